@@ -1,0 +1,55 @@
+#include "runtime/error.h"
+
+#include <unordered_map>
+
+namespace rt {
+
+namespace {
+
+const std::unordered_map<int, const char*>& messages() {
+  static const std::unordered_map<int, const char*> table = {
+      {err::FileNotFound, "File '%1' does not exist."},
+      {err::FileInUse, "File is in use."},
+      {err::DataTypeMismatch, "Data type mismatch."},
+      {err::Syntax, "Syntax error."},
+      {err::InvalidArgument, "Function argument value, type, or count is invalid."},
+      {err::VariableNotFound, "Variable '%1' is not found."},
+      {err::AliasNotFound, "Alias '%1' is not found."},
+      {err::SubscriptOutOfBounds, "Invalid subscript reference."},
+      {err::NoTableInUse, "No table is open in the current work area."},
+      {err::OperatorMismatch, "Operator/operand type mismatch."},
+      {err::FileInUseByOther, "File is in use by another user."},
+      {err::RecordInUseByOther, "Record is in use by another user."},
+      {err::TableCorrupted,
+       "Table '%1' has become corrupted. The table will need to be repaired before using again."},
+      {err::NotAnArray, "'%1' is not an array."},
+      {err::ArrayDimensions, "Array dimensions are invalid."},
+      {err::NestingTooDeep, "Expression is too complex."},
+      {err::AccessDenied, "File access is denied."},
+      {err::GroupDamaged, "The saved value group is damaged."},
+      {err::NotAvailable, "This command is not available."},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::string errorMessage(int number, std::string_view detail) {
+  auto it = messages().find(number);
+  std::string text = it != messages().end() ? it->second : "Error " + std::to_string(number) + ".";
+  auto pos = text.find("%1");
+  if (pos != std::string::npos) text.replace(pos, 2, detail);
+  return text;
+}
+
+Error::Error(int number, std::string_view detail)
+    : Error(Raw{}, number, errorMessage(number, detail), std::string(detail)) {}
+
+Error::Error(Raw, int number, std::string message, std::string detail)
+    : std::runtime_error(message), number_(number), message_(std::move(message)), detail_(std::move(detail)) {}
+
+Error Error::withMessage(int number, std::string message) {
+  return Error(Raw{}, number, std::move(message), std::string());
+}
+
+}  // namespace rt

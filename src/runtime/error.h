@@ -1,0 +1,57 @@
+#pragma once
+// Errors of the run time: each carries the platform's error number and its message text, so that
+// error traps, AERROR() and the system's own handlers can react to the number.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+// Error numbers the system reacts to. The list grows with the run time; the text of each is in error.cpp.
+namespace err {
+inline constexpr int FileNotFound = 1;            // File '%1' does not exist.
+inline constexpr int FileInUse = 3;               // File is in use.
+inline constexpr int DataTypeMismatch = 9;        // Data type mismatch.
+inline constexpr int Syntax = 10;                 // Syntax error.
+inline constexpr int InvalidArgument = 11;        // Function argument value, type, or count is invalid.
+inline constexpr int VariableNotFound = 12;       // Variable '%1' is not found.
+inline constexpr int AliasNotFound = 13;          // Alias '%1' is not found.
+inline constexpr int NoTableInUse = 52;           // No table is open in the current work area.
+inline constexpr int OperatorMismatch = 107;      // Operator/operand type mismatch.
+inline constexpr int FileInUseByOther = 108;      // File is in use by another user.
+inline constexpr int RecordInUseByOther = 109;    // Record is in use by another user.
+inline constexpr int TableCorrupted = 114;        // Table '%1' has become corrupted.
+inline constexpr int ArrayDimensions = 230;       // Array dimensions are invalid.
+inline constexpr int SubscriptOutOfBounds = 31;   // Invalid subscript reference.
+inline constexpr int NotAnArray = 176;            // '%1' is not an array.
+inline constexpr int NestingTooDeep = 1009;       // Expression is too complex.
+inline constexpr int AccessDenied = 1705;         // File access is denied.
+inline constexpr int GroupDamaged = 1920;         // The saved value group is damaged.
+inline constexpr int NotAvailable = 1999;         // This command is not available.
+}  // namespace err
+
+class Error : public std::runtime_error {
+ public:
+  // An error with its number and the platform's text for it, "%1" replaced by `detail`.
+  explicit Error(int number, std::string_view detail = {});
+  // An error with its number and a message of the caller's own.
+  static Error withMessage(int number, std::string message);
+
+  int number() const noexcept { return number_; }
+  const std::string& message() const noexcept { return message_; }
+  // The name the error is about (file, variable, alias), when it has one.
+  const std::string& detail() const noexcept { return detail_; }
+
+ private:
+  struct Raw {};
+  Error(Raw, int number, std::string message, std::string detail);
+  int number_;
+  std::string message_;
+  std::string detail_;
+};
+
+// The platform's message for an error number, "%1" replaced by `detail`.
+std::string errorMessage(int number, std::string_view detail = {});
+
+}  // namespace rt
