@@ -112,7 +112,7 @@ int keyCode(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text) {
   return rt::key::None;
 }
 
-QtHost::QtHost() : progress_window_(std::make_unique<ProgressWindow>()) {
+QtHost::QtHost() {
   schedule_ = [](int64_t ms, QObject* context, std::function<void()> fire) {
     QTimer::singleShot(static_cast<int>(ms), context, std::move(fire));
   };
@@ -314,6 +314,7 @@ std::optional<std::string> QtHost::getFolder(const rt::FolderRequest& request) {
 }
 
 void QtHost::progressChanged() {
+  if (!progress_window_) progress_window_ = std::make_unique<ProgressWindow>();
   if (progress().open)
     progress_window_->show(progress(), main_);
   else
