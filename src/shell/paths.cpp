@@ -3,7 +3,9 @@
 #include <fstream>
 
 #include "runtime/runtime.h"
+#include "runtime/functions.h"
 #include "shell/filecase.h"
+#include "shell/registry.h"
 #include "shell/text.h"
 
 namespace shell {
@@ -121,4 +123,22 @@ std::string fnPrefName(std::string_view file) {
   return line;
 }
 
+}  // namespace shell
+
+namespace shell {
+namespace {
+rt::Value textResult(std::string s) { return rt::Value::text(std::move(s)); }
+const rt::FunctionRegistrar registrar{
+    {"Strippath", 1, 1, [](std::vector<rt::CallArg>& a) { return textResult(Strippath(textArg(a, 0))); }},
+    {"fnJustName", 1, 1, [](std::vector<rt::CallArg>& a) { return textResult(fnJustName(textArg(a, 0))); }},
+    {"stripext", 1, 1, [](std::vector<rt::CallArg>& a) { return textResult(stripext(textArg(a, 0))); }},
+    {"stripdrive", 1, 1, [](std::vector<rt::CallArg>& a) { return textResult(stripdrive(textArg(a, 0))); }},
+    {"JUSTPATH", 1, 1, [](std::vector<rt::CallArg>& a) { return textResult(JUSTPATH(textArg(a, 0))); }},
+    {"fnJustPath", 1, 1, [](std::vector<rt::CallArg>& a) { return textResult(fnJustPath(textArg(a, 0))); }},
+    {"fnCheckExt", 2, 2,
+     [](std::vector<rt::CallArg>& a) { return textResult(fnCheckExt(textArg(a, 0), textArg(a, 1))); }},
+    {"Addfrxpath", 1, 1, [](std::vector<rt::CallArg>& a) { return textResult(Addfrxpath(textArg(a, 0))); }},
+    {"AddOutPath", 1, 1, [](std::vector<rt::CallArg>& a) { return textResult(AddOutPath(textArg(a, 0))); }},
+};
+}  // namespace
 }  // namespace shell
