@@ -28,6 +28,11 @@ const std::unordered_map<int, const char*>& messages() {
       {err::AccessDenied, "File access is denied."},
       {err::GroupDamaged, "The saved value group is damaged."},
       {err::NotAvailable, "This command is not available."},
+      {err::MissingOperand, "Missing operand."},
+      {err::DivisionByZero, "Division by zero."},
+      {err::PropertyNotFound, "Property '%1' is not found."},
+      {err::UnknownMember, "Unknown member '%1'."},
+      {err::StringTooLong, "String is too long to fit."},
   };
   return table;
 }
