@@ -274,7 +274,8 @@ Value MacroNode::eval(Runtime& rt) {
   EvalDepthGuard guard;
   std::string expanded = expandMacros(text_);
   if (!last_ || expanded != lastExpanded_) {
-    last_ = compileNode(expanded);
+    // A text that expanding leaves as it was has no macro left to expand (a lone "&" is a syntax error).
+    last_ = expanded == text_ ? parse(expanded) : compileNode(expanded);
     lastExpanded_ = std::move(expanded);
   }
   return last_->eval(rt);
