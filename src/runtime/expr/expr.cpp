@@ -50,6 +50,11 @@ EvalDepthGuard::EvalDepthGuard() {
 EvalDepthGuard::~EvalDepthGuard() { --evalDepth; }
 
 std::string expandMacros(std::string_view text) {
+  bool any = false;
+  return expandMacros(text, any);
+}
+
+std::string expandMacros(std::string_view text, bool& substituted) {
   std::string out;
   Names& names = current().names();
   auto plain = [&](std::string_view part) {
@@ -70,6 +75,7 @@ std::string expandMacros(std::string_view text) {
       const Value& val = v->isArray() ? v->array->at(1) : v->value;
       if (!val.isText() || val.isNull()) throw Error(err::DataTypeMismatch);
       out += val.asString();
+      substituted = true;
       i = j;
     }
   };

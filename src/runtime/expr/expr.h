@@ -55,6 +55,8 @@ std::string typeOf(std::string_view text);
 // Replaces every `&name` and `&name.` outside quotes with the text of the named value (error 12 for an
 // unknown name, 9 when it holds no text).
 std::string expandMacros(std::string_view text);
+// The same, telling whether any macro was replaced.
+std::string expandMacros(std::string_view text, bool& substituted);
 
 // Depth of nested evaluation (EVALUATE, macros): a guard against expressions that evaluate themselves.
 class EvalDepthGuard {

@@ -272,10 +272,11 @@ Value NotNode::eval(Runtime& rt) {
 
 Value MacroNode::eval(Runtime& rt) {
   EvalDepthGuard guard;
-  std::string expanded = expandMacros(text_);
+  bool substituted = false;
+  std::string expanded = expandMacros(text_, substituted);
   if (!last_ || expanded != lastExpanded_) {
-    // A text that expanding leaves as it was has no macro left to expand (a lone "&" is a syntax error).
-    last_ = expanded == text_ ? parse(expanded) : compileNode(expanded);
+    // A text with no macro left to expand is parsed as it is (a lone "&" is a syntax error).
+    last_ = substituted ? compileNode(expanded) : parse(expanded);
     lastExpanded_ = std::move(expanded);
   }
   return last_->eval(rt);

@@ -29,7 +29,7 @@ class Node {
 using NodePtr = std::unique_ptr<Node>;
 
 // Deepest nesting the parser accepts (operators, calls, parentheses together).
-inline constexpr int kMaxDepth = 200;
+inline constexpr int kMaxDepth = 400;
 
 // A field binding kept by a node: valid while the field scope and its generation are the same.
 struct FieldBinding {

@@ -51,7 +51,7 @@ class Parser {
 
   // A chain of operators of one level grows the tree without recursion: count its links too.
   NodePtr link(Op op, NodePtr l, NodePtr r) {
-    if (++links_ > kMaxDepth * 20) throw Error(err::NestingTooDeep);
+    if (++links_ > kMaxDepth * 10) throw Error(err::NestingTooDeep);
     return std::make_unique<BinaryNode>(op, std::move(l), std::move(r));
   }
 
@@ -188,7 +188,7 @@ class Parser {
       } else {
         base = std::make_unique<MemberNode>(std::move(base), name);
       }
-      if (++links_ > kMaxDepth * 20) throw Error(err::NestingTooDeep);
+      if (++links_ > kMaxDepth * 10) throw Error(err::NestingTooDeep);
     }
     return base;
   }
@@ -295,10 +295,10 @@ class Parser {
       if (up == "M") {
         ++p_;
         std::string var = next().text;
-        if (peek().kind == Tok::LBracket) {
+        if (peek().kind == Tok::LBracket || peek().kind == Tok::LParen) {
           Depth d(*this);
-          ++p_;
-          std::vector<NodePtr> subs = parseArgs(Tok::RBracket, false);
+          Tok close = next().kind == Tok::LBracket ? Tok::RBracket : Tok::RParen;
+          std::vector<NodePtr> subs = parseArgs(close, false);
           if (subs.empty() || subs.size() > 2) throw Error(err::Syntax);
           return std::make_unique<IndexNode>(var, std::move(subs));
         }
