@@ -13,6 +13,9 @@ namespace rt::expr {
 
 namespace {
 
+// The longest text an operator makes (the same limit as the text functions').
+constexpr size_t kMaxTextBytes = 16'777'184;
+
 int decimalsOf(const Value& v) {
   if (v.type() == Type::Currency) return 4;
   return v.decimals() < 0 ? 0 : v.decimals();
@@ -86,13 +89,18 @@ Value applyArithmetic(Op op, const Value& a, const Value& b) {
   }
   if (a.isText() && b.isText()) {
     if (op == Op::Add) {
+      size_t n = a.asString().size() + b.asString().size();
+      if (n > kMaxTextBytes) throw Error(err::StringTooLong);
       std::string r;
-      r.reserve(a.asString().size() + b.asString().size());
+      r.reserve(n);
       r += a.asString();
       r += b.asString();
       return a.type() == Type::Memo || b.type() == Type::Memo ? Value::memo(std::move(r)) : Value::text(std::move(r));
     }
-    if (op == Op::Sub) return Value::text(textMinus(a.asString(), b.asString()));
+    if (op == Op::Sub) {
+      if (a.asString().size() + b.asString().size() > kMaxTextBytes) throw Error(err::StringTooLong);
+      return Value::text(textMinus(a.asString(), b.asString()));
+    }
     throw Error(err::OperatorMismatch);
   }
   // Date arithmetic: days on dates, seconds on date-times.
