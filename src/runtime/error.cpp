@@ -29,6 +29,11 @@ const std::unordered_map<int, const char*>& messages() {
       {err::GroupDamaged, "The saved value group is damaged."},
       {err::NotAvailable, "This command is not available."},
       {err::ClassNotFound, "Class definition %1 is not found."},
+      {err::MissingOperand, "Missing operand."},
+      {err::DivisionByZero, "Division by zero."},
+      {err::PropertyNotFound, "Property '%1' is not found."},
+      {err::UnknownMember, "Unknown member '%1'."},
+      {err::StringTooLong, "String is too long to fit."},
   };
   return table;
 }

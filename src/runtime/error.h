@@ -30,6 +30,11 @@ inline constexpr int AccessDenied = 1705;         // File access is denied.
 inline constexpr int GroupDamaged = 1920;         // The saved value group is damaged.
 inline constexpr int NotAvailable = 1999;         // This command is not available.
 inline constexpr int ClassNotFound = 1733;        // Class definition %1 is not found.
+inline constexpr int MissingOperand = 1231;       // Missing operand.
+inline constexpr int DivisionByZero = 1307;       // Division by zero.
+inline constexpr int PropertyNotFound = 1734;     // Property '%1' is not found.
+inline constexpr int UnknownMember = 1925;        // Unknown member '%1'.
+inline constexpr int StringTooLong = 1903;        // String is too long to fit.
 }  // namespace err
 
 class Error : public std::runtime_error {
