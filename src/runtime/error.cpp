@@ -34,6 +34,8 @@ const std::unordered_map<int, const char*>& messages() {
       {err::PropertyNotFound, "Property '%1' is not found."},
       {err::UnknownMember, "Unknown member '%1'."},
       {err::StringTooLong, "String is too long to fit."},
+      {err::UnknownCommand, "Unrecognized command verb."},
+      {err::Interrupted, "The program was interrupted."},
   };
   return table;
 }
