@@ -30,12 +30,14 @@ inline bool has(const std::vector<CallArg>& a, size_t i) { return i < a.size(); 
 // Whether any plain argument is null (most functions then answer null).
 inline bool anyNull(const std::vector<CallArg>& a) {
   for (const CallArg& c : a)
-    if (!c.isArray() && c.value.isNull()) return true;
+    if (c.isArray() ? c.array->at(1).isNull() : c.value.isNull()) return true;
   return false;
 }
 
+// A plain argument; an array given where a value is wanted stands for its first element.
 inline const Value& value(const std::vector<CallArg>& a, size_t i) {
-  if (i >= a.size() || a[i].isArray()) invalid();
+  if (i >= a.size()) invalid();
+  if (a[i].isArray()) return a[i].array->at(1);
   return a[i].value;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/error.h"
 #include "runtime/expr/chars.h"
 #include "runtime/value/date.h"
 
@@ -379,6 +380,7 @@ Value valOf(std::string_view text, const Settings& s) {
     if (k > j) num += ex;
   }
   double v = digits ? std::strtod(num.c_str(), nullptr) : 0.0;
+  if (!std::isfinite(v)) throw Error(err::NumericOverflow);
   return Value::number(v, -1, std::max(fracDigits, s.decimals));
 }
 

@@ -13,6 +13,10 @@ namespace rt::expr {
 
 namespace {
 
+// Dates run from 0001-01-01 to 9999-12-31.
+constexpr int64_t kFirstDay = 1721426;
+constexpr int64_t kLastDay = 5373484;
+
 // The longest text an operator makes (the same limit as the text functions').
 constexpr size_t kMaxTextBytes = 16'777'184;
 
@@ -23,7 +27,7 @@ int decimalsOf(const Value& v) {
 
 // The numeric result of two numbers: currency stays currency, a double stays double, else a number.
 Value numericResult(const Value& a, const Value& b, double r, int decimals) {
-  if (!std::isfinite(r)) throw Error(err::OperatorMismatch);
+  if (!std::isfinite(r)) throw Error(err::NumericOverflow);
   if (a.type() == Type::Currency || b.type() == Type::Currency) return Value::currencyFrom(r);
   if (a.type() == Type::Double || b.type() == Type::Double) return Value::doubleNumber(r, decimals);
   return Value::number(r, -1, std::min(decimals, 18));
@@ -107,15 +111,18 @@ Value applyArithmetic(Op op, const Value& a, const Value& b) {
   if (op == Op::Add || op == Op::Sub) {
     if (a.type() == Type::Date && b.isNumeric()) {
       if (a.julianDay() == 0) return a;
-      int64_t d = a.julianDay() + (op == Op::Add ? 1 : -1) * roundToInt(b.asNumber());
-      if (d < 1 || d > 5373484) throw Error(err::OperatorMismatch);
+      double n = b.asNumber();
+      if (!(std::fabs(n) < 1e7)) throw Error(err::InvalidDate);
+      int64_t d = a.julianDay() + (op == Op::Add ? 1 : -1) * roundToInt(n);
+      if (d < kFirstDay || d > kLastDay) throw Error(err::InvalidDate);
       return Value::date(static_cast<int32_t>(d));
     }
     if (op == Op::Add && a.isNumeric() && b.type() == Type::Date) return applyArithmetic(op, b, a);
     if (a.type() == Type::DateTime && b.isNumeric()) {
       if (a.millis() == 0) return a;
       double ms = static_cast<double>(a.millis()) + (op == Op::Add ? 1 : -1) * b.asNumber() * 1000.0;
-      if (!(ms >= kMillisPerDay && ms < 5373485.0 * kMillisPerDay)) throw Error(err::OperatorMismatch);
+      if (!(ms >= kFirstDay * double(kMillisPerDay) && ms < (kLastDay + 1.0) * kMillisPerDay))
+        throw Error(err::InvalidDate);
       return Value::dateTime(roundToInt(ms / 1000.0) * 1000);
     }
     if (op == Op::Add && a.isNumeric() && b.type() == Type::DateTime) return applyArithmetic(op, b, a);

@@ -103,6 +103,7 @@ TEST(ExprArrays, SubscriptsAndArrayArgumentsReachTheCallersArray) {
   EXPECT_EQ(Expr::compile("ALEN(list)").eval().asNumber(), 3);
   EXPECT_EQ(Expr::compile("ALEN(grid, 2)").eval().asNumber(), 3);
   EXPECT_EQ(Expr::compile(R"(ASCAN(list, "fig"))").eval().asNumber(), 3);
+  EXPECT_EQ(Expr::compile("UPPER(list)").eval().asString(), "PEAR") << "an array as a value is its first element";
   Expr::compile("ASORT(list)").eval();
   EXPECT_EQ(a.at(1).asString(), "apple") << "ASORT sorts the caller's array in place";
   EXPECT_EQ(Expr::compile("ASORT(@list, 1, -1, 1)").eval().asNumber(), 1);
