@@ -14,9 +14,16 @@ int compareText(std::string_view a, std::string_view b, TextMatch match) {
       int c = a.compare(b);
       return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
-    case TextMatch::Prefix:
-      if (a.size() > b.size()) a = a.substr(0, b.size());
-      break;
+    case TextMatch::Prefix: {
+      // The left text as far as the right one reaches; a shorter left text never equals the right one
+      // (the right one's trailing blanks count).
+      if (a.size() >= b.size()) {
+        int c = a.substr(0, b.size()).compare(b);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+      }
+      int c = a.compare(b.substr(0, a.size()));
+      return c < 0 ? -1 : c > 0 ? 1 : -1;
+    }
     case TextMatch::Shorter:
       if (a.size() > b.size()) a = a.substr(0, b.size());
       if (b.size() > a.size()) b = b.substr(0, a.size());

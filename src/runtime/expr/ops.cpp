@@ -155,7 +155,7 @@ Value applyComparison(Op op, const Value& a, const Value& b) {
     const std::string& x = a.asString();
     const std::string& y = b.asString();
     if (op == Op::Eq || op == Op::Ne) {
-      bool eq = x.size() >= y.size() ? x.compare(0, y.size(), y) == 0 : compareText(x, y, m) == 0;
+      bool eq = x.size() >= y.size() && x.compare(0, y.size(), y) == 0;
       return Value::logical(op == Op::Eq ? eq : !eq);
     }
     c = compareText(x, y, m);

@@ -271,6 +271,7 @@ TEST(ExprCompare, TextRulesForEachExactness) {
     int expect;
   } rows[] = {
       {"abc", "ab", TextMatch::Prefix, 0},   {"ab", "abc", TextMatch::Prefix, -1},
+      {"ab", "ab ", TextMatch::Prefix, -1},  {"abd", "abc", TextMatch::Prefix, 1},
       {"ab", "abc", TextMatch::Shorter, 0},  {"abc", "ab", TextMatch::Shorter, 0},
       {"ab", "ab  ", TextMatch::Padded, 0},  {"ab", "abc", TextMatch::Padded, -1},
       {"ab", "ab ", TextMatch::Exact, -1},   {"b", "abc", TextMatch::Prefix, 1},
