@@ -500,30 +500,30 @@ std::string transformNumber(const Value& val, const Picture& p, const Settings& 
       return stars;
     }
     if (intSlots == 0) ip.clear();
-    // Integer part, filled from the right.
-    std::string left;
+    // Integer part, filled from the right (built reversed, then turned round).
+    std::string rev;
+    auto put = [&](std::string_view piece) { rev.append(piece.rbegin(), piece.rend()); };
     int di = static_cast<int>(ip.size()) - 1;
     bool signDone = !sign;
     for (int i = static_cast<int>(intEnd) - 1; i >= 0; --i) {
       char c = tp[static_cast<size_t>(i)];
-      std::string piece;
       if (isDigitSlot(c)) {
         if (di >= 0) {
-          piece = ip[static_cast<size_t>(di--)];
+          rev += ip[static_cast<size_t>(di--)];
         } else if (p.has('L')) {
-          piece = "0";
+          rev += '0';
         } else if (!signDone) {
-          piece = "-", signDone = true;
+          rev += '-', signDone = true;
         } else {
-          piece = c == '*' ? "*" : c == '$' ? s.currencySymbol : " ";
+          put(c == '*' ? "*" : c == '$' ? std::string_view(s.currencySymbol) : " ");
         }
       } else if (c == ',') {
-        piece = di >= 0 ? sep : (p.has('L') ? sep : (c == '*' ? "*" : " "));
+        put(di >= 0 || p.has('L') ? std::string_view(sep) : " ");
       } else {
-        piece = c;
+        rev += c;
       }
-      left = piece + left;
     }
+    std::string left(rev.rbegin(), rev.rend());
     if (!signDone) left = "-" + left;
     out = left;
     if (dp != std::string::npos) {
