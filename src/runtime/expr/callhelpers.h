@@ -79,6 +79,12 @@ inline Array& array(std::vector<CallArg>& a, size_t i) {
   return *a[i].array;
 }
 
+// A currency value; error 39 beyond the range of its fixed-point form.
+inline Value currency(double v) {
+  if (!(std::fabs(v) < 922'337'203'685'477.0)) throw Error(err::NumericOverflow);
+  return Value::currencyFrom(v);
+}
+
 // A text of `n` characters' bytes must stay within the limit.
 inline void checkLength(size_t bytes) {
   if (bytes > kMaxText) throw Error(err::StringTooLong);

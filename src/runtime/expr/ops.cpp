@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/error.h"
+#include "runtime/expr/callhelpers.h"
 #include "runtime/expr/compare.h"
 #include "runtime/expr/nodes.h"
 #include "runtime/runtime.h"
@@ -28,7 +29,7 @@ int decimalsOf(const Value& v) {
 // The numeric result of two numbers: currency stays currency, a double stays double, else a number.
 Value numericResult(const Value& a, const Value& b, double r, int decimals) {
   if (!std::isfinite(r)) throw Error(err::NumericOverflow);
-  if (a.type() == Type::Currency || b.type() == Type::Currency) return Value::currencyFrom(r);
+  if (a.type() == Type::Currency || b.type() == Type::Currency) return args::currency(r);
   if (a.type() == Type::Double || b.type() == Type::Double) return Value::doubleNumber(r, decimals);
   return Value::number(r, -1, std::min(decimals, 18));
 }
@@ -38,6 +39,15 @@ Type resultTypeWithNull(Op op, const Value& a, const Value& b) {
   if (op == Op::Sub && a.isDateLike() && b.isDateLike()) return Type::Number;
   if (known.isText()) return Type::Text;
   return known.type() == Type::Undefined ? Type::Number : known.type();
+}
+
+// Currency plus or minus currency, exactly on the fixed-point values.
+Value currencySum(const Value& a, const Value& b, bool minus) {
+  int64_t r;
+  bool over = minus ? __builtin_sub_overflow(a.currencyScaled(), b.currencyScaled(), &r)
+                    : __builtin_add_overflow(a.currencyScaled(), b.currencyScaled(), &r);
+  if (over) throw Error(err::NumericOverflow);
+  return Value::currency(r);
 }
 
 std::string textMinus(const std::string& a, const std::string& b) {
@@ -69,12 +79,10 @@ Value applyArithmetic(Op op, const Value& a, const Value& b) {
     int da = decimalsOf(a), db = decimalsOf(b);
     switch (op) {
       case Op::Add:
-        if (a.type() == Type::Currency && b.type() == Type::Currency)
-          return Value::currency(a.currencyScaled() + b.currencyScaled());
+        if (a.type() == Type::Currency && b.type() == Type::Currency) return currencySum(a, b, false);
         return numericResult(a, b, x + y, std::max(da, db));
       case Op::Sub:
-        if (a.type() == Type::Currency && b.type() == Type::Currency)
-          return Value::currency(a.currencyScaled() - b.currencyScaled());
+        if (a.type() == Type::Currency && b.type() == Type::Currency) return currencySum(a, b, true);
         return numericResult(a, b, x - y, std::max(da, db));
       case Op::Mul: return numericResult(a, b, x * y, da + db);
       case Op::Div:

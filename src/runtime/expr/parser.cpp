@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runtime/error.h"
+#include "runtime/expr/callhelpers.h"
 #include "runtime/expr/chars.h"
 #include "runtime/expr/format.h"
 #include "runtime/expr/lexer.h"
@@ -219,7 +220,7 @@ class Parser {
         if (k.text == "$" && peek(1).kind == Tok::Number) {  // a currency constant: $12.50
           ++p_;
           Token num = next();
-          return std::make_unique<ConstNode>(Value::currencyFrom(std::strtod(num.text.c_str(), nullptr)));
+          return std::make_unique<ConstNode>(args::currency(std::strtod(num.text.c_str(), nullptr)));
         }
         throw Error(err::MissingOperand);
       case Tok::End:

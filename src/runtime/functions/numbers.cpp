@@ -23,7 +23,7 @@ int decimalsOf(const Value& v) {
 // A result of the same numeric type as the argument.
 Value sameKind(const Value& in, double r, int decimals) {
   switch (in.type()) {
-    case Type::Currency: return Value::currencyFrom(r);
+    case Type::Currency: return args::currency(r);
     case Type::Integer: return Value::integer(static_cast<int64_t>(r));
     case Type::Double: return Value::doubleNumber(r, decimals);
     default: return Value::number(r, -1, decimals);

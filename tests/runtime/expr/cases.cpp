@@ -558,6 +558,7 @@ const std::vector<BadCase>& badCases() {
       // arithmetic faults and limits
       {"1 / 0", 1307},
       {"1e308 * 10", 39},
+      {"$1 * 1e300", 39},
       {"2 ^ 5000", 39},
       {R"(VAL("1e400"))", 39},
       {"{^0001-01-01} - 1", 2034},
