@@ -1,5 +1,7 @@
 #include "runtime/expr/nodes.h"
 
+#include <cstdint>
+
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
 #include "runtime/expr/expr.h"
@@ -256,8 +258,12 @@ Value NegNode::eval(Runtime& rt) {
   if (!v.isNumeric()) throw Error(err::OperatorMismatch);
   if (v.isNull()) return v;
   switch (v.type()) {
-    case Type::Currency: return Value::currency(-v.currencyScaled());
-    case Type::Integer: return Value::integer(-v.asInteger());
+    case Type::Currency:
+      if (v.currencyScaled() == INT64_MIN) throw Error(err::NumericOverflow);
+      return Value::currency(-v.currencyScaled());
+    case Type::Integer:
+      if (v.asInteger() == INT64_MIN) throw Error(err::NumericOverflow);
+      return Value::integer(-v.asInteger());
     case Type::Double: return Value::doubleNumber(-v.asNumber(), v.decimals());
     default: return Value::number(-v.asNumber(), v.width(), v.decimals());
   }
