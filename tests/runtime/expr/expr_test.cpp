@@ -172,6 +172,23 @@ TEST(ExprCalls, ByReferenceArgumentsGoBackToTheirNames) {
   EXPECT_EQ(errorOf("KVTEST_BUMP()"), err::InvalidArgument);
 }
 
+// A function that evaluates the very expression that called it: the outer call's arguments must survive.
+TEST(ExprCalls, ReentrantCallKeepsItsOwnArguments) {
+  TestRuntime t;
+  static Expr again;
+  static const FunctionRegistrar sum{{"KVTEST_SUM", 1, 1, [](std::vector<CallArg>& a) {
+                                        double n = a[0].value.asNumber();
+                                        if (n <= 0) return Value::number(0);
+                                        current().names().assign("k", Value::number(n - 1));
+                                        double inner = again.eval().asNumber();
+                                        return Value::number(a[0].value.asNumber() + inner);
+                                      }}};
+  again = Expr::compile("KVTEST_SUM(m.k)");
+  t->names().assign("k", Value::number(4));
+  EXPECT_EQ(again.eval().asNumber(), 4 + 3 + 2 + 1);
+  again = Expr();
+}
+
 TEST(ExprCalls, FunctionRegisteredAfterCompileIsFoundWhenEvaluated) {
   TestRuntime t;
   Expr e = Expr::compile("kvtest_late(2)");
