@@ -1,6 +1,7 @@
 #include "runtime/expr/expr.h"
 
 #include <cctype>
+#include <cstddef>
 
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
@@ -12,7 +13,11 @@ namespace rt {
 namespace {
 
 thread_local int evalDepth = 0;
+thread_local const char* evalStackBase = nullptr;
 constexpr int kMaxEvalDepth = 64;
+// Stack that nested evaluations may take beyond the outermost one: each level may hold a tree as deep
+// as the parser allows, so the count of levels alone does not bound it.
+constexpr std::ptrdiff_t kNestedStackBudget = 2 << 20;
 
 bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); }
 
@@ -43,7 +48,10 @@ void walkQuotes(std::string_view s, Plain&& plain, Quoted&& quoted) {
 }  // namespace
 
 EvalDepthGuard::EvalDepthGuard() {
-  if (evalDepth >= kMaxEvalDepth) throw Error(err::NestingTooDeep);
+  char here;
+  if (evalDepth == 0) evalStackBase = &here;
+  std::ptrdiff_t used = evalStackBase - &here;  // the stack grows downwards
+  if (evalDepth >= kMaxEvalDepth || used > kNestedStackBudget) throw Error(err::NestingTooDeep);
   ++evalDepth;
 }
 

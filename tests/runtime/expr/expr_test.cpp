@@ -220,6 +220,11 @@ TEST(ExprMacros, SelfReferenceIsRefusedNotOverflowed) {
   EXPECT_EQ(errorOf("&loop"), err::NestingTooDeep);
   EXPECT_EQ(errorOf("EVALUATE(again)"), err::NestingTooDeep);
   EXPECT_EQ(typeOf("EVALUATE(again)"), "U");
+  // Each level deep in itself: the levels together must not exhaust the stack.
+  std::string deep = "EVALUATE(again)";
+  for (int i = 0; i < 190; ++i) deep = "ABS(" + deep + ")";
+  t->names().assign("again", Value::text(deep));
+  EXPECT_EQ(errorOf(deep), err::NestingTooDeep);
   EXPECT_EQ(Expr::compile("1").eval().asNumber(), 1) << "the depth count is back to zero";
 }
 
