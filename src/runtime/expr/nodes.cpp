@@ -107,9 +107,22 @@ Value RefNode::eval(Runtime& rt) { return rt.names().value(name_); }
 
 // ---- calls ------------------------------------------------------------------------------------------
 
+const FunctionInfo* findFunction(const std::string& upperName) {
+  if (const FunctionInfo* f = functions().find(upperName)) return f;
+  // A name of four or more letters may be cut short, as long as one function alone begins with it.
+  if (upperName.size() < 4) return nullptr;
+  const FunctionInfo* only = nullptr;
+  for (const std::string& n : functions().names()) {
+    if (n.compare(0, upperName.size(), upperName) != 0) continue;
+    if (only) return nullptr;
+    only = functions().find(n);
+  }
+  return only;
+}
+
 CallNode::CallNode(std::string name, std::vector<NodePtr> args) : name_(std::move(name)), args_(std::move(args)) {
   // A known function's argument count is checked once, here.
-  if (const FunctionInfo* f = functions().find(name_)) {
+  if (const FunctionInfo* f = findFunction(name_)) {
     int n = static_cast<int>(args_.size());
     if (n < f->minArgs || (f->maxArgs >= 0 && n > f->maxArgs)) throw Error(err::InvalidArgument);
   }
@@ -158,7 +171,7 @@ void CallNode::fillArgs(Runtime& rt, std::vector<CallArg>& slots) {
 
 Value CallNode::eval(Runtime& rt) {
   if (!fn_) {
-    fn_ = functions().find(name_);
+    fn_ = findFunction(name_);
     if (!fn_) {
       // name(i) reads an array element when no function has the name.
       if (Variable* v = rt.names().find(name_); v && v->isArray() && !args_.empty() && args_.size() <= 2)

@@ -191,6 +191,10 @@ class MacroNode : public Node {
   NodePtr last_;
 };
 
+// A function by its name or a shortening of it to four or more letters that no other function shares
+// (ALLT for ALLTRIM, SUBS for SUBSTR); nullptr when there is none.
+const FunctionInfo* findFunction(const std::string& upperName);
+
 // The parser: a tree for the whole text.
 NodePtr parse(std::string_view text);
 // The tree of a text, or a macro node when the text has `&` outside quotes.

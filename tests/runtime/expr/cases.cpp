@@ -198,6 +198,7 @@ const std::vector<ExprCase>& exprCases() {
       {R"(LIKE("a?c", "abbc"))", "L\t.F."},
       {R"(STREXTRACT("<a>x</a>", "<a>", "</a>"))", "C\tx"},
       {R"(STREXTRACT("k=1;k=2;", "k=", ";", 2))", "C\t2"},
+      {R"(ALLT("  ab  ") + SUBS("xyz", 2) + TRAN(5, "99"))", "C\tabyz 5"},
       {R"("abc" + "def")", "C\tabcdef"},
       {R"("ab  " - "cd")", "C\tabcd  "},
       {R"("ab" $ "xaby")", "L\t.T."},
@@ -526,6 +527,9 @@ const std::vector<BadCase>& badCases() {
       {"m.nosuch", 12},
       {"nosuch[1]", 12},
       {"nosuchfunc(1)", 1},
+      {"ISL(1)", 1},
+      {R"(GETW("a b"))", 1},  // GETWORDCOUNT or GETWORDNUM: too short to tell
+      {"ALLTRIMX(1)", 1},
       {"zz.field1", 13},
       {"zz->field1", 13},
       {"&nosuch", 12},
