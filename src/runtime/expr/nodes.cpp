@@ -171,13 +171,11 @@ void CallNode::fillArgs(Runtime& rt, std::vector<CallArg>& slots) {
 
 Value CallNode::eval(Runtime& rt) {
   if (!fn_) {
+    // name(i) reads an array element when the name is an array (until the name is found to be a function).
+    if (Variable* v = rt.names().find(name_); v && v->isArray() && !args_.empty() && args_.size() <= 2)
+      return elementAt(rt, v->array, args_);
     fn_ = findFunction(name_);
-    if (!fn_) {
-      // name(i) reads an array element when no function has the name.
-      if (Variable* v = rt.names().find(name_); v && v->isArray() && !args_.empty() && args_.size() <= 2)
-        return elementAt(rt, v->array, args_);
-      throw Error(err::FileNotFound, chars::lower(name_) + ".prg");
-    }
+    if (!fn_) throw Error(err::FileNotFound, chars::lower(name_) + ".prg");
     int n = static_cast<int>(args_.size());
     if (n < fn_->minArgs || (fn_->maxArgs >= 0 && n > fn_->maxArgs)) {
       fn_ = nullptr;

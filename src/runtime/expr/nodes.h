@@ -101,7 +101,7 @@ class MethodNode : public Node {
   std::vector<NodePtr> args_;
 };
 
-// name[i] / name[i, j] (and name(i) when the name is no function).
+// name[i] / name[i, j] (name(i) is a call node that reads an array when the name is one).
 class IndexNode : public Node {
  public:
   IndexNode(std::string name, std::vector<NodePtr> subs) : name_(std::move(name)), subs_(std::move(subs)) {}
