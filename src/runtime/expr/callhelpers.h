@@ -23,9 +23,13 @@ namespace rt::args {
 // The longest text a function makes (REPLICATE, SPACE, PADR): error 1903 beyond it.
 inline constexpr size_t kMaxText = 16'777'184;
 
-[[noreturn]] inline void invalid() { throw Error(err::InvalidArgument); }
+[[noreturn]] inline void invalid() {
+  throw Error(err::InvalidArgument);
+}
 
-inline bool has(const std::vector<CallArg>& a, size_t i) { return i < a.size(); }
+inline bool has(const std::vector<CallArg>& a, size_t i) {
+  return i < a.size();
+}
 
 // Whether any plain argument is null (most functions then answer null).
 inline bool anyNull(const std::vector<CallArg>& a) {

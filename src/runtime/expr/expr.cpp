@@ -19,7 +19,9 @@ constexpr int kMaxEvalDepth = 64;
 // as the parser allows, so the count of levels alone does not bound it.
 constexpr std::ptrdiff_t kNestedStackBudget = 2 << 20;
 
-bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); }
+bool identChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80);
+}
 
 // Walks a text, calling `plain` for each stretch outside quotes and `quoted` for each quoted part.
 template <class Plain, class Quoted>
@@ -55,7 +57,9 @@ EvalDepthGuard::EvalDepthGuard() {
   ++evalDepth;
 }
 
-EvalDepthGuard::~EvalDepthGuard() { --evalDepth; }
+EvalDepthGuard::~EvalDepthGuard() {
+  --evalDepth;
+}
 
 std::string expandMacros(std::string_view text) {
   bool any = false;
@@ -69,7 +73,8 @@ std::string expandMacros(std::string_view text, bool& substituted) {
     size_t i = 0;
     while (i < part.size()) {
       char c = part[i];
-      if (c != '&' || i + 1 >= part.size() || !(std::isalpha(static_cast<unsigned char>(part[i + 1])) || part[i + 1] == '_')) {
+      if (c != '&' || i + 1 >= part.size() ||
+          !(std::isalpha(static_cast<unsigned char>(part[i + 1])) || part[i + 1] == '_')) {
         out += c;
         ++i;
         continue;

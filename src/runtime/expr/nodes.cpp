@@ -24,7 +24,9 @@ int FieldBinding::resolve(Runtime& rt, const std::string& alias, const std::stri
 
 // ---- names ------------------------------------------------------------------------------------------
 
-bool NameNode::isField(Runtime& rt) { return !memvarOnly_ && bind_.resolve(rt, std::string(), name_) >= 0; }
+bool NameNode::isField(Runtime& rt) {
+  return !memvarOnly_ && bind_.resolve(rt, std::string(), name_) >= 0;
+}
 
 Value NameNode::eval(Runtime& rt) {
   if (!memvarOnly_) {
@@ -103,7 +105,9 @@ Value IndexNode::eval(Runtime& rt) {
   return elementAt(rt, var->array, subs_);
 }
 
-Value RefNode::eval(Runtime& rt) { return rt.names().value(name_); }
+Value RefNode::eval(Runtime& rt) {
+  return rt.names().value(name_);
+}
 
 // ---- calls ------------------------------------------------------------------------------------------
 
@@ -120,7 +124,8 @@ const FunctionInfo* findFunction(const std::string& upperName) {
   return only;
 }
 
-CallNode::CallNode(std::string name, std::vector<NodePtr> args) : name_(std::move(name)), args_(std::move(args)) {
+CallNode::CallNode(std::string name, std::vector<NodePtr> args)
+    : name_(std::move(name)), args_(std::move(args)) {
   // A known function's argument count is checked once, here.
   if (const FunctionInfo* f = findFunction(name_)) {
     int n = static_cast<int>(args_.size());
@@ -250,7 +255,13 @@ Value BinaryNode::eval(Runtime& rt) {
       if (l.isNull() || r.isNull()) return Value::null(Type::Logical);
       return Value::logical(false);
     }
-    case Op::Eq: case Op::ExactEq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
+    case Op::Eq:
+    case Op::ExactEq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Le:
+    case Op::Gt:
+    case Op::Ge:
     case Op::Contained: {
       Value l = l_->eval(rt);
       if (const Value* k = r_->constant()) return applyComparison(op_, l, *k);
@@ -275,8 +286,10 @@ Value NegNode::eval(Runtime& rt) {
     case Type::Integer:
       if (v.asInteger() == INT64_MIN) throw Error(err::NumericOverflow);
       return Value::integer(-v.asInteger());
-    case Type::Double: return Value::doubleNumber(-v.asNumber(), v.decimals());
-    default: return Value::number(-v.asNumber(), v.width(), v.decimals());
+    case Type::Double:
+      return Value::doubleNumber(-v.asNumber(), v.decimals());
+    default:
+      return Value::number(-v.asNumber(), v.width(), v.decimals());
   }
 }
 

@@ -59,7 +59,9 @@ std::string textMinus(const std::string& a, const std::string& b) {
   return r;
 }
 
-int64_t roundToInt(double d) { return static_cast<int64_t>(d < 0 ? std::ceil(d - 0.5) : std::floor(d + 0.5)); }
+int64_t roundToInt(double d) {
+  return static_cast<int64_t>(d < 0 ? std::ceil(d - 0.5) : std::floor(d + 0.5));
+}
 
 }  // namespace
 
@@ -84,7 +86,8 @@ Value applyArithmetic(Op op, const Value& a, const Value& b) {
       case Op::Sub:
         if (a.type() == Type::Currency && b.type() == Type::Currency) return currencySum(a, b, true);
         return numericResult(a, b, x - y, std::max(da, db));
-      case Op::Mul: return numericResult(a, b, x * y, da + db);
+      case Op::Mul:
+        return numericResult(a, b, x * y, da + db);
       case Op::Div:
         if (y == 0) throw Error(err::DivisionByZero);
         return numericResult(a, b, x / y, std::max({s.decimals, da, db}));
@@ -94,8 +97,10 @@ Value applyArithmetic(Op op, const Value& a, const Value& b) {
         if (r != 0 && ((r < 0) != (y < 0))) r += y;  // the remainder takes the divisor's sign
         return numericResult(a, b, r, std::max(da, db));
       }
-      case Op::Pow: return numericResult(a, b, std::pow(x, y), std::max(s.decimals, da));
-      default: break;
+      case Op::Pow:
+        return numericResult(a, b, std::pow(x, y), std::max(s.decimals, da));
+      default:
+        break;
     }
     throw Error(err::OperatorMismatch);
   }
@@ -107,7 +112,8 @@ Value applyArithmetic(Op op, const Value& a, const Value& b) {
       r.reserve(n);
       r += a.asString();
       r += b.asString();
-      return a.type() == Type::Memo || b.type() == Type::Memo ? Value::memo(std::move(r)) : Value::text(std::move(r));
+      return a.type() == Type::Memo || b.type() == Type::Memo ? Value::memo(std::move(r))
+                                                              : Value::text(std::move(r));
     }
     if (op == Op::Sub) {
       if (a.asString().size() + b.asString().size() > kMaxTextBytes) throw Error(err::StringTooLong);
@@ -174,13 +180,20 @@ Value applyComparison(Op op, const Value& a, const Value& b) {
   }
   switch (op) {
     case Op::Eq:
-    case Op::ExactEq: return Value::logical(c == 0);
-    case Op::Ne: return Value::logical(c != 0);
-    case Op::Lt: return Value::logical(c < 0);
-    case Op::Le: return Value::logical(c <= 0);
-    case Op::Gt: return Value::logical(c > 0);
-    case Op::Ge: return Value::logical(c >= 0);
-    default: break;
+    case Op::ExactEq:
+      return Value::logical(c == 0);
+    case Op::Ne:
+      return Value::logical(c != 0);
+    case Op::Lt:
+      return Value::logical(c < 0);
+    case Op::Le:
+      return Value::logical(c <= 0);
+    case Op::Gt:
+      return Value::logical(c > 0);
+    case Op::Ge:
+      return Value::logical(c >= 0);
+    default:
+      break;
   }
   throw Error(err::OperatorMismatch);
 }
