@@ -35,6 +35,8 @@ inline constexpr int DivisionByZero = 1307;       // Division by zero.
 inline constexpr int PropertyNotFound = 1734;     // Property '%1' is not found.
 inline constexpr int UnknownMember = 1925;        // Unknown member '%1'.
 inline constexpr int StringTooLong = 1903;        // String is too long to fit.
+inline constexpr int NumericOverflow = 39;        // Numeric overflow. Data was lost.
+inline constexpr int InvalidDate = 2034;          // Date/Datetime evaluated to an invalid value.
 inline constexpr int UnknownCommand = 16;         // Unrecognized command verb.
 inline constexpr int Interrupted = 1998;          // The program was interrupted.
 }  // namespace err
