@@ -80,6 +80,8 @@ class Table {
   static void checkFields(std::vector<FieldDef>& fields, DbfVersion version);
 
   const std::string& path() const noexcept { return path_; }
+  const std::string& memoPath() const noexcept { return memoPath_; }
+  uint64_t spillLimit() const noexcept { return spillLimit_; }
   const std::string& name() const noexcept { return name_; }  // file name without folder or extension
   bool isCursor() const noexcept { return cursor_; }
   bool exclusive() const noexcept { return exclusive_; }
