@@ -310,7 +310,7 @@ uint32_t appendFrom(WorkArea& a, const std::string& path, const TransferOptions&
   return added;
 }
 
-Array copyToArray(WorkArea& a, const std::vector<std::string>& fields, const Condition& forCond, RecordScope scope) {
+bool copyToArray(WorkArea& a, Array& result, const std::vector<std::string>& fields, const Condition& forCond, RecordScope scope) {
   auto cols = chosen(a, fields, false);
   std::vector<std::vector<Value>> rows;
   a.forEach(scope, forCond, {}, [&] {
@@ -319,10 +319,12 @@ Array copyToArray(WorkArea& a, const std::vector<std::string>& fields, const Con
     rows.push_back(std::move(row));
     return true;
   });
+  if (rows.empty() || cols.empty()) return false;
   Array out(rows.size(), cols.size());
   for (size_t r = 0; r < rows.size(); ++r)
     for (size_t c = 0; c < cols.size(); ++c) out.at(r + 1, c + 1) = rows[r][c];
-  return out;
+  result = std::move(out);
+  return true;
 }
 
 uint32_t appendFromArray(WorkArea& a, const Array& rows, const std::vector<std::string>& fields) {

@@ -26,10 +26,10 @@ struct TransferOptions {
 // Answers how many records were written.
 uint32_t copyTo(WorkArea& a, const std::string& path, const TransferOptions& options = {});
 uint32_t appendFrom(WorkArea& a, const std::string& path, const TransferOptions& options = {});
-// COPY TO ARRAY: one row per visible record, one column per field (memo fields left out). No rows when no
-// record qualifies.
-Array copyToArray(WorkArea& a, const std::vector<std::string>& fields = {}, const Condition& forCond = {},
-                  RecordScope scope = RecordScope::all());
+// COPY TO ARRAY: one row per visible record, one column per field (memo fields left out). When no record
+// qualifies the array stays as it was and the answer is false.
+bool copyToArray(WorkArea& a, Array& out, const std::vector<std::string>& fields = {}, const Condition& forCond = {},
+                 RecordScope scope = RecordScope::all());
 // APPEND FROM ARRAY: one record per row, columns filling the non-memo fields in order.
 uint32_t appendFromArray(WorkArea& a, const Array& rows, const std::vector<std::string>& fields = {});
 
