@@ -17,6 +17,7 @@
 namespace rt {
 namespace {
 
+using testing::errorOf;
 using testing::TempDir;
 
 const std::string kPeople = std::string(KV_TEST_DIR) + "/table/fixtures/people.dbf";
@@ -39,15 +40,6 @@ std::string python(const TempDir& dir, const std::string& program) {
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   pclose(p);
   return out;
-}
-
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
 }
 
 std::string text(const Value& v) {

@@ -15,21 +15,13 @@
 namespace rt {
 namespace {
 
+using testing::errorOf;
 using testing::TempDir;
 
 FieldDef fd(const char* name, char type, int width = 0, int dec = 0, bool nullable = false) {
   FieldDef f;
   f.name = name, f.type = type, f.width = width, f.decimals = dec, f.nullable = nullable;
   return f;
-}
-
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
 }
 
 // A table of n records: ID N(5) = 1..n, NAME C(10) = "Nk".
