@@ -131,6 +131,11 @@ const IndexOpener& indexOpener() { return openerSlot(); }
 Table::Table() : natural_(*this) {}
 
 Table::~Table() {
+  try {
+    flushCount();
+    if (memo_) memo_->flush();
+  } catch (...) {
+  }
   if (store_ && !cursor_) {
     unlockAll();
     store_->unlock(lockat::kUse, 1);
@@ -150,6 +155,7 @@ std::shared_ptr<Table> Table::open(const std::string& path, OpenOptions options)
     throw Error(options.exclusive ? err::FileInUse : err::AccessDenied);
   t->store_ = std::move(file);
   t->parseHeader(path);
+  if (t->memo_ && t->exclusive_ && !t->readOnly_) t->memo_->setPrivate(true);
   if (const auto& opener = indexOpener()) opener(*t);
   return t;
 }
@@ -402,6 +408,7 @@ std::shared_ptr<Table> Table::create(const std::string& path, std::vector<FieldD
   if (memo) {
     t->memoPath_ = memoPathFor(path, false);
     t->memo_ = MemoFile::create(FileStore::create(t->memoPath_), options.memoBlockSize, t->name_);
+    t->memo_->setPrivate(true);
   }
   t->writeHeader();
   return t;
@@ -424,6 +431,7 @@ std::shared_ptr<Table> Table::cursor(std::string name, std::vector<FieldDef> fie
   t->store_ = std::make_unique<MemoryStore>(spillLimit);
   if (std::any_of(t->fields_.begin(), t->fields_.end(), [](const FieldDef& f) { return f.type == 'M' || f.type == 'G'; }))
     t->memo_ = MemoFile::create(std::make_unique<MemoryStore>(spillLimit), options.memoBlockSize, t->name_);
+  if (t->memo_) t->memo_->setPrivate(true);
   t->writeHeader();
   return t;
 }
@@ -490,7 +498,13 @@ void Table::checkWritable() {
   if (readOnly_) throw Error(err::ReadOnly, name_);
 }
 
+void Table::flushCount() {
+  if (unwritten_) writeCount();
+}
+
 void Table::writeCount() {
+  unwritten_ = 0;
+  if (memo_) memo_->flush();  // the memo pointer first: the records counted may use its blocks
   unsigned char h[8];
   Ymd d = ymdFromJulian(todayJulian());
   h[0] = static_cast<unsigned char>(version_);
@@ -549,7 +563,9 @@ uint32_t Table::append(std::string& rec) {
     scratch_ += '\x1A';
     store_->write(at, scratch_.data(), scratch_.size());
     ++count_;
-    writeCount();
+    // Nobody else reads an exclusive table's header while it is open, so its count is written in batches;
+    // it never runs ahead of the records, and a table whose count lags opens with the records it counts.
+    if (shared || ++unwritten_ >= 4096 || !dateWritten_) writeCount();
     if (shared) store_->unlock(lockat::kHeader, 1);
   } catch (...) {
     if (shared) store_->unlock(lockat::kHeader, 1);
@@ -670,7 +686,14 @@ void Table::put(std::string& rec, int field, const Value& v) {
   switch (f.type) {
     case 'C': {
       if (!v.isText()) throw mismatch();
-      std::string bytes = f.binary ? v.asString() : toFile(v.asString());
+      const std::string& s = v.asString();
+      if (f.binary || isAscii(s)) {
+        size_t n = std::min(s.size(), static_cast<size_t>(f.width));
+        std::memcpy(p, s.data(), n);
+        std::memset(p + n, ' ', static_cast<size_t>(f.width) - n);
+        break;
+      }
+      std::string bytes = toFile(s);
       size_t n = std::min(bytes.size(), static_cast<size_t>(f.width));
       std::memcpy(p, bytes.data(), n);
       std::memset(p + n, ' ', static_cast<size_t>(f.width) - n);
@@ -836,6 +859,7 @@ void Table::pack() {
     dbf = FileStore::create(tmpDbf);
     if (memo_) memo = MemoFile::create(FileStore::create(tmpMemo), memo_->blockSize(), name_);
   }
+  if (memo) memo->setPrivate(true);
   std::string header(static_cast<size_t>(headerLength_), '\0');
   store_->read(0, header.data(), header.size());
   dbf->write(0, header.data(), header.size());
@@ -870,6 +894,7 @@ void Table::pack() {
   unsigned char c[4];
   putLe32(c, kept);
   dbf->write(4, c, 4);
+  unwritten_ = 0;
 
   if (cursor_) {
     store_ = std::move(dbf);
@@ -882,7 +907,10 @@ void Table::pack() {
     auto file = FileStore::open(path_);
     file->lock(lockat::kUse, 1, true, false);
     store_ = std::move(file);
-    if (memo_) memo_ = MemoFile::open(FileStore::open(memoPath_), MemoFile::Kind::Fpt, name_);
+    if (memo_) {
+      memo_ = MemoFile::open(FileStore::open(memoPath_), MemoFile::Kind::Fpt, name_);
+      memo_->setPrivate(true);
+    }
   }
   count_ = kept;
   refresh();

@@ -162,6 +162,7 @@ class Table {
   void layout();
   void writeHeader();
   void writeCount();
+  void flushCount();
   void checkWritable();
   uint32_t memoBlock(const char* rec, const FieldDef& f) const;
   void setMemoBlock(char* rec, const FieldDef& f, uint32_t block) const;
@@ -184,6 +185,7 @@ class Table {
   uint32_t count_ = 0;
   Ymd lastUpdate_{};
   bool dateWritten_ = false;
+  uint32_t unwritten_ = 0;  // appends whose count is not in the header yet (exclusive opens only)
   std::string backlink_;
   std::vector<FieldDef> fields_;
   FieldDef nullFlags_;  // width 0 when there is none
