@@ -155,7 +155,10 @@ std::shared_ptr<Table> Table::open(const std::string& path, OpenOptions options)
     throw Error(options.exclusive ? err::FileInUse : err::AccessDenied);
   t->store_ = std::move(file);
   t->parseHeader(path);
-  if (t->memo_ && t->exclusive_ && !t->readOnly_) t->memo_->setPrivate(true);
+  if (t->exclusive_ && !t->readOnly_) {
+    static_cast<FileStore&>(*t->store_).mapWrites(true);
+    if (t->memo_) t->memo_->setPrivate(true);
+  }
   if (const auto& opener = indexOpener()) opener(*t);
   return t;
 }
@@ -404,6 +407,7 @@ std::shared_ptr<Table> Table::create(const std::string& path, std::vector<FieldD
   t->layout();
   auto file = FileStore::create(path);
   file->lock(lockat::kUse, 1, true, false);
+  file->mapWrites(true);
   t->store_ = std::move(file);
   if (memo) {
     t->memoPath_ = memoPathFor(path, false);
@@ -906,6 +910,7 @@ void Table::pack() {
       throw Error(err::AccessDenied);
     auto file = FileStore::open(path_);
     file->lock(lockat::kUse, 1, true, false);
+    file->mapWrites(true);
     store_ = std::move(file);
     if (memo_) {
       memo_ = MemoFile::open(FileStore::open(memoPath_), MemoFile::Kind::Fpt, name_);
