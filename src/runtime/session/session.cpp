@@ -6,6 +6,7 @@
 #include "runtime/error.h"
 #include "runtime/fields.h"
 #include "runtime/runtime.h"
+#include "runtime/table/cursor.h"
 
 namespace rt {
 
@@ -110,7 +111,9 @@ void WorkArea::moved() {
     if (!c.used()) continue;
     Value k = eof_ ? Value() : key.eval();
     uint32_t target = 0;
-    if (k.isNumeric()) {
+    if (c.order_ && !eof_) {
+      target = c.order_->seek(k);
+    } else if (k.isNumeric()) {
       double d = k.asNumber();
       if (d >= 1 && d <= c.table().recordCount()) target = static_cast<uint32_t>(d);
     }
@@ -295,6 +298,8 @@ void WorkArea::writeCurrent(F&& change) {
 void WorkArea::appendBlank() {
   Table& t = table();
   if (t.readOnly()) throw Error(err::ReadOnly, alias_);
+  // Another user's file lock keeps appends out (error 108 once the attempts run out).
+  if (!lockWithRetry([&] { return t.appendAllowed(); })) throw Error(err::FileInUseByOther);
   std::string rec = t.blankRecord();
   uint32_t r = t.append(rec);
   rec_ = std::move(rec);
@@ -481,7 +486,7 @@ WorkArea& Session::createTable(const std::string& path, std::vector<FieldDef> fi
 WorkArea& Session::createCursor(const std::string& alias, std::vector<FieldDef> fields, uint64_t spillLimit) {
   WorkArea* old = find(alias);
   int n = old ? old->number() : nextFree();
-  auto t = Table::cursor(upper(alias), std::move(fields), {}, spillLimit);
+  auto t = Cursor::create(upper(alias), std::move(fields), spillLimit);
   WorkArea& a = open(std::move(t), alias, n);
   select(a.number());
   return a;

@@ -810,7 +810,11 @@ bool Table::lockFile() {
     refresh();
     return true;
   }
-  if (!store_->lock(lockat::kRecords, 0, true, false)) return false;
+  if (!store_->lock(lockat::kFile, 1, true, false)) return false;
+  if (!store_->lock(lockat::kRecords, 0, true, false)) {
+    store_->unlock(lockat::kFile, 1);
+    return false;
+  }
   fileLocked_ = true;
   refresh();
   return true;
@@ -822,8 +826,16 @@ void Table::unlockAll() {
     return;
   }
   if (fileLocked_ || !locks_.empty()) store_->unlock(lockat::kRecords, 0);
+  if (fileLocked_) store_->unlock(lockat::kFile, 1);
   locks_.clear();
   fileLocked_ = false;
+}
+
+bool Table::appendAllowed() {
+  if (fileLocked()) return true;
+  if (!store_->lock(lockat::kFile, 1, false, false)) return false;
+  store_->unlock(lockat::kFile, 1);
+  return true;
 }
 
 Order* Table::findOrder(std::string_view name) const {

@@ -15,6 +15,7 @@ namespace lockat {
 inline constexpr uint64_t kBase = uint64_t{1} << 40;
 inline constexpr uint64_t kUse = kBase;         // shared while open, exclusive for an exclusive open
 inline constexpr uint64_t kHeader = kBase + 1;  // held while the record count or the free-block pointer moves
+inline constexpr uint64_t kFile = kBase + 2;    // exclusive under a file lock; appends test it
 inline constexpr uint64_t kRecords = kBase + 16;  // record n at kRecords + n; the file lock covers them all
 }  // namespace lockat
 

@@ -85,6 +85,53 @@ print('ok')
   EXPECT_DOUBLE_EQ(tab->get(r, 7).asNumber(), -2.5e10);
 }
 
+TEST(Interop, DbaseThreeTableWithDbtMemoOpensReadOnly) {
+  TestRuntime t;
+  TempDir dir;
+  ASSERT_EQ(python(dir, R"(
+import dbf, datetime
+t = dbf.Table('d3.dbf', 'name C(10); amt N(8,2); day D; ok L; note M', dbf_type='db3', codepage='cp437')
+t.open(dbf.READ_WRITE)
+t.append(('Füße', 12.5, datetime.date(1990,5,6), True, 'long memo ' * 100))
+t.append(('two', -1, None, False, ''))
+t.close()
+print('ok')
+)"),
+            "ok\n");
+  auto tab = Table::open(dir.file("d3.dbf"));
+  EXPECT_EQ(tab->version(), DbfVersion::Dbase3Memo);
+  EXPECT_TRUE(tab->readOnly());
+  EXPECT_EQ(tab->codePage(), 437);
+  const char* r = tab->record(1);
+  EXPECT_EQ(text(tab->get(r, 0)), "Füße");
+  EXPECT_EQ(tab->get(r, 1).asNumber(), 12.5);
+  EXPECT_EQ(tab->get(r, 2).julianDay(), julianFromYmd(1990, 5, 6));
+  EXPECT_TRUE(tab->get(r, 3).asLogical());
+  std::string memo;
+  for (int i = 0; i < 100; ++i) memo += "long memo ";
+  EXPECT_EQ(tab->get(r, 4).asString(), memo);
+  r = tab->record(2);
+  EXPECT_EQ(tab->get(r, 2).julianDay(), 0);
+  EXPECT_EQ(tab->get(r, 4).asString(), "");
+  std::string rec = tab->blankRecord();
+  EXPECT_EQ(errorOf([&] { tab->append(rec); }), err::ReadOnly);
+}
+
+TEST(Formats, DatabaseContainerBacklinkAndHeaderLayout) {
+  TestRuntime t;
+  TempDir dir;
+  CreateOptions o;
+  o.backlink = "..\\data\\app.dbc";
+  { Table::create(dir.file("linked.dbf"), {fd("A", 'C', 3), fd("B", 'N', 4, 0, true)}, o); }
+  auto tab = Table::open(dir.file("linked.dbf"));
+  EXPECT_EQ(tab->backlink(), o.backlink);
+  EXPECT_EQ(tab->headerLength(), 32 + 32 * 3 + 1 + 263) << "two fields, the null flags and the backlink";
+  EXPECT_EQ(tab->recordLength(), 1 + 3 + 4 + 1);
+  std::string rec = tab->blankRecord();
+  EXPECT_TRUE(tab->isNull(rec.data(), 1));
+  EXPECT_FALSE(tab->isNull(rec.data(), 0));
+}
+
 TEST(Interop, TableWrittenHereReadsBackInDbfread) {
   TestRuntime t;
   TempDir dir;

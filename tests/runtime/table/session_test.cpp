@@ -100,6 +100,27 @@ TEST(Session, LocateContinueAndScopes) {
   EXPECT_FALSE(a.found());
 }
 
+TEST(Session, RelationsMoveTheChildWithTheParent) {
+  TestRuntime t;
+  TempDir dir;
+  Session& s = session();
+  WorkArea& child = numbers(s, dir.file("child.dbf"), 3);
+  s.select(0);
+  WorkArea& parent = s.createTable(dir.file("parent.dbf"), {fd("REF", 'N', 3)});
+  for (int r : {3, 1, 7}) parent.appendBlank(), parent.replace(0, Value::number(r));
+  parent.setRelation({"ref", [&] { return parent.get(0); }}, child.number());
+  parent.goTop();
+  EXPECT_EQ(child.recno(), 3u);
+  parent.skip();
+  EXPECT_EQ(child.recno(), 1u);
+  EXPECT_EQ(child.get("NAME").asString(), "N1        ");
+  parent.skip();
+  EXPECT_TRUE(child.eof()) << "no such record: the child stands at its end";
+  EXPECT_EQ(errorOf([&] { parent.setRelation({"x", [] { return Value(); }}, parent.number()); }), err::InvalidArgument);
+  s.close(child.number());
+  EXPECT_TRUE(parent.relations().empty()) << "closing the child ends the relation";
+}
+
 TEST(Session, AliasesAreaNumbersAndUseErrors) {
   TestRuntime t;
   TempDir dir;
