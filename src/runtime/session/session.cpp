@@ -212,7 +212,7 @@ int WorkArea::field(std::string_view name) const {
   return f;
 }
 
-Value WorkArea::get(int f) const { return table_->get(rec_.data(), f); }
+Value WorkArea::get(int f) const { return table().get(rec_.data(), f); }
 Value WorkArea::get(std::string_view name) const { return get(field(name)); }
 
 void WorkArea::setRelation(Computed key, int childArea, bool additive) {

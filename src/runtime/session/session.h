@@ -60,7 +60,7 @@ class WorkArea {
   const char* rec() const noexcept { return rec_.data(); }
   Value get(int field) const;
   Value get(std::string_view name) const;
-  double number(int field) const { return table_->number(rec_.data(), field); }
+  double number(int field) const { return table_->number(rec_.data(), field); }  // on an open area only
   std::string_view raw(int field) const { return table_->raw(rec_.data(), field); }
   bool deleted() const noexcept { return !eof_ && Table::deleted(rec_.data()); }
   int field(std::string_view name) const;  // error 12 when there is none

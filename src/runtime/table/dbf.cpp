@@ -87,6 +87,33 @@ double parseNumber(const char* p, int width) {
   return neg ? -v : v;
 }
 
+// Writes d right-aligned in `width` characters with `dec` decimals, rounding half away from zero; false
+// when it does not fit or is beyond the plain integer path (the caller then falls back to printf).
+bool formatFixed(double d, int width, int dec, char* out) {
+  static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  if (dec < 0 || dec > 9 || !std::isfinite(d)) return false;
+  double scaled = std::fabs(d) * kPow10[dec];
+  if (scaled >= 9e15) return false;
+  auto v = static_cast<uint64_t>(std::llround(scaled));
+  char digits[32];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v || n <= dec);  // at least one digit before the point
+  bool neg = d < 0 && !std::all_of(digits, digits + n, [](char c) { return c == '0'; });
+  int len = n + (dec > 0 ? 1 : 0) + (neg ? 1 : 0);
+  if (len > width) return false;
+  char* q = out;
+  for (int i = 0; i < width - len; ++i) *q++ = ' ';
+  if (neg) *q++ = '-';
+  for (int i = n - 1; i >= 0; --i) {
+    *q++ = digits[i];
+    if (i == dec && dec > 0) *q++ = '.';
+  }
+  return true;
+}
+
 Type typeOf(char t) {
   switch (t) {
     case 'C': return Type::Text;
@@ -707,6 +734,7 @@ void Table::put(std::string& rec, int field, const Value& v) {
     case 'F': {
       if (!v.isNumeric()) throw mismatch();
       double d = v.asNumber();
+      if (formatFixed(d, f.width, f.decimals, p)) break;
       char buf[64];
       int dec = f.decimals;
       int len = 0;

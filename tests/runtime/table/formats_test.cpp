@@ -298,6 +298,30 @@ TEST(Formats, CodePagesTranslateAndRefuseWhatTheyCannotHold) {
   EXPECT_EQ(b->get(r2.data(), 0).asString(), "\xFF\x01\x80\xE9") << "binary fields keep their bytes";
 }
 
+TEST(Formats, NumbersAreStoredRightAlignedAndRounded) {
+  TestRuntime t;
+  struct Case {
+    double value;
+    int width, decimals;
+    const char* stored;  // nullptr: numeric overflow
+  };
+  const Case cases[] = {
+      {-1234.5, 9, 2, " -1234.50"}, {0.125, 5, 2, " 0.13"}, {-0.001, 6, 2, "  0.00"}, {5, 3, 0, "  5"},
+      {-2.5, 3, 0, " -3"},          {999.995, 6, 2, "1000.0"}, {123456, 5, 0, nullptr}, {1e20, 20, 0, nullptr},
+      {0.5, 1, 0, "1"},             {12345678.9, 10, 1, "12345678.9"},
+  };
+  for (const auto& c : cases) {
+    auto tab = Table::cursor("n", {fd("N", 'N', c.width, c.decimals)});
+    std::string rec = tab->blankRecord();
+    int e = errorOf([&] { tab->put(rec, 0, Value::number(c.value)); });
+    if (!c.stored) {
+      EXPECT_EQ(e, err::NumericOverflow) << c.value;
+      continue;
+    }
+    EXPECT_EQ(std::string(tab->raw(rec.data(), 0)), c.stored) << c.value;
+  }
+}
+
 // Every type through every transfer format and back.
 TEST(Transfer, CopyToAndAppendFromRoundTrips) {
   TestRuntime t;
