@@ -245,9 +245,6 @@ bool WorkArea::locate(Condition cond, RecordScope scope, Condition whileCond) {
     found_ = true;
     return false;
   });
-  if (!found_ && !eof_ && scope.kind != RecordScope::All) {
-    // A scope that ran out before the end leaves the pointer after its last record, as the platform does.
-  }
   return found_;
 }
 
@@ -429,7 +426,7 @@ std::string Session::uniqueAliasFor(const std::string& name, int areaNo) {
   if (base.empty() || std::isdigit(static_cast<unsigned char>(base[0]))) base = "_" + base;
   WorkArea* other = find(base);
   if (!other || other->number() == areaNo) return base;
-  // The platform's rule for a taken name: a letter for areas 1 to 10, W and the number above.
+  // The xBase rule for a taken name: a letter for areas 1 to 10, W and the number above.
   return areaNo <= 10 ? std::string(1, static_cast<char>('A' + areaNo - 1)) : "W" + std::to_string(areaNo);
 }
 

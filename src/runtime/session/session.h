@@ -111,7 +111,7 @@ class WorkArea {
   bool isFLocked() const { return table().fileLocked(); }
 
   // Which records of `scope` a command visits, calling `fn` on each with the pointer there; stops early
-  // when fn answers false. FOR and WHILE conditions as in the platform's commands.
+  // when fn answers false. FOR and WHILE conditions as xBase commands take them.
   void forEach(RecordScope scope, const Condition& forCond, const Condition& whileCond, const std::function<bool()>& fn);
 
  private:

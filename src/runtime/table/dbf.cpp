@@ -778,9 +778,8 @@ void Table::put(std::string& rec, int field, const Value& v) {
       } else {
         Ymd d = ymdFromJulian(jd);
         if (d.year > 9999) throw Error(err::NumericOverflow);
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year, d.month, d.day);
-        std::memcpy(p, buf, 8);
+        int parts[] = {d.year / 100, d.year % 100, d.month, d.day};
+        for (int i = 0; i < 4; ++i) p[2 * i] = static_cast<char>('0' + parts[i] / 10), p[2 * i + 1] = static_cast<char>('0' + parts[i] % 10);
       }
       break;
     }

@@ -161,6 +161,15 @@ TEST(Session, AliasesAreaNumbersAndUseErrors) {
   EXPECT_EQ(call("RECSIZE").asNumber(), 16);
   EXPECT_FALSE(call("ISEXCLUSIVE").asLogical());
   EXPECT_EQ(call("LUPDATE").julianDay(), julianFromYmd(2024, 1, 15)) << "the header date comes from the run's clock";
+
+  UseOptions readOnly;
+  readOnly.alias = "ro", readOnly.readOnly = true, readOnly.area = 0;
+  s.closeAll();
+  WorkArea& r = s.use(dir.file("people.dbf"), readOnly);
+  s.select(r.number());
+  EXPECT_TRUE(call("ISREADONLY").asLogical());
+  EXPECT_EQ(errorOf([&] { r.replace("NAME", Value::text("x")); }), err::ReadOnly);
+  EXPECT_EQ(errorOf([&] { r.appendBlank(); }), err::ReadOnly);
 }
 
 TEST(Session, FieldScopeReadsTheSelectedAreaAndAliases) {
