@@ -234,7 +234,13 @@ Stmt compileLine(const SourceLine& sl) {
     s.op = Op::EndFor;
   } else if (is("SCAN")) {
     s.op = Op::Scan;
-    s.rest = rest;
+    for (const auto& c : splitClauses(rest, {"FOR", "WHILE", "REST", "ALL", "IN"})) {
+      if (c.key.empty() && !c.text.empty()) throw Error(err::Syntax);
+      if (c.key == "FOR") s.e1 = Expr::compile(c.text);
+      if (c.key == "WHILE") s.e2 = Expr::compile(c.text);
+      if (c.key == "REST") s.flag1 = true;
+      if (c.key == "IN") s.name = c.text;
+    }
   } else if (is("ENDSCAN")) {
     s.op = Op::EndScan;
   } else if (w == "TEXT") {
