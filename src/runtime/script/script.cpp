@@ -81,15 +81,9 @@ class Interp {
   ScriptState& st_;
 };
 
-// The compiled program of a one-line command (ON ERROR, ON ESCAPE, macros), kept per text.
+// The compiled program of a one-line command (ON ERROR, ON ESCAPE, macros), kept by the run.
 std::shared_ptr<const Program> commandProgram(const std::string& text) {
-  static thread_local std::unordered_map<std::string, std::shared_ptr<const Program>> cache;
-  auto it = cache.find(text);
-  if (it != cache.end()) return it->second;
-  auto prog = rt::Script::compile(text).program();
-  if (cache.size() > 256) cache.clear();
-  cache.emplace(text, prog);
-  return prog;
+  return scriptState().command(text).program();
 }
 
 // A command's words with their `&name` macros expanded.

@@ -73,6 +73,16 @@ Script ScriptState::loadProgram(const std::string& path) {
   return s;
 }
 
+Script ScriptState::command(const std::string& text) {
+  auto it = commands_.find(text);
+  if (it != commands_.end()) return it->second;
+  // Macros may make a new text each time: the cache is bounded.
+  if (commands_.size() >= 256) commands_.clear();
+  Script s = Script::compile(text);
+  commands_.emplace(text, s);
+  return s;
+}
+
 const FunctionInfo* ScriptState::userFunction(std::string_view name) {
   std::shared_ptr<const script::Program> prog;
   const script::Proc* proc = nullptr;

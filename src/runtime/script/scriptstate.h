@@ -84,6 +84,10 @@ class ScriptState {
   // The compiled program of a file: read once, then kept until the file changes.
   Script loadProgram(const std::string& path);
 
+  // A one-line command (the text of ON ERROR, ON ESCAPE, an expanded macro) compiled, kept for the next
+  // time it runs.
+  Script command(const std::string& text);
+
   // A procedure of a program on the call stack or a program file, as a function of the expression
   // language (user-defined functions); nullptr when there is none of that name.
   const FunctionInfo* userFunction(std::string_view name);
@@ -100,6 +104,7 @@ class ScriptState {
     Script script;
   };
   std::map<std::string, Cached> files_;
+  std::map<std::string, Script> commands_;
   std::map<std::pair<const void*, std::string>, FunctionInfo> userFns_;
 };
 

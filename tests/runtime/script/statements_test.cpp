@@ -137,6 +137,17 @@ const Failure kFailures[] = {
 INSTANTIATE_TEST_SUITE_P(Scripts, FailureTest, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
+TEST_F(ScriptTest, EndlessRecursionIsAnErrorNotACrash) {
+  try {
+    execScript("x = down(1)\nFUNCTION down(n)\nRETURN down(n + 1)");
+    FAIL() << "no error";
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(e.where().procedure, "DOWN");
+  }
+  EXPECT_TRUE(scriptState().stack.empty());
+  EXPECT_THROW(execScript("DO again\nPROCEDURE again\nDO again\nENDPROC"), ScriptError);
+}
+
 TEST_F(ScriptTest, RunsProgramFilesAndTheirProcedures) {
   folder_.write("Tools.PRG", "PARAMETERS n\nRETURN n + 1\nPROCEDURE Double\nPARAMETERS v\nv = v * 2\nENDPROC\n");
   execScript("x = 4\nDO double IN tools WITH x\ny = tools(x)\nDO tools WITH x");
