@@ -292,7 +292,8 @@ Stmt compileLine(const SourceLine& sl) {
     for (size_t i = 1; i < parts.size(); ++i) {
       if (parts[i].key == "IN") s.rest = parts[i].text;
       if (parts[i].key == "WITH") {
-        for (const auto& a : splitCommas(parts[i].text)) {
+        for (auto a : splitCommas(parts[i].text)) {
+          if (!a.empty() && a[0] == '@') a = trim(std::string_view(a).substr(1));  // by reference anyway
           std::string n = upper(a.substr(0, std::min<size_t>(2, a.size()))) == "M." ? a.substr(2) : a;
           s.refs.push_back(plainName(n) ? n : std::string());
           s.exprs.push_back(Expr::compile(a));
@@ -332,7 +333,7 @@ Stmt compileLine(const SourceLine& sl) {
     s.op = Op::Retry;
   } else if (is("CANCEL")) {
     s.op = Op::Cancel;
-  } else if (w == "RUN") {
+  } else if (w == "RUN" || is("SUSPEND")) {  // no outside programs, no debugger
     s.op = Op::Fail;
     s.errNumber = err::NotAvailable;
   } else if (!w.empty() && std::any_of(kTableWords.begin(), kTableWords.end(),

@@ -65,9 +65,9 @@ const Case kCases[] = {
     {"macro line", "cmd = 'result = 6 * 7'\n&cmd", "42"},
     {"abbreviated keywords", "DIME a(2)\nSTOR 1 TO a\nIF a(2) = 1\nresult = 'yes'\nENDI", "yes"},
     {"PARAMETERS pass plain names by reference",
-     "x = 1\ny = 1\nDO bump WITH x, (y)\nresult = STR(x, 1) + STR(y, 1)\n"
-     "PROCEDURE bump\nPARAMETERS a, b\na = a + 1\nb = b + 1\nENDPROC",
-     "21"},
+     "STORE 1 TO x, y, z\nDO bump WITH x, (y), @z\nresult = STR(x, 1) + STR(y, 1) + STR(z, 1)\n"
+     "PROCEDURE bump\nPARAMETERS a, b, c\nSTORE a + 1 TO a\nb = b + 1\nc = c + 1\nENDPROC",
+     "212"},
     {"a procedure's own values end with it",
      "DO setter\nresult = TYPE('inner')\nPROCEDURE setter\ninner = 5\nENDPROC", "U"},
     {"PRIVATE is seen by called routines, LOCAL is not",
