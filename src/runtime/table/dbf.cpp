@@ -433,7 +433,9 @@ std::shared_ptr<Table> Table::create(const std::string& path, std::vector<FieldD
   t->cpMark_ = CodePage::toMark(cp);
   t->layout();
   auto file = FileStore::create(path);
-  file->lock(lockat::kUse, 1, true, false);
+  // A table that is there already is replaced only when nobody has it open.
+  if (!file->lock(lockat::kUse, 1, true, false)) throw Error(err::FileInUse);
+  file->truncate(0);
   file->mapWrites(true);
   t->store_ = std::move(file);
   if (memo) {
@@ -899,7 +901,9 @@ void Table::pack() {
     dbf = std::make_unique<MemoryStore>(spillLimit_);
     if (memo_) memo = MemoFile::create(std::make_unique<MemoryStore>(spillLimit_), memo_->blockSize(), name_);
   } else {
-    dbf = FileStore::create(tmpDbf);
+    auto file = FileStore::create(tmpDbf);
+    file->truncate(0);
+    dbf = std::move(file);
     if (memo_) memo = MemoFile::create(FileStore::create(tmpMemo), memo_->blockSize(), name_);
   }
   if (memo) memo->setPrivate(true);
