@@ -539,14 +539,13 @@ void Table::writeCount() {
   unwritten_ = 0;
   if (memo_) memo_->flush();  // the memo pointer first: the records counted may use its blocks
   unsigned char h[8];
+  putLe32(h + 4, count_);
+  // The date is written once per open, from the run's clock; after that only the count moves.
+  if (dateWritten_) return store_->write(4, h + 4, 4);
   Ymd d = ymdFromJulian(todayJulian());
-  h[0] = static_cast<unsigned char>(version_);
   h[1] = static_cast<unsigned char>(d.year >= 1900 ? (d.year - 1900) % 256 : 0);
   h[2] = static_cast<unsigned char>(d.month), h[3] = static_cast<unsigned char>(d.day);
-  putLe32(h + 4, count_);
-  // The date is written once per open; after that only the count moves.
-  if (dateWritten_) store_->write(4, h + 4, 4);
-  else store_->write(1, h + 1, 7);
+  store_->write(1, h + 1, 7);
   lastUpdate_ = d;
   dateWritten_ = true;
 }
