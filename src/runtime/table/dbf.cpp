@@ -433,7 +433,9 @@ std::shared_ptr<Table> Table::create(const std::string& path, std::vector<FieldD
   t->cpMark_ = CodePage::toMark(cp);
   t->layout();
   auto file = FileStore::create(path);
-  file->lock(lockat::kUse, 1, true, false);
+  // A table that is there already is replaced only when nobody has it open.
+  if (!file->lock(lockat::kUse, 1, true, false)) throw Error(err::FileInUse);
+  file->truncate(0);
   file->mapWrites(true);
   t->store_ = std::move(file);
   if (memo) {
@@ -537,14 +539,13 @@ void Table::writeCount() {
   unwritten_ = 0;
   if (memo_) memo_->flush();  // the memo pointer first: the records counted may use its blocks
   unsigned char h[8];
+  putLe32(h + 4, count_);
+  // The date is written once per open, from the run's clock; after that only the count moves.
+  if (dateWritten_) return store_->write(4, h + 4, 4);
   Ymd d = ymdFromJulian(todayJulian());
-  h[0] = static_cast<unsigned char>(version_);
   h[1] = static_cast<unsigned char>(d.year >= 1900 ? (d.year - 1900) % 256 : 0);
   h[2] = static_cast<unsigned char>(d.month), h[3] = static_cast<unsigned char>(d.day);
-  putLe32(h + 4, count_);
-  // The date is written once per open; after that only the count moves.
-  if (dateWritten_) store_->write(4, h + 4, 4);
-  else store_->write(1, h + 1, 7);
+  store_->write(1, h + 1, 7);
   lastUpdate_ = d;
   dateWritten_ = true;
 }
@@ -899,7 +900,9 @@ void Table::pack() {
     dbf = std::make_unique<MemoryStore>(spillLimit_);
     if (memo_) memo = MemoFile::create(std::make_unique<MemoryStore>(spillLimit_), memo_->blockSize(), name_);
   } else {
-    dbf = FileStore::create(tmpDbf);
+    auto file = FileStore::create(tmpDbf);
+    file->truncate(0);
+    dbf = std::move(file);
     if (memo_) memo = MemoFile::create(FileStore::create(tmpMemo), memo_->blockSize(), name_);
   }
   if (memo) memo->setPrivate(true);

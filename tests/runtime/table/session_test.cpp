@@ -266,6 +266,9 @@ TEST(Session, StructureListingCopyStructureCreateFromAndAddColumn) {
   EXPECT_TRUE(l.at(2, 5).asLogical());
   EXPECT_EQ(l.at(1, 17).asNumber(), 20);
   EXPECT_EQ(l.at(1, 18).asNumber(), 5);
+  std::vector<CallArg> byName{CallArg{Value(), nullptr, "laf"}};
+  EXPECT_EQ(functions().find("AFIELDS")->fn(byName).asNumber(), 3);
+  EXPECT_EQ(t->names().array("laf").at(3, 1).asString(), "NAME") << "AFIELDS fills the array it is given by name";
 
   copyStructureExtended(a, dir.file("st.dbf"));
   s.select(0);
@@ -292,6 +295,9 @@ TEST(Session, StructureListingCopyStructureCreateFromAndAddColumn) {
   s.close(made.number());
   WorkArea& sh = s.use(dir.file("made.dbf"), shared);
   EXPECT_EQ(errorOf([&] { addColumn(sh, fd("X", 'L')); }), err::NotExclusive);
+  EXPECT_EQ(errorOf([&] { Table::create(dir.file("made.dbf"), {fd("X", 'L')}); }), err::FileInUse)
+      << "a table open elsewhere is not made again over itself";
+  EXPECT_EQ(Table::open(dir.file("made.dbf"))->fieldCount(), 3) << "the file is as it was";
 }
 
 TEST(Session, PrivateSessionsKeepTheirOwnAreas) {
