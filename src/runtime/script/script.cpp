@@ -23,8 +23,7 @@ namespace {
 
 constexpr size_t kMaxCalls = 128;  // nested DO and function calls
 
-// RETRY in a routine: the statement that called it runs again.
-struct RetryCaller {};
+using RetryCaller = RetryStatement;
 // RETURN TO MASTER / RETURN TO name: the routines above the target end.
 struct ReturnTo {
   std::string target;  // "MASTER" or a routine's name
@@ -188,7 +187,11 @@ bool Interp::trap(Frame& f, const Stmt& s, const Error& e) {
   st_.lastError = info;
   if (st_.nativeTrap) {
     auto cb = st_.nativeTrap;
-    cb(info);
+    try {
+      cb(info);
+    } catch (const RetryStatement&) {
+      return true;
+    }
     return false;
   }
   if (st_.onError.empty() || st_.onError == st_.runningHandler) throw ScriptError(e, info);

@@ -61,6 +61,10 @@ class ScriptStopped : public Error {
   bool cancelled_;
 };
 
+// RETRY: thrown by a routine, or by a handler written in C++ (an ON ERROR routine, a native trap), to run
+// the statement that failed (or that called the routine) again.
+struct RetryStatement {};
+
 class ScriptState {
  public:
   // ON ERROR: the command run when an error happens (empty: none). A native trap (ErrorTrap) takes
