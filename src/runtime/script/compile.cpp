@@ -355,6 +355,23 @@ Stmt compileLine(const SourceLine& sl) {
   return s;
 }
 
+// The block a line opens, continues or closes, by its first words alone: a line whose expressions do not
+// compile still keeps the program's blocks together.
+Op shapeOf(const std::string& t) {
+  std::string w = upper(firstWord(t)), w2 = upper(firstWord(afterWord(t)));
+  if (w.empty()) return Op::Fail;
+  if (w == "DO") return isKeyword(w2, "CASE") ? Op::DoCase : isKeyword(w2, "WHILE") ? Op::DoWhile : Op::Fail;
+  if (w == "FOR") return w2 == "EACH" ? Op::ForEach : Op::For;
+  if (w == "NEXT") return Op::EndFor;
+  const std::pair<const char*, Op> words[] = {
+      {"IF", Op::If},       {"ELSE", Op::Else},           {"ENDIF", Op::EndIf},   {"CASE", Op::Case},
+      {"OTHERWISE", Op::Otherwise}, {"ENDCASE", Op::EndCase}, {"ENDDO", Op::EndDo}, {"ENDFOR", Op::EndFor},
+      {"SCAN", Op::Scan},   {"ENDSCAN", Op::EndScan}};
+  for (const auto& [kw, op] : words)
+    if (isKeyword(w, kw)) return op;
+  return Op::Fail;
+}
+
 bool isProcHeader(const SourceLine& sl, std::string& name, std::vector<std::string>& params) {
   std::string w = upper(firstWord(sl.text));
   if (!isKeyword(w, "PROCEDURE") && !isKeyword(w, "FUNCTION")) return false;
@@ -504,6 +521,7 @@ rt::Script compileProgram(std::string_view text, std::string name, std::string f
       p->stmts.push_back(compileLine(sl));
     } catch (const Error& e) {
       Stmt bad;
+      bad.op = assignmentAt(sl.text) == std::string::npos ? shapeOf(sl.text) : Op::Fail;
       bad.line = sl.line;
       bad.text = sl.text;
       bad.errNumber = e.number();

@@ -444,6 +444,11 @@ bool Interp::forStep(Frame& f, const Stmt& head, bool first) {
 
 Interp::Flow Interp::exec(Frame& f, const Stmt& s, size_t pc, size_t& next) {
   const auto& stmts = f.prog->stmts;
+  // A statement that did not compile raises its error when it is reached.
+  if (s.errNumber) {
+    if (!s.errMessage.empty()) throw Error::withMessage(s.errNumber, s.errMessage);
+    throw Error(s.errNumber);
+  }
   switch (s.op) {
     case Op::Assign:
       assign(s.targets[0], s.e1.eval());
@@ -564,8 +569,7 @@ Interp::Flow Interp::exec(Frame& f, const Stmt& s, size_t pc, size_t& next) {
       tableCommand(s.word, s.rest);
       break;
     case Op::Fail:
-      if (!s.errMessage.empty()) throw Error::withMessage(s.errNumber, s.errMessage);
-      throw Error(s.errNumber);
+      throw Error(err::UnknownCommand);
   }
   return Flow::Next;
 }

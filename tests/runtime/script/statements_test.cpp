@@ -124,6 +124,8 @@ const Failure kFailures[] = {
     {"! rm -rf /tmp/x", err::NotAvailable, 1},
     {"x = (1 +", err::MissingOperand, 1},
     {"IF 1\nENDIF", err::DataTypeMismatch, 1},
+    {"x = 1\nIF (x >\n  y = 2\nENDIF", err::MissingOperand, 2},  // the block stays whole
+    {"FOR i = 1\nENDFOR", err::Syntax, 1},
     {"DO nosuchroutine", err::FileNotFound, 1},
     {"x = nosuchfunction(1)", err::FileNotFound, 1},
     {"y = undefined_value", err::VariableNotFound, 1},
