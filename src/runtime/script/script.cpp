@@ -41,8 +41,8 @@ struct Frame {
   std::vector<CallArg>* args = nullptr;
   std::vector<std::string> params;  // the names the parameters were bound to
   std::unordered_map<size_t, ForState> loops;
-  size_t depth = 0;        // its entry on the call stack is stack[depth - 1]
-  bool inlined = false;    // a handler or macro running inside another routine's entry
+  size_t depth = 0;      // its entry on the call stack is stack[depth - 1]
+  bool inlined = false;  // a handler or macro running inside another routine's entry
   bool retry = false;
   Value result = Value::logical(true);
 };
@@ -100,8 +100,8 @@ double numberOf(const Value& v) {
   return v.asNumber();
 }
 
-Value Interp::callProc(const std::shared_ptr<const Program>& prog, const Proc& proc, std::vector<CallArg>& args,
-                       bool ownNames) {
+Value Interp::callProc(const std::shared_ptr<const Program>& prog, const Proc& proc,
+                       std::vector<CallArg>& args, bool ownNames) {
   if (st_.stack.size() >= kMaxCalls) throw Error::withMessage(err::NestingTooDeep, "DO nesting is too deep.");
   bool retry = false;
   Value result;
@@ -397,9 +397,12 @@ void Interp::wait(const Stmt& s) {
   req.wait = !s.flag1;
   if (!s.e2.empty()) req.timeoutMs = static_cast<int64_t>(numberOf(s.e2.eval()) * 1000);
   if (s.exprs.size() == 2)
-    req.at = ScreenPosition{static_cast<int>(numberOf(s.exprs[0].eval())), static_cast<int>(numberOf(s.exprs[1].eval()))};
+    req.at = ScreenPosition{static_cast<int>(numberOf(s.exprs[0].eval())),
+                            static_cast<int>(numberOf(s.exprs[1].eval()))};
   WaitAnswer a = host.waitWindow(req);
-  if (!s.name.empty()) rt_.names().assign(s.name, Value::text(a.key > 0 && a.key < 256 ? std::string(1, static_cast<char>(a.key)) : ""));
+  if (!s.name.empty())
+    rt_.names().assign(s.name,
+                       Value::text(a.key > 0 && a.key < 256 ? std::string(1, static_cast<char>(a.key)) : ""));
 }
 
 void Interp::set(const Stmt& s) {
@@ -597,7 +600,9 @@ const std::string& Script::name() const {
   return prog_ ? prog_->name : none;
 }
 
-bool Script::hasProcedure(std::string_view procedure) const { return prog_ && prog_->find(procedure); }
+bool Script::hasProcedure(std::string_view procedure) const {
+  return prog_ && prog_->find(procedure);
+}
 
 namespace {
 
@@ -632,6 +637,8 @@ Value Script::call(std::string_view procedure, std::vector<CallArg> args) const 
   return entry([&] { return script::Interp().callProc(prog_, *proc, args, true); });
 }
 
-Value execScript(std::string_view text, std::string name) { return Script::compile(text, std::move(name)).runHere(); }
+Value execScript(std::string_view text, std::string name) {
+  return Script::compile(text, std::move(name)).runHere();
+}
 
 }  // namespace rt

@@ -21,10 +21,13 @@ ScriptError::ScriptError(const Error& e, ErrorInfo where)
 }
 
 ScriptStopped::ScriptStopped(bool cancelled)
-    : Error(Error::withMessage(err::Interrupted, cancelled ? "The program was cancelled." : errorMessage(err::Interrupted))),
+    : Error(Error::withMessage(err::Interrupted,
+                               cancelled ? "The program was cancelled." : errorMessage(err::Interrupted))),
       cancelled_(cancelled) {}
 
-ScriptState& scriptState() { return current().get<ScriptState>(); }
+ScriptState& scriptState() {
+  return current().get<ScriptState>();
+}
 
 namespace {
 
@@ -35,7 +38,8 @@ std::string findInFolder(const fs::path& folder, const std::string& name) {
   if (fs::is_regular_file(exact, ec)) return exact.string();
   std::string want = script::upper(name);
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (script::upper(it->path().filename().string()) == want && it->is_regular_file(ec)) return it->path().string();
+    if (script::upper(it->path().filename().string()) == want && it->is_regular_file(ec))
+      return it->path().string();
   }
   return {};
 }

@@ -35,7 +35,7 @@ struct StackEntry {
   std::string procedure;  // upper case
   int line = 0;
   std::string lineText;
-  int argCount = 0;       // how many parameters the caller passed (PCOUNT())
+  int argCount = 0;  // how many parameters the caller passed (PCOUNT())
   std::shared_ptr<const script::Program> program;
 };
 

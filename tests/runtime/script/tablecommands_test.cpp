@@ -18,7 +18,8 @@ using testing::ScriptTest;
 class TableScriptTest : public ScriptTest {
  protected:
   TableScriptTest() {
-    session().createTable(folder_.path() + "/people.dbf", {FieldDef{"NAME", 'C', 10}, FieldDef{"AGE", 'N', 3, 0}});
+    session().createTable(folder_.path() + "/people.dbf",
+                          {FieldDef{"NAME", 'C', 10}, FieldDef{"AGE", 'N', 3, 0}});
     execScript(
         "SELECT people\n"
         "APPEND BLANK\nREPLACE name WITH 'Ann', age WITH 30\n"
