@@ -221,6 +221,14 @@ TEST(QtHost, WaitWindowWaitsForAKeyOrItsTimeOut) {
   ASSERT_NE(f.host.waitWindowWidget(), nullptr) << "a window that does not wait stays";
   f.host.clearWait();
   EXPECT_EQ(f.host.waitWindowWidget(), nullptr);
+
+  // One that does not wait but has a time-out goes on at once and closes when its timer fires.
+  f.fireTimeouts = true;
+  a = f.host.waitWindow(rt::WaitRequest{"Report saved.", false, 2000, {}});
+  EXPECT_FALSE(a.timedOut);
+  ASSERT_NE(f.host.waitWindowWidget(), nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.host.waitWindowWidget(), nullptr);
 }
 
 TEST(QtHost, KeysPressedOnTheMainScreenReachTheRun) {
@@ -279,6 +287,12 @@ TEST(QtHost, FontMetricsFollowTheFont) {
   EXPECT_GT(f.host.lineHeight(big), f.host.lineHeight(normal));
   EXPECT_GT(f.host.textWidth("Sales by Region", big), f.host.textWidth("Sales by Region", normal));
   EXPECT_EQ(f.host.textWidth("", normal), 0);
+}
+
+TEST(QtHost, OpeningSomethingThatIsNeitherAFileNorAnAddressFails) {
+  Fixture f;
+  EXPECT_FALSE(f.host.openDocument(""));
+  EXPECT_FALSE(f.host.openDocument("no-such-report.pdf"));
 }
 
 }  // namespace

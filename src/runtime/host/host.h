@@ -85,7 +85,7 @@ struct ScreenPosition {
 struct WaitRequest {
   std::string text;
   bool wait = true;        // false: show it and go on; it stays until the next wait window or clearWait()
-  int64_t timeoutMs = 0;   // above 0: closes by itself after this long (also when it waits for a key)
+  int64_t timeoutMs = 0;   // above 0: it closes by itself after this long, whether it waits or not
   std::optional<ScreenPosition> at;  // default: the top right corner of the main screen
 };
 

@@ -117,6 +117,10 @@ TEST(ScriptedHost, WaitWindowsTakeAnswersOnlyWhenTheyWait) {
   EXPECT_EQ(h.lastKey(), key::Enter);
   WaitRequest timed{"Saved.", true, 2000, {}};
   EXPECT_TRUE(h.waitWindow(timed).timedOut);
+  h.queue(Answer::keyPress('x'));
+  WaitRequest transient{"Saved.", false, 2000, {}};
+  EXPECT_FALSE(h.waitWindow(transient).timedOut) << "it goes on at once";
+  EXPECT_EQ(h.pendingAnswers(), 1u);
 }
 
 TEST(ScriptedHost, EscCanArriveInTheMiddleOfACountdown) {
