@@ -336,7 +336,11 @@ void QtHost::progressChanged() {
 QWidget* QtHost::progressWindow() const { return progress_window_.get(); }
 QWidget* QtHost::waitWindowWidget() const { return wait_; }
 
-bool QtHost::hasStatusBar() const { return main_ && main_->statusBar(); }
+bool QtHost::hasStatusBar() const { return main_ && !main_->statusBar()->isHidden(); }
+
+void QtHost::showStatusBar(bool shown) {
+  if (main_) main_->statusBar()->setVisible(shown);
+}
 
 void QtHost::setStatus(const std::string& text) {
   Host::setStatus(text);

@@ -195,14 +195,14 @@ TEST(HostRules, ButtonSetsAndTheEscButton) {
     std::vector<std::string> captions;
     int esc;
   } cases[] = {
-      {Buttons::Ok, {"OK"}, 0},
+      {Buttons::Ok, {"OK"}, 1},
       {Buttons::OkCancel, {"OK", "Cancel"}, 2},
       {Buttons::YesNo, {"Yes", "No"}, 0},
       {Buttons::NoYes, {"No", "Yes"}, 0},
       {Buttons::YesNoCancel, {"Yes", "No", "Cancel"}, 3},
       {Buttons::NoYesCancel, {"No", "Yes", "Cancel"}, 3},
       {Buttons::RetryCancel, {"Retry", "Cancel"}, 2},
-      {Buttons::AbortRetryIgnore, {"Abort", "Retry", "Ignore"}, 1},
+      {Buttons::AbortRetryIgnore, {"Abort", "Retry", "Ignore"}, 0},
       {Buttons::Cancel, {"Cancel"}, 1},
   };
   for (const Case& c : cases) {
@@ -211,6 +211,7 @@ TEST(HostRules, ButtonSetsAndTheEscButton) {
     EXPECT_EQ(escapeButton(captions), c.esc) << captions.front();
   }
   EXPECT_EQ(escapeButton({"Yes", "Yes to All", "\\<Cancel"}), 3);
+  EXPECT_EQ(escapeButton({"Close"}), 0);
 }
 
 TEST(HostRules, DefaultButtonOutOfRangeFallsBackToTheFirst) {
