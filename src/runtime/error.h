@@ -30,6 +30,21 @@ inline constexpr int AccessDenied = 1705;         // File access is denied.
 inline constexpr int GroupDamaged = 1920;         // The saved value group is damaged.
 inline constexpr int NotAvailable = 1999;         // This command is not available.
 inline constexpr int ClassNotFound = 1733;        // Class definition %1 is not found.
+// Tables, work areas and locks.
+inline constexpr int EndOfFile = 4;               // End of file encountered.
+inline constexpr int RecordOutOfRange = 5;        // Record is out of range.
+inline constexpr int TooManyFiles = 6;            // Too many files open.
+inline constexpr int FileExists = 7;              // File '%1' already exists.
+inline constexpr int AliasInUse = 24;             // Alias name is already in use.
+inline constexpr int MemoMissing = 41;            // Memo file '%1' is missing or is invalid.
+inline constexpr int BeginningOfFile = 38;        // Beginning of file encountered.
+inline constexpr int NumericOverflow = 39;        // Numeric overflow. Data was lost.
+inline constexpr int NotExclusive = 110;          // File must be opened exclusively.
+inline constexpr int ReadOnly = 111;              // Cannot update the cursor %1, since it is read-only.
+inline constexpr int RecordNotLocked = 130;       // Record is not locked.
+inline constexpr int InvalidPath = 202;           // Invalid path or file name.
+inline constexpr int NullNotAllowed = 1581;       // Field %1 does not accept null values.
+inline constexpr int TextNotInCodePage = 3001;    // The text cannot be written in the code page of table '%1'.
 }  // namespace err
 
 class Error : public std::runtime_error {
