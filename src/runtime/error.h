@@ -45,6 +45,11 @@ inline constexpr int RecordNotLocked = 130;       // Record is not locked.
 inline constexpr int InvalidPath = 202;           // Invalid path or file name.
 inline constexpr int NullNotAllowed = 1581;       // Field %1 does not accept null values.
 inline constexpr int TextNotInCodePage = 3001;    // The text cannot be written in the code page of table '%1'.
+inline constexpr int MissingOperand = 1231;       // Missing operand.
+inline constexpr int DivisionByZero = 1307;       // Division by zero.
+inline constexpr int PropertyNotFound = 1734;     // Property '%1' is not found.
+inline constexpr int UnknownMember = 1925;        // Unknown member '%1'.
+inline constexpr int StringTooLong = 1903;        // String is too long to fit.
 }  // namespace err
 
 class Error : public std::runtime_error {
