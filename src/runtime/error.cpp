@@ -28,6 +28,8 @@ const std::unordered_map<int, const char*>& messages() {
       {err::AccessDenied, "File access is denied."},
       {err::GroupDamaged, "The saved value group is damaged."},
       {err::NotAvailable, "This command is not available."},
+      {err::InvalidConnection, "Connection handle is invalid."},
+      {err::OdbcError, "Connectivity error: %1"},
   };
   return table;
 }

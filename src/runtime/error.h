@@ -29,6 +29,8 @@ inline constexpr int NestingTooDeep = 1009;       // Expression is too complex.
 inline constexpr int AccessDenied = 1705;         // File access is denied.
 inline constexpr int GroupDamaged = 1920;         // The saved value group is damaged.
 inline constexpr int NotAvailable = 1999;         // This command is not available.
+inline constexpr int InvalidConnection = 1466;    // Connection handle is invalid.
+inline constexpr int OdbcError = 1526;            // Connectivity error: %1
 }  // namespace err
 
 class Error : public std::runtime_error {
