@@ -165,16 +165,18 @@ double parseDouble(const std::string& s) {
   return v;
 }
 
-// An exact decimal text as currency (scaled by 10000), rounded half away from zero at the fifth decimal.
+// A decimal text as currency (scaled by 10000), rounded half away from zero at the fifth decimal. A
+// currency sign and thousands separators, as money columns come from some servers, are passed over.
 int64_t parseCurrency(const std::string& s) {
   size_t i = 0;
-  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
   bool neg = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+  for (; i < s.size() && !std::isdigit(static_cast<unsigned char>(s[i])) && s[i] != '.'; ++i)
+    if (s[i] == '-' || s[i] == '(') neg = true;
   int64_t whole = 0, frac = 0;
   int fracDigits = 0;
   bool roundUp = false;
-  for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) whole = whole * 10 + (s[i] - '0');
+  for (; i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == ','); ++i)
+    if (s[i] != ',') whole = whole * 10 + (s[i] - '0');
   if (i < s.size() && s[i] == '.') {
     for (++i; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
       if (fracDigits < 4) frac = frac * 10 + (s[i] - '0'), ++fracDigits;

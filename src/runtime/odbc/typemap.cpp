@@ -24,6 +24,10 @@ ResultColumn make(std::string name, char type, int width, int decimals, bool nul
 
 ResultColumn mapColumn(std::string name, int sqlType, long long size, int scale, bool nullable,
                        std::string_view typeName) {
+  // Money is reported as an exact or an approximate number, by driver; either way it is currency.
+  bool number = sqlType == SQL_DECIMAL || sqlType == SQL_NUMERIC || sqlType == SQL_FLOAT || sqlType == SQL_DOUBLE ||
+                sqlType == SQL_REAL;
+  if (number && isMoneyType(typeName)) return make(std::move(name), 'Y', 8, 4, nullable);
   switch (sqlType) {
     case SQL_CHAR:
     case SQL_VARCHAR:
@@ -36,7 +40,6 @@ ResultColumn mapColumn(std::string name, int sqlType, long long size, int scale,
     case SQL_WLONGVARCHAR: return make(std::move(name), 'M', 4, 0, nullable);
     case SQL_DECIMAL:
     case SQL_NUMERIC: {
-      if (isMoneyType(typeName)) return make(std::move(name), 'Y', 8, 4, nullable);
       int digits = static_cast<int>(std::max<long long>(size, 1));
       int decimals = std::clamp(scale, 0, digits);
       // Room for the sign and, with decimals, the point.
