@@ -30,6 +30,7 @@ const std::unordered_map<int, const char*>& messages() {
       {err::NotAvailable, "This command is not available."},
       {err::InvalidConnection, "Connection handle is invalid."},
       {err::OdbcError, "Connectivity error: %1"},
+      {err::XmlParse, "XML parse error: %1."},
   };
   return table;
 }

@@ -16,6 +16,7 @@
 #include "runtime/odbc/typemap.h"
 #include "runtime/runtime.h"
 #include "runtime/value/date.h"
+#include "runtime/value/decimal.h"
 
 namespace rt {
 
@@ -165,29 +166,6 @@ double parseDouble(const std::string& s) {
   return v;
 }
 
-// A decimal text as currency (scaled by 10000), rounded half away from zero at the fifth decimal. A
-// currency sign and thousands separators, as money columns come from some servers, are passed over.
-int64_t parseCurrency(const std::string& s) {
-  size_t i = 0;
-  bool neg = false;
-  for (; i < s.size() && !std::isdigit(static_cast<unsigned char>(s[i])) && s[i] != '.'; ++i)
-    if (s[i] == '-' || s[i] == '(') neg = true;
-  int64_t whole = 0, frac = 0;
-  int fracDigits = 0;
-  bool roundUp = false;
-  for (; i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == ','); ++i)
-    if (s[i] != ',') whole = whole * 10 + (s[i] - '0');
-  if (i < s.size() && s[i] == '.') {
-    for (++i; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
-      if (fracDigits < 4) frac = frac * 10 + (s[i] - '0'), ++fracDigits;
-      else if (fracDigits++ == 4) roundUp = s[i] >= '5';
-    }
-  }
-  while (fracDigits < 4) frac *= 10, ++fracDigits;
-  int64_t v = whole * 10000 + frac + (roundUp ? 1 : 0);
-  return neg ? -v : v;
-}
-
 Value readValue(SQLHSTMT stmt, SQLUSMALLINT col, const ResultColumn& c) {
   const Type t = static_cast<Type>(c.type);
   SQLLEN ind = 0;
@@ -223,7 +201,7 @@ Value readValue(SQLHSTMT stmt, SQLUSMALLINT col, const ResultColumn& c) {
     case 'G': return Value::blob(std::move(bytes));
     case 'M': return Value::memo(std::move(bytes));
     case 'N': return Value::number(parseDouble(bytes), c.width, c.decimals);
-    case 'Y': return Value::currency(parseCurrency(bytes));
+    case 'Y': return Value::currency(parseCurrencyText(bytes));
     case 'L': {
       std::string u = upper(bytes);
       return Value::logical(u == "1" || u == "T" || u == "TRUE" || u == "Y" || u == "YES" || u == "-1");
