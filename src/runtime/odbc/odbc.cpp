@@ -333,10 +333,6 @@ void Work::run(SQLHSTMT stmt) {
     SQLFreeStmt(stmt, SQL_CLOSE);
     return;
   }
-  if (r == SQL_SUCCESS_WITH_INFO) {
-    auto d = diagnosticsOf(SQL_HANDLE_STMT, stmt, connHandle);
-    (void)d;  // warnings are not errors: the call succeeded
-  }
   // Walk the results of the batch: statements without a result set (an INSERT) are passed over.
   for (;;) {
     SQLSMALLINT ncols = 0;
@@ -371,6 +367,8 @@ void Work::run(SQLHSTMT stmt) {
 Odbc::Odbc() = default;
 
 Odbc::~Odbc() {
+  // The run is ending: what the driver says while the connections close has nobody left to read it.
+  closing_ = true;
   if (!conns_.empty()) disconnect(0);
   if (env_) SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(env_));
 }
@@ -390,6 +388,7 @@ bool Odbc::ensureEnvironment() {
 }
 
 void Odbc::recordDiagnostics(std::vector<OdbcDiagnostic> diags, const std::vector<std::string>& secrets) {
+  if (closing_) return;
   auto& last = current().get<LastErrorDetails>();
   last.clear();
   last.number = err::OdbcError;

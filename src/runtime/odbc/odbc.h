@@ -102,6 +102,7 @@ class Odbc {
   void recordDiagnostics(std::vector<OdbcDiagnostic> diags, const std::vector<std::string>& secrets);
 
   void* env_ = nullptr;  // SQLHENV
+  bool closing_ = false;
   ConnectionProps defaults_;
   int nextHandle_ = 1;
   std::map<int, std::unique_ptr<Connection>> conns_;

@@ -239,7 +239,18 @@ TEST_F(Postgres, ServerTypesMapWithNulls) {
   EXPECT_EQ(std::string("\x00\x01\xff", 3), r[11].asString());
 }
 
-TEST_F(Postgres, WrongPasswordAndUnknownSourceGive1526WithoutThePassword) {
+TEST_F(Postgres, QueryTimeoutEndsAStatement) {
+  int h = open();
+  ASSERT_EQ(1, code("SQLSETPROP", {N(h), T("QueryTimeOut"), N(1)}));
+  EXPECT_EQ(-1, code("SQLEXEC", {N(h), T("SELECT pg_sleep(5)")}));
+  EXPECT_EQ(rt::err::OdbcError, lastError().number);
+  EXPECT_FALSE(lastError().odbc.empty());
+}
+
+TEST_F(Postgres, LoginsNeverShowThePassword) {
+  int h = open();
+  EXPECT_EQ(std::string::npos, call("SQLGETPROP", {N(h), T("ConnectString")}).asString().find(kPassword));
+
   const std::string wrong = "Wr0ng-Pass-Word";
   EXPECT_EQ(-1, code("SQLSTRINGCONNECT", {T(server_->connectionString(wrong))}));
   EXPECT_EQ(rt::err::OdbcError, lastError().number);

@@ -170,6 +170,15 @@ TEST_F(SqliteOdbc, DataSourceByNameAndTheDataSourceList) {
   ASSERT_EQ(1, exec(h, "SELECT 1 AS one"));
   EXPECT_EQ(1, cursor("SQLRESULT").rows.at(0).at(0).asInteger());
 
+  // With a user id and password (this driver takes them and ignores them).
+  int withLogin = code("SQLCONNECT", {T("kvlite"), T("kvuser"), T("kvpass!")});
+  ASSERT_GT(withLogin, h);
+  EXPECT_EQ("kvuser", call("SQLGETPROP", {N(withLogin), T("UserId")}).asString());
+  EXPECT_EQ(std::string::npos, call("SQLGETPROP", {N(withLogin), T("ConnectString")}).asString().find("kvpass!"));
+  EXPECT_EQ(1, code("SQLDISCONNECT", {N(0)}));
+  EXPECT_FALSE(rt::odbc().isOpen(h));
+  EXPECT_FALSE(rt::odbc().isOpen(withLogin));
+
   auto sources = rt::odbc().dataSources();
   auto it = std::find_if(sources.begin(), sources.end(), [](const auto& s) { return s.name == "kvlite"; });
   ASSERT_NE(sources.end(), it);
