@@ -206,7 +206,7 @@ TEST_F(Postgres, ServerTypesMapWithNulls) {
                                         "huge numeric(30,5), cash money, n int, big bigint, f double precision, "
                                         "flag boolean, born date, seen timestamp, raw bytea)")}))
       << allErrorText();
-  ASSERT_EQ(1, code("SQLEXEC", {N(h), T("INSERT INTO ty VALUES ('AB', 'long', -1234.56, 1.5, 12.34, 7, 9000000000, "
+  ASSERT_EQ(1, code("SQLEXEC", {N(h), T("INSERT INTO ty VALUES ('AB', 'long \xc3\xa9\xe2\x82\xac', -1234.56, 1.5, 12.34, 7, 9000000000, "
                                         "2.25, true, '2023-12-31', '2023-12-31 23:59:58', '\\x0001ff'), "
                                         "(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)")}))
       << allErrorText();
@@ -229,6 +229,7 @@ TEST_F(Postgres, ServerTypesMapWithNulls) {
   }
   const auto& r = rs.rows.at(0);
   EXPECT_EQ("AB   ", r[0].asString());
+  EXPECT_EQ("long \xc3\xa9\xe2\x82\xac", r[1].asString());  // UTF-8 both ways
   EXPECT_DOUBLE_EQ(-1234.56, r[2].asNumber());
   EXPECT_EQ(123400, r[4].currencyScaled());
   EXPECT_EQ(7, r[5].asInteger());
@@ -237,6 +238,9 @@ TEST_F(Postgres, ServerTypesMapWithNulls) {
   EXPECT_EQ(rt::julianFromYmd(2023, 12, 31), r[9].julianDay());
   EXPECT_EQ(rt::dateTimeFrom(rt::julianFromYmd(2023, 12, 31), (23 * 3600 + 59 * 60 + 58) * 1000LL), r[10].millis());
   EXPECT_EQ(std::string("\x00\x01\xff", 3), r[11].asString());
+  // The server holds characters, not bytes taken one by one.
+  ASSERT_EQ(1, code("SQLEXEC", {N(h), T("SELECT char_length(name) AS n FROM ty WHERE code = 'AB'")}));
+  EXPECT_EQ(7, cursor("SQLRESULT").rows.at(0).at(0).asInteger());
 }
 
 TEST_F(Postgres, QueryTimeoutEndsAStatement) {
