@@ -489,7 +489,15 @@ int Odbc::disconnect(int handle) {
     return 1;
   }
   Connection& c = conn(handle);
-  if (c.work) cancel(handle);
+  if (c.work && cancel(handle) < 0) {
+    // The driver would not stop the statement: let it finish before its handles go.
+    Work& w = *c.work;
+    std::unique_lock lock(w.m);
+    w.cv.wait(lock, [&] { return w.done; });
+    lock.unlock();
+    if (w.thread.joinable()) w.thread.join();
+    c.work.reset();
+  }
   if (c.stmt != SQL_NULL_HSTMT) {
     SQLFreeHandle(SQL_HANDLE_STMT, c.stmt);
     c.stmt = SQL_NULL_HSTMT;

@@ -181,6 +181,26 @@ TEST_F(Postgres, AsynchronousSleepIsStillRunningUntilCancelled) {
   EXPECT_EQ(42, cursor("SQLRESULT").rows.at(0).at(0).asInteger());
 }
 
+TEST_F(Postgres, ClosingAConnectionOrTheRunStopsItsStatement) {
+  {
+    rt::TestRuntime inner;  // a run that ends while its statement sleeps
+    int h = open();
+    ASSERT_EQ(1, code("SQLSETPROP", {N(h), T("Asynchronous"), rt::Value::logical(true)}));
+    EXPECT_EQ(0, code("SQLEXEC", {N(h), T("SELECT pg_sleep(5)")}));
+  }
+  int h = open();
+  ASSERT_EQ(1, code("SQLSETPROP", {N(h), T("Asynchronous"), rt::Value::logical(true)}));
+  EXPECT_EQ(0, code("SQLEXEC", {N(h), T("SELECT pg_sleep(5)")}));
+  EXPECT_EQ(1, code("SQLDISCONNECT", {N(h)}));
+
+  // Neither sleep is left on the server.
+  int watch = open();
+  ASSERT_EQ(1, code("SQLEXEC", {N(watch), T("SELECT count(*) AS n FROM pg_stat_activity WHERE state = 'active' "
+                                            "AND query LIKE 'SELECT pg_sleep%'")}))
+      << allErrorText();
+  EXPECT_EQ(0, cursor("SQLRESULT").rows.at(0).at(0).asNumber());
+}
+
 TEST_F(Postgres, TwoResultSetsOfOneBatch) {
   int h = open();
   const char* batch = "SELECT 1 AS a; SELECT 'x'::varchar(5) AS b, 2 AS c";
