@@ -125,6 +125,49 @@ TEST(CursorXml, ReadingMatchesNamesInAnyCase) {
   EXPECT_EQ("", plain.rows[1][1].asString());
 }
 
+TEST(CursorXml, SchemaOfAnotherWriterGivesTypesFromTheXsdFacets) {
+  const char* xml = R"(<?xml version="1.0"?>
+<root>
+  <xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
+    <xs:element name="root"><xs:complexType><xs:choice maxOccurs="unbounded">
+      <xs:element name="item"><xs:complexType><xs:sequence>
+        <xs:element name="code"><xs:simpleType><xs:restriction base="xs:string"><xs:maxLength value="6"/></xs:restriction></xs:simpleType></xs:element>
+        <xs:element name="amount" minOccurs="0"><xs:simpleType><xs:restriction base="xs:decimal"><xs:totalDigits value="9"/><xs:fractionDigits value="2"/></xs:restriction></xs:simpleType></xs:element>
+        <xs:element name="qty" type="xs:int" minOccurs="0"/>
+        <xs:element name="due" type="xs:date" minOccurs="0"/>
+        <xs:element name="done" type="xs:boolean" minOccurs="0"/>
+        <xs:element name="remark" type="xs:string" minOccurs="0"/>
+      </xs:sequence></xs:complexType></xs:element>
+    </xs:choice></xs:complexType></xs:element>
+  </xs:schema>
+  <item><CODE>A1</CODE><amount>12.50</amount><qty>3</qty><due>2024-05-06</due><done>1</done><remark>r</remark></item>
+  <item><code>B2</code></item>
+</root>)";
+  rt::ResultSet rs = rt::xmlToCursor(xml);
+  struct Expect {
+    char type;
+    int width, decimals;
+    bool nullable;
+  };
+  const Expect want[] = {{'C', 6, 0, false}, {'N', 9, 2, true}, {'I', 4, 0, true},
+                         {'D', 8, 0, true},  {'L', 1, 0, true}, {'M', 4, 0, true}};
+  ASSERT_EQ(std::size(want), rs.columns.size());
+  for (size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(rs.columns[i].name);
+    EXPECT_EQ(want[i].type, rs.columns[i].type);
+    EXPECT_EQ(want[i].width, rs.columns[i].width);
+    EXPECT_EQ(want[i].decimals, rs.columns[i].decimals);
+    EXPECT_EQ(want[i].nullable, rs.columns[i].nullable);
+  }
+  ASSERT_EQ(2u, rs.rows.size());
+  EXPECT_EQ("A1", rs.rows[0][0].asString());
+  EXPECT_DOUBLE_EQ(12.5, rs.rows[0][1].asNumber());
+  EXPECT_EQ(3, rs.rows[0][2].asInteger());
+  EXPECT_EQ(rt::julianFromYmd(2024, 5, 6), rs.rows[0][3].julianDay());
+  EXPECT_TRUE(rs.rows[0][4].asLogical());
+  for (size_t i = 1; i < std::size(want); ++i) EXPECT_TRUE(rs.rows[1][i].isNull()) << rs.columns[i].name;
+}
+
 TEST(CursorXml, DamagedTextIsAClearError) {
   for (const char* bad : {"", "<data><row><a>1</a></row>", "<data><row><a>1</b></row></data>"}) {
     SCOPED_TRACE(bad);
