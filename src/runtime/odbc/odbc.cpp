@@ -210,6 +210,17 @@ Value readValue(SQLHSTMT stmt, SQLUSMALLINT col, const ResultColumn& c) {
   }
 }
 
+// A column's name as a field name: letters, digits and underscores, beginning with a letter or an
+// underscore ("exp_N" for an expression the server left unnamed or named otherwise), and unique in the
+// result (a repeated name gets "_N", N the column's number).
+std::string fieldName(std::string_view given, int number, const ResultSet& rs) {
+  std::string name;
+  for (unsigned char c : given) name += std::isalnum(c) || c == '_' || c >= 0x80 ? static_cast<char>(c) : '_';
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) name = "exp_" + std::to_string(number);
+  if (rs.columnIndex(name) >= 0) name += "_" + std::to_string(number);
+  return name;
+}
+
 }  // namespace
 
 // The work of one call on a connection: run on the caller's thread, or on a worker for an asynchronous
@@ -287,8 +298,7 @@ bool Work::fetch(SQLHSTMT stmt) {
     SQLCHAR typeName[128] = {0};
     SQLSMALLINT tnLen = 0;
     SQLColAttribute(stmt, i, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &tnLen, nullptr);
-    std::string colName = reinterpret_cast<char*>(name);
-    if (colName.empty()) colName = "exp_" + std::to_string(i);
+    std::string colName = fieldName(reinterpret_cast<char*>(name), i, rs);
     rs.columns.push_back(mapColumn(colName, sqlType, static_cast<long long>(size), scale, nullable != SQL_NO_NULLS,
                                    reinterpret_cast<char*>(typeName)));
   }

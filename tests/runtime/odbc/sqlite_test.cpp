@@ -106,6 +106,14 @@ TEST_F(SqliteOdbc, CreateInsertSelectMapsTypesValuesAndNulls) {
   EXPECT_EQ(1, code("SQLDISCONNECT", {N(h)}));
 }
 
+TEST_F(SqliteOdbc, ColumnNamesBecomeUniqueFieldNames) {
+  int h = open();
+  ASSERT_EQ(1, exec(h, "SELECT 1, 2 AS v, 3 AS V, 4 AS \"two words\""));
+  std::vector<std::string> names;
+  for (const auto& c : cursor("SQLRESULT").columns) names.push_back(c.name);
+  EXPECT_EQ((std::vector<std::string>{"exp_1", "v", "V_3", "two_words"}), names);
+}
+
 TEST_F(SqliteOdbc, RowLimitAndDefaultCursor) {
   int h = open();
   ASSERT_EQ(1, exec(h, "CREATE TABLE n (v INTEGER)"));
