@@ -102,8 +102,9 @@ class Server {
     // Another program may take the port between the probe and the start: try a few.
     for (int attempt = 0; attempt < 5; ++attempt) {
       port_ = freePort();
-      std::string opts = "-p " + std::to_string(port_) + " -k " + dir_.path().string() +
-                         " -c listen_addresses=127.0.0.1 -c fsync=off";
+      // TCP on the loopback only: no socket file, whose path could be too long in a deep temporary folder.
+      std::string opts = "-p " + std::to_string(port_) +
+                         " -c listen_addresses=127.0.0.1 -c unix_socket_directories='' -c fsync=off";
       if (cmd({std::string(kBin) + "pg_ctl", "-D", dir_.file("data"), "-l", dir_.file("pg.log"), "-w", "-t", "60",
                "-o", opts, "start"}) == 0) {
         started_ = true;
