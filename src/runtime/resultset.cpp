@@ -23,8 +23,12 @@ int ResultSet::columnIndex(std::string_view name) const {
   return -1;
 }
 
-void setCursorSink(CursorSink sink) { sinkSlot() = std::move(sink); }
-void setCursorSource(CursorSource source) { sourceSlot() = std::move(source); }
+void setCursorSink(CursorSink sink) {
+  sinkSlot() = std::move(sink);
+}
+void setCursorSource(CursorSource source) {
+  sourceSlot() = std::move(source);
+}
 
 void deliverCursor(const std::string& alias, ResultSet&& result) {
   if (sinkSlot()) {

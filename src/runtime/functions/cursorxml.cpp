@@ -20,7 +20,9 @@ namespace {
 using Args = std::vector<CallArg>;
 constexpr int kToFile = 512;
 
-bool given(const Args& a, size_t i) { return i < a.size() && !a[i].value.isUndefined(); }
+bool given(const Args& a, size_t i) {
+  return i < a.size() && !a[i].value.isUndefined();
+}
 
 std::string textArg(const Args& a, size_t i) {
   if (!given(a, i)) return {};

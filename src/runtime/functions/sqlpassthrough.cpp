@@ -15,9 +15,13 @@ namespace {
 
 using Args = std::vector<CallArg>;
 
-Value code(int rc) { return Value::number(rc, 10, 0); }
+Value code(int rc) {
+  return Value::number(rc, 10, 0);
+}
 
-bool given(const Args& a, size_t i) { return i < a.size() && !a[i].value.isUndefined(); }
+bool given(const Args& a, size_t i) {
+  return i < a.size() && !a[i].value.isUndefined();
+}
 
 std::string textArg(const Args& a, size_t i, bool required = false) {
   if (!given(a, i)) {
@@ -46,7 +50,9 @@ Value sqlConnect(Args& a) {
   return code(odbc().connect(trimmed(textArg(a, 0, true)), textArg(a, 1), textArg(a, 2)));
 }
 
-Value sqlStringConnect(Args& a) { return code(odbc().connectString(textArg(a, 0, true))); }
+Value sqlStringConnect(Args& a) {
+  return code(odbc().connectString(textArg(a, 0, true)));
+}
 
 Value sqlExec(Args& a) {
   int h = handleArg(a);
@@ -60,9 +66,13 @@ Value sqlMoreResults(Args& a) {
   return code(odbc().moreResults(h, trimmed(textArg(a, 1))));
 }
 
-Value sqlCancel(Args& a) { return code(odbc().cancel(handleArg(a))); }
+Value sqlCancel(Args& a) {
+  return code(odbc().cancel(handleArg(a)));
+}
 
-Value sqlDisconnect(Args& a) { return code(odbc().disconnect(handleArg(a))); }
+Value sqlDisconnect(Args& a) {
+  return code(odbc().disconnect(handleArg(a)));
+}
 
 Value sqlTables(Args& a) {
   int h = handleArg(a);
@@ -71,10 +81,13 @@ Value sqlTables(Args& a) {
 
 Value sqlColumns(Args& a) {
   int h = handleArg(a);
-  return code(odbc().columns(h, trimmed(textArg(a, 1, true)), trimmed(textArg(a, 2)), trimmed(textArg(a, 3))));
+  return code(
+      odbc().columns(h, trimmed(textArg(a, 1, true)), trimmed(textArg(a, 2)), trimmed(textArg(a, 3))));
 }
 
-Value sqlGetProp(Args& a) { return odbc().getProp(handleArg(a), trimmed(textArg(a, 1, true))); }
+Value sqlGetProp(Args& a) {
+  return odbc().getProp(handleArg(a), trimmed(textArg(a, 1, true)));
+}
 
 Value sqlSetProp(Args& a) {
   int h = handleArg(a);
@@ -85,16 +98,11 @@ Value sqlSetProp(Args& a) {
 }
 
 const FunctionRegistrar registrar{
-    {"SQLCONNECT", 1, 4, sqlConnect},
-    {"SQLSTRINGCONNECT", 1, 2, sqlStringConnect},
-    {"SQLEXEC", 1, 3, sqlExec},
-    {"SQLMORERESULTS", 1, 2, sqlMoreResults},
-    {"SQLCANCEL", 1, 1, sqlCancel},
-    {"SQLDISCONNECT", 1, 1, sqlDisconnect},
-    {"SQLTABLES", 1, 3, sqlTables},
-    {"SQLCOLUMNS", 2, 4, sqlColumns},
-    {"SQLGETPROP", 2, 2, sqlGetProp},
-    {"SQLSETPROP", 2, 3, sqlSetProp},
+    {"SQLCONNECT", 1, 4, sqlConnect}, {"SQLSTRINGCONNECT", 1, 2, sqlStringConnect},
+    {"SQLEXEC", 1, 3, sqlExec},       {"SQLMORERESULTS", 1, 2, sqlMoreResults},
+    {"SQLCANCEL", 1, 1, sqlCancel},   {"SQLDISCONNECT", 1, 1, sqlDisconnect},
+    {"SQLTABLES", 1, 3, sqlTables},   {"SQLCOLUMNS", 2, 4, sqlColumns},
+    {"SQLGETPROP", 2, 2, sqlGetProp}, {"SQLSETPROP", 2, 3, sqlSetProp},
 };
 
 }  // namespace

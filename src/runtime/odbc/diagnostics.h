@@ -15,7 +15,7 @@ struct OdbcDiagnostic {
   std::string message;   // the driver's message text
   std::string sqlState;  // five characters
   int64_t nativeError = 0;
-  int handle = 0;        // the connection handle, 0 for the environment
+  int handle = 0;  // the connection handle, 0 for the environment
 };
 
 // A run-time component: the last error's number, message and ODBC details.

@@ -27,7 +27,9 @@ constexpr const char* kMask = "********";
 
 enum WorkKind { kExec, kMore, kTables, kColumns };
 
-bool ok(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO; }
+bool ok(SQLRETURN r) {
+  return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO;
+}
 
 std::string upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -43,10 +45,12 @@ std::vector<OdbcDiagnostic> diagnosticsOf(SQLSMALLINT type, SQLHANDLE h, int con
     SQLINTEGER native = 0;
     std::vector<SQLCHAR> text(1024);
     SQLSMALLINT len = 0;
-    SQLRETURN r = SQLGetDiagRec(type, h, rec, state, &native, text.data(), static_cast<SQLSMALLINT>(text.size()), &len);
+    SQLRETURN r =
+        SQLGetDiagRec(type, h, rec, state, &native, text.data(), static_cast<SQLSMALLINT>(text.size()), &len);
     if (r == SQL_SUCCESS_WITH_INFO && len >= static_cast<SQLSMALLINT>(text.size())) {
       text.resize(static_cast<size_t>(len) + 1);
-      r = SQLGetDiagRec(type, h, rec, state, &native, text.data(), static_cast<SQLSMALLINT>(text.size()), &len);
+      r = SQLGetDiagRec(type, h, rec, state, &native, text.data(), static_cast<SQLSMALLINT>(text.size()),
+                        &len);
     }
     if (!ok(r)) break;
     OdbcDiagnostic d;
@@ -63,7 +67,8 @@ std::vector<OdbcDiagnostic> diagnosticsOf(SQLSMALLINT type, SQLHANDLE h, int con
 void redact(std::string& text, const std::vector<std::string>& secrets) {
   for (const std::string& s : secrets) {
     if (s.empty()) continue;
-    for (size_t pos = text.find(s); pos != std::string::npos; pos = text.find(s, pos + std::char_traits<char>::length(kMask)))
+    for (size_t pos = text.find(s); pos != std::string::npos;
+         pos = text.find(s, pos + std::char_traits<char>::length(kMask)))
       text.replace(pos, s.size(), kMask);
   }
 }
@@ -172,12 +177,14 @@ Value readValue(SQLHSTMT stmt, SQLUSMALLINT col, const ResultColumn& c) {
   switch (c.type) {
     case 'I': {
       SQLBIGINT v = 0;
-      if (!ok(SQLGetData(stmt, col, SQL_C_SBIGINT, &v, 0, &ind)) || ind == SQL_NULL_DATA) return Value::null(t);
+      if (!ok(SQLGetData(stmt, col, SQL_C_SBIGINT, &v, 0, &ind)) || ind == SQL_NULL_DATA)
+        return Value::null(t);
       return Value::integer(v);
     }
     case 'B': {
       double v = 0;
-      if (!ok(SQLGetData(stmt, col, SQL_C_DOUBLE, &v, 0, &ind)) || ind == SQL_NULL_DATA) return Value::null(t);
+      if (!ok(SQLGetData(stmt, col, SQL_C_DOUBLE, &v, 0, &ind)) || ind == SQL_NULL_DATA)
+        return Value::null(t);
       return Value::doubleNumber(v, c.decimals);
     }
     case 'D': {
@@ -193,20 +200,26 @@ Value readValue(SQLHSTMT stmt, SQLUSMALLINT col, const ResultColumn& c) {
       int64_t ms = ((ts.hour * 60 + ts.minute) * 60 + ts.second) * 1000LL + ts.fraction / 1'000'000;
       return Value::dateTime(dateTimeFrom(julianFromYmd(ts.year, ts.month, ts.day), ms));
     }
-    default: break;
+    default:
+      break;
   }
   std::string bytes;
   if (!readBytes(stmt, col, c.type == 'G' ? SQL_C_BINARY : SQL_C_CHAR, bytes)) return Value::null(t);
   switch (c.type) {
-    case 'G': return Value::blob(std::move(bytes));
-    case 'M': return Value::memo(std::move(bytes));
-    case 'N': return Value::number(parseDouble(bytes), c.width, c.decimals);
-    case 'Y': return Value::currency(parseCurrencyText(bytes));
+    case 'G':
+      return Value::blob(std::move(bytes));
+    case 'M':
+      return Value::memo(std::move(bytes));
+    case 'N':
+      return Value::number(parseDouble(bytes), c.width, c.decimals);
+    case 'Y':
+      return Value::currency(parseCurrencyText(bytes));
     case 'L': {
       std::string u = upper(bytes);
       return Value::logical(u == "1" || u == "T" || u == "TRUE" || u == "Y" || u == "YES" || u == "-1");
     }
-    default: return Value::text(std::move(bytes));
+    default:
+      return Value::text(std::move(bytes));
   }
 }
 
@@ -216,7 +229,8 @@ Value readValue(SQLHSTMT stmt, SQLUSMALLINT col, const ResultColumn& c) {
 std::string fieldName(std::string_view given, int number, const ResultSet& rs) {
   std::string name;
   for (unsigned char c : given) name += std::isalnum(c) || c == '_' || c >= 0x80 ? static_cast<char>(c) : '_';
-  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) name = "exp_" + std::to_string(number);
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])))
+    name = "exp_" + std::to_string(number);
   if (rs.columnIndex(name) >= 0) name += "_" + std::to_string(number);
   return name;
 }
@@ -228,8 +242,8 @@ std::string fieldName(std::string_view given, int number, const ResultSet& rs) {
 struct Work {
   int kind = kExec;
   std::string statement, arg;
-  std::string cursor;      // the cursor name of the first result set
-  int firstIndex = 0;      // the number appended to the cursor name of the first set (0: none)
+  std::string cursor;  // the cursor name of the first result set
+  int firstIndex = 0;  // the number appended to the cursor name of the first set (0: none)
   bool batchMode = true;
   int maxRecords = -1;
   int connHandle = 0;
@@ -299,8 +313,8 @@ bool Work::fetch(SQLHSTMT stmt) {
     SQLSMALLINT tnLen = 0;
     SQLColAttribute(stmt, i, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &tnLen, nullptr);
     std::string colName = fieldName(reinterpret_cast<char*>(name), i, rs);
-    rs.columns.push_back(mapColumn(colName, sqlType, static_cast<long long>(size), scale, nullable != SQL_NO_NULLS,
-                                   reinterpret_cast<char*>(typeName)));
+    rs.columns.push_back(mapColumn(colName, sqlType, static_cast<long long>(size), scale,
+                                   nullable != SQL_NO_NULLS, reinterpret_cast<char*>(typeName)));
   }
   for (;;) {
     if (maxRecords >= 0 && static_cast<int64_t>(rs.rows.size()) >= maxRecords) break;
@@ -325,9 +339,11 @@ void Work::run(SQLHSTMT stmt) {
   SQLRETURN r = SQL_SUCCESS;
   switch (kind) {
     case kExec:
-      r = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(statement.data()), static_cast<SQLINTEGER>(statement.size()));
+      r = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(statement.data()),
+                        static_cast<SQLINTEGER>(statement.size()));
       break;
-    case kMore: break;  // the statement already stands on its next result (see below)
+    case kMore:
+      break;  // the statement already stands on its next result (see below)
     case kTables:
       r = SQLTables(stmt, nullptr, 0, nullptr, 0, nullptr, 0,
                     arg.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(arg.data()),
@@ -383,7 +399,9 @@ Odbc::~Odbc() {
   if (env_) SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(env_));
 }
 
-Odbc& odbc() { return current().get<Odbc>(); }
+Odbc& odbc() {
+  return current().get<Odbc>();
+}
 
 bool Odbc::ensureEnvironment() {
   if (env_) return true;
@@ -414,7 +432,9 @@ Odbc::Connection& Odbc::conn(int handle) const {
   return *it->second;
 }
 
-bool Odbc::isOpen(int handle) const { return conns_.count(handle) != 0; }
+bool Odbc::isOpen(int handle) const {
+  return conns_.count(handle) != 0;
+}
 
 bool Odbc::busy(int handle) const {
   auto it = conns_.find(handle);
@@ -442,8 +462,8 @@ SQLHDBC newDbc(void* env, const ConnectionProps& props) {
   SQLHDBC dbc = SQL_NULL_HDBC;
   if (!ok(SQLAllocHandle(SQL_HANDLE_DBC, static_cast<SQLHENV>(env), &dbc))) return SQL_NULL_HDBC;
   if (props.connectTimeout > 0)
-    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(props.connectTimeout)),
-                      0);
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(props.connectTimeout)), 0);
   return dbc;
 }
 }  // namespace
@@ -457,7 +477,8 @@ int Odbc::connect(const std::string& dsn, const std::string& uid, const std::str
   c->dsn = dsn;
   c->uid = uid;
   c->secrets.push_back(password);
-  c->connectString = "DSN=" + dsn + (uid.empty() ? "" : ";UID=" + uid) + (password.empty() ? "" : std::string(";PWD=") + kMask);
+  c->connectString = "DSN=" + dsn + (uid.empty() ? "" : ";UID=" + uid) +
+                     (password.empty() ? "" : std::string(";PWD=") + kMask);
   auto text = [](const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); };
   SQLRETURN r;
   if (uid.empty() && password.empty())
@@ -479,8 +500,9 @@ int Odbc::connectString(const std::string& connectionString) {
   std::string in = connectionString;
   std::vector<SQLCHAR> outBuf(2048);
   SQLSMALLINT outLen = 0;
-  SQLRETURN r = SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(in.data()), SQL_NTS, outBuf.data(),
-                                 static_cast<SQLSMALLINT>(outBuf.size()), &outLen, SQL_DRIVER_NOPROMPT);
+  SQLRETURN r =
+      SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(in.data()), SQL_NTS, outBuf.data(),
+                       static_cast<SQLSMALLINT>(outBuf.size()), &outLen, SQL_DRIVER_NOPROMPT);
   // Burn the copy that held the password.
   std::fill(in.begin(), in.end(), '\0');
   if (ok(r)) {
@@ -590,10 +612,11 @@ int Odbc::collect(Connection& c) {
       };
       for (const auto& row : rs.rows) {
         if (row.size() < 11) continue;
-        ResultColumn m = mapColumn(row[3].asString(), static_cast<int>(num(row, 4)), num(row, 6),
-                                   static_cast<int>(num(row, 8)), num(row, 10) != SQL_NO_NULLS, row[5].asString());
-        fox.rows.push_back({Value::text(m.name), Value::text(std::string(1, m.type)), Value::number(m.width, 3, 0),
-                            Value::number(m.decimals, 3, 0)});
+        ResultColumn m =
+            mapColumn(row[3].asString(), static_cast<int>(num(row, 4)), num(row, 6),
+                      static_cast<int>(num(row, 8)), num(row, 10) != SQL_NO_NULLS, row[5].asString());
+        fox.rows.push_back({Value::text(m.name), Value::text(std::string(1, m.type)),
+                            Value::number(m.width, 3, 0), Value::number(m.decimals, 3, 0)});
       }
       rs = std::move(fox);
     }
@@ -663,7 +686,8 @@ int Odbc::tables(int handle, const std::string& tableTypes, const std::string& c
   return start(c, kTables, {}, tableTypes, cursor);
 }
 
-int Odbc::columns(int handle, const std::string& table, const std::string& format, const std::string& cursor) {
+int Odbc::columns(int handle, const std::string& table, const std::string& format,
+                  const std::string& cursor) {
   Connection& c = conn(handle);
   if (c.work) return collect(c);
   std::string f = upper(format.empty() ? "FOXPRO" : format);
@@ -674,18 +698,36 @@ int Odbc::columns(int handle, const std::string& table, const std::string& forma
 
 namespace {
 
-enum class Prop { Asynchronous, BatchMode, DispWarnings, QueryTimeout, ConnectTimeout, IdleTimeout, MaxRecords,
-                  FetchSize, ConnectBusy, ConnectString, DataSource, UserId, Password };
+enum class Prop {
+  Asynchronous,
+  BatchMode,
+  DispWarnings,
+  QueryTimeout,
+  ConnectTimeout,
+  IdleTimeout,
+  MaxRecords,
+  FetchSize,
+  ConnectBusy,
+  ConnectString,
+  DataSource,
+  UserId,
+  Password
+};
 
 std::optional<Prop> propByName(std::string_view name) {
-  static const std::map<std::string, Prop> names = {
-      {"ASYNCHRONOUS", Prop::Asynchronous}, {"BATCHMODE", Prop::BatchMode},
-      {"DISPWARNINGS", Prop::DispWarnings}, {"QUERYTIMEOUT", Prop::QueryTimeout},
-      {"CONNECTTIMEOUT", Prop::ConnectTimeout}, {"IDLETIMEOUT", Prop::IdleTimeout},
-      {"MAXRECORDS", Prop::MaxRecords},     {"FETCHSIZE", Prop::FetchSize},
-      {"CONNECTBUSY", Prop::ConnectBusy},   {"CONNECTSTRING", Prop::ConnectString},
-      {"DATASOURCE", Prop::DataSource},     {"USERID", Prop::UserId},
-      {"PASSWORD", Prop::Password}};
+  static const std::map<std::string, Prop> names = {{"ASYNCHRONOUS", Prop::Asynchronous},
+                                                    {"BATCHMODE", Prop::BatchMode},
+                                                    {"DISPWARNINGS", Prop::DispWarnings},
+                                                    {"QUERYTIMEOUT", Prop::QueryTimeout},
+                                                    {"CONNECTTIMEOUT", Prop::ConnectTimeout},
+                                                    {"IDLETIMEOUT", Prop::IdleTimeout},
+                                                    {"MAXRECORDS", Prop::MaxRecords},
+                                                    {"FETCHSIZE", Prop::FetchSize},
+                                                    {"CONNECTBUSY", Prop::ConnectBusy},
+                                                    {"CONNECTSTRING", Prop::ConnectString},
+                                                    {"DATASOURCE", Prop::DataSource},
+                                                    {"USERID", Prop::UserId},
+                                                    {"PASSWORD", Prop::Password}};
   auto it = names.find(upperName(name));
   if (it == names.end()) return std::nullopt;
   return it->second;
@@ -700,19 +742,32 @@ Value Odbc::getProp(int handle, std::string_view name) const {
   const ConnectionProps& props = c ? c->props : defaults_;
   auto num = [](int v) { return Value::number(v, 10, 0); };
   switch (*p) {
-    case Prop::Asynchronous: return Value::logical(props.asynchronous);
-    case Prop::BatchMode: return Value::logical(props.batchMode);
-    case Prop::DispWarnings: return Value::logical(props.dispWarnings);
-    case Prop::QueryTimeout: return num(props.queryTimeout);
-    case Prop::ConnectTimeout: return num(props.connectTimeout);
-    case Prop::IdleTimeout: return num(props.idleTimeout);
-    case Prop::MaxRecords: return num(props.maxRecords);
-    case Prop::FetchSize: return num(props.fetchSize);
-    case Prop::ConnectBusy: return Value::logical(c && c->work != nullptr);
-    case Prop::ConnectString: return Value::text(c ? c->connectString : "");
-    case Prop::DataSource: return Value::text(c ? c->dsn : "");
-    case Prop::UserId: return Value::text(c ? c->uid : "");
-    case Prop::Password: return Value::text("");  // never handed back
+    case Prop::Asynchronous:
+      return Value::logical(props.asynchronous);
+    case Prop::BatchMode:
+      return Value::logical(props.batchMode);
+    case Prop::DispWarnings:
+      return Value::logical(props.dispWarnings);
+    case Prop::QueryTimeout:
+      return num(props.queryTimeout);
+    case Prop::ConnectTimeout:
+      return num(props.connectTimeout);
+    case Prop::IdleTimeout:
+      return num(props.idleTimeout);
+    case Prop::MaxRecords:
+      return num(props.maxRecords);
+    case Prop::FetchSize:
+      return num(props.fetchSize);
+    case Prop::ConnectBusy:
+      return Value::logical(c && c->work != nullptr);
+    case Prop::ConnectString:
+      return Value::text(c ? c->connectString : "");
+    case Prop::DataSource:
+      return Value::text(c ? c->dsn : "");
+    case Prop::UserId:
+      return Value::text(c ? c->uid : "");
+    case Prop::Password:
+      return Value::text("");  // never handed back
   }
   return Value();
 }
@@ -731,20 +786,35 @@ int Odbc::setProp(int handle, std::string_view name, const Value& value) {
     field = static_cast<int>(value.asNumber());
   };
   switch (*p) {
-    case Prop::Asynchronous: flag(props.asynchronous); break;
-    case Prop::BatchMode: flag(props.batchMode); break;
-    case Prop::DispWarnings: flag(props.dispWarnings); break;
-    case Prop::QueryTimeout: count(props.queryTimeout, 0); break;
+    case Prop::Asynchronous:
+      flag(props.asynchronous);
+      break;
+    case Prop::BatchMode:
+      flag(props.batchMode);
+      break;
+    case Prop::DispWarnings:
+      flag(props.dispWarnings);
+      break;
+    case Prop::QueryTimeout:
+      count(props.queryTimeout, 0);
+      break;
     case Prop::ConnectTimeout:
       count(props.connectTimeout, 0);
       if (c)
         SQLSetConnectAttr(c->dbc, SQL_ATTR_CONNECTION_TIMEOUT,
                           reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(props.connectTimeout)), 0);
       break;
-    case Prop::IdleTimeout: count(props.idleTimeout, 0); break;
-    case Prop::MaxRecords: count(props.maxRecords, -1); break;
-    case Prop::FetchSize: count(props.fetchSize, -1); break;
-    default: throw Error(err::InvalidArgument);  // read-only
+    case Prop::IdleTimeout:
+      count(props.idleTimeout, 0);
+      break;
+    case Prop::MaxRecords:
+      count(props.maxRecords, -1);
+      break;
+    case Prop::FetchSize:
+      count(props.fetchSize, -1);
+      break;
+    default:
+      throw Error(err::InvalidArgument);  // read-only
   }
   return 1;
 }
@@ -757,8 +827,8 @@ std::vector<DataSourceInfo> Odbc::dataSources() {
     SQLCHAR name[SQL_MAX_DSN_LENGTH + 1] = {0};
     SQLCHAR desc[512] = {0};
     SQLSMALLINT nameLen = 0, descLen = 0;
-    SQLRETURN r = SQLDataSources(static_cast<SQLHENV>(env_), direction, name, sizeof name, &nameLen, desc, sizeof desc,
-                                 &descLen);
+    SQLRETURN r = SQLDataSources(static_cast<SQLHENV>(env_), direction, name, sizeof name, &nameLen, desc,
+                                 sizeof desc, &descLen);
     if (!ok(r)) break;
     out.push_back({reinterpret_cast<char*>(name), reinterpret_cast<char*>(desc)});
     direction = SQL_FETCH_NEXT;

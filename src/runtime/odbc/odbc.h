@@ -75,7 +75,8 @@ class Odbc {
   int tables(int handle, const std::string& tableTypes, const std::string& cursor = {});
   // The columns of one table. `format` "FOXPRO" (the default: field_name, field_type, field_len,
   // field_dec as this system maps them) or "NATIVE" (the driver's own column list).
-  int columns(int handle, const std::string& table, const std::string& format = {}, const std::string& cursor = {});
+  int columns(int handle, const std::string& table, const std::string& format = {},
+              const std::string& cursor = {});
 
   // Connection properties by name (case-insensitive): Asynchronous, BatchMode, DispWarnings, QueryTimeOut,
   // ConnectTimeOut, IdleTimeout, MaxRecords, FetchSize; read-only ConnectBusy, ConnectString (with the

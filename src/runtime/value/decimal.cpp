@@ -17,8 +17,10 @@ int64_t parseCurrencyText(std::string_view s) {
     if (s[i] != ',') whole = whole * 10 + (s[i] - '0');
   if (i < s.size() && s[i] == '.') {
     for (++i; i < s.size() && digit(s[i]); ++i) {
-      if (fracDigits < 4) frac = frac * 10 + (s[i] - '0'), ++fracDigits;
-      else if (fracDigits++ == 4) roundUp = s[i] >= '5';
+      if (fracDigits < 4)
+        frac = frac * 10 + (s[i] - '0'), ++fracDigits;
+      else if (fracDigits++ == 4)
+        roundUp = s[i] >= '5';
     }
   }
   while (fracDigits < 4) frac *= 10, ++fracDigits;

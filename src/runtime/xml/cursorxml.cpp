@@ -26,7 +26,9 @@ std::string lower(std::string s) {
   return s;
 }
 
-bool sameName(std::string_view a, std::string_view b) { return upperName(a) == upperName(b); }
+bool sameName(std::string_view a, std::string_view b) {
+  return upperName(a) == upperName(b);
+}
 
 // The name without its namespace prefix.
 std::string_view localName(const char* name) {
@@ -77,7 +79,9 @@ std::string unbase64(std::string_view in) {
   return out;
 }
 
-std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string two(int v) {
+  return (v < 10 ? "0" : "") + std::to_string(v);
+}
 
 std::string dateText(int32_t jd) {
   if (jd == 0) return {};
@@ -103,7 +107,8 @@ std::string dateTimeText(int64_t millis) {
 // "YYYY-MM-DD" at the start of the text; 0 when there is none.
 int32_t parseDate(std::string_view s) {
   int y = 0, m = 0, d = 0;
-  if (s.size() < 10 || std::sscanf(std::string(s.substr(0, 10)).c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3) return 0;
+  if (s.size() < 10 || std::sscanf(std::string(s.substr(0, 10)).c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3)
+    return 0;
   return julianFromYmd(y, m, d);
 }
 
@@ -115,7 +120,8 @@ int64_t parseDateTime(std::string_view s) {
   if (s.size() >= 19) std::sscanf(std::string(s.substr(11, 8)).c_str(), "%2d:%2d:%2d", &h, &mi, &sec);
   if (s.size() > 20 && s[19] == '.') {
     int scale = 100;
-    for (size_t i = 20; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && scale > 0; ++i, scale /= 10)
+    for (size_t i = 20; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && scale > 0;
+         ++i, scale /= 10)
       ms += (s[i] - '0') * scale;
   }
   return dateTimeFrom(jd, ((h * 60LL + mi) * 60 + sec) * 1000 + ms);
@@ -143,7 +149,8 @@ std::string valueText(const Value& v, const ResultColumn& c) {
       s.erase(s.find_last_not_of(' ') + 1);
       return s;
     }
-    case Type::Memo: return v.asString();
+    case Type::Memo:
+      return v.asString();
     case Type::Number:
     case Type::Float: {
       int dec = v.decimals() >= 0 ? v.decimals() : c.decimals;
@@ -151,37 +158,54 @@ std::string valueText(const Value& v, const ResultColumn& c) {
       std::snprintf(buf, sizeof buf, "%.*f", std::clamp(dec, 0, 18), v.asNumber());
       return buf;
     }
-    case Type::Double: return shortest(v.asNumber());
-    case Type::Integer: return std::to_string(v.asInteger());
-    case Type::Currency: return currencyText(v.currencyScaled());
-    case Type::Date: return dateText(v.julianDay());
-    case Type::DateTime: return dateTimeText(v.millis());
-    case Type::Logical: return v.asLogical() ? "true" : "false";
-    case Type::Blob: return base64(v.asString());
-    default: return {};
+    case Type::Double:
+      return shortest(v.asNumber());
+    case Type::Integer:
+      return std::to_string(v.asInteger());
+    case Type::Currency:
+      return currencyText(v.currencyScaled());
+    case Type::Date:
+      return dateText(v.julianDay());
+    case Type::DateTime:
+      return dateTimeText(v.millis());
+    case Type::Logical:
+      return v.asLogical() ? "true" : "false";
+    case Type::Blob:
+      return base64(v.asString());
+    default:
+      return {};
   }
 }
 
 Value parseValue(std::string_view s, const ResultColumn& c) {
   switch (c.type) {
-    case 'M': return Value::memo(std::string(s));
-    case 'N': return Value::number(parseNumber(s), c.width, c.decimals);
-    case 'F': return Value::floatNumber(parseNumber(s), c.width, c.decimals);
-    case 'B': return Value::doubleNumber(parseNumber(s), c.decimals);
+    case 'M':
+      return Value::memo(std::string(s));
+    case 'N':
+      return Value::number(parseNumber(s), c.width, c.decimals);
+    case 'F':
+      return Value::floatNumber(parseNumber(s), c.width, c.decimals);
+    case 'B':
+      return Value::doubleNumber(parseNumber(s), c.decimals);
     case 'I': {
       int64_t v = 0;
       std::from_chars(s.data(), s.data() + s.size(), v);
       return Value::integer(v);
     }
-    case 'Y': return Value::currency(parseCurrencyText(s));
-    case 'D': return Value::date(parseDate(s));
-    case 'T': return Value::dateTime(parseDateTime(s));
+    case 'Y':
+      return Value::currency(parseCurrencyText(s));
+    case 'D':
+      return Value::date(parseDate(s));
+    case 'T':
+      return Value::dateTime(parseDateTime(s));
     case 'L': {
       std::string u = lower(std::string(s));
       return Value::logical(u == "true" || u == "1");
     }
-    case 'G': return Value::blob(unbase64(s));
-    default: return Value::text(std::string(s));
+    case 'G':
+      return Value::blob(unbase64(s));
+    default:
+      return Value::text(std::string(s));
   }
 }
 
@@ -191,14 +215,29 @@ void writeFieldType(pugi::xml_node el, const ResultColumn& c) {
   switch (c.type) {
     case 'N':
     case 'F':
-    case 'Y': base = "xsd:decimal"; break;
-    case 'I': base = "xsd:int"; break;
-    case 'B': base = "xsd:double"; break;
-    case 'D': base = "xsd:date"; break;
-    case 'T': base = "xsd:dateTime"; break;
-    case 'L': base = "xsd:boolean"; break;
-    case 'G': base = "xsd:base64Binary"; break;
-    default: break;
+    case 'Y':
+      base = "xsd:decimal";
+      break;
+    case 'I':
+      base = "xsd:int";
+      break;
+    case 'B':
+      base = "xsd:double";
+      break;
+    case 'D':
+      base = "xsd:date";
+      break;
+    case 'T':
+      base = "xsd:dateTime";
+      break;
+    case 'L':
+      base = "xsd:boolean";
+      break;
+    case 'G':
+      base = "xsd:base64Binary";
+      break;
+    default:
+      break;
   }
   auto r = el.append_child("xsd:simpleType").append_child("xsd:restriction");
   r.append_attribute("base") = base;
@@ -262,7 +301,8 @@ ResultColumn columnFromXsd(pugi::xml_node el) {
   std::string_view b = localName(base.c_str());
   if (b == "decimal") {
     c.type = 'N', c.width = total > 0 ? total : 20, c.decimals = fraction;
-  } else if (b == "int" || b == "integer" || b == "short" || b == "long" || b == "byte" || b == "unsignedByte") {
+  } else if (b == "int" || b == "integer" || b == "short" || b == "long" || b == "byte" ||
+             b == "unsignedByte") {
     c.type = 'I', c.width = 4;
   } else if (b == "double" || b == "float") {
     c.type = 'B', c.width = 8;
@@ -330,8 +370,10 @@ void collectRows(pugi::xml_node n, const std::string& rowName, pugi::xml_node sc
                  std::vector<pugi::xml_node>& out) {
   for (pugi::xml_node c : n.children()) {
     if (c.type() != pugi::node_element || c == schema) continue;
-    if (sameName(c.name(), rowName)) out.push_back(c);
-    else collectRows(c, rowName, schema, out);
+    if (sameName(c.name(), rowName))
+      out.push_back(c);
+    else
+      collectRows(c, rowName, schema, out);
   }
 }
 
@@ -391,7 +433,8 @@ std::string cursorToXml(const ResultSet& rs, const std::string& alias, const Xml
     ++written;
   }
   std::ostringstream out;
-  doc.save(out, "\t", pugi::format_default | pugi::format_no_declaration * !options.declaration, pugi::encoding_utf8);
+  doc.save(out, "\t", pugi::format_default | pugi::format_no_declaration * !options.declaration,
+           pugi::encoding_utf8);
   // A reader turns a raw carriage return into a line feed; as a character reference it survives.
   std::string text = out.str();
   for (size_t pos = text.find('\r'); pos != std::string::npos; pos = text.find('\r', pos + 5))
@@ -402,8 +445,9 @@ std::string cursorToXml(const ResultSet& rs, const std::string& alias, const Xml
 ResultSet xmlToCursor(std::string_view xml, const XmlReadOptions& options) {
   pugi::xml_document doc;
   auto parsed = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata);
-  if (!parsed) throw Error(err::XmlParse, std::string(parsed.description()) + " at offset " +
-                                             std::to_string(parsed.offset));
+  if (!parsed)
+    throw Error(err::XmlParse,
+                std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset));
   ResultSet rs;
   pugi::xml_node schema = findSchema(doc);
   std::string rowName = options.row;

@@ -21,9 +21,9 @@ struct XmlWriteOptions {
   std::string root = "data";
   // The element of one row; empty: the alias in lower case.
   std::string row;
-  bool schema = false;       // write the inline schema
-  bool declaration = true;   // begin with the XML declaration
-  long long maxRows = -1;    // rows written at most; -1: all
+  bool schema = false;      // write the inline schema
+  bool declaration = true;  // begin with the XML declaration
+  long long maxRows = -1;   // rows written at most; -1: all
 };
 
 std::string cursorToXml(const ResultSet& rs, const std::string& alias, const XmlWriteOptions& options = {});

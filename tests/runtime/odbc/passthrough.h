@@ -24,8 +24,12 @@ inline rt::Value call(const char* name, std::vector<rt::Value> args) {
   return f->fn(a);
 }
 
-inline rt::Value T(const std::string& s) { return rt::Value::text(s); }
-inline rt::Value N(double d) { return rt::Value::number(d); }
+inline rt::Value T(const std::string& s) {
+  return rt::Value::text(s);
+}
+inline rt::Value N(double d) {
+  return rt::Value::number(d);
+}
 
 inline int code(const char* name, std::vector<rt::Value> args) {
   return static_cast<int>(call(name, std::move(args)).asNumber());
@@ -60,7 +64,9 @@ inline bool hasCursor(const std::string& alias) {
   return rt::current().get<rt::ResultCursors>().find(alias) != nullptr;
 }
 
-inline const rt::LastErrorDetails& lastError() { return rt::current().get<rt::LastErrorDetails>(); }
+inline const rt::LastErrorDetails& lastError() {
+  return rt::current().get<rt::LastErrorDetails>();
+}
 
 // Every text of the last error and of the AERROR rows, for checking that a secret is in none of them.
 inline std::string allErrorText() {

@@ -58,7 +58,8 @@ int freePort() {
   a.sin_port = 0;
   socklen_t len = sizeof a;
   int port = -1;
-  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
     port = ntohs(a.sin_port);
   close(s);
   return port;
@@ -105,8 +106,8 @@ class Server {
       // TCP on the loopback only: no socket file, whose path could be too long in a deep temporary folder.
       std::string opts = "-p " + std::to_string(port_) +
                          " -c listen_addresses=127.0.0.1 -c unix_socket_directories='' -c fsync=off";
-      if (cmd({std::string(kBin) + "pg_ctl", "-D", dir_.file("data"), "-l", dir_.file("pg.log"), "-w", "-t", "60",
-               "-o", opts, "start"}) == 0) {
+      if (cmd({std::string(kBin) + "pg_ctl", "-D", dir_.file("data"), "-l", dir_.file("pg.log"), "-w", "-t",
+               "60", "-o", opts, "start"}) == 0) {
         started_ = true;
         return true;
       }
@@ -116,8 +117,8 @@ class Server {
   }
   ~Server() {
     if (!started_) return;
-    std::vector<std::string> argv = {std::string(kBin) + "pg_ctl", "-D", dir_.file("data"), "-m", "immediate", "-w",
-                                     "stop"};
+    std::vector<std::string> argv = {
+        std::string(kBin) + "pg_ctl", "-D", dir_.file("data"), "-m", "immediate", "-w", "stop"};
     if (geteuid() == 0) argv.insert(argv.begin(), {"/usr/sbin/runuser", "-u", "postgres", "--"});
     run(argv, log_);
   }
@@ -196,8 +197,9 @@ TEST_F(Postgres, ClosingAConnectionOrTheRunStopsItsStatement) {
 
   // Neither sleep is left on the server.
   int watch = open();
-  ASSERT_EQ(1, code("SQLEXEC", {N(watch), T("SELECT count(*) AS n FROM pg_stat_activity WHERE state = 'active' "
-                                            "AND query LIKE 'SELECT pg_sleep%'")}))
+  ASSERT_EQ(1,
+            code("SQLEXEC", {N(watch), T("SELECT count(*) AS n FROM pg_stat_activity WHERE state = 'active' "
+                                         "AND query LIKE 'SELECT pg_sleep%'")}))
       << allErrorText();
   EXPECT_EQ(0, cursor("SQLRESULT").rows.at(0).at(0).asNumber());
 }
@@ -223,22 +225,29 @@ TEST_F(Postgres, TwoResultSetsOfOneBatch) {
 
 TEST_F(Postgres, ServerTypesMapWithNulls) {
   int h = open();
-  ASSERT_EQ(1, code("SQLEXEC", {N(h), T("CREATE TEMP TABLE ty (code char(5), name varchar(300), amount numeric(10,2), "
-                                        "huge numeric(30,5), cash money, n int, big bigint, f double precision, "
-                                        "flag boolean, born date, seen timestamp, raw bytea)")}))
+  ASSERT_EQ(1, code("SQLEXEC",
+                    {N(h), T("CREATE TEMP TABLE ty (code char(5), name varchar(300), amount numeric(10,2), "
+                             "huge numeric(30,5), cash money, n int, big bigint, f double precision, "
+                             "flag boolean, born date, seen timestamp, raw bytea)")}))
       << allErrorText();
-  ASSERT_EQ(1, code("SQLEXEC", {N(h), T("INSERT INTO ty VALUES ('AB', 'long \xc3\xa9\xe2\x82\xac', -1234.56, 1.5, 12.34, 7, 9000000000, "
-                                        "2.25, true, '2023-12-31', '2023-12-31 23:59:58', '\\x0001ff'), "
-                                        "(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)")}))
+  ASSERT_EQ(
+      1,
+      code(
+          "SQLEXEC",
+          {N(h),
+           T("INSERT INTO ty VALUES ('AB', 'long \xc3\xa9\xe2\x82\xac', -1234.56, 1.5, 12.34, 7, 9000000000, "
+             "2.25, true, '2023-12-31', '2023-12-31 23:59:58', '\\x0001ff'), "
+             "(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)")}))
       << allErrorText();
-  ASSERT_EQ(1, code("SQLEXEC", {N(h), T("SELECT * FROM ty ORDER BY n NULLS LAST"), T("ty")})) << allErrorText();
+  ASSERT_EQ(1, code("SQLEXEC", {N(h), T("SELECT * FROM ty ORDER BY n NULLS LAST"), T("ty")}))
+      << allErrorText();
   const auto& rs = cursor("ty");
   struct Expect {
     char type;
     int width, decimals;
   };
-  const Expect want[] = {{'C', 5, 0}, {'M', 4, 0}, {'N', 12, 2}, {'B', 8, 5}, {'Y', 8, 4}, {'I', 4, 0},
-                         {'N', 20, 0}, {'B', 8, 0}, {'L', 1, 0}, {'D', 8, 0}, {'T', 8, 0}, {'G', 4, 0}};
+  const Expect want[] = {{'C', 5, 0},  {'M', 4, 0}, {'N', 12, 2}, {'B', 8, 5}, {'Y', 8, 4}, {'I', 4, 0},
+                         {'N', 20, 0}, {'B', 8, 0}, {'L', 1, 0},  {'D', 8, 0}, {'T', 8, 0}, {'G', 4, 0}};
   ASSERT_EQ(std::size(want), rs.columns.size());
   for (size_t i = 0; i < std::size(want); ++i) {
     SCOPED_TRACE(rs.columns[i].name);
@@ -257,7 +266,8 @@ TEST_F(Postgres, ServerTypesMapWithNulls) {
   EXPECT_DOUBLE_EQ(9000000000.0, r[6].asNumber());
   EXPECT_TRUE(r[8].asLogical());
   EXPECT_EQ(rt::julianFromYmd(2023, 12, 31), r[9].julianDay());
-  EXPECT_EQ(rt::dateTimeFrom(rt::julianFromYmd(2023, 12, 31), (23 * 3600 + 59 * 60 + 58) * 1000LL), r[10].millis());
+  EXPECT_EQ(rt::dateTimeFrom(rt::julianFromYmd(2023, 12, 31), (23 * 3600 + 59 * 60 + 58) * 1000LL),
+            r[10].millis());
   EXPECT_EQ(std::string("\x00\x01\xff", 3), r[11].asString());
   // The server holds characters, not bytes taken one by one.
   ASSERT_EQ(1, code("SQLEXEC", {N(h), T("SELECT char_length(name) AS n FROM ty WHERE code = 'AB'")}));

@@ -27,7 +27,8 @@ class OdbcFiles : public ::testing::Environment {
       std::ofstream inst(dir_->file("odbcinst.ini"));
       inst << "[KvSQLite]\nDescription=SQLite for tests\nDriver=" << kDriver << "\n";
       std::ofstream ini(dir_->file("odbc.ini"));
-      ini << "[kvlite]\nDescription=test database\nDriver=KvSQLite\nDatabase=" << dir_->file("dsn.db") << "\n";
+      ini << "[kvlite]\nDescription=test database\nDriver=KvSQLite\nDatabase=" << dir_->file("dsn.db")
+          << "\n";
     }
     setenv("ODBCSYSINI", dir_->path().c_str(), 1);
     setenv("ODBCINI", dir_->file("odbc.ini").c_str(), 1);
@@ -58,9 +59,10 @@ class SqliteOdbc : public ::testing::Test {
 
 TEST_F(SqliteOdbc, CreateInsertSelectMapsTypesValuesAndNulls) {
   int h = open();
-  ASSERT_EQ(1, exec(h,
-                    "CREATE TABLE t (id INTEGER, name VARCHAR(20), note TEXT, longname VARCHAR(300), ratio DOUBLE, "
-                    "born DATE, seen TIMESTAMP, ok BIT, pic BLOB, big BIGINT)"))
+  ASSERT_EQ(
+      1, exec(h,
+              "CREATE TABLE t (id INTEGER, name VARCHAR(20), note TEXT, longname VARCHAR(300), ratio DOUBLE, "
+              "born DATE, seen TIMESTAMP, ok BIT, pic BLOB, big BIGINT)"))
       << allErrorText();
   ASSERT_EQ(1, exec(h,
                     "INSERT INTO t VALUES (1, 'abc', 'a long note', 'wide', 0.5, '2024-01-31', "
@@ -75,9 +77,9 @@ TEST_F(SqliteOdbc, CreateInsertSelectMapsTypesValuesAndNulls) {
     char type;
     int width;
   };
-  const Expect cols[] = {{"id", 'I', 4},   {"name", 'C', 20}, {"note", 'M', 4}, {"longname", 'M', 4},
+  const Expect cols[] = {{"id", 'I', 4},    {"name", 'C', 20}, {"note", 'M', 4}, {"longname", 'M', 4},
                          {"ratio", 'B', 8}, {"born", 'D', 8},  {"seen", 'T', 8}, {"ok", 'L', 1},
-                         {"pic", 'G', 4},  {"big", 'N', 20}};
+                         {"pic", 'G', 4},   {"big", 'N', 20}};
   ASSERT_EQ(std::size(cols), rs.columns.size());
   for (size_t i = 0; i < std::size(cols); ++i) {
     SCOPED_TRACE(cols[i].name);
@@ -93,7 +95,8 @@ TEST_F(SqliteOdbc, CreateInsertSelectMapsTypesValuesAndNulls) {
   EXPECT_EQ(rt::Type::Memo, r[2].type());
   EXPECT_DOUBLE_EQ(0.5, r[4].asNumber());
   EXPECT_EQ(rt::julianFromYmd(2024, 1, 31), r[5].julianDay());
-  EXPECT_EQ(rt::dateTimeFrom(rt::julianFromYmd(2024, 1, 31), ((10 * 60 + 20) * 60 + 30) * 1000 + 250), r[6].millis());
+  EXPECT_EQ(rt::dateTimeFrom(rt::julianFromYmd(2024, 1, 31), ((10 * 60 + 20) * 60 + 30) * 1000 + 250),
+            r[6].millis());
   EXPECT_TRUE(r[7].asLogical());
   EXPECT_EQ(std::string("\x00\xff\x41", 3), r[8].asString());
   EXPECT_DOUBLE_EQ(123456789012.0, r[9].asNumber());
@@ -182,7 +185,8 @@ TEST_F(SqliteOdbc, DataSourceByNameAndTheDataSourceList) {
   int withLogin = code("SQLCONNECT", {T("kvlite"), T("kvuser"), T("kvpass!")});
   ASSERT_GT(withLogin, h);
   EXPECT_EQ("kvuser", call("SQLGETPROP", {N(withLogin), T("UserId")}).asString());
-  EXPECT_EQ(std::string::npos, call("SQLGETPROP", {N(withLogin), T("ConnectString")}).asString().find("kvpass!"));
+  EXPECT_EQ(std::string::npos,
+            call("SQLGETPROP", {N(withLogin), T("ConnectString")}).asString().find("kvpass!"));
   EXPECT_EQ(1, code("SQLDISCONNECT", {N(0)}));
   EXPECT_FALSE(rt::odbc().isOpen(h));
   EXPECT_FALSE(rt::odbc().isOpen(withLogin));
@@ -238,10 +242,14 @@ TEST_F(SqliteOdbc, PropertiesReadAndSet) {
     const char* name;
     rt::Value value;
   };
-  const Case cases[] = {{"Asynchronous", rt::Value::logical(true)}, {"BatchMode", rt::Value::logical(false)},
-                        {"DispWarnings", rt::Value::logical(true)}, {"ConnectTimeOut", N(5)},
-                        {"IdleTimeout", N(10)},                     {"MaxRecords", N(50)},
-                        {"FetchSize", N(25)},                       {"QueryTimeOut", N(0)}};
+  const Case cases[] = {{"Asynchronous", rt::Value::logical(true)},
+                        {"BatchMode", rt::Value::logical(false)},
+                        {"DispWarnings", rt::Value::logical(true)},
+                        {"ConnectTimeOut", N(5)},
+                        {"IdleTimeout", N(10)},
+                        {"MaxRecords", N(50)},
+                        {"FetchSize", N(25)},
+                        {"QueryTimeOut", N(0)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(1, code("SQLSETPROP", {N(h), T(c.name), c.value}));
@@ -258,8 +266,9 @@ TEST_F(SqliteOdbc, PropertiesReadAndSet) {
 
 TEST_F(SqliteOdbc, PasswordNeverComesBack) {
   const std::string secret = "Hidden#Pass";
-  int h = code("SQLSTRINGCONNECT",
-               {T(std::string("DRIVER=") + kDriver + ";Database=" + dir.file("p.db") + ";PWD={" + secret + "}")});
+  int h =
+      code("SQLSTRINGCONNECT",
+           {T(std::string("DRIVER=") + kDriver + ";Database=" + dir.file("p.db") + ";PWD={" + secret + "}")});
   ASSERT_GT(h, 0) << allErrorText();
   for (const char* prop : {"ConnectString", "Password", "UserId", "DataSource"}) {
     SCOPED_TRACE(prop);

@@ -27,14 +27,17 @@ rt::ResultSet everyType() {
   for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
   int32_t jd = rt::julianFromYmd(2024, 2, 29);
   rs.rows.push_back({Value::text("Smith & <Sons> \"\xc3\xa9\""), Value::memo("line 1\r\nline 2\ttab  "),
-                     Value::number(-1234.5, 10, 2), Value::floatNumber(3.25, 12, 4), Value::integer(-2147483647),
-                     Value::currency(-123456789), Value::doubleNumber(0.1, 3), Value::date(jd),
-                     Value::dateTime(rt::dateTimeFrom(jd, 45'296'789)), Value::logical(true), Value::blob(bytes)});
-  rs.rows.push_back({Value::text(""), Value::memo("   "), Value::number(0, 10, 2), Value::floatNumber(0, 12, 4),
-                     Value::integer(0), Value::currency(0), Value::doubleNumber(1e300, 3), Value::date(0),
-                     Value::dateTime(rt::dateTimeFrom(jd, 0)), Value::logical(false), Value::blob("")});
+                     Value::number(-1234.5, 10, 2), Value::floatNumber(3.25, 12, 4),
+                     Value::integer(-2147483647), Value::currency(-123456789), Value::doubleNumber(0.1, 3),
+                     Value::date(jd), Value::dateTime(rt::dateTimeFrom(jd, 45'296'789)), Value::logical(true),
+                     Value::blob(bytes)});
+  rs.rows.push_back({Value::text(""), Value::memo("   "), Value::number(0, 10, 2),
+                     Value::floatNumber(0, 12, 4), Value::integer(0), Value::currency(0),
+                     Value::doubleNumber(1e300, 3), Value::date(0), Value::dateTime(rt::dateTimeFrom(jd, 0)),
+                     Value::logical(false), Value::blob("")});
   std::vector<Value> nulls{Value::text("nulls")};
-  for (size_t i = 1; i < rs.columns.size(); ++i) nulls.push_back(Value::null(static_cast<rt::Type>(rs.columns[i].type)));
+  for (size_t i = 1; i < rs.columns.size(); ++i)
+    nulls.push_back(Value::null(static_cast<rt::Type>(rs.columns[i].type)));
   rs.rows.push_back(nulls);
   return rs;
 }
@@ -52,7 +55,8 @@ void expectEqual(const rt::ResultSet& want, const rt::ResultSet& got) {
   ASSERT_EQ(want.rows.size(), got.rows.size());
   for (size_t r = 0; r < want.rows.size(); ++r)
     for (size_t c = 0; c < want.columns.size(); ++c)
-      EXPECT_TRUE(want.rows[r][c].identical(got.rows[r][c])) << "row " << r + 1 << " field " << want.columns[c].name;
+      EXPECT_TRUE(want.rows[r][c].identical(got.rows[r][c]))
+          << "row " << r + 1 << " field " << want.columns[c].name;
 }
 
 TEST(CursorXml, EveryTypeComesBackEqualThroughTheInlineSchema) {
@@ -75,7 +79,8 @@ TEST(CursorXml, EveryTypeComesBackEqualThroughTheInlineSchema) {
 TEST(CursorXml, ElementCentricShapeWithoutSchema) {
   rt::ResultSet rs;
   rs.columns = {{"RDI_NAME", 'C', 10, 0, true}, {"rdi_fldnam", 'C', 10, 0, true}};
-  rs.rows = {{Value::text("Cust   "), Value::text("a<b")}, {Value::text("Order"), Value::null(rt::Type::Text)}};
+  rs.rows = {{Value::text("Cust   "), Value::text("a<b")},
+             {Value::text("Order"), Value::null(rt::Type::Text)}};
   rt::XmlWriteOptions opt;
   opt.root = "xdoc/info";
   opt.row = "row";
@@ -96,8 +101,10 @@ TEST(CursorXml, ReadingMatchesNamesInAnyCase) {
   rt::XmlWriteOptions opt;
   opt.schema = true;
   std::string xml = rt::cursorToXml(rs, "cursetappenv", opt);
-  for (auto [from, to] : {std::pair{"<cursetappenv>", "<CurSetAppEnv>"}, {"</cursetappenv>", "</CurSetAppEnv>"},
-                          {"<companyname>", "<CompanyName>"}, {"</companyname>", "</CompanyName>"},
+  for (auto [from, to] : {std::pair{"<cursetappenv>", "<CurSetAppEnv>"},
+                          {"</cursetappenv>", "</CurSetAppEnv>"},
+                          {"<companyname>", "<CompanyName>"},
+                          {"</companyname>", "</CompanyName>"},
                           {"</contact>", "</contact><Extra>x</Extra>"}}) {
     auto at = xml.rfind(from);
     ASSERT_NE(std::string::npos, at) << from;
@@ -189,8 +196,8 @@ rt::Value callFn(const char* name, std::vector<Value> args) {
 TEST(CursorXml, FunctionsWriteAVariableOrAFileAndReadBackIntoACursor) {
   rt::TestRuntime rt;
   rt::deliverCursor("items", everyType());
-  EXPECT_EQ(3, callFn("CURSORTOXML", {Value::text("ITEMS"), Value::text("lcXml"), Value::number(1), Value::number(0),
-                                      Value::number(0), Value::text("1")})
+  EXPECT_EQ(3, callFn("CURSORTOXML", {Value::text("ITEMS"), Value::text("lcXml"), Value::number(1),
+                                      Value::number(0), Value::number(0), Value::text("1")})
                    .asNumber());
   std::string xml = rt->names().value("lcXml").asString();
   EXPECT_NE(std::string::npos, xml.find("<items>"));
@@ -201,8 +208,8 @@ TEST(CursorXml, FunctionsWriteAVariableOrAFileAndReadBackIntoACursor) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "kvxml.XXXXXX").string();
   ASSERT_TRUE(mkdtemp(tmpl.data()));
   std::string file = tmpl + "/out.xml";
-  EXPECT_EQ(2, callFn("CURSORTOXML", {Value::text("items"), Value::text(file), Value::number(1), Value::number(512),
-                                      Value::number(2)})
+  EXPECT_EQ(2, callFn("CURSORTOXML", {Value::text("items"), Value::text(file), Value::number(1),
+                                      Value::number(512), Value::number(2)})
                    .asNumber());
   EXPECT_EQ(2, callFn("XMLTOCURSOR", {Value::text(file), Value::text(""), Value::number(512)}).asNumber());
   EXPECT_EQ(2u, rt::findCursor("XMLRESULT")->rows.size());
