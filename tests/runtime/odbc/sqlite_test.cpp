@@ -143,6 +143,13 @@ TEST_F(SqliteOdbc, AsynchronousStatementAnswersStillRunningUntilCollected) {
   EXPECT_EQ(1, rc);
   EXPECT_FALSE(call("SQLGETPROP", {N(h), T("ConnectBusy")}).asLogical());
   EXPECT_EQ(7, cursor("asy").rows.at(0).at(0).asInteger());
+
+  // The catalogue calls are polled the same way.
+  EXPECT_EQ(0, code("SQLTABLES", {N(h), T("'TABLE'"), T("tabs")}));
+  while ((rc = code("SQLTABLES", {N(h), T("'TABLE'"), T("tabs")})) == 0) {
+  }
+  EXPECT_EQ(1, rc);
+  EXPECT_EQ(1u, cursor("tabs").rows.size());
 }
 
 TEST_F(SqliteOdbc, CatalogueListsTablesAndColumns) {
