@@ -34,7 +34,7 @@ struct ConnectionProps {
   int queryTimeout = 0;       // QueryTimeOut, seconds; 0: wait for ever
   int connectTimeout = 15;    // ConnectTimeOut, seconds; 0: wait for ever
   int idleTimeout = 0;        // IdleTimeout, minutes; 0: never
-  int maxRecords = -1;        // MaxRecords: rows fetched at most per result set; -1: all
+  int maxRecords = -1;        // MaxRecords: rows fetched at most per result set; -1: all, 0: none
   int fetchSize = 100;        // FetchSize: rows asked of the driver at a time; -1: all at once
 };
 
