@@ -48,6 +48,9 @@ const std::unordered_map<int, const char*>& messages() {
       {err::PropertyNotFound, "Property '%1' is not found."},
       {err::UnknownMember, "Unknown member '%1'."},
       {err::StringTooLong, "String is too long to fit."},
+      {err::InvalidConnection, "Connection handle is invalid."},
+      {err::OdbcError, "Connectivity error: %1"},
+      {err::XmlParse, "XML parse error: %1."},
   };
   return table;
 }
