@@ -51,6 +51,8 @@ const std::unordered_map<int, const char*>& messages() {
       {err::InvalidConnection, "Connection handle is invalid."},
       {err::OdbcError, "Connectivity error: %1"},
       {err::XmlParse, "XML parse error: %1."},
+      {err::UnknownCommand, "Unrecognized command verb."},
+      {err::Interrupted, "The program was interrupted."},
   };
   return table;
 }

@@ -53,6 +53,8 @@ inline constexpr int StringTooLong = 1903;        // String is too long to fit.
 inline constexpr int InvalidConnection = 1466;    // Connection handle is invalid.
 inline constexpr int OdbcError = 1526;            // Connectivity error: %1
 inline constexpr int XmlParse = 2034;             // XML parse error: %1.
+inline constexpr int UnknownCommand = 16;         // Unrecognized command verb.
+inline constexpr int Interrupted = 1998;          // The program was interrupted.
 }  // namespace err
 
 class Error : public std::runtime_error {

@@ -5,6 +5,7 @@
 #include "runtime/expr/expr.h"
 #include "runtime/fields.h"
 #include "runtime/runtime.h"
+#include "runtime/script/scriptstate.h"
 
 namespace rt::expr {
 
@@ -155,13 +156,17 @@ void CallNode::fillArgs(Runtime& rt, std::vector<CallArg>& slots) {
 }
 
 Value CallNode::eval(Runtime& rt) {
+  bool user = false;
   if (!fn_) {
     fn_ = functions().find(name_);
     if (!fn_) {
       // name(i) reads an array element when no function has the name.
       if (Variable* v = rt.names().find(name_); v && v->isArray() && !args_.empty() && args_.size() <= 2)
         return elementAt(rt, v->array, args_);
-      throw Error(err::FileNotFound, chars::lower(name_) + ".prg");
+      // A procedure of a running program or a program file: looked up on every call, never kept.
+      fn_ = rt.get<ScriptState>().userFunction(name_);
+      if (!fn_) throw Error(err::FileNotFound, chars::lower(name_) + ".prg");
+      user = true;
     }
     int n = static_cast<int>(args_.size());
     if (n < fn_->minArgs || (fn_->maxArgs >= 0 && n > fn_->maxArgs)) {
@@ -182,6 +187,13 @@ Value CallNode::eval(Runtime& rt) {
     ~Busy() { b = was; }
   } busy{busy_, busy_};
   busy_ = true;
+  struct Forget {
+    const FunctionInfo*& fn;
+    bool user;
+    ~Forget() {
+      if (user) fn = nullptr;
+    }
+  } forget{fn_, user};
   fillArgs(rt, *slots);
   Value out = fn_->fn(*slots);
   // By-reference values go back to their names.

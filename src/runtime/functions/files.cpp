@@ -1,10 +1,16 @@
 // File name functions and FILE(). Names are split on "/" (and "\" as written by other platforms' files).
 
+#include <algorithm>
+#include <ctime>
+
+#include <sys/stat.h>
 #include <filesystem>
 #include <system_error>
 
 #include "runtime/expr/callhelpers.h"
 #include "runtime/expr/chars.h"
+#include "runtime/names/names.h"
+#include "runtime/value/date.h"
 
 namespace rt {
 
@@ -131,11 +137,52 @@ Value fnFullpath(Args& a) {
   return Value::text(out);
 }
 
+// ADIR(array, pattern): one row per file of the pattern's folder whose name matches (* and ?, without
+// regard to case): name, size, date, time ("hh:mm:ss") and attributes; folders are left out. Answers
+// the number of files; with none the array is left as it was.
+Value fnAdir(Args& a) {
+  Array& arr = args::array(a, 0);
+  std::string pattern = a.size() > 1 ? std::string(chars::trim(args::text(a, 1))) : std::string("*");
+  std::string dir(pathOf(pattern));
+  std::string mask(fileNameOf(pattern));
+  if (mask.empty()) mask = "*";
+  std::error_code ec;
+  std::vector<std::vector<Value>> rows;
+  for (fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code fe;
+    if (!it->is_regular_file(fe)) continue;
+    std::string name = it->path().filename().string();
+    if (!Names::like(mask, name)) continue;
+    auto size = it->file_size(fe);
+    struct stat st {};
+    std::time_t t = ::stat(it->path().c_str(), &st) == 0 ? st.st_mtime : 0;
+    std::tm local{};
+    localtime_r(&t, &local);
+    char hms[16];
+    std::snprintf(hms, sizeof hms, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    rows.push_back({Value::text(name), Value::number(static_cast<double>(size), -1, 0),
+                    Value::date(julianFromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)),
+                    Value::text(hms), Value::text("A....")});
+  }
+  if (rows.empty()) return Value::number(0, -1, 0);
+  std::sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) { return x[0].asString() < y[0].asString(); });
+  arr.redimension(rows.size(), 5);
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < 5; ++c) arr.at(r + 1, c + 1) = rows[r][c];
+  return Value::number(static_cast<double>(rows.size()), -1, 0);
+}
+
+FunctionInfo withArray(FunctionInfo f) {
+  f.arrayArgs = 1;
+  return f;
+}
+
 const FunctionRegistrar registrar{
     {"JUSTPATH", 1, 1, fnJustpath},   {"JUSTFNAME", 1, 1, fnJustfname}, {"JUSTSTEM", 1, 1, fnJuststem},
     {"JUSTEXT", 1, 1, fnJustext},     {"JUSTDRIVE", 1, 1, fnJustdrive}, {"FORCEEXT", 2, 2, fnForceext},
     {"FORCEPATH", 2, 2, fnForcepath}, {"ADDBS", 1, 1, fnAddbs},         {"FILE", 1, 2, fnFile},
-    {"DIRECTORY", 1, 2, fnDirectory}, {"FULLPATH", 1, 2, fnFullpath},
+    {"DIRECTORY", 1, 2, fnDirectory}, {"FULLPATH", 1, 2, fnFullpath},    withArray({"ADIR", 1, 3, fnAdir}),
 };
 
 }  // namespace

@@ -169,13 +169,23 @@ Value fnVal(Args& a) {
   return valOf(args::text(a, 0), current().sets());
 }
 
+// RGB(red, green, blue): the colour number red + green * 256 + blue * 65536.
+Value fnRgb(Args& a) {
+  int64_t c[3];
+  for (size_t i = 0; i < 3; ++i) {
+    c[i] = args::integer(a, i);
+    if (c[i] < 0 || c[i] > 255) args::invalid();
+  }
+  return Value::number(static_cast<double>(c[0] + c[1] * 256 + c[2] * 65536), -1, 0);
+}
+
 const FunctionRegistrar registrar{
     {"INT", 1, 1, fnInt},         {"ROUND", 2, 2, fnRound},     {"MOD", 2, 2, fnMod},
     {"ABS", 1, 1, fnAbs},         {"CEILING", 1, 1, fnCeiling}, {"FLOOR", 1, 1, fnFloor},
     {"SIGN", 1, 1, fnSign},       {"SQRT", 1, 1, fnSqrt},       {"EXP", 1, 1, fnExp},
     {"LOG", 1, 1, fnLog},         {"LOG10", 1, 1, fnLog10},     {"PI", 0, 0, fnPi},
     {"RAND", 0, 1, fnRand},       {"MIN", 2, -1, fnMin},        {"MAX", 2, -1, fnMax},
-    {"STR", 1, 3, fnStr},         {"VAL", 1, 1, fnVal},
+    {"STR", 1, 3, fnStr},         {"VAL", 1, 1, fnVal},         {"RGB", 3, 3, fnRgb},
 };
 
 }  // namespace

@@ -67,10 +67,13 @@ Value fnGetenv(Args& a) {
 
 Value fnSet(Args& a) { return setValue(current().sets(), args::text(a, 0)); }
 
+Value fnCpcurrent(Args&) { return Value::number(current().sets().codePage, -1, 0); }
+
 const FunctionRegistrar registrar{
     {"SYS", 1, -1, fnSys},
     {"GETENV", 1, 1, fnGetenv},
     {"SET", 1, 2, fnSet},
+    {"CPCURRENT", 0, 1, fnCpcurrent},
 };
 
 }  // namespace

@@ -315,6 +315,15 @@ const std::vector<ExprCase>& exprCases() {
       {"QUARTER({^2024-05-01})", "N\t2"},
       {"QUARTER({^2024-05-01}, 4)", "N\t1"},
       {"CEILING(MONTH({^2024-08-01}) / 3)", "N\t3"},
+      {"DATE()-DOW(DATE())+1", "D\t2024-01-14"},
+      {"DATE(YEAR(GOMONTH(DATE(),1)),MONTH(GOMONTH(DATE(),1)),1)-1", "D\t2024-01-31"},
+      {"GOMONTH(DATE(YEAR(DATE()),(QUARTER(DATE())-QUARTER(DATE(),MONTH(DATE()))+1)*3,1),-2)", "D\t2024-01-01"},
+      {"GOMONTH(DATE(YEAR(DATE()),(QUARTER(DATE())-QUARTER(DATE(),MONTH(DATE()))+1)*3,1),1)-1", "D\t2024-03-31"},
+      {"GOMONTH(DATE(IIF(QUARTER(DATE())=1,YEAR(DATE())-1,YEAR(DATE())),(IIF(QUARTER(DATE())=1,5,QUARTER(DATE()))-1)*3,1),-2)",
+       "D\t2023-10-01"},
+      {"GOMONTH(DATE(IIF(QUARTER(DATE())=4,YEAR(DATE())+1,YEAR(DATE())),(IIF(QUARTER(DATE())=4,1,QUARTER(DATE())+1))*3,1),1)-1",
+       "D\t2024-06-30"},
+      {"Year(DATE()) - 1", "N\t2023"},
 
       // ---- logicals and nulls
       {".T. AND .F.", "L\t.F."},
@@ -468,6 +477,8 @@ const std::vector<ExprCase>& exprCases() {
       {"LEFT(SYS(2015), 1)", "C\t_"},
       {"SYS(2015) == SYS(2015)", "L\t.F."},
       {"LEN(SYS(3))", "N\t8"},
+      {"RGB(191, 223, 255)", "N\t16768959"},
+      {"CPCURRENT()", "N\t1252"},
   };
   return cases;
 }
