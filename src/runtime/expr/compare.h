@@ -10,7 +10,8 @@
 namespace rt {
 
 enum class TextMatch {
-  Prefix,   // SET EXACT OFF: the left text is compared only as far as the right one is long
+  Prefix,   // SET EXACT OFF: the left text is compared only as far as the right one is long, and a
+            // shorter left text is never equal to the right one
   Shorter,  // SET ANSI OFF: both texts compared as far as the shorter one is long
   Padded,   // SET EXACT ON / ANSI ON: the shorter text is padded with blanks
   Exact,    // `==`: the same characters and the same length

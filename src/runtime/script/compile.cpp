@@ -234,7 +234,13 @@ Stmt compileLine(const SourceLine& sl) {
     s.op = Op::EndFor;
   } else if (is("SCAN")) {
     s.op = Op::Scan;
-    s.rest = rest;
+    for (const auto& c : splitClauses(rest, {"FOR", "WHILE", "REST", "ALL", "IN"})) {
+      if (c.key.empty() && !c.text.empty()) throw Error(err::Syntax);
+      if (c.key == "FOR") s.e1 = Expr::compile(c.text);
+      if (c.key == "WHILE") s.e2 = Expr::compile(c.text);
+      if (c.key == "REST") s.flag1 = true;
+      if (c.key == "IN") s.name = c.text;
+    }
   } else if (is("ENDSCAN")) {
     s.op = Op::EndScan;
   } else if (w == "TEXT") {
@@ -293,6 +299,16 @@ Stmt compileLine(const SourceLine& sl) {
         }
       }
     }
+  } else if (is("STORE")) {
+    s.op = Op::Store;
+    auto parts = splitClauses(rest, {"TO"});
+    if (parts.size() != 2 || parts[0].text.empty()) throw Error(err::Syntax);
+    s.e1 = Expr::compile(parts[0].text);
+    for (const auto& n : splitCommas(parts[1].text)) {
+      Target target;
+      if (!parseTarget(n, target)) throw Error(err::Syntax);
+      s.targets.push_back(std::move(target));
+    }
   } else if (w == "SET") {
     s.op = Op::Set;
     s.rest = rest;
@@ -300,7 +316,8 @@ Stmt compileLine(const SourceLine& sl) {
     s.op = Op::Wait;
     s.rest = rest;
     for (const auto& c : splitClauses(rest, {"TO", "WINDOW", "AT", "NOWAIT", "CLEAR", "NOCLEAR", "TIMEOUT"})) {
-      if (c.key.empty() && !c.text.empty()) s.e1 = Expr::compile(c.text);
+      // The message stands before WINDOW or after it: WAIT 'text' WINDOW, WAIT WINDOW 'text'.
+      if ((c.key.empty() || c.key == "WINDOW") && !c.text.empty()) s.e1 = Expr::compile(c.text);
       if (c.key == "TO") s.name = c.text;
       if (c.key == "AT") s.exprs = compileList(c.text);
       if (c.key == "NOWAIT") s.flag1 = true;

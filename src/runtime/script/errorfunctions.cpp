@@ -3,6 +3,7 @@
 
 #include "runtime/error.h"
 #include "runtime/functions.h"
+#include "runtime/names/names.h"
 #include "runtime/script/scriptstate.h"
 
 namespace rt {
@@ -88,7 +89,18 @@ Value pcount(std::vector<CallArg>&) {
   return Value::number(stack.empty() ? 0 : stack.back().argCount);
 }
 
+// ON("ERROR") and ON("ESCAPE"): the command of that trap, empty when none is set.
+Value onCommand(std::vector<CallArg>& args) {
+  if (!args[0].value.isText()) throw Error(err::InvalidArgument);
+  std::string which = upperName(args[0].value.asString());
+  const ScriptState& st = scriptState();
+  if (which == "ERROR") return Value::text(st.onError);
+  if (which == "ESCAPE") return Value::text(st.onEscape);
+  return Value::text("");
+}
+
 const FunctionRegistrar registrar{
+    fn("ON", 1, 2, onCommand),
     fn("ERROR", 0, 0, lastError),
     fn("MESSAGE", 0, 1, message),
     fn("LINENO", 0, 1, lineNo),

@@ -72,6 +72,10 @@ class Interp {
   void wait(const Stmt& s);
   void set(const Stmt& s);
   bool forStep(Frame& f, const Stmt& head, bool first);
+  // Whether a frame is where RETURN TO `target` ("MASTER" or a routine's name) comes back to.
+  bool isTarget(const Frame& f, const std::string& target) const {
+    return target == "MASTER" ? f.depth <= 1 : (f.depth > 0 && st_.stack[f.depth - 1].procedure == target);
+  }
 
   Runtime& rt_;
   ScriptState& st_;
@@ -86,6 +90,11 @@ std::shared_ptr<const Program> commandProgram(const std::string& text) {
   if (cache.size() > 256) cache.clear();
   cache.emplace(text, prog);
   return prog;
+}
+
+// A command's words with their `&name` macros expanded.
+std::string withMacros(const std::string& words) {
+  return words.find('&') != std::string::npos ? expandMacros(words) : words;
 }
 
 bool truth(const Value& v) {
@@ -159,13 +168,16 @@ Value Interp::runRange(Frame& f, size_t begin, size_t end) {
     } catch (const ScriptStopped&) {
       throw;
     } catch (const Error& e) {
-      if (trap(f, s, e)) continue;  // RETRY from the handler: run the statement again
+      if (trap(f, s, e)) {  // RETRY from the handler: run the statement again
+        pollEscape(f);
+        continue;
+      }
     } catch (const RetryCaller&) {
+      if (f.inlined) throw;  // a handler's routine retries the statement that failed, not the handler
       pollEscape(f);
       continue;
     } catch (const ReturnTo& r) {
-      bool target = r.target == "MASTER" ? f.depth <= 1 : (f.depth > 0 && st_.stack[f.depth - 1].procedure == r.target);
-      if (!target || f.depth >= r.issuer) throw;
+      if (!isTarget(f, r.target) || f.depth >= r.issuer) throw;
     }
     pc = next;
   }
@@ -191,8 +203,7 @@ bool Interp::trap(Frame& f, const Stmt& s, const Error& e) {
   } catch (const RetryCaller&) {
     return true;
   } catch (const ReturnTo& r) {
-    bool target = r.target == "MASTER" ? f.depth <= 1 : (f.depth > 0 && st_.stack[f.depth - 1].procedure == r.target);
-    if (!target) throw;
+    if (!isTarget(f, r.target)) throw;
   }
   return false;
 }
@@ -285,7 +296,7 @@ void Interp::declare(const Stmt& s) {
 }
 
 void Interp::doCommand(Frame& f, const Stmt& s) {
-  std::string name = s.name.find('&') != std::string::npos ? expandMacros(s.name) : s.name;
+  std::string name = withMacros(s.name);
   std::vector<CallArg> args(s.exprs.size());
   Names& n = rt_.names();
   for (size_t i = 0; i < s.exprs.size(); ++i) {
@@ -305,7 +316,7 @@ void Interp::doCommand(Frame& f, const Stmt& s) {
   std::shared_ptr<const Program> prog;
   const Proc* proc = nullptr;
   if (!s.rest.empty()) {
-    std::string file = s.rest.find('&') != std::string::npos ? expandMacros(s.rest) : s.rest;
+    std::string file = withMacros(s.rest);
     std::string path = st_.findProgram(file);
     if (path.empty()) throw Error(err::FileNotFound, file);
     prog = st_.loadProgram(path).program();
@@ -395,7 +406,7 @@ void Interp::wait(const Stmt& s) {
 }
 
 void Interp::set(const Stmt& s) {
-  std::string words = s.rest.find('&') != std::string::npos ? expandMacros(s.rest) : s.rest;
+  std::string words = withMacros(s.rest);
   std::string first = upper(firstWord(words));
   if (isKeyword(first, "ESCAPE")) {
     std::string v = upper(afterWord(words));
@@ -523,8 +534,7 @@ Interp::Flow Interp::exec(Frame& f, const Stmt& s, size_t pc, size_t& next) {
       if (!s.e1.empty()) f.result = s.e1.eval();
       return Flow::Return;
     case Op::ReturnTo: {
-      bool self = s.name == "MASTER" ? f.depth <= 1 : (f.depth > 0 && st_.stack[f.depth - 1].procedure == s.name);
-      if (self) return Flow::Return;
+      if (isTarget(f, s.name)) return Flow::Return;
       throw ReturnTo{s.name, f.depth};
     }
     case Op::Do:
@@ -537,11 +547,11 @@ Interp::Flow Interp::exec(Frame& f, const Stmt& s, size_t pc, size_t& next) {
       wait(s);
       break;
     case Op::OnError:
-      st_.onError = s.rest;
+      st_.onError = withMacros(s.rest);
       st_.nativeTrap = nullptr;
       break;
     case Op::OnEscape:
-      st_.onEscape = s.rest;
+      st_.onEscape = withMacros(s.rest);
       break;
     case Op::Retry:
       f.retry = true;

@@ -306,7 +306,8 @@ uint32_t appendFrom(WorkArea& a, const std::string& path, const TransferOptions&
       ++added;
     }
   }
-  a.goTo(dst.recordCount() ? dst.recordCount() : 1);
+  if (dst.recordCount()) a.goTo(dst.recordCount());
+  else a.goTop();
   return added;
 }
 

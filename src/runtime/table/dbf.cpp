@@ -87,6 +87,33 @@ double parseNumber(const char* p, int width) {
   return neg ? -v : v;
 }
 
+// Writes d right-aligned in `width` characters with `dec` decimals, rounding half away from zero; false
+// when it does not fit or is beyond the plain integer path (the caller then falls back to printf).
+bool formatFixed(double d, int width, int dec, char* out) {
+  static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  if (dec < 0 || dec > 9 || !std::isfinite(d)) return false;
+  double scaled = std::fabs(d) * kPow10[dec];
+  if (scaled >= 9e15) return false;
+  auto v = static_cast<uint64_t>(std::llround(scaled));
+  char digits[32];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v || n <= dec);  // at least one digit before the point
+  bool neg = d < 0 && !std::all_of(digits, digits + n, [](char c) { return c == '0'; });
+  int len = n + (dec > 0 ? 1 : 0) + (neg ? 1 : 0);
+  if (len > width) return false;
+  char* q = out;
+  for (int i = 0; i < width - len; ++i) *q++ = ' ';
+  if (neg) *q++ = '-';
+  for (int i = n - 1; i >= 0; --i) {
+    *q++ = digits[i];
+    if (i == dec && dec > 0) *q++ = '.';
+  }
+  return true;
+}
+
 Type typeOf(char t) {
   switch (t) {
     case 'C': return Type::Text;
@@ -131,6 +158,11 @@ const IndexOpener& indexOpener() { return openerSlot(); }
 Table::Table() : natural_(*this) {}
 
 Table::~Table() {
+  try {
+    flushCount();
+    if (memo_) memo_->flush();
+  } catch (...) {
+  }
   if (store_ && !cursor_) {
     unlockAll();
     store_->unlock(lockat::kUse, 1);
@@ -150,6 +182,10 @@ std::shared_ptr<Table> Table::open(const std::string& path, OpenOptions options)
     throw Error(options.exclusive ? err::FileInUse : err::AccessDenied);
   t->store_ = std::move(file);
   t->parseHeader(path);
+  if (t->exclusive_ && !t->readOnly_) {
+    static_cast<FileStore&>(*t->store_).mapWrites(true);
+    if (t->memo_) t->memo_->setPrivate(true);
+  }
   if (const auto& opener = indexOpener()) opener(*t);
   return t;
 }
@@ -398,10 +434,12 @@ std::shared_ptr<Table> Table::create(const std::string& path, std::vector<FieldD
   t->layout();
   auto file = FileStore::create(path);
   file->lock(lockat::kUse, 1, true, false);
+  file->mapWrites(true);
   t->store_ = std::move(file);
   if (memo) {
     t->memoPath_ = memoPathFor(path, false);
     t->memo_ = MemoFile::create(FileStore::create(t->memoPath_), options.memoBlockSize, t->name_);
+    t->memo_->setPrivate(true);
   }
   t->writeHeader();
   return t;
@@ -424,6 +462,7 @@ std::shared_ptr<Table> Table::cursor(std::string name, std::vector<FieldDef> fie
   t->store_ = std::make_unique<MemoryStore>(spillLimit);
   if (std::any_of(t->fields_.begin(), t->fields_.end(), [](const FieldDef& f) { return f.type == 'M' || f.type == 'G'; }))
     t->memo_ = MemoFile::create(std::make_unique<MemoryStore>(spillLimit), options.memoBlockSize, t->name_);
+  if (t->memo_) t->memo_->setPrivate(true);
   t->writeHeader();
   return t;
 }
@@ -490,7 +529,13 @@ void Table::checkWritable() {
   if (readOnly_) throw Error(err::ReadOnly, name_);
 }
 
+void Table::flushCount() {
+  if (unwritten_) writeCount();
+}
+
 void Table::writeCount() {
+  unwritten_ = 0;
+  if (memo_) memo_->flush();  // the memo pointer first: the records counted may use its blocks
   unsigned char h[8];
   Ymd d = ymdFromJulian(todayJulian());
   h[0] = static_cast<unsigned char>(version_);
@@ -549,7 +594,9 @@ uint32_t Table::append(std::string& rec) {
     scratch_ += '\x1A';
     store_->write(at, scratch_.data(), scratch_.size());
     ++count_;
-    writeCount();
+    // Nobody else reads an exclusive table's header while it is open, so its count is written in batches;
+    // it never runs ahead of the records, and a table whose count lags opens with the records it counts.
+    if (shared || ++unwritten_ >= 4096 || !dateWritten_) writeCount();
     if (shared) store_->unlock(lockat::kHeader, 1);
   } catch (...) {
     if (shared) store_->unlock(lockat::kHeader, 1);
@@ -670,7 +717,14 @@ void Table::put(std::string& rec, int field, const Value& v) {
   switch (f.type) {
     case 'C': {
       if (!v.isText()) throw mismatch();
-      std::string bytes = f.binary ? v.asString() : toFile(v.asString());
+      const std::string& s = v.asString();
+      if (f.binary || isAscii(s)) {
+        size_t n = std::min(s.size(), static_cast<size_t>(f.width));
+        std::memcpy(p, s.data(), n);
+        std::memset(p + n, ' ', static_cast<size_t>(f.width) - n);
+        break;
+      }
+      std::string bytes = toFile(s);
       size_t n = std::min(bytes.size(), static_cast<size_t>(f.width));
       std::memcpy(p, bytes.data(), n);
       std::memset(p + n, ' ', static_cast<size_t>(f.width) - n);
@@ -680,6 +734,7 @@ void Table::put(std::string& rec, int field, const Value& v) {
     case 'F': {
       if (!v.isNumeric()) throw mismatch();
       double d = v.asNumber();
+      if (formatFixed(d, f.width, f.decimals, p)) break;
       char buf[64];
       int dec = f.decimals;
       int len = 0;
@@ -723,9 +778,8 @@ void Table::put(std::string& rec, int field, const Value& v) {
       } else {
         Ymd d = ymdFromJulian(jd);
         if (d.year > 9999) throw Error(err::NumericOverflow);
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year, d.month, d.day);
-        std::memcpy(p, buf, 8);
+        int parts[] = {d.year / 100, d.year % 100, d.month, d.day};
+        for (int i = 0; i < 4; ++i) p[2 * i] = static_cast<char>('0' + parts[i] / 10), p[2 * i + 1] = static_cast<char>('0' + parts[i] % 10);
       }
       break;
     }
@@ -783,7 +837,11 @@ bool Table::lockFile() {
     refresh();
     return true;
   }
-  if (!store_->lock(lockat::kRecords, 0, true, false)) return false;
+  if (!store_->lock(lockat::kFile, 1, true, false)) return false;
+  if (!store_->lock(lockat::kRecords, 0, true, false)) {
+    store_->unlock(lockat::kFile, 1);
+    return false;
+  }
   fileLocked_ = true;
   refresh();
   return true;
@@ -795,8 +853,16 @@ void Table::unlockAll() {
     return;
   }
   if (fileLocked_ || !locks_.empty()) store_->unlock(lockat::kRecords, 0);
+  if (fileLocked_) store_->unlock(lockat::kFile, 1);
   locks_.clear();
   fileLocked_ = false;
+}
+
+bool Table::appendAllowed() {
+  if (fileLocked()) return true;
+  if (!store_->lock(lockat::kFile, 1, false, false)) return false;
+  store_->unlock(lockat::kFile, 1);
+  return true;
 }
 
 Order* Table::findOrder(std::string_view name) const {
@@ -836,6 +902,7 @@ void Table::pack() {
     dbf = FileStore::create(tmpDbf);
     if (memo_) memo = MemoFile::create(FileStore::create(tmpMemo), memo_->blockSize(), name_);
   }
+  if (memo) memo->setPrivate(true);
   std::string header(static_cast<size_t>(headerLength_), '\0');
   store_->read(0, header.data(), header.size());
   dbf->write(0, header.data(), header.size());
@@ -870,6 +937,7 @@ void Table::pack() {
   unsigned char c[4];
   putLe32(c, kept);
   dbf->write(4, c, 4);
+  unwritten_ = 0;
 
   if (cursor_) {
     store_ = std::move(dbf);
@@ -881,8 +949,12 @@ void Table::pack() {
       throw Error(err::AccessDenied);
     auto file = FileStore::open(path_);
     file->lock(lockat::kUse, 1, true, false);
+    file->mapWrites(true);
     store_ = std::move(file);
-    if (memo_) memo_ = MemoFile::open(FileStore::open(memoPath_), MemoFile::Kind::Fpt, name_);
+    if (memo_) {
+      memo_ = MemoFile::open(FileStore::open(memoPath_), MemoFile::Kind::Fpt, name_);
+      memo_->setPrivate(true);
+    }
   }
   count_ = kept;
   refresh();

@@ -136,6 +136,8 @@ class Table {
   void unlockRecord(uint32_t recno);
   bool lockFile();
   void unlockAll();
+  // False while another user holds the file lock (appends wait for it).
+  bool appendAllowed();
   bool recordLocked(uint32_t recno) const;
   bool fileLocked() const noexcept { return fileLocked_ || exclusive_ || cursor_; }
   const std::vector<uint32_t>& lockedRecords() const noexcept { return locks_; }
@@ -162,6 +164,7 @@ class Table {
   void layout();
   void writeHeader();
   void writeCount();
+  void flushCount();
   void checkWritable();
   uint32_t memoBlock(const char* rec, const FieldDef& f) const;
   void setMemoBlock(char* rec, const FieldDef& f, uint32_t block) const;
@@ -184,6 +187,7 @@ class Table {
   uint32_t count_ = 0;
   Ymd lastUpdate_{};
   bool dateWritten_ = false;
+  uint32_t unwritten_ = 0;  // appends whose count is not in the header yet (exclusive opens only)
   std::string backlink_;
   std::vector<FieldDef> fields_;
   FieldDef nullFlags_;  // width 0 when there is none

@@ -59,6 +59,31 @@ void MemoFile::reset() {
   store_->truncate(0);
   store_->write(0, h, kHeaderSize);
   if (uint64_t{first} * blockSize_ > kHeaderSize) store_->truncate(uint64_t{first} * blockSize_);
+  next_ = first;
+  end_ = store_->size();
+  dirty_ = false;
+}
+
+MemoFile::~MemoFile() {
+  try {
+    flush();
+  } catch (...) {
+  }
+}
+
+void MemoFile::setPrivate(bool only) {
+  flush();
+  private_ = only;
+  if (only) {
+    next_ = nextFree();
+    end_ = store_->size();
+  }
+}
+
+void MemoFile::flush() {
+  if (!dirty_) return;
+  setNextFree(next_);
+  dirty_ = false;
 }
 
 uint32_t MemoFile::nextFree() {
@@ -131,6 +156,16 @@ uint32_t MemoFile::write(const std::string& data, int type, uint32_t oldBlock) {
         return oldBlock;
       }
     }
+  }
+  if (private_) {
+    uint64_t endBlock = (end_ + blockSize_ - 1) / blockSize_;
+    uint32_t block = std::max<uint64_t>(next_, endBlock) > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(std::max<uint64_t>(next_, endBlock));
+    if (block == 0 || uint64_t{block} + need > 0xFFFFFFFFu) throw Error(err::TableCorrupted, tableName_);
+    store_->write(uint64_t{block} * blockSize_, run.data(), run.size());
+    next_ = static_cast<uint32_t>(block + need);
+    end_ = uint64_t{next_} * blockSize_;
+    dirty_ = true;
+    return block;
   }
   // A new run at the end: the data goes first, the pointer moves after, under the header lock.
   store_->lock(lockat::kHeader, 1, true, true);

@@ -28,6 +28,12 @@ class MemoFile {
   uint32_t write(const std::string& data, int type, uint32_t oldBlock);
   // Empties the file (ZAP, PACK).
   void reset();
+  // With the file to itself (an exclusive open, a cursor) the free-block pointer is kept in memory and
+  // written by flush(); new memos still never go below the file's end, so a pointer left behind by a
+  // process that died is harmless.
+  void setPrivate(bool only);
+  void flush();
+  ~MemoFile();
 
   int blockSize() const noexcept { return blockSize_; }
   Kind kind() const noexcept { return kind_; }
@@ -44,6 +50,10 @@ class MemoFile {
   Kind kind_;
   int blockSize_;
   std::string tableName_;
+  bool private_ = false;
+  uint32_t next_ = 0;  // the free-block pointer while private
+  uint64_t end_ = 0;   // the file's size while private
+  bool dirty_ = false;
 };
 
 }  // namespace rt

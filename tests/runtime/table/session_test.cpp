@@ -15,21 +15,13 @@
 namespace rt {
 namespace {
 
+using testing::errorOf;
 using testing::TempDir;
 
 FieldDef fd(const char* name, char type, int width = 0, int dec = 0, bool nullable = false) {
   FieldDef f;
   f.name = name, f.type = type, f.width = width, f.decimals = dec, f.nullable = nullable;
   return f;
-}
-
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
 }
 
 // A table of n records: ID N(5) = 1..n, NAME C(10) = "Nk".
@@ -108,6 +100,27 @@ TEST(Session, LocateContinueAndScopes) {
   EXPECT_FALSE(a.found());
 }
 
+TEST(Session, RelationsMoveTheChildWithTheParent) {
+  TestRuntime t;
+  TempDir dir;
+  Session& s = session();
+  WorkArea& child = numbers(s, dir.file("child.dbf"), 3);
+  s.select(0);
+  WorkArea& parent = s.createTable(dir.file("parent.dbf"), {fd("REF", 'N', 3)});
+  for (int r : {3, 1, 7}) parent.appendBlank(), parent.replace(0, Value::number(r));
+  parent.setRelation({"ref", [&] { return parent.get(0); }}, child.number());
+  parent.goTop();
+  EXPECT_EQ(child.recno(), 3u);
+  parent.skip();
+  EXPECT_EQ(child.recno(), 1u);
+  EXPECT_EQ(child.get("NAME").asString(), "N1        ");
+  parent.skip();
+  EXPECT_TRUE(child.eof()) << "no such record: the child stands at its end";
+  EXPECT_EQ(errorOf([&] { parent.setRelation({"x", [] { return Value(); }}, parent.number()); }), err::InvalidArgument);
+  s.close(child.number());
+  EXPECT_TRUE(parent.relations().empty()) << "closing the child ends the relation";
+}
+
 TEST(Session, AliasesAreaNumbersAndUseErrors) {
   TestRuntime t;
   TempDir dir;
@@ -148,6 +161,15 @@ TEST(Session, AliasesAreaNumbersAndUseErrors) {
   EXPECT_EQ(call("RECSIZE").asNumber(), 16);
   EXPECT_FALSE(call("ISEXCLUSIVE").asLogical());
   EXPECT_EQ(call("LUPDATE").julianDay(), julianFromYmd(2024, 1, 15)) << "the header date comes from the run's clock";
+
+  UseOptions readOnly;
+  readOnly.alias = "ro", readOnly.readOnly = true, readOnly.area = 0;
+  s.closeAll();
+  WorkArea& r = s.use(dir.file("people.dbf"), readOnly);
+  s.select(r.number());
+  EXPECT_TRUE(call("ISREADONLY").asLogical());
+  EXPECT_EQ(errorOf([&] { r.replace("NAME", Value::text("x")); }), err::ReadOnly);
+  EXPECT_EQ(errorOf([&] { r.appendBlank(); }), err::ReadOnly);
 }
 
 TEST(Session, FieldScopeReadsTheSelectedAreaAndAliases) {

@@ -1,9 +1,13 @@
 #pragma once
-// A fresh folder per test, removed with everything in it afterwards.
+// Helpers of the table tests: a fresh folder per test, removed with everything in it afterwards, and the
+// error number of a call.
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+
+#include "runtime/error.h"
 
 namespace rt::testing {
 
@@ -24,5 +28,15 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The error number a call raises, 0 when it raises none.
+inline int errorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Error& e) {
+    return e.number();
+  }
+  return 0;
+}
 
 }  // namespace rt::testing
