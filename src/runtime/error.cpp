@@ -51,16 +51,9 @@ const std::unordered_map<int, const char*>& messages() {
       {err::InvalidPath, "Invalid path or file name."},
       {err::NullNotAllowed, "Field %1 does not accept null values."},
       {err::TextNotInCodePage, "The text cannot be written in the code page of table '%1'."},
-      {err::MissingOperand, "Missing operand."},
-      {err::DivisionByZero, "Division by zero."},
-      {err::PropertyNotFound, "Property '%1' is not found."},
-      {err::UnknownMember, "Unknown member '%1'."},
-      {err::StringTooLong, "String is too long to fit."},
       {err::InvalidConnection, "Connection handle is invalid."},
       {err::OdbcError, "Connectivity error: %1"},
       {err::XmlParse, "XML parse error: %1."},
-      {err::UnknownCommand, "Unrecognized command verb."},
-      {err::Interrupted, "The program was interrupted."},
   };
   return table;
 }

@@ -53,16 +53,9 @@ inline constexpr int RecordNotLocked = 130;       // Record is not locked.
 inline constexpr int InvalidPath = 202;           // Invalid path or file name.
 inline constexpr int NullNotAllowed = 1581;       // Field %1 does not accept null values.
 inline constexpr int TextNotInCodePage = 3001;    // The text cannot be written in the code page of table '%1'.
-inline constexpr int MissingOperand = 1231;       // Missing operand.
-inline constexpr int DivisionByZero = 1307;       // Division by zero.
-inline constexpr int PropertyNotFound = 1734;     // Property '%1' is not found.
-inline constexpr int UnknownMember = 1925;        // Unknown member '%1'.
-inline constexpr int StringTooLong = 1903;        // String is too long to fit.
 inline constexpr int InvalidConnection = 1466;    // Connection handle is invalid.
 inline constexpr int OdbcError = 1526;            // Connectivity error: %1
 inline constexpr int XmlParse = 2034;             // XML parse error: %1.
-inline constexpr int UnknownCommand = 16;         // Unrecognized command verb.
-inline constexpr int Interrupted = 1998;          // The program was interrupted.
 }  // namespace err
 
 class Error : public std::runtime_error {
