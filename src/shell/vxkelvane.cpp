@@ -5,6 +5,7 @@
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "shell/handlers.h"
 #include "shell/msgsvc.h"
 #include "shell/vxbatch.h"
 
@@ -46,9 +47,15 @@ bool vxkelvane(const EntryParameters& p) {
   if (!names.exists("vx_origbat")) setPublic(names, "vx_origbat", rt::Value::logical(passed));
 
   if (!vxlbatch()) return false;
-  names.declarePublic("pg_config");
-  names.assign("pg_config", rt::Value::text(LoadConfig()));
-  hook("STARTUP");
+  try {
+    names.declarePublic("pg_config");
+    names.assign("pg_config", rt::Value::text(LoadConfig()));
+    hook("STARTUP");
+    installErrorHandler();
+    installEscapeHandler();
+  } catch (const RunInterrupted&) {
+    return false;
+  }
   run.host().setStatus("Ready");
   return true;
 }
