@@ -6,6 +6,7 @@
 #include "runtime/session/session.h"
 #include "shell/help.h"
 #include "shell/status.h"
+#include "systemtables.h"
 #include "tempdir.h"
 
 namespace shell {
@@ -20,17 +21,10 @@ class FeedbackTest : public ::testing::Test {
     host = std::make_shared<rt::ScriptedHost>();
     t->setHost(host);
     t->names().assign("vx_msgfl", Value::text(dir.file("VXMSGSVC.DBF")));
-    auto f = [](const char* name, char type, int width = 0) {
-      rt::FieldDef d;
-      d.name = name;
-      d.type = type;
-      d.width = width;
-      return d;
-    };
+    using shell::testing::field;
+    shell::testing::makeMessageTable(dir.file("VXMSGSVC.DBF"));
+    auto f = [](const char* n, char t, int w = 0) { return field(n, t, w); };
     rt::Session& s = rt::session();
-    s.createTable(dir.file("VXMSGSVC.DBF"), {f("CKEY", 'C', 30), f("CFUNCTION", 'C', 60), f("CORIGINAL", 'M'),
-                                             f("CTITLE", 'C', 60), f("CTIMEOUT", 'C', 30), f("CRETTYPE", 'C', 1)});
-    s.close(s.selected());
     rt::WorkArea& h = s.createTable(dir.file("VXMSGHLP.DBF"), {f("MSG_SUBSYS", 'C', 10), f("MSG_NO", 'N', 4),
                                                                f("MSG_TEXT", 'C', 100), f("MSG_HELP", 'M'),
                                                                f("MSG_TITLE", 'C', 60)});

@@ -6,6 +6,7 @@
 #include "runtime/runtime.h"
 #include "runtime/script/script.h"
 #include "runtime/session/session.h"
+#include "systemtables.h"
 #include "tempdir.h"
 
 namespace shell {
@@ -21,17 +22,7 @@ class HandlerTest : public ::testing::Test {
     t->setHost(host);
     t->names().assign("vx_msgfl", Value::text(dir.file("VXMSGSVC.DBF")));
     t->names().assign("vx_errlog", Value::text(dir.file("VXERROR.LOG")));
-    auto f = [](const char* name, char type, int width = 0) {
-      rt::FieldDef d;
-      d.name = name;
-      d.type = type;
-      d.width = width;
-      return d;
-    };
-    rt::Session& s = rt::session();
-    s.createTable(dir.file("VXMSGSVC.DBF"), {f("CKEY", 'C', 30), f("CFUNCTION", 'C', 60), f("CORIGINAL", 'M'),
-                                             f("CTITLE", 'C', 60), f("CTIMEOUT", 'C', 30), f("CRETTYPE", 'C', 1)});
-    s.close(s.selected());
+    shell::testing::makeMessageTable(dir.file("VXMSGSVC.DBF"));
     installErrorHandler();
   }
   std::string dialog() {

@@ -8,6 +8,7 @@
 #include "runtime/session/session.h"
 #include "shell/vxbatch.h"
 #include "shell/vxkelvane.h"
+#include "systemtables.h"
 #include "tempdir.h"
 
 namespace shell {
@@ -29,18 +30,11 @@ class MsgsvcTest : public ::testing::Test {
 
   // A message table with these rows, named by vx_msgfl and closed again (msgsvc opens it itself).
   void messages(std::vector<MessageRow> rows) {
-    auto f = [](const char* name, char type, int width = 0) {
-      rt::FieldDef d;
-      d.name = name;
-      d.type = type;
-      d.width = width;
-      return d;
-    };
+    shell::testing::makeMessageTable(dir.file("VXMSGSVC.DBF"), {shell::testing::field("CGERMAN", 'M')});
     rt::Session& s = rt::session();
-    rt::WorkArea& a = s.createTable(dir.file("VXMSGSVC.DBF"),
-                                    {f("CKEY", 'C', 30), f("CFUNCTION", 'C', 60), f("CORIGINAL", 'M'),
-                                     f("CTITLE", 'C', 60), f("CTIMEOUT", 'C', 30), f("CRETTYPE", 'C', 1),
-                                     f("CGUIVISUAL", 'C', 30), f("CSCHEME", 'C', 20), f("CGERMAN", 'M')});
+    rt::UseOptions o;
+    o.area = 0;
+    rt::WorkArea& a = s.use(dir.file("VXMSGSVC.DBF"), o);
     for (const auto& r : rows) {
       a.appendBlank();
       a.replace("ckey", Value::text(r.key));

@@ -12,6 +12,7 @@
 #include "runtime/table/dbf.h"
 #include "shell/openfl.h"
 #include "shell/vxbatch.h"
+#include "systemtables.h"
 #include "tempdir.h"
 
 namespace shell {
@@ -20,13 +21,7 @@ namespace {
 using rt::Answer;
 using rt::Value;
 
-rt::FieldDef field(const char* name, char type, int width = 0) {
-  rt::FieldDef f;
-  f.name = name;
-  f.type = type;
-  f.width = width;
-  return f;
-}
+using shell::testing::field;
 
 // Another user: a child process that holds a table (or a record of it) until told to let go.
 class OtherUser {
@@ -90,11 +85,11 @@ class NetTest : public ::testing::Test {
     t->setHost(host);
     names().assign("vx_wait", Value::number(30));
     // The message table, with the in-use question as a yes/no row.
+    shell::testing::makeMessageTable(dir.file("VXMSGSVC.DBF"));
     rt::Session& s = rt::session();
-    rt::WorkArea& m = s.createTable(dir.file("VXMSGSVC.DBF"),
-                                    {field("CKEY", 'C', 30), field("CFUNCTION", 'C', 60), field("CORIGINAL", 'M'),
-                                     field("CTITLE", 'C', 60), field("CTIMEOUT", 'C', 30), field("CRETTYPE", 'C', 1),
-                                     field("CGUIVISUAL", 'C', 30), field("CSCHEME", 'C', 20)});
+    rt::UseOptions mo;
+    mo.area = 0;
+    rt::WorkArea& m = s.use(dir.file("VXMSGSVC.DBF"), mo);
     m.appendBlank();
     m.replace("ckey", Value::text(" %C1%  is in use by another.  "));
     m.replace("cfunction", Value::text("YN"));
