@@ -51,6 +51,9 @@ const std::unordered_map<int, const char*>& messages() {
       {err::InvalidPath, "Invalid path or file name."},
       {err::NullNotAllowed, "Field %1 does not accept null values."},
       {err::TextNotInCodePage, "The text cannot be written in the code page of table '%1'."},
+      {err::InvalidConnection, "Connection handle is invalid."},
+      {err::OdbcError, "Connectivity error: %1"},
+      {err::XmlParse, "XML parse error: %1."},
   };
   return table;
 }

@@ -53,6 +53,9 @@ inline constexpr int RecordNotLocked = 130;       // Record is not locked.
 inline constexpr int InvalidPath = 202;           // Invalid path or file name.
 inline constexpr int NullNotAllowed = 1581;       // Field %1 does not accept null values.
 inline constexpr int TextNotInCodePage = 3001;    // The text cannot be written in the code page of table '%1'.
+inline constexpr int InvalidConnection = 1466;    // Connection handle is invalid.
+inline constexpr int OdbcError = 1526;            // Connectivity error: %1
+inline constexpr int XmlParse = 2034;             // XML parse error: %1.
 }  // namespace err
 
 class Error : public std::runtime_error {
