@@ -335,7 +335,7 @@ void Interp::doCommand(Frame& f, const Stmt& s) {
     if (!path.empty()) {
       prog = st_.loadProgram(path).program();
       callProc(prog, prog->main, args, true);
-    } else if (const FunctionInfo* fn = functions().find(name)) {
+    } else if (const FunctionInfo* fn = functions().find(routineName(name))) {
       int count = static_cast<int>(args.size());
       if (count < fn->minArgs || (fn->maxArgs >= 0 && count > fn->maxArgs)) throw Error(err::InvalidArgument);
       fn->fn(args);

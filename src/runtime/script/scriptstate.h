@@ -114,6 +114,10 @@ class ScriptState {
 
 ScriptState& scriptState();
 
+// The routine a program name stands for without its folder and extension: programs\vxbldchart.prg gives
+// "vxbldchart" (how a registered function is found when no program file has the name).
+std::string routineName(std::string_view name);
+
 // Traps every error of the scripts run while it lives: the callback gets the error and the script goes
 // on with the next statement. The former trap (ON ERROR or native) is back when it ends.
 class ErrorTrap {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/error.h"
+#include "runtime/functions.h"
 #include "runtime/script/script.h"
 #include "scripttest.h"
 
@@ -169,6 +170,22 @@ TEST_F(ScriptTest, RunsProgramFilesAndTheirProcedures) {
   execScript("x = 4\nDO double IN tools WITH x\ny = tools(x)\nDO tools WITH x");
   EXPECT_EQ(value("x"), "8");
   EXPECT_EQ(value("y"), "9");
+}
+
+TEST_F(ScriptTest, ProgramNamesMayCarryAFolderWrittenEitherWay) {
+  std::filesystem::create_directory(folder_.path() + "/programs");
+  folder_.write("programs/Chart.prg", "PARAMETERS cName\nPUBLIC gcChart\ngcChart = 'chart of ' + cName\n");
+  FunctionInfo built;
+  built.name = "KVTESTBUILT";
+  built.maxArgs = -1;
+  built.fn = [](std::vector<CallArg>&) {
+    current().names().assign("gcBuilt", Value::text("built"));
+    return Value::logical(true);
+  };
+  functions().add(built);
+  execScript("gcBuilt = ''\nDO programs\\chart WITH 'sales'\nDO programs\\kvtestbuilt WITH 1, 2");
+  EXPECT_EQ(value("gcChart"), "chart of sales");
+  EXPECT_EQ(value("gcBuilt"), "built");
 }
 
 TEST_F(ScriptTest, AProgramFileIsReadAgainOnlyWhenItChanges) {
