@@ -759,6 +759,7 @@ void Table::put(std::string& rec, int field, const Value& v) {
     }
     case 'Y': {
       if (!v.isNumeric()) throw mismatch();
+      if (v.type() != Type::Currency && !(std::fabs(v.asNumber()) < 9.2e14)) throw Error(err::NumericOverflow);
       int64_t scaled = v.type() == Type::Currency ? v.currencyScaled() : std::llround(v.asNumber() * 10000.0);
       storeLe<int64_t>(p, scaled);
       break;
