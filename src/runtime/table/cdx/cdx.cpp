@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <numeric>
 
 #include "runtime/error.h"
 
@@ -456,6 +455,26 @@ void Cdx::parse() {
     tags.push_back(std::move(tag));
   }
   std::sort(tags.begin(), tags.end(), [](auto& a, auto& b) { return a->header_ < b->header_; });
+
+  // Every page belongs to one thing only: a header, one tree or the free list. Then no walk can loop or
+  // branch back, and no change to one tree can touch another.
+  std::vector<bool> used(data_.size() / kPage, false);
+  used[0] = used[1] = true;
+  auto claim = [&](uint32_t pg) {
+    page(pg);
+    if (used[pg / kPage]) damaged("page " + std::to_string(pg) + " used twice");
+    used[pg / kPage] = true;
+  };
+  visitTree(
+      dir, [](uint32_t, const uint8_t*) {}, &used);
+  for (auto& tag : tags) {
+    claim(tag->header_);
+    claim(tag->header_ + kPage);
+  }
+  for (auto& tag : tags)
+    visitTree(
+        tagTree(*tag), [](uint32_t, const uint8_t*) {}, &used);
+  for (uint32_t pg = le32(h + 4); pg != 0 && pg != kNone; pg = le32(page(pg))) claim(pg);
   tags_ = std::move(tags);
 }
 
@@ -571,14 +590,32 @@ CdxTag& Cdx::addTag(const CdxTagInfo& spec, const CdxKeyList& keys) {
   info.unique = spec.unique && !spec.candidate;
   const char fill = keyFill(info.keyType);
 
-  // Sort once, by key bytes then record number.
+  // Sort once, by key bytes then record number. The first eight bytes of each key go into the sorted
+  // items as one big-endian number, so that most comparisons never touch the key block.
   const size_t n = keys.size();
-  std::vector<uint32_t> order(n);
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    int c = std::memcmp(keys.key(a).data(), keys.key(b).data(), static_cast<size_t>(kl));
-    return c ? c < 0 : keys.recno(a) < keys.recno(b);
+  struct Item {
+    uint64_t head;
+    uint32_t index;
+  };
+  std::vector<Item> items(n);
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t head = 0;
+    std::string_view k = keys.key(i);
+    for (size_t j = 0; j < 8; ++j) head = (head << 8) | (j < k.size() ? static_cast<uint8_t>(k[j]) : 0);
+    items[i] = {head, static_cast<uint32_t>(i)};
+  }
+  const size_t rest = kl > 8 ? static_cast<size_t>(kl) - 8 : 0;
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (rest) {
+      int c = std::memcmp(keys.key(a.index).data() + 8, keys.key(b.index).data() + 8, rest);
+      if (c) return c < 0;
+    }
+    return keys.recno(a.index) < keys.recno(b.index);
   });
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = items[i].index;
+  items = {};
   Leaf all;
   all.keys.reserve(n * static_cast<size_t>(kl));
   all.recnos.reserve(n);
@@ -936,8 +973,11 @@ bool Cdx::treeRemove(const Tree& t, std::string_view key, uint32_t recno) {
 
 // Calls `fn` once for every page of the tree, parents before children; a page reached twice or a tree
 // deeper than any real one is damage.
-void Cdx::visitTree(const Tree& t, const std::function<void(uint32_t, const uint8_t*)>& fn) const {
-  std::vector<bool> seen(data_.size() / kPage, false);
+void Cdx::visitTree(const Tree& t, const std::function<void(uint32_t, const uint8_t*)>& fn,
+                    std::vector<bool>* shared) const {
+  std::vector<bool> own;
+  if (!shared) own.assign(data_.size() / kPage, false);
+  std::vector<bool>& seen = shared ? *shared : own;
   std::vector<std::pair<uint32_t, size_t>> todo{{t.root(*this), 0}};
   while (!todo.empty()) {
     auto [pg, depth] = todo.back();

@@ -240,7 +240,8 @@ class Cdx {
   void unlink(uint32_t left, uint32_t right);
   bool treeInsert(const Tree& t, std::string_view key, uint32_t recno);
   bool treeRemove(const Tree& t, std::string_view key, uint32_t recno);
-  void visitTree(const Tree& t, const std::function<void(uint32_t, const uint8_t*)>& fn) const;
+  void visitTree(const Tree& t, const std::function<void(uint32_t, const uint8_t*)>& fn,
+                 std::vector<bool>* seen = nullptr) const;
   void treeFreeAll(const Tree& t);
   uint32_t treeBuild(const Tree& t, const Leaf& all);
   size_t treeCount(const Tree& t) const;
