@@ -511,6 +511,41 @@ TEST(CdxTree, RandomChangesMatchAModel) {
   EXPECT_EQ(walk(*tag).size(), 1u);
 }
 
+// A key that extends a shorter one ("AB" and "AB...Z") is stored in one byte after it; once the shorter
+// key is gone it needs almost the whole key again, so a full leaf can overflow on a removal.
+TEST(CdxTree, RemovalsThatGrowALeafSplitIt) {
+  TempDir dir;
+  const int kl = 24;
+  CdxTagInfo info;
+  info.name = "G";
+  info.keyExpr = "G";
+  info.keyLength = kl;
+  info.keyType = KeyType::Character;
+  CdxKeyList keys(kl);
+  std::set<std::pair<std::string, uint32_t>> model;
+  uint32_t rec = 1;
+  for (char a = 'A'; a <= 'Z'; ++a)
+    for (char b = 'A'; b <= 'Z'; ++b) {
+      std::string shortKey = std::string{a, b}, longKey = shortKey + std::string(kl - 3, ' ') + "Z";
+      keys.add(shortKey, rec);
+      model.emplace(std::string(keys.key(keys.size() - 1)), rec++);
+      keys.add(longKey, rec);
+      model.emplace(longKey, rec++);
+    }
+  auto cdx = Cdx::create(dir.file("g.cdx"));
+  CdxTag& tag = cdx->addTag(info, keys);
+  for (auto it = model.begin(); it != model.end();) {
+    if (it->first.back() == ' ') {
+      ASSERT_TRUE(tag.remove(it->first, it->second));
+      it = model.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  ASSERT_NO_THROW(tag.check());
+  EXPECT_EQ(walk(tag), Entries(model.begin(), model.end()));
+}
+
 TEST(CdxTree, SecondHandSeesChangesAfterReload) {
   TempDir dir;
   const std::string path = dir.file("s.cdx");

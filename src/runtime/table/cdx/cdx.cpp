@@ -888,12 +888,22 @@ bool Cdx::treeInsert(const Tree& t, std::string_view key, uint32_t recno) {
   leaf.keys.insert(lo * static_cast<size_t>(kl), key);
   leaf.recnos.insert(leaf.recnos.begin() + static_cast<long>(lo), recno);
 
+  storeLeaf(t, path, pg, leaf, left, right, last);
+  return true;
+}
+
+// Writes a changed leaf back to its page, or splits it when it no longer fits: the first run stays on
+// the page, the others go to new pages to its right. A removal can need a split as well as an insertion,
+// since the key after a removed one may share fewer leading bytes with its new predecessor.
+void Cdx::storeLeaf(const Tree& t, std::vector<Step>& path, uint32_t pg, const Leaf& leaf, uint32_t left,
+                    uint32_t right, bool lastChanged) {
+  const int kl = t.keyLength;
   if (leafSpace(leaf.keys, leaf.recnos, 0, leaf.size(), kl, t.fill) <= kLeafData) {
     writeLeaf(t, pg, leaf, 0, leaf.size(), path.empty(), left, right);
-    if (last && !path.empty()) raiseMax(t, path, path.size(), key, recno);
-    return true;
+    if (lastChanged && !path.empty())
+      raiseMax(t, path, path.size(), leaf.key(leaf.size() - 1, kl), leaf.recnos.back());
+    return;
   }
-  // Split: the first run stays on this page, the others go to new pages to its right.
   const auto runs = leafRuns(leaf.keys, leaf.recnos, kl, t.fill);
   std::vector<uint32_t> pages(runs.size(), pg);
   for (size_t i = 1; i < runs.size(); ++i) pages[i] = allocPage();
@@ -908,7 +918,6 @@ bool Cdx::treeInsert(const Tree& t, std::string_view key, uint32_t recno) {
     newRoot(t, up);
   else
     rewriteLevel(t, path, path.size() - 1, 1, up);
-  return true;
 }
 
 bool Cdx::treeRemove(const Tree& t, std::string_view key, uint32_t recno) {
@@ -927,47 +936,44 @@ bool Cdx::treeRemove(const Tree& t, std::string_view key, uint32_t recno) {
   leaf.recnos.erase(leaf.recnos.begin() + static_cast<long>(pos));
   const size_t n = leaf.size();
 
-  if (path.empty()) {
-    writeLeaf(t, pg, leaf, 0, n, true, left, right);
-    return true;
-  }
-  if (n == 0) {
+  if (n == 0 && !path.empty()) {
     unlink(left, right);
     freePage(pg);
     rewriteLevel(t, path, path.size() - 1, 1, Inner{});
     return true;
   }
   // Merge with a neighbour under the same parent when both fit comfortably on one page.
-  Step& s = path.back();
-  const size_t siblings = le16(page(s.page) + 2);
-  for (int side = 0; side < 2; ++side) {
-    const bool toRight = side == 0;
-    if (toRight ? s.index + 1 >= siblings : s.index == 0) continue;
-    const uint32_t other = childOf(t, s.page, toRight ? s.index + 1 : s.index - 1);
-    Leaf o;
-    decodeLeaf(t, other, o);
-    Leaf both;
-    const Leaf& a = toRight ? leaf : o;
-    const Leaf& b = toRight ? o : leaf;
-    both.keys = a.keys + b.keys;
-    both.recnos = a.recnos;
-    both.recnos.insert(both.recnos.end(), b.recnos.begin(), b.recnos.end());
-    if (leafSpace(both.keys, both.recnos, 0, both.size(), kl, t.fill) > kLeafData * 3 / 4) continue;
-    const uint32_t keep = toRight ? pg : other, gone = toRight ? other : pg;
-    const uint8_t* kp = page(keep);
-    const uint8_t* gp = page(gone);
-    const uint32_t keepLeft = le32(kp + 4), goneRight = le32(gp + 8);
-    writeLeaf(t, keep, both, 0, both.size(), false, keepLeft, goneRight);
-    if (goneRight != kNone) setSibling(goneRight, false, keep);
-    freePage(gone);
-    if (!toRight) s.index -= 1;
-    Inner up;
-    up.insert(0, both.key(both.size() - 1, kl), both.recnos.back(), keep);
-    rewriteLevel(t, path, path.size() - 1, 2, up);
-    return true;
+  if (!path.empty()) {
+    Step& s = path.back();
+    const size_t siblings = le16(page(s.page) + 2);
+    for (int side = 0; side < 2; ++side) {
+      const bool toRight = side == 0;
+      if (toRight ? s.index + 1 >= siblings : s.index == 0) continue;
+      const uint32_t other = childOf(t, s.page, toRight ? s.index + 1 : s.index - 1);
+      Leaf o;
+      decodeLeaf(t, other, o);
+      Leaf both;
+      const Leaf& a = toRight ? leaf : o;
+      const Leaf& b = toRight ? o : leaf;
+      both.keys = a.keys + b.keys;
+      both.recnos = a.recnos;
+      both.recnos.insert(both.recnos.end(), b.recnos.begin(), b.recnos.end());
+      if (leafSpace(both.keys, both.recnos, 0, both.size(), kl, t.fill) > kLeafData * 3 / 4) continue;
+      const uint32_t keep = toRight ? pg : other, gone = toRight ? other : pg;
+      const uint8_t* kp = page(keep);
+      const uint8_t* gp = page(gone);
+      const uint32_t keepLeft = le32(kp + 4), goneRight = le32(gp + 8);
+      writeLeaf(t, keep, both, 0, both.size(), false, keepLeft, goneRight);
+      if (goneRight != kNone) setSibling(goneRight, false, keep);
+      freePage(gone);
+      if (!toRight) s.index -= 1;
+      Inner up;
+      up.insert(0, both.key(both.size() - 1, kl), both.recnos.back(), keep);
+      rewriteLevel(t, path, path.size() - 1, 2, up);
+      return true;
+    }
   }
-  writeLeaf(t, pg, leaf, 0, n, false, left, right);
-  if (wasLast) raiseMax(t, path, path.size(), leaf.key(n - 1, kl), leaf.recnos[n - 1]);
+  storeLeaf(t, path, pg, leaf, left, right, wasLast);
   return true;
 }
 

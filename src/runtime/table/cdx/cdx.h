@@ -238,6 +238,8 @@ class Cdx {
                     const Inner& entries);
   void newRoot(const Tree& t, const Inner& entries);
   void unlink(uint32_t left, uint32_t right);
+  void storeLeaf(const Tree& t, std::vector<Step>& path, uint32_t pg, const Leaf& leaf, uint32_t left,
+                 uint32_t right, bool lastChanged);
   bool treeInsert(const Tree& t, std::string_view key, uint32_t recno);
   bool treeRemove(const Tree& t, std::string_view key, uint32_t recno);
   void visitTree(const Tree& t, const std::function<void(uint32_t, const uint8_t*)>& fn,
