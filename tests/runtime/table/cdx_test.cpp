@@ -426,89 +426,117 @@ TEST(CdxBuild, DeletingTagsReusesTheirPages) {
 // ---------------------------------------------------------------------------------------------------------
 
 // Random inserts and removals against a model, with the tree checked after every batch and the file
-// reopened now and then. Keys share long prefixes and trailing blanks, so compression, splits, merges and
-// root changes all happen.
+// reopened now and then. Text keys share long prefixes and trailing blanks, so compression, splits, merges
+// and root changes all happen; the longest keys put one or two entries on a page.
 TEST(CdxTree, RandomChangesMatchAModel) {
-  TempDir dir;
-  const std::string path = dir.file("p.cdx");
-  std::mt19937 rng(20240521);
-  const int kl = 24;
-  auto randomKey = [&] {
-    static const char* stems[] = {"SMITH", "SMITHSON", "SMYTHE", "JONES", "", "ZZ"};
-    std::string k = stems[rng() % 6];
-    for (int i = static_cast<int>(rng() % 6); i > 0; --i) k += static_cast<char>('A' + rng() % 3);
-    k.resize(static_cast<size_t>(kl), ' ');
-    return k;
+  struct Config {
+    const char* what;
+    KeyType type;
+    int keyLength;
+    bool descending;
+    uint32_t initial;  // enough keys for at least three levels
+    int batches;
   };
-  std::set<std::pair<std::string, uint32_t>> model;
-  CdxTagInfo info;
-  info.name = "P";
-  info.keyExpr = "NAME";
-  info.keyLength = kl;
-  info.keyType = KeyType::Character;
-  {
-    auto cdx = Cdx::create(path);
-    CdxKeyList keys(kl);
-    for (uint32_t r = 1; r <= 300; ++r) {
-      auto k = randomKey();
-      keys.add(k, r);
-      model.emplace(k, r);
-    }
-    cdx->addTag(info, keys);
-  }
-  auto cdx = Cdx::open(path);
-  uint32_t nextRec = 301;
-  for (int batch = 0; batch < 60; ++batch) {
-    CdxTag* tag = cdx->findTag("P");
-    tag->setKeyType(KeyType::Character);
-    // A cursor standing on an entry across the batch finds its place again.
-    CdxCursor held(*tag);
-    held.first();
-    for (int i = static_cast<int>(rng() % model.size()); i > 0; --i) held.next();
-    const auto heldAt = std::make_pair(std::string(held.key()), held.recno());
-
-    const bool growing = (batch / 10) % 2 == 0;
-    for (int op = 0; op < 150; ++op) {
-      if (!model.empty() && rng() % 100 < (growing ? 35u : 70u)) {
-        auto it = model.begin();
-        std::advance(it, static_cast<long>(rng() % model.size()));
-        if (*it == heldAt) continue;
-        ASSERT_TRUE(tag->remove(it->first, it->second));
-        model.erase(it);
-      } else {
+  const Config configs[] = {
+      {"text", KeyType::Character, 24, false, 3000, 60},
+      {"long text, descending", KeyType::Character, 240, true, 300, 12},
+      {"numbers", KeyType::Numeric, 8, false, 5000, 30},
+  };
+  for (const Config& cfg : configs) {
+    SCOPED_TRACE(cfg.what);
+    TempDir dir;
+    const std::string path = dir.file("p.cdx");
+    std::mt19937 rng(20240521);
+    const int kl = cfg.keyLength;
+    auto randomKey = [&] {
+      if (cfg.type == KeyType::Numeric) return encodeNumberKey(static_cast<double>(rng() % 4000) / 8 - 250);
+      static const char* stems[] = {"SMITH", "SMITHSON", "SMYTHE", "JONES", "", "ZZ"};
+      std::string k = stems[rng() % 6];
+      for (int i = static_cast<int>(rng() % 6); i > 0; --i) k += static_cast<char>('A' + rng() % 3);
+      // Long keys are filled to the end, so that hardly anything is shared and a page holds one or two.
+      while (kl > 100 && k.size() < static_cast<size_t>(kl)) k += static_cast<char>('A' + rng() % 3);
+      k.resize(static_cast<size_t>(kl), ' ');
+      return k;
+    };
+    std::set<std::pair<std::string, uint32_t>> model;
+    auto inOrder = [&] {
+      Entries e(model.begin(), model.end());
+      if (cfg.descending) std::reverse(e.begin(), e.end());
+      return e;
+    };
+    CdxTagInfo info;
+    info.name = "P";
+    info.keyExpr = "NAME";
+    info.keyLength = kl;
+    info.keyType = cfg.type;
+    info.descending = cfg.descending;
+    {
+      auto cdx = Cdx::create(path);
+      CdxKeyList keys(kl);
+      for (uint32_t r = 1; r <= cfg.initial; ++r) {
         auto k = randomKey();
-        ASSERT_TRUE(tag->insert(k, nextRec));
-        model.emplace(k, nextRec++);
+        keys.add(k, r);
+        model.emplace(k, r);
+      }
+      cdx->addTag(info, keys);
+    }
+    auto cdx = Cdx::open(path);
+    uint32_t nextRec = cfg.initial + 1;
+    for (int batch = 0; batch < cfg.batches; ++batch) {
+      CdxTag* tag = cdx->findTag("P");
+      tag->setKeyType(cfg.type);
+      // A cursor standing on an entry across the batch finds its place again.
+      CdxCursor held(*tag);
+      held.first();
+      for (int i = static_cast<int>(rng() % model.size()); i > 0; --i) held.next();
+      const auto heldAt = std::make_pair(std::string(held.key()), held.recno());
+
+      const bool growing = (batch / 10) % 2 == 0;
+      for (int op = 0; op < 150; ++op) {
+        if (!model.empty() && rng() % 100 < (growing ? 35u : 70u)) {
+          auto it = model.begin();
+          std::advance(it, static_cast<long>(rng() % model.size()));
+          if (*it == heldAt) continue;
+          ASSERT_TRUE(tag->remove(it->first, it->second));
+          model.erase(it);
+        } else {
+          auto k = randomKey();
+          ASSERT_TRUE(tag->insert(k, nextRec));
+          model.emplace(k, nextRec++);
+        }
+      }
+      // Removing what is not there changes nothing.
+      EXPECT_FALSE(tag->remove(randomKey(), 999999));
+      ASSERT_NO_THROW(tag->check()) << "batch " << batch;
+      ASSERT_EQ(walk(*tag), inOrder());
+      ASSERT_TRUE(held.onEntry());
+      EXPECT_EQ(std::make_pair(std::string(held.key()), held.recno()), heldAt);
+      const Entries order = inOrder();
+      auto succ = std::upper_bound(order.begin(), order.end(), heldAt, [&](const auto& a, const auto& b) {
+        return cfg.descending ? b < a : a < b;
+      });
+      if (held.next()) {
+        ASSERT_NE(succ, order.end());
+        EXPECT_EQ(std::make_pair(std::string(held.key()), held.recno()), *succ);
+      } else {
+        EXPECT_EQ(succ, order.end());
+      }
+      if (batch % 7 == 6) {
+        cdx->close();
+        cdx = Cdx::open(path);
+        cdx->findTag("P")->setKeyType(cfg.type);
+        ASSERT_NO_THROW(cdx->check());
+        ASSERT_EQ(walk(*cdx->findTag("P")), inOrder());
       }
     }
-    // Removing what is not there changes nothing.
-    EXPECT_FALSE(tag->remove(randomKey(), 999999));
-    ASSERT_NO_THROW(tag->check()) << "batch " << batch;
-    ASSERT_EQ(walk(*tag), Entries(model.begin(), model.end()));
-    ASSERT_TRUE(held.onEntry());
-    EXPECT_EQ(std::make_pair(std::string(held.key()), held.recno()), heldAt);
-    auto succ = model.upper_bound(heldAt);
-    if (held.next()) {
-      ASSERT_NE(succ, model.end());
-      EXPECT_EQ(std::make_pair(std::string(held.key()), held.recno()), *succ);
-    } else {
-      EXPECT_EQ(succ, model.end());
-    }
-    if (batch % 7 == 6) {
-      cdx->close();
-      cdx = Cdx::open(path);
-      cdx->findTag("P")->setKeyType(KeyType::Character);
-      ASSERT_NO_THROW(cdx->check());
-      ASSERT_EQ(walk(*cdx->findTag("P")), Entries(model.begin(), model.end()));
-    }
+    // Emptied completely, the tag is a single empty root again and takes keys as before.
+    CdxTag* tag = cdx->findTag("P");
+    for (auto& [k, r] : model) ASSERT_TRUE(tag->remove(k, r));
+    EXPECT_NO_THROW(tag->check());
+    EXPECT_EQ(tag->countKeys(), 0u);
+    EXPECT_TRUE(tag->insert(randomKey(), 1));
+    EXPECT_EQ(walk(*tag).size(), 1u);
   }
-  // Emptied completely, the tag is a single empty root again and takes keys as before.
-  CdxTag* tag = cdx->findTag("P");
-  for (auto& [k, r] : model) ASSERT_TRUE(tag->remove(k, r));
-  EXPECT_NO_THROW(tag->check());
-  EXPECT_EQ(tag->countKeys(), 0u);
-  EXPECT_TRUE(tag->insert("AFTER", 1));
-  EXPECT_EQ(walk(*tag).size(), 1u);
 }
 
 // A key that extends a shorter one ("AB" and "AB...Z") is stored in one byte after it; once the shorter

@@ -581,7 +581,8 @@ CdxTag& Cdx::addTag(const CdxTagInfo& spec, const CdxKeyList& keys) {
   requireWritable();
   if (!validTagName(spec.name)) throw Error(err::InvalidArgument);
   const int kl = spec.keyLength;
-  if (kl < 1 || kl > kMaxKeyLength || keys.keyLength() != kl) throw Error(err::InvalidArgument);
+  if (kl < 1 || kl > kMaxKeyLength || keys.keyLength() != kl || spec.keyType == KeyType::Unknown)
+    throw Error(err::InvalidArgument);
   if (fixedKeyLength(spec.keyType) && fixedKeyLength(spec.keyType) != kl) throw Error(err::InvalidArgument);
   if (spec.keyExpr.empty() || spec.keyExpr.size() + spec.forExpr.size() + 2 > kHeader - kPage)
     throw Error(err::InvalidArgument);
