@@ -252,6 +252,67 @@ TEST(CdxFixture, SeekFindsWhatTheListingImplies) {
   EXPECT_TRUE(d.eof());
 }
 
+// The leaf pages of a tag from left to right, read straight from the file: down the first children, then
+// along the right neighbours.
+std::vector<std::string> leafPages(const std::string& file, const std::string& tagHeaderOf, int keyLength) {
+  auto u32 = [&](size_t at, bool big) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+      v |= uint32_t{static_cast<uint8_t>(file[at + i])} << (big ? 24 - 8 * i : 8 * i);
+    return v;
+  };
+  size_t header = std::string::npos;
+  // The directory of these small files is one leaf: find the tag's entry by its stored name.
+  const size_t dirLeaf = u32(0, false), count = static_cast<uint8_t>(file[dirLeaf + 2]);
+  const int bytes = file[dirLeaf + 23], recBits = file[dirLeaf + 20];
+  size_t keyEnd = dirLeaf + 512;
+  std::string prev;
+  for (size_t i = 0; i < count; ++i) {
+    uint64_t v = 0;
+    for (int b = bytes - 1; b >= 0; --b)
+      v = (v << 8) | static_cast<uint8_t>(file[dirLeaf + 24 + i * bytes + b]);
+    const size_t dup = (v >> recBits) & 0xF, trail = (v >> (recBits + 4)) & 0xF, stored = 10 - dup - trail;
+    keyEnd -= stored;
+    prev = prev.substr(0, dup) + file.substr(keyEnd, stored);
+    if (prev == tagHeaderOf) header = v & ((uint64_t{1} << recBits) - 1);
+  }
+  std::vector<std::string> pages;
+  size_t pg = u32(header, false);
+  while (!(file[pg] & 2)) pg = u32(pg + 12 + keyLength + 4, true);
+  for (; pg != 0xFFFFFFFFu; pg = u32(pg + 8, false)) pages.push_back(file.substr(pg, 512));
+  return pages;
+}
+
+// Built again from the same keys, a tag's leaves come out byte for byte as the other tool wrote them
+// (but for the neighbour links, which depend on where the pages are).
+TEST(CdxFixture, BuiltLeavesMatchTheOtherToolsBytes) {
+  TempDir dir;
+  auto fixture = Cdx::open(kFixtures + "people.cdx", Cdx::Mode::ReadOnly);
+  auto ours = Cdx::create(dir.file("ours.cdx"));
+  const KeyType types[] = {KeyType::Character, KeyType::Character, KeyType::Date,
+                           KeyType::Numeric,   KeyType::Numeric,   KeyType::Character};
+  for (size_t t = 0; t < fixture->tagCount(); ++t) {
+    CdxTag& tag = fixture->tag(t);
+    tag.setKeyType(types[t]);
+    CdxKeyList keys(tag.keyLength());
+    for (auto& [k, r] : walk(tag)) keys.add(k, r);
+    CdxTagInfo info = tag.info();
+    ours->addTag(info, keys);
+  }
+  ours->close();
+  const std::string theirs = readAll(kFixtures + "people.cdx"), mine = readAll(dir.file("ours.cdx"));
+  for (size_t t = 0; t < fixture->tagCount(); ++t) {
+    const CdxTag& tag = fixture->tag(t);
+    const auto a = leafPages(theirs, tag.name(), tag.keyLength()),
+               b = leafPages(mine, tag.name(), tag.keyLength());
+    ASSERT_EQ(a.size(), b.size()) << tag.name();
+    for (size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].substr(0, 4), b[i].substr(0, 4)) << tag.name() << " leaf " << i;
+      EXPECT_EQ(a[i].substr(12), b[i].substr(12)) << tag.name() << " leaf " << i;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 
 struct Built {
