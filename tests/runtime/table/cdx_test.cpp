@@ -484,6 +484,44 @@ TEST(CdxBuild, DeletingTagsReusesTheirPages) {
   EXPECT_EQ(fs::file_size(path), 1536u);
 }
 
+// More tags than one directory page holds: the directory grows a level, and shrinks back as they go.
+TEST(CdxBuild, ManyTagsSplitTheDirectory) {
+  TempDir dir;
+  const std::string path = dir.file("m.cdx");
+  auto cdx = Cdx::create(path);
+  CdxTagInfo info;
+  info.keyExpr = "X";
+  info.keyLength = 4;
+  info.keyType = KeyType::Character;
+  // Names that share little, so that each takes most of its ten bytes in the directory's leaves.
+  auto name = [](int i) {
+    return std::string(1, static_cast<char>('A' + i % 26)) + std::to_string(1000000 + i * 7919);
+  };
+  for (int i = 0; i < 150; ++i) {
+    CdxKeyList keys(4);
+    keys.add(std::to_string(i), static_cast<uint32_t>(i + 1));
+    info.name = name(i);
+    cdx->addTag(info, keys);
+  }
+  cdx->close();
+  cdx = Cdx::open(path);
+  ASSERT_EQ(cdx->tagCount(), 150u);
+  for (int i = 0; i < 150; ++i) {
+    CdxTag* tag = cdx->findTag(name(i));
+    ASSERT_NE(tag, nullptr) << i;
+    EXPECT_EQ(tag->name(), cdx->tag(static_cast<size_t>(i)).name());
+    tag->setKeyType(KeyType::Character);
+    EXPECT_TRUE(tag->containsKey(std::to_string(i)));
+  }
+  EXPECT_NO_THROW(cdx->check());
+  for (int i = 0; i < 145; ++i) cdx->deleteTag(name(i));
+  cdx->close();
+  cdx = Cdx::open(path);
+  ASSERT_EQ(cdx->tagCount(), 5u);
+  for (size_t i = 0; i < 5; ++i) cdx->tag(i).setKeyType(KeyType::Character);
+  EXPECT_NO_THROW(cdx->check());
+}
+
 // ---------------------------------------------------------------------------------------------------------
 
 // Random inserts and removals against a model, with the tree checked after every batch and the file

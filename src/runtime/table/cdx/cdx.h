@@ -6,9 +6,24 @@
 // tag's key expression for a record, turns the value into key bytes with encodeKey() and tells the tag what
 // changed; navigation in index order goes through a CdxCursor.
 //
-// Every offset, count and length read from the file is checked before use: a damaged file gives error 114
-// naming the file. Changes stay in memory until flush(), which writes the changed pages and bumps the
-// file's change counter, so that another process sees that its copy is stale (changedOnDisk()).
+// Every offset, count and length read from the file is checked before use, and at open every page is
+// claimed by one header, one tree or the free list only: a damaged file gives error 114 naming the file.
+// Changes stay in memory until flush(), which writes the changed pages and bumps the file's change counter,
+// so that another process sees that its copy is stale (changedOnDisk()).
+//
+// How a table drives it:
+//   open     Cdx::open(the table's stem + ".cdx"); error 1 means there is no such file. For each tag,
+//            compile info().keyExpr and info().forExpr and call setKeyType() with the key's type.
+//   append   for every tag whose FOR condition holds for the record: insert(key, recno)
+//   replace  for every tag, with the key and FOR result before and after: remove(old) and insert(new)
+//            when either changed
+//   delete, recall  nothing: deleted records keep their keys, SET DELETED skips them while walking
+//   pack, zap, REINDEX  deleteAllTags() (or deleteTag) and addTag() from the records as they are now
+//   unique   a tag keeps one record per key; when that record's key goes, the table adds the next record
+//            with the same key, if there is one
+//   writes   flush() after each table write; before reading a shared table, reload() if changedOnDisk()
+// Tags and cursors belong to their Cdx: deleteTag(), deleteAllTags() and reload() may end a tag, and with
+// it every cursor on it.
 
 #include <cstdint>
 #include <functional>
