@@ -1,6 +1,7 @@
 #include "runtime/table/cdx/cdx.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -673,7 +674,7 @@ TEST(CdxTree, RemovalsThatGrowALeafSplitIt) {
   EXPECT_EQ(walk(tag), Entries(model.begin(), model.end()));
 }
 
-TEST(CdxTree, SecondHandSeesChangesAfterReload) {
+TEST(CdxTree, AnotherProcessesWritesAreSeenAfterReload) {
   TempDir dir;
   const std::string path = dir.file("s.cdx");
   CdxTagInfo info;
@@ -685,11 +686,25 @@ TEST(CdxTree, SecondHandSeesChangesAfterReload) {
     auto cdx = Cdx::create(path);
     cdx->addTag(info, CdxKeyList(6));
   }
-  auto a = Cdx::open(path), b = Cdx::open(path);
-  a->findTag("K")->setKeyType(KeyType::Character);
+  auto b = Cdx::open(path);
   EXPECT_FALSE(b->changedOnDisk());
-  a->findTag("K")->insert("ONE", 1);
-  a->flush();
+  // Another process adds a key and writes the file.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int rc = 1;
+    try {
+      auto a = Cdx::open(path);
+      a->findTag("K")->setKeyType(KeyType::Character);
+      rc = a->findTag("K")->insert("ONE", 1) ? 0 : 1;
+      a->close();
+    } catch (...) {
+    }
+    _exit(rc);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(b->changedOnDisk());
   CdxTag* kept = b->findTag("K");
   b->reload();
