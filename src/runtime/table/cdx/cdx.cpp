@@ -1221,7 +1221,6 @@ void CdxCursor::loadLeaf(uint32_t pg) {
   f.decodeLeaf(f.tagTree(*tag_), pg, leaf);
   leaf.keys.swap(leafKeys_);
   leaf.recnos.swap(leafRecnos_);
-  leafPage_ = pg;
 }
 
 // Goes down from `page` to its first (or last) leaf; false when that leaf is empty.

@@ -79,14 +79,16 @@ class CdxTag {
   int keyLength() const noexcept { return info_.keyLength; }
 
   // The type the key expression gives, said by the owner that compiled it; it decides the byte that fills
-  // the trailing part of stored keys. Files of other tools do not record it.
+  // the trailing part of stored keys. Files do not record it; until it is said the tag reads with blanks
+  // and cannot be changed (error 11).
   void setKeyType(KeyType type);
 
   // `key` cut or padded with the tag's fill byte to the key length.
   std::string fullKey(std::string_view key) const;
 
-  // Adds a (key, record) pair, keeping the tree valid. In a unique tag a key that is already there is not
-  // added again (false); in a candidate tag it is error 1884 and nothing changes.
+  // Adds a (key, record) pair, keeping the tree valid; false when the pair is there already. In a unique tag
+  // a key that is already there is not added again (false); in a candidate tag it is error 1884 and nothing
+  // changes. A file opened read-only gives error 1705.
   bool insert(std::string_view key, uint32_t recno);
   // Removes the pair; false when the tag does not hold it.
   bool remove(std::string_view key, uint32_t recno);
@@ -153,18 +155,14 @@ class CdxCursor {
   bool descend(uint32_t page, bool toEnd);
   void loadLeaf(uint32_t page);
   bool lowerBound(std::string_view key, uint32_t recno, bool prefix, bool upper);
-  bool moveLogical(bool forward);
 
   const CdxTag* tag_;
   uint64_t version_ = 0;
   State state_ = State::Bof;
   std::vector<Level> path_;  // interior levels from the root
-  uint32_t leafPage_ = 0;
   std::string leafKeys_;
   std::vector<uint32_t> leafRecnos_;
   int index_ = 0;
-  std::string savedKey_;
-  uint32_t savedRecno_ = 0;
 };
 
 class Cdx {
