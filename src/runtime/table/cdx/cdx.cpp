@@ -591,25 +591,31 @@ CdxTag& Cdx::addTag(const CdxTagInfo& spec, const CdxKeyList& keys) {
   info.unique = spec.unique && !spec.candidate;
   const char fill = keyFill(info.keyType);
 
-  // Sort once, by key bytes then record number. The first eight bytes of each key go into the sorted
-  // items as one big-endian number, so that most comparisons never touch the key block.
+  // Sort once, by key bytes then record number. The first sixteen bytes of each key go into the sorted
+  // items as two big-endian numbers, so that most comparisons never touch the key block.
   const size_t n = keys.size();
   struct Item {
-    uint64_t head;
+    uint64_t head[2];
     uint32_t index;
   };
   std::vector<Item> items(n);
   for (size_t i = 0; i < n; ++i) {
-    uint64_t head = 0;
     std::string_view k = keys.key(i);
-    for (size_t j = 0; j < 8; ++j) head = (head << 8) | (j < k.size() ? static_cast<uint8_t>(k[j]) : 0);
-    items[i] = {head, static_cast<uint32_t>(i)};
+    Item& it = items[i];
+    for (size_t h = 0; h < 2; ++h) {
+      uint64_t v = 0;
+      for (size_t j = 8 * h; j < 8 * h + 8; ++j)
+        v = (v << 8) | (j < k.size() ? static_cast<uint8_t>(k[j]) : 0);
+      it.head[h] = v;
+    }
+    it.index = static_cast<uint32_t>(i);
   }
-  const size_t rest = kl > 8 ? static_cast<size_t>(kl) - 8 : 0;
+  const size_t rest = kl > 16 ? static_cast<size_t>(kl) - 16 : 0;
   std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.head != b.head) return a.head < b.head;
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
     if (rest) {
-      int c = std::memcmp(keys.key(a.index).data() + 8, keys.key(b.index).data() + 8, rest);
+      int c = std::memcmp(keys.key(a.index).data() + 16, keys.key(b.index).data() + 16, rest);
       if (c) return c < 0;
     }
     return keys.recno(a.index) < keys.recno(b.index);

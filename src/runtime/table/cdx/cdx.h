@@ -186,7 +186,8 @@ class Cdx {
   CdxTag& tag(size_t i) const { return *tags_.at(i); }
   CdxTag* findTag(std::string_view name) const;  // case-insensitive; nullptr when there is none
 
-  // Builds a tag from its keys in one pass: sorts them, writes the leaves in order and the levels above.
+  // Builds a tag from its keys (those of the records its FOR condition admits) in one pass: sorts them,
+  // writes full leaves in order and the levels above.
   // A tag of the same name is replaced. Unique tags keep the lowest record of each key; a candidate tag
   // with a key twice is error 1884 and the file is left as it was. `info.name`, `keyExpr`, `keyLength`,
   // `keyType` and the flags are used; the name must be 1 to 10 letters, digits or '_'.
