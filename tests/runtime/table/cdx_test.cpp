@@ -711,6 +711,17 @@ TEST(CdxTree, AnotherProcessesWritesAreSeenAfterReload) {
   EXPECT_EQ(b->findTag("K"), kept);
   EXPECT_FALSE(b->changedOnDisk());
   EXPECT_TRUE(kept->containsKey("ONE"));
+  // Damaged by the other side, the file gives error 114 on reload and the tags stay as they were; once
+  // it is whole again, it reloads.
+  const std::string whole = readAll(path);
+  writeAll(path, whole.substr(0, whole.size() / 2));
+  EXPECT_TRUE(b->changedOnDisk());
+  EXPECT_EQ(errorOf([&] { b->reload(); }), err::TableCorrupted);
+  ASSERT_EQ(b->tagCount(), 1u);
+  EXPECT_EQ(&b->tag(0), kept);
+  writeAll(path, whole);
+  b->reload();
+  EXPECT_TRUE(kept->containsKey("ONE"));
   EXPECT_EQ(errorOf([&] { Cdx::open(path, Cdx::Mode::ReadOnly)->findTag("K")->insert("TWO", 2); }),
             err::AccessDenied);
 }

@@ -436,25 +436,17 @@ void Cdx::parse() {
       found.emplace_back(std::string(leaf.key(i, dir.keyLength)), leaf.recnos[i]);
   });
 
-  std::vector<std::unique_ptr<CdxTag>> tags;
+  // Read every tag header into new objects first, so that a damaged file leaves the tags as they were.
+  std::vector<std::unique_ptr<CdxTag>> fresh;
   for (auto& [rawName, header] : found) {
+    std::unique_ptr<CdxTag> tag(new CdxTag(*this, header));
     std::string name = rawName;
     while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
-    name = upper(name);
-    std::unique_ptr<CdxTag> tag;
-    for (auto& old : tags_)
-      if (old && old->info_.name == name) tag = std::move(old);
-    KeyType keep = tag ? tag->info_.keyType : KeyType::Unknown;
-    if (!tag) tag.reset(new CdxTag(*this, header));
-    tag->header_ = header;
-    tag->info_ = CdxTagInfo{};
-    tag->info_.name = name;
-    tag->info_.keyType = keep;
-    tag->version_++;
+    tag->info_.name = upper(name);
     parseTagHeader(*tag);
-    tags.push_back(std::move(tag));
+    fresh.push_back(std::move(tag));
   }
-  std::sort(tags.begin(), tags.end(), [](auto& a, auto& b) { return a->header_ < b->header_; });
+  std::sort(fresh.begin(), fresh.end(), [](auto& a, auto& b) { return a->header_ < b->header_; });
 
   // Every page belongs to one thing only: a header, one tree or the free list. Then no walk can loop or
   // branch back, and no change to one tree can touch another.
@@ -465,17 +457,29 @@ void Cdx::parse() {
     if (used[pg / kPage]) damaged("page " + std::to_string(pg) + " used twice");
     used[pg / kPage] = true;
   };
-  visitTree(
-      dir, [](uint32_t, const uint8_t*) {}, &used);
-  for (auto& tag : tags) {
+  auto none = [](uint32_t, const uint8_t*) {};
+  visitTree(dir, none, &used);
+  for (auto& tag : fresh) {
     claim(tag->header_);
     claim(tag->header_ + kPage);
   }
-  for (auto& tag : tags)
-    visitTree(
-        tagTree(*tag), [](uint32_t, const uint8_t*) {}, &used);
+  for (auto& tag : fresh) visitTree(tagTree(*tag), none, &used);
   for (uint32_t pg = le32(h + 4); pg != 0 && pg != kNone; pg = le32(page(pg))) claim(pg);
-  tags_ = std::move(tags);
+
+  // Tags that are still there keep their objects (and the key type their owner gave them).
+  for (auto& tag : fresh) {
+    for (auto& old : tags_) {
+      if (!old || old->info_.name != tag->info_.name) continue;
+      const KeyType type = old->info_.keyType;
+      old->header_ = tag->header_;
+      old->info_ = tag->info_;
+      old->info_.keyType = type;
+      old->version_++;
+      tag = std::move(old);
+      break;
+    }
+  }
+  tags_ = std::move(fresh);
 }
 
 void Cdx::parseTagHeader(CdxTag& tag) const {

@@ -201,7 +201,8 @@ class Cdx {
   void close();
   // Whether another process has written the file since this one read or wrote it.
   bool changedOnDisk() const;
-  // Reads the file again. Tags still there keep their objects and key types; others are dropped.
+  // Reads the file again, dropping changes not flushed. Tags still there keep their objects and key types;
+  // others are dropped. A damaged file gives error 114 and leaves the tags as they were.
   void reload();
   // Checks the directory and every tag.
   void check() const;
