@@ -581,18 +581,18 @@ void Cdx::deleteTag(std::string_view name) {
   tags_.erase(std::find_if(tags_.begin(), tags_.end(), [&](auto& t) { return t.get() == tag; }));
 }
 
-CdxTag& Cdx::addTag(const CdxTagInfo& spec, const CdxKeyList& keys) {
+CdxTag& Cdx::addTag(const CdxTagInfo& asked, const CdxKeyList& keys) {
   requireWritable();
-  if (!validTagName(spec.name)) throw Error(err::InvalidArgument);
-  const int kl = spec.keyLength;
-  if (kl < 1 || kl > kMaxKeyLength || keys.keyLength() != kl || spec.keyType == KeyType::Unknown)
+  if (!validTagName(asked.name)) throw Error(err::InvalidArgument);
+  const int kl = asked.keyLength;
+  if (kl < 1 || kl > kMaxKeyLength || keys.keyLength() != kl || asked.keyType == KeyType::Unknown)
     throw Error(err::InvalidArgument);
-  if (fixedKeyLength(spec.keyType) && fixedKeyLength(spec.keyType) != kl) throw Error(err::InvalidArgument);
-  if (spec.keyExpr.empty() || spec.keyExpr.size() + spec.forExpr.size() + 2 > kHeader - kPage)
+  if (fixedKeyLength(asked.keyType) && fixedKeyLength(asked.keyType) != kl) throw Error(err::InvalidArgument);
+  if (asked.keyExpr.empty() || asked.keyExpr.size() + asked.forExpr.size() + 2 > kHeader - kPage)
     throw Error(err::InvalidArgument);
-  CdxTagInfo info = spec;
-  info.name = upper(spec.name);
-  info.unique = spec.unique && !spec.candidate;
+  CdxTagInfo info = asked;
+  info.name = upper(asked.name);
+  info.unique = asked.unique && !asked.candidate;
   const char fill = keyFill(info.keyType);
 
   // Sort once, by key bytes then record number. The first sixteen bytes of each key go into the sorted
