@@ -1,0 +1,80 @@
+// kvinstall: builds the installation that ships with the program from the text sources in data/.
+//
+//   kvinstall --data DIR --out DIR [--seed N]
+//
+// The administrator's password comes from KV_ADMIN_PASSWORD; without it a new one is generated and
+// printed once. An installation that already holds a user table keeps it, users and passwords included.
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "systables/install/installation.h"
+#include "systables/install/password.h"
+
+namespace fs = std::filesystem;
+using namespace systables::install;
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: kvinstall --data DIR --out DIR [--seed N]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  BuildOptions options;
+  fs::path out;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) return usage();
+    if (a == "--data") {
+      options.dataDir = argv[++i];
+    } else if (a == "--out") {
+      out = argv[++i];
+    } else if (a == "--seed") {
+      options.seed = std::strtoull(argv[++i], nullptr, 0);
+    } else {
+      return usage();
+    }
+  }
+  if (options.dataDir.empty() || out.empty()) return usage();
+
+  try {
+    ManifestWriter writer;
+    bool keepUsers = fs::exists(out / "VXUSERTB.DBF");
+    const char* fromEnv = std::getenv("KV_ADMIN_PASSWORD");
+    bool given = fromEnv && *fromEnv;
+    std::string password = given ? fromEnv : generatePassword();
+    options.adminPasswordHash = hashPassword(password);
+
+    Installation inst = buildInstallation(options);
+    if (std::vector<std::string> problems = checkInstallation(inst); !problems.empty()) {
+      for (const std::string& p : problems) std::fprintf(stderr, "kvinstall: %s\n", p.c_str());
+      return 1;
+    }
+    if (keepUsers) std::erase_if(inst.tables, [](const TableData& t) { return t.file == "VXUSERTB.DBF"; });
+    writer.write(out, inst);
+
+    if (!writer.writesTables()) {
+      std::printf("kvinstall: checked %zu tables; %s lists them (table files are written once the table engine is "
+                  "built in)\n",
+                  inst.tables.size(), (out / "MANIFEST.txt").c_str());
+    } else if (keepUsers) {
+      std::printf("kvinstall: kept the existing user table of %s\n", out.c_str());
+    } else if (!given) {
+      // Shown once, here; only its hash is stored.
+      std::printf("kvinstall: administrator ADMIN, password: %s\n", password.c_str());
+    }
+    std::fill(password.begin(), password.end(), '\0');
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kvinstall: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
