@@ -253,6 +253,8 @@ std::vector<std::string> checkInstallation(const Installation& inst) {
     std::string a1 = trimmed(text(joins, r, "alias1")), a2 = trimmed(text(joins, r, "alias2"));
     std::string where = joins.file + " " + a1 + "-" + a2;
     if (a1.empty() || a2.empty() || upper(a1) == upper(a2)) out.push_back(where + ": the two aliases must differ");
+    for (const std::string& a : {a1, a2})
+      if (!a.empty() && !inst.find(a)) out.push_back(where + ": no table " + a);
     for (const auto& [alias, key] : {std::pair{a1, "alias1key"}, std::pair{a2, "alias2key"}}) {
       std::string k = text(joins, r, key);
       if (qualifiedFields(k).empty()) out.push_back(where + ": " + key + " names no field");
