@@ -1,14 +1,81 @@
-// kelvane: the program's entry call.
+// kelvane: the program's entry call, with windows or headless.
+#include <QApplication>
+#include <QTimer>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "app/commandline.h"
+#include "runtime/host/scriptedhost.h"
+#include "runtime/runtime.h"
+#include "shell/vxkelvane.h"
+#include "ui/mainscreen.h"
+#include "ui/qthost.h"
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("Kelvane! %s\n", KV_VERSION);
-      return 0;
-    }
+  app::CommandLine cl = app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "kelvane: %s\n%s", cl.error.c_str(), app::usageText().c_str());
+    return 2;
   }
-  std::fprintf(stderr, "usage: kelvane --version\n");
-  return 1;
+  if (cl.version) {
+    std::printf("Kelvane! %s\n", KV_VERSION);
+    return 0;
+  }
+  if (cl.help) {
+    std::fputs(app::usageText().c_str(), stdout);
+    return 0;
+  }
+
+  bool offscreen = app::useOffscreen(cl.headless, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+  if (offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName("Kelvane!");
+  QApplication::setApplicationVersion(KV_VERSION);
+
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+
+  // With windows, the Qt host asks the person at the screen; without, nobody answers and the log shows
+  // what would have been shown.
+  std::shared_ptr<ui::QtHost> qtHost;
+  std::unique_ptr<ui::MainScreen> screen;
+  std::ofstream logFile;
+  if (offscreen) {
+    auto scripted = std::make_shared<rt::ScriptedHost>();
+    if (!cl.logFile.empty()) {
+      logFile.open(cl.logFile, std::ios::app);
+      if (!logFile) {
+        std::fprintf(stderr, "kelvane: cannot write the log %s\n", cl.logFile.c_str());
+        return 2;
+      }
+    }
+    scripted->setLog([&logFile](const std::string& line) {
+      if (logFile.is_open())
+        logFile << line << '\n' << std::flush;
+      else
+        std::fprintf(stderr, "%s\n", line.c_str());
+    });
+    runtime.setHost(scripted);
+  } else {
+    qtHost = std::make_shared<ui::QtHost>();
+    runtime.setHost(qtHost);
+    screen = std::make_unique<ui::MainScreen>(*qtHost);
+  }
+
+  // The main screen's caption is the program's title.
+  rt::Names& names = runtime.names();
+  bool titled = names.exists("vx_title") && names.value("vx_title").isText();
+  runtime.host().screen().setCaption(titled ? names.value("vx_title").asString() : "Kelvane!");
+  if (screen) screen->show();
+
+  bool ok = false;
+  QTimer::singleShot(0, [&] {
+    ok = shell::vxkelvane(cl.entry);
+    // A headless run ends with its entry call; with windows, the main screen stays until it is closed.
+    if (offscreen) qapp.quit();
+  });
+  qapp.exec();
+  return ok ? 0 : 1;
 }

@@ -28,6 +28,7 @@ const std::unordered_map<int, const char*>& messages() {
       {err::AccessDenied, "File access is denied."},
       {err::GroupDamaged, "The saved value group is damaged."},
       {err::NotAvailable, "This command is not available."},
+      {err::ClassNotFound, "Class definition %1 is not found."},
   };
   return table;
 }

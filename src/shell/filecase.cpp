@@ -1,0 +1,88 @@
+#include "shell/filecase.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "shell/text.h"
+
+namespace fs = std::filesystem;
+
+namespace shell {
+
+namespace {
+
+std::string normalise(std::string_view name) {
+  std::string s(text::trimAll(name));
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+bool pathExists(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(p, ec);
+}
+
+// The entry of `folder` named `part` in any letter case: the exact name when it exists, else the first
+// of the matching names in sorted order, so the choice does not depend on the directory's order.
+std::optional<fs::path> matchPart(const fs::path& folder, const std::string& part) {
+  fs::path exact = folder / part;
+  if (pathExists(exact)) return exact;
+  std::string wanted = text::upper(part);
+  std::vector<std::string> matches;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (text::upper(entry) == wanted) matches.push_back(entry);
+  }
+  if (matches.empty()) return std::nullopt;
+  std::sort(matches.begin(), matches.end());
+  return folder / matches.front();
+}
+
+// Resolves every part of a path but the last `keep` ones; nothing when a part is missing.
+std::optional<fs::path> resolve(const fs::path& path, size_t keep) {
+  std::vector<fs::path> parts(path.begin(), path.end());
+  fs::path out;
+  size_t i = 0;
+  if (path.has_root_path()) {
+    out = path.root_path();
+    i = std::distance(path.root_path().begin(), path.root_path().end());
+  }
+  for (; i < parts.size(); ++i) {
+    std::string part = parts[i].string();
+    if (part.empty() || part == "." || part == ".." || i + keep >= parts.size()) {
+      out /= parts[i];
+      continue;
+    }
+    auto next = matchPart(out, part);
+    if (!next) return std::nullopt;
+    out = *next;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> findFile(std::string_view name) {
+  std::string s = normalise(name);
+  if (s.empty()) return std::nullopt;
+  if (pathExists(s)) return s;
+  auto found = resolve(fs::path(s), 0);
+  if (!found || !pathExists(*found)) return std::nullopt;
+  return found->string();
+}
+
+bool fileExists(std::string_view name) { return findFile(name).has_value(); }
+
+std::string targetPath(std::string_view name) {
+  if (auto found = findFile(name)) return *found;
+  std::string s = normalise(name);
+  fs::path p(s);
+  if (auto folder = resolve(p, 1)) return folder->string();
+  return s;
+}
+
+}  // namespace shell

@@ -1,0 +1,154 @@
+#include "shell/filer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "runtime/error.h"
+#include "shell/filecase.h"
+#include "shell/text.h"
+
+namespace fs = std::filesystem;
+
+namespace shell {
+
+namespace {
+
+struct Pair {
+  const char* ext;
+  std::vector<const char*> companions;
+};
+
+const std::vector<Pair>& pairs() {
+  static const std::vector<Pair> table = {
+      {".DBF", {".FPT", ".CDX"}},
+      {".FRX", {".FRT"}},
+      {".LBX", {".LBT"}},
+      {".DBC", {".DCT", ".DCX"}},
+  };
+  return table;
+}
+
+// The extension of a name, with its dot; empty when the last "." lies in a folder name.
+std::string_view extensionOf(std::string_view name) {
+  size_t dot = name.rfind('.');
+  size_t sep = name.find_last_of("\\/");
+  if (dot == std::string_view::npos || (sep != std::string_view::npos && sep > dot)) return {};
+  return name.substr(dot);
+}
+
+bool allLower(std::string_view s) {
+  bool any = false;
+  for (char c : s) {
+    if (c >= 'A' && c <= 'Z') return false;
+    any = any || (c >= 'a' && c <= 'z');
+  }
+  return any;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+[[noreturn]] void fail(const std::string& what, const std::string& file, const std::error_code& ec) {
+  throw rt::Error::withMessage(rt::err::AccessDenied, what + " '" + file + "': " + ec.message());
+}
+
+void removeFile(const std::string& file) {
+  std::error_code ec;
+  if (!fs::remove(file, ec) && ec) fail("Cannot delete", file, ec);
+}
+
+void removeIfExists(std::string_view name) {
+  if (auto found = findFile(name)) removeFile(*found);
+}
+
+// Copies through a temporary file beside the target, so a copy that fails leaves the old target intact.
+void copyFile(const std::string& from, const std::string& to) {
+  std::string tmp = to + ".kvtmp" + std::to_string(::getpid());
+  std::error_code ec;
+  if (!fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec)) {
+    fs::remove(tmp, ec);
+    fail("Cannot copy", from, ec ? ec : std::make_error_code(std::errc::io_error));
+  }
+  fs::rename(tmp, to, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    fail("Cannot copy", from, ec);
+  }
+}
+
+void renameFile(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  if (ec) fail("Cannot rename", from, ec);
+}
+
+// Writes file1 (and its companions) to file2 by copying or renaming.
+void transfer(const std::string& from, std::string_view file2, bool copy) {
+  std::string to = targetPath(file2);
+  auto existing = findFile(to);
+  std::error_code ec;
+  if (existing && fs::equivalent(*existing, from, ec)) return;  // a file onto itself
+  // The target's own companions go first: the source's may be fewer, and none may be left behind.
+  if (existing)
+    for (const auto& c : companionFiles(*existing)) removeIfExists(c);
+  std::vector<std::string> fromCompanions = companionFiles(from);
+  std::vector<std::string> toCompanions = companionFiles(to);
+  if (copy)
+    copyFile(from, to);
+  else
+    renameFile(from, to);
+  for (size_t i = 0; i < fromCompanions.size() && i < toCompanions.size(); ++i) {
+    auto found = findFile(fromCompanions[i]);
+    if (!found) continue;
+    std::string target = targetPath(toCompanions[i]);
+    if (copy)
+      copyFile(*found, target);
+    else
+      renameFile(*found, target);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> companionFiles(std::string_view file) {
+  std::string_view name = text::trimAll(file);
+  std::string_view ext = extensionOf(name);
+  std::string upperExt = text::upper(ext);
+  std::vector<std::string> out;
+  if (ext.empty()) return out;
+  for (const auto& pair : pairs()) {
+    if (upperExt != pair.ext) continue;
+    std::string stem(name.substr(0, name.size() - ext.size()));
+    for (const char* c : pair.companions) out.push_back(stem + (allLower(ext) ? lower(c) : std::string(c)));
+  }
+  return out;
+}
+
+bool vxfiler(std::string_view function, std::string_view file1, std::string_view file2) {
+  std::string fn = text::upper(text::trimAll(function));
+  auto from = findFile(file1);
+  if (!from) return false;
+  if (fn == "DELETE") {
+    std::vector<std::string> companions = companionFiles(*from);
+    removeFile(*from);
+    for (const auto& c : companions) removeIfExists(c);
+    return true;
+  }
+  if (fn == "COPY" || fn == "RENAME") {
+    if (text::trimAll(file2).empty()) return false;
+    transfer(*from, file2, fn == "COPY");
+    return true;
+  }
+  return false;
+}
+
+}  // namespace shell

@@ -1,0 +1,12 @@
+#include "shell/registry.h"
+
+#include "runtime/error.h"
+
+namespace shell {
+
+const std::string& textArg(const std::vector<rt::CallArg>& args, size_t i) {
+  if (i >= args.size() || args[i].isArray() || !args[i].value.isText()) throw rt::Error(rt::err::InvalidArgument);
+  return args[i].value.asString();
+}
+
+}  // namespace shell

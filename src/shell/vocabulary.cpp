@@ -1,0 +1,140 @@
+#include "shell/vocabulary.h"
+
+#include "runtime/functions.h"
+#include "runtime/runtime.h"
+#include "shell/text.h"
+#include "shell/registry.h"
+
+namespace shell {
+
+namespace {
+
+std::vector<std::string> wholeWords() {
+  return {
+    // Filter operators and their negation
+    "Is", "Is Not", "In the List:", "Between", "Like", "Empty", "Exactly Like", "Null", "Equal to", "Blank",
+    "Zero", "More Than", "After", "Less Than", "Before", "More or = to", "On or After", "= or After",
+    "Less or = to", "On or Before", "Before or =", "Contains",
+    // Aggregates, short forms
+    "Count", "Min", "Max", "Avg", "Sum",
+    // Dictionary words
+    "DataItem", "Data Items", "Relationship", "System", "User", "Automatic",
+    // Answers
+    "Yes", "No", "Only",
+    // Group options
+    "New page", "Reset page #", "No group header", "No group footer", "Repeat hdr if grp continues",
+    "New pg if < # lines for grp",
+    // Request types
+    "Summary", "Detail", "Cross-Tab", "Labels",
+    // Run-queue statuses
+    "Done", "Pending", "Unsuccessful", "In Process", "Hold",
+    // Short output codes
+    "Brw", "XLS", "DBF", "Rpt", "Lab", "MMW", "DOC", "MMG", "SDF", "ASC", "Cur", "Ary",
+    // Report and label sub-options
+    "Columns", "Form", "Report-Columns", "Master/Detail-Group Headings", "Master/Detail-Page Headings",
+    "Predefined...", "One Across", "Two Across", "Three Across",
+    // Spreadsheet and word-processor sub-options (the two Lotus keys stand twice; the first counts)
+    "Lotus (WKS)", "Lotus (WK1)", "Excel (XLS)", "Lotus (WKS)", "Lotus (WK1)", "Microsoft Word",
+    "WordPerfect 5.x", "Generic", "Custom",
+    // Text-file sub-options
+    "SDF (fixed length)", "DELIMITED (standard)", "DELIMITED (custom)",
+    // Data sub-options
+    std::string(kDbfCurrentFormat), std::string(kDbfOlderFormat), std::string(kDbfDbaseFormat), "Cursor", "Array",
+    // Graph and spreadsheet sub-options
+    "Generic (GENGRAPH)", "Excel Chart -- 3D Pie", "Excel Chart -- 3D Column", "Excel Chart -- 3D Bar",
+    "Excel Chart -- 3D Line", "Excel Chart -- Pie", "Excel Chart -- Column", "Excel Chart -- Bar",
+    "Excel Chart -- Line", "Excel (XLS) -- File Only", "Excel (XLS) -- Launch",
+    "Excel (XLS) -- Launch Pivot Table",
+    // Aggregates, long forms
+    "Average", "Minimum", "Maximum",
+    // Destinations
+    "File...", "Screen", "Printer", "File",
+    // Field types
+    "Numeric", "Character", "DateTime", "Date", "Logical", "Memo", "General",
+    // Main output types
+    "Browse", "Report", "Graph", "Spreadsheet", "Mail Merge", "ASCII", "Data", "Graph-Generic (GENGRAPH)",
+  };
+}
+
+std::vector<std::string> leadingParts() {
+  return {
+    "Labels-", "Spreadsheet-Excel (XLS) -- File Only", "Generic Wordprocessor",
+    "Spreadsheet-Excel (XLS) -- Launch", "Report-Form", "Report-Master/Detail-Group Headings",
+    "Report-Master/Detail-Page Headings", "Graph-Excel Chart -- 3D Pie", "Graph-Excel Chart -- 3D Column",
+    "Graph-Excel Chart -- 3D Bar", "Graph-Excel Chart -- 3D Line", "Graph-Excel Chart -- Pie",
+    "Graph-Excel Chart -- Column", "Graph-Excel Chart -- Bar", "Graph-Excel Chart -- Line",
+    "Spreadsheet-Lotus (WKS)", "Spreadsheet-Lotus (WK1)", "Mail Merge-Microsoft Word",
+    "Mail Merge-WordPerfect 5.x", "Mail Merge-Generic Wordprocessor", "ASCII-SDF (fixed length)",
+    "ASCII-DELIMITED (Standard)",
+    "Data-" + std::string(kDbfCurrentFormat), "Data-" + std::string(kDbfDbaseFormat),
+    "Data-Cursor", "Data-Array", "Reports", "Output", "Job Queue", "of", "Rows", "[Read Only]",
+  };
+}
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && text::upper(s.substr(0, prefix.size())) == text::upper(prefix);
+}
+
+std::string interfaceLanguage() {
+  rt::Names& names = rt::current().names();
+  if (!names.exists("_intllang")) return "Original";
+  const rt::Value& v = names.value("_intllang");
+  return v.isText() ? v.asString() : std::string("Original");
+}
+
+// The display text of a word without its disabled marker; the word itself when no entry matches.
+std::string lookUp(std::string_view language, std::string_view word) {
+  if (word.empty()) return {};
+  if (text::upper(text::trimAll(word)) == "OR") return "OR";
+  const auto& vocabulary = rt::current().get<Vocabulary>();
+  const auto& entries = Vocabulary::entries();
+  for (const auto& e : entries)
+    if (e.match == Vocabulary::Match::WholeWord && word == e.key) return vocabulary.display(language, e);
+  for (const auto& e : entries)
+    if (e.match == Vocabulary::Match::LeadingPart && word.substr(0, e.key.size()) == e.key)
+      return vocabulary.display(language, e) + std::string(word.substr(e.key.size()));
+  return std::string(word);
+}
+
+}  // namespace
+
+const std::vector<Vocabulary::Entry>& Vocabulary::entries() {
+  static const std::vector<Entry> table = [] {
+    std::vector<Entry> out;
+    for (auto& key : wholeWords()) out.push_back({std::move(key), Match::WholeWord});
+    for (auto& key : leadingParts()) out.push_back({std::move(key), Match::LeadingPart});
+    return out;
+  }();
+  return table;
+}
+
+void Vocabulary::translate(std::string_view language, std::string_view key, std::string text) {
+  texts_[text::upper(language)][std::string(key)] = std::move(text);
+}
+
+std::string Vocabulary::display(std::string_view language, const Entry& entry) const {
+  auto lang = texts_.find(text::upper(language));
+  if (lang != texts_.end()) {
+    auto it = lang->second.find(entry.key);
+    if (it != lang->second.end()) return it->second;
+  }
+  return entry.key;
+}
+
+std::string vxmemloc(std::string_view word) {
+  std::string_view w = text::trimRight(word);
+  std::string language = interfaceLanguage();
+  if (startsWithNoCase(language, "Original")) return std::string(w);
+  if (startsWithNoCase(language, "Test")) return "i" + std::string(w) + "i";
+  if (!w.empty() && w.front() == '\\') return "\\" + lookUp(language, w.substr(1));
+  return lookUp(language, w);
+}
+
+namespace {
+const rt::FunctionRegistrar registrar{
+    {"vxmemloc", 1, 1,
+     [](std::vector<rt::CallArg>& args) { return rt::Value::text(vxmemloc(textArg(args, 0))); }},
+};
+}  // namespace
+
+}  // namespace shell

@@ -1,0 +1,46 @@
+#pragma once
+// vxmemloc: the text to show for one of the program's fixed vocabulary words (filter operators, aggregate
+// names, request and output types, destinations, field types, queue statuses, group options) in the
+// interface language `_intllang`. Stored values never change with the language; only what is shown does.
+//
+// The vocabulary is an ordered list of entries: a whole-word entry matches a word equal to its key, letter
+// case included; a leading-part entry matches a word that begins with its key and keeps the rest of the
+// word. The shipped display text of every entry is its key; a translated language enters its own texts.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+// The table-file formats of the Data output, as stored after "Data-" in an output type.
+inline constexpr std::string_view kDbfCurrentFormat = "DBF/Kelvane";
+inline constexpr std::string_view kDbfOlderFormat = "DBF/Kelvane 2.x";
+inline constexpr std::string_view kDbfDbaseFormat = "DBF/dBASE IV";
+
+class Vocabulary {
+ public:
+  enum class Match { WholeWord, LeadingPart };
+  struct Entry {
+    std::string key;
+    Match match;
+  };
+
+  // The shipped entries, whole words first, each group in table order.
+  static const std::vector<Entry>& entries();
+
+  // Enters the display text of a key in a language (compared without regard to case).
+  void translate(std::string_view language, std::string_view key, std::string text);
+  // The display text of an entry in a language: its translation, else its key.
+  std::string display(std::string_view language, const Entry& entry) const;
+
+ private:
+  std::map<std::string, std::map<std::string, std::string>> texts_;  // upper-case language -> key -> text
+};
+
+// The text to show for a word, never with trailing blanks. A word outside the vocabulary comes back as
+// it is.
+std::string vxmemloc(std::string_view word);
+
+}  // namespace shell

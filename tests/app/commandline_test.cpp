@@ -1,0 +1,128 @@
+#include "app/commandline.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace app {
+namespace {
+
+CommandLine parse(std::initializer_list<const char*> args) {
+  return parseCommandLine(std::vector<std::string>(args.begin(), args.end()));
+}
+
+TEST(CommandLine, MapsOntoTheSevenParametersOfTheEntryCall) {
+  CommandLine cl = parse({"-f", "REQUEST", "--user", "jsmith", "--dept=Sales", "-c", "vxconfig", "-r", "monthly",
+                          "--timeout", "30", "--macros"});
+  ASSERT_EQ(cl.error, "");
+  const shell::EntryParameters& e = cl.entry;
+  EXPECT_EQ(e.function.asString(), "REQUEST");
+  EXPECT_EQ(e.userId.asString(), "jsmith");
+  EXPECT_EQ(e.department.asString(), "Sales");
+  EXPECT_EQ(e.config.asString(), "vxconfig");
+  EXPECT_EQ(e.request.asString(), "monthly");
+  EXPECT_EQ(e.requests, nullptr);
+  EXPECT_EQ(e.timeout.asNumber(), 30);
+  EXPECT_TRUE(e.macroOk.asLogical());
+  EXPECT_FALSE(cl.headless);
+}
+
+TEST(CommandLine, LeftOutParametersAreFalse) {
+  CommandLine cl = parse({"--headless"});
+  ASSERT_EQ(cl.error, "");
+  EXPECT_TRUE(cl.headless);
+  for (const rt::Value* v : {&cl.entry.function, &cl.entry.userId, &cl.entry.department, &cl.entry.config,
+                             &cl.entry.request, &cl.entry.timeout, &cl.entry.macroOk}) {
+    EXPECT_EQ(v->type(), rt::Type::Logical);
+    EXPECT_FALSE(v->asLogical());
+  }
+}
+
+TEST(CommandLine, SeveralRequestsMakeAOneColumnArray) {
+  CommandLine cl = parse({"REQUEST", "sales", "-r", "stock", "--", "-odd-name"});
+  ASSERT_EQ(cl.error, "");
+  EXPECT_EQ(cl.entry.function.asString(), "REQUEST");
+  ASSERT_NE(cl.entry.requests, nullptr);
+  EXPECT_FALSE(cl.entry.requests->twoDimensional());
+  std::vector<std::string> names;
+  for (const rt::Value& v : cl.entry.requests->items()) names.push_back(v.asString());
+  EXPECT_EQ(names, (std::vector<std::string>{"stock", "sales", "-odd-name"}))
+      << "named requests first, then the words after the function";
+
+  cl = parse({"-f", "UTILITIES", "reindex"});
+  EXPECT_EQ(cl.entry.function.asString(), "UTILITIES");
+  EXPECT_EQ(cl.entry.request.asString(), "reindex") << "--function takes the function's place";
+}
+
+TEST(CommandLine, BadCommandLinesSayWhy) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"--user"}, "option --user needs a value: ID"},
+      {{"--timeout", "2.5"}, "the time-out must be a whole number of seconds from 0 to 9999, not \"2.5\""},
+      {{"--timeout", "-1"}, "the time-out must be a whole number of seconds from 0 to 9999, not \"-1\""},
+      {{"--timeout", "10000"}, "the time-out must be a whole number of seconds from 0 to 9999, not \"10000\""},
+      {{"--macros=yes"}, "option --macros takes no value"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseCommandLine(c.args).error, c.error) << c.args.front();
+}
+
+TEST(CommandLine, OffscreenWhenAskedOrWithoutADisplay) {
+  EXPECT_TRUE(useOffscreen(true, ":0", nullptr));
+  EXPECT_TRUE(useOffscreen(false, nullptr, nullptr));
+  EXPECT_TRUE(useOffscreen(false, "", ""));
+  EXPECT_FALSE(useOffscreen(false, ":99", nullptr));
+  EXPECT_FALSE(useOffscreen(false, nullptr, "wayland-0"));
+}
+
+TEST(CommandLine, HelpListsEveryOption) {
+  std::string help = usageText();
+  for (const char* o : {"--function", "--user", "--dept", "--config", "--request", "--timeout", "--macros",
+                        "--headless", "--log", "--help", "--version"})
+    EXPECT_NE(help.find(o), std::string::npos) << o;
+}
+
+// Runs the program without a display; returns its exit status and fills `out` with what it printed.
+int runKelvane(const std::string& args, std::string& out) {
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(KV_KELVANE) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[4096];
+  size_t n;
+  out.clear();
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Kelvane, HeadlessHelpWorksWithoutADisplay) {
+  std::string out;
+  EXPECT_EQ(runKelvane("--headless --help", out), 0);
+  EXPECT_NE(out.find("usage: kelvane"), std::string::npos) << out;
+  EXPECT_NE(out.find("--headless"), std::string::npos);
+  EXPECT_EQ(runKelvane("--timeout soon", out), 2);
+  EXPECT_NE(out.find("the time-out must be"), std::string::npos) << out;
+}
+
+TEST(Kelvane, HeadlessRunWritesWhatItShowsToTheLog) {
+  char dir[] = "/tmp/kv_app_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string log = std::string(dir) + "/run.log";
+  std::string out;
+  EXPECT_EQ(runKelvane("--headless --log " + log + " REQUEST monthly", out), 0) << out;
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("status Ready"), std::string::npos) << text.str();
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,83 @@
+#include "shell/vocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/runtime.h"
+
+namespace shell {
+namespace {
+
+TEST(Vocabulary, WordsShownInEachInterfaceLanguage) {
+  struct Case {
+    const char* language;
+    const char* word;
+    const char* shown;
+  } cases[] = {
+      // The default language shows the word as stored, without its trailing blanks
+      {"Original", "Sum   ", "Sum"},
+      {"Original", "or", "or"},
+      {"Original", "\\Yes", "\\Yes"},
+      {"Original", "anything at all", "anything at all"},
+      // The test language marks every word, disabled marker included
+      {"Test", "Sum  ", "iSumi"},
+      {"Test", "\\Yes", "i\\Yesi"},
+      {"Test", "", "ii"},
+      // A translated language with nothing entered shows the shipped texts
+      {"French", "or", "OR"},
+      {"French", " Or", "OR"},
+      {"French", "\\Yes", "\\Yes"},
+      {"French", "\\", "\\"},
+      {"French", "", ""},
+      {"French", "Is Not", "Is Not"},
+      {"French", "is not", "is not"},
+      {"French", "Labels-Predefined", "Labels-Predefined"},
+      {"French", "Spreadsheet-Excel (XLS) -- Launch Pivot Table", "Spreadsheet-Excel (XLS) -- Launch Pivot Table"},
+      {"French", "Data-DBF/Kelvane", "Data-DBF/Kelvane"},
+      {"French", "not in the vocabulary", "not in the vocabulary"},
+  };
+  for (const auto& c : cases) {
+    rt::TestRuntime t;
+    t->names().assign("_intllang", rt::Value::text(c.language));
+    EXPECT_EQ(vxmemloc(c.word), c.shown) << c.language << ": \"" << c.word << '"';
+  }
+}
+
+TEST(Vocabulary, TranslatedTextsReplaceWholeWordsAndLeadingParts) {
+  rt::TestRuntime t;
+  auto& vocabulary = t->get<Vocabulary>();
+  vocabulary.translate("German", "Sum", "Summe");
+  vocabulary.translate("German", "Yes", "Ja");
+  vocabulary.translate("German", "Labels-", "Etiketten-");
+  vocabulary.translate("German", "Lotus (WKS)", "Lotus-Tabelle");
+  vocabulary.translate("German", "Is", "Ist");
+  struct Case {
+    const char* word;
+    const char* shown;
+  } cases[] = {
+      {"Sum", "Summe"},
+      {"\\Yes", "\\Ja"},
+      {"Labels-Avery 5160", "Etiketten-Avery 5160"},
+      {"Lotus (WKS)", "Lotus-Tabelle"},
+      {"Is Not", "Is Not"},  // a whole word is matched whole, not by its first word
+      {"sum", "sum"},
+  };
+  for (const char* language : {"German", "GERMAN"}) {
+    t->names().assign("_intllang", rt::Value::text(language));
+    for (const auto& c : cases) EXPECT_EQ(vxmemloc(c.word), c.shown) << language << ": " << c.word;
+  }
+  t->names().assign("_intllang", rt::Value::text("Original"));
+  EXPECT_EQ(vxmemloc("Sum"), "Sum");
+  t->names().assign("_intllang", rt::Value::text("French"));
+  EXPECT_EQ(vxmemloc("Sum"), "Sum");
+}
+
+TEST(Vocabulary, EveryKeyFindsItsOwnEntryFirst) {
+  // The first occurrence of a key counts, and a whole word must not be caught by an earlier leading part.
+  rt::TestRuntime t;
+  t->names().assign("_intllang", rt::Value::text("Klingon"));
+  for (const auto& e : Vocabulary::entries())
+    EXPECT_EQ(vxmemloc(e.key), e.key) << e.key;
+}
+
+}  // namespace
+}  // namespace shell
