@@ -167,6 +167,12 @@ TEST(Installation, ChecksFindBrokenSources) {
          j.set(j.rows[0], "alias2", rt::Value::text("sales"));
        },
        "the two aliases must differ"},
+      {"a table that no relationship reaches",
+       [](Installation& i) {
+         TableData& j = i.table("Rpt_Join");
+         j.rows.erase(j.rows.begin() + 1);  // SALES-BUYERS
+       },
+       "cannot all be joined"},
       {"data item reading a table it does not name",
        [](Installation& i) {
          TableData& d = i.table("Rpt_Ditem");

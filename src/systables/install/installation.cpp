@@ -263,8 +263,26 @@ std::vector<std::string> checkInstallation(const Installation& inst) {
     checkFields(inst, where + " join_cond", text(joins, r, "join_cond"), {a1, a2}, out);
   }
 
+  // Every table a data item uses can be joined to every other one through the relationships.
+  std::map<std::string, std::string> group;  // alias -> a representative of its connected group
+  auto root = [&](std::string a) {
+    while (group.count(a) && group[a] != a) a = group[a];
+    return a;
+  };
+  for (const Row& r : joins.rows) {
+    std::string a1 = upper(trimmed(text(joins, r, "alias1"))), a2 = upper(trimmed(text(joins, r, "alias2")));
+    if (!group.count(a1)) group[a1] = a1;
+    if (!group.count(a2)) group[a2] = a2;
+    group[root(a1)] = root(a2);
+  }
+
   const TableData& items = inst.table("Rpt_Ditem");
   checkUnique(items, {"rdi_name"}, true, out);
+  std::set<std::string> itemGroups;
+  for (const Row& r : items.rows)
+    for (const char* f : {"rdi_alias1", "rdi_alias2"})
+      if (std::string a = upper(trimmed(text(items, r, f))); !a.empty()) itemGroups.insert(root(a));
+  if (itemGroups.size() > 1) out.push_back(items.file + ": its tables cannot all be joined through " + joins.file);
   for (const Row& r : items.rows) {
     std::string where = items.file + " " + trimmed(text(items, r, "rdi_name"));
     std::vector<std::string> aliases;
