@@ -42,7 +42,7 @@ std::vector<std::string> fieldsRead(std::string_view expr) {
   return out;
 }
 
-TEST(TableDefs, EveryTableIsAValidTableOfTheOlderFormat) {
+TEST(TableDefs, EveryTableIsAValidTable) {
   for (const TableDef* t : allTables()) {
     SCOPED_TRACE(std::string(t->name));
     ASSERT_FALSE(t->fields.empty());
@@ -66,7 +66,7 @@ TEST(TableDefs, EveryTableIsAValidTableOfTheOlderFormat) {
         case 'M': case 'G': EXPECT_EQ(f.width, 10); break;
         default: ADD_FAILURE() << "type " << f.type;
       }
-      EXPECT_FALSE(f.nullable) << "the older format has no null flags";
+      EXPECT_FALSE(f.nullable) << "the own tables keep no null flags";
     }
     EXPECT_LE(t->recordLength(), 4000);
   }
