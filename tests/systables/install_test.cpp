@@ -67,8 +67,8 @@ TEST(Installation, SalesBelongToSoldCarsOfKnownBuyersAfterTheirListing) {
   ASSERT_GE(sales.rows.size(), 5000u);
   std::map<std::string, const Row*> carById;
   for (const Row& r : cars.rows) carById[str(cars, r, "car_id")] = &r;
-  std::set<std::string> buyerIds;
-  for (const Row& r : buyers.rows) buyerIds.insert(str(buyers, r, "buyer_id"));
+  std::map<std::string, int32_t> buyerSince;
+  for (const Row& r : buyers.rows) buyerSince[str(buyers, r, "buyer_id")] = buyers.get(r, "since").julianDay();
   std::set<std::string> soldOnce;
   int32_t previous = 0;
   for (const Row& s : sales.rows) {
@@ -77,8 +77,9 @@ TEST(Installation, SalesBelongToSoldCarsOfKnownBuyersAfterTheirListing) {
     const Row& c = *carById[car];
     EXPECT_TRUE(cars.get(c, "sold").asLogical()) << car;
     EXPECT_TRUE(soldOnce.insert(car).second) << car << " sold twice";
-    EXPECT_TRUE(buyerIds.count(str(sales, s, "buyer_id")));
     int32_t day = sales.get(s, "sale_date").julianDay();
+    ASSERT_TRUE(buyerSince.count(str(sales, s, "buyer_id")));
+    EXPECT_LE(buyerSince[str(sales, s, "buyer_id")], day) << "a buyer is known before buying";
     EXPECT_GT(day, cars.get(c, "listed").julianDay());
     EXPECT_GE(day, previous) << "sales are numbered in date order";
     EXPECT_LE(day, rt::julianFromYmd(2025, 12, 31));

@@ -131,7 +131,8 @@ std::vector<TableData> makeSampleTables(const std::filesystem::path& dir, uint64
     buyers.set(r, "city", Value::text(cities.at(city, "city")));
     buyers.set(r, "region", Value::text(cities.at(city, "region")));
     buyers.set(r, "email", Value::text(lower(f) + "." + lower(l) + std::to_string(i) + "@example.com"));
-    buyers.set(r, "since", Value::date(static_cast<int32_t>(rnd.between(rt::julianFromYmd(2018, 1, 1), lastDay - 365))));
+    // Buyers and sellers were known before the first sale.
+    buyers.set(r, "since", Value::date(static_cast<int32_t>(rnd.between(rt::julianFromYmd(2015, 1, 1), firstDay - 1))));
     buyers.set(r, "notes", Value::memo(someNote("buyer", 6)));
   }
 
