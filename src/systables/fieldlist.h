@@ -16,6 +16,7 @@ struct FieldSpec {
   char type = 'C';
   int width = 0;
   int decimals = 0;
+  bool binary = false;
   bool operator==(const FieldSpec&) const = default;
 };
 

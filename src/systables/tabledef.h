@@ -19,6 +19,7 @@ struct FieldDef {
   int width;
   int decimals = 0;
   bool nullable = false;
+  bool binary = false;  // bytes kept as they are, outside the code page (whole files in a memo)
 };
 
 enum TagFlag : unsigned { TagPlain = 0, TagUnique = 1, TagDescending = 2, TagCandidate = 4 };

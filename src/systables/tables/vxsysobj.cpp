@@ -6,7 +6,7 @@ namespace {
 using namespace fields;
 
 constexpr FieldDef kFields[] = {
-    C("obj_class", 40), C("obj_type", 40), C("obj_file", 60), C("obj_desc", 80), M("obj_memo"), G("obj_gen"),
+    C("obj_class", 40), C("obj_type", 40), C("obj_file", 60), C("obj_desc", 80), {"obj_memo", 'M', 10, 0, false, true}, G("obj_gen"),
     D("obj_update"),    L("obj_dos"),      L("obj_win"),      L("obj_mac"),      L("obj_unix"), L("obj_2x"),
     L("obj_3x"),        L("obj_5x"),       L("obj_6x"),
 };
