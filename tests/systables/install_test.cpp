@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "runtime/runtime.h"
 #include "runtime/value/date.h"
 #include "systables/install/csv.h"
 #include "systables/install/installation.h"
@@ -36,6 +37,22 @@ std::string str(const TableData& t, const Row& r, std::string_view f) {
 TEST(Installation, ShippedSourcesGiveAConsistentInstallation) {
   std::vector<std::string> problems = checkInstallation(shipped());
   for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
+TEST(Installation, EveryDataItemExpressionEvaluatesOnTheFirstRows) {
+  rt::TestRuntime run;
+  for (const std::string& p : checkExpressions(shipped())) ADD_FAILURE() << p;
+
+  Installation broken = shipped();
+  TableData& d = broken.table("Rpt_Ditem");
+  d.set(d.rows[0], "rdi_rptexp", rt::Value::memo("SALES.sale_id + 1"));
+  d.set(d.rows[1], "rdi_srtexp", rt::Value::memo("SALES.nosuch"));
+  d.set(d.rows[2], "rdi_fldtyp", rt::Value::text("C"));  // Sale Year is a number
+  std::vector<std::string> problems = checkExpressions(broken);
+  ASSERT_EQ(problems.size(), 3u);
+  EXPECT_NE(problems[0].find("Sale Number: rdi_rptexp"), std::string::npos) << problems[0];
+  EXPECT_NE(problems[1].find("Sale Date: rdi_srtexp"), std::string::npos) << problems[1];
+  EXPECT_NE(problems[2].find("gives type N, not C"), std::string::npos) << problems[2];
 }
 
 TEST(Installation, EveryDescribedTableIsShippedWhereTheReportSetNamesIt) {

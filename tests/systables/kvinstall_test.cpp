@@ -60,6 +60,24 @@ TEST_F(KvInstall, TwoBuildsGiveTheSameTablesAndNeverShowAGivenPassword) {
   EXPECT_EQ(ma.find(secret), std::string::npos);
 }
 
+TEST_F(KvInstall, AGeneratedPasswordIsShownOnceAndARebuildKeepsTheUsers) {
+  const std::string data = std::string(KV_SOURCE_DIR) + "/data";
+  const std::string out = (dir_ / "inst").string();
+  ToolRun first = kvinstall("--data '" + data + "' --out '" + out + "'", "");
+  ASSERT_EQ(first.status, 0) << first.output;
+  size_t at = first.output.find("password: ");
+  ASSERT_NE(at, std::string::npos) << first.output;
+  std::string password = first.output.substr(at + 10, 20);
+  std::string users = slurp(dir_ / "inst" / "VXUSERTB.DBF");
+  EXPECT_EQ(users.find(password), std::string::npos) << "only the hash is stored";
+  EXPECT_NE(users.find("$argon2id$"), std::string::npos);
+
+  ToolRun second = kvinstall("--data '" + data + "' --out '" + out + "'", "");
+  ASSERT_EQ(second.status, 0) << second.output;
+  EXPECT_EQ(second.output.find("password"), std::string::npos) << second.output;
+  EXPECT_EQ(slurp(dir_ / "inst" / "VXUSERTB.DBF"), users);
+}
+
 TEST_F(KvInstall, BrokenSourcesFailTheBuildWithTheirProblem) {
   fs::path data = dir_ / "data";
   fs::copy(fs::path(KV_SOURCE_DIR) / "data", data, fs::copy_options::recursive);

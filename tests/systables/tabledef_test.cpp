@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/expr/expr.h"
+
 #include <cctype>
 #include <set>
 #include <string>
@@ -79,8 +81,12 @@ TEST(TableDefs, TagExpressionsReadOnlyFieldsOfTheirTable) {
       SCOPED_TRACE(std::string(t->name) + "." + std::string(g.name));
       EXPECT_LE(g.name.size(), 10u);
       EXPECT_TRUE(tags.insert(std::string(g.name)).second) << "tag named twice";
-      for (std::string_view e : {g.key, g.forExpr})
+      for (std::string_view e : {g.key, g.forExpr}) {
         for (const std::string& f : fieldsRead(e)) EXPECT_NE(t->field(f), nullptr) << f;
+        if (!e.empty()) {
+          EXPECT_NO_THROW(rt::Expr::compile(e)) << e;
+        }
+      }
     }
   }
 }

@@ -2,8 +2,10 @@
 //
 //   kvinstall --data DIR --out DIR [--seed N]
 //
-// The administrator's password comes from KV_ADMIN_PASSWORD; without it a new one is generated and
-// printed once. An installation that already holds a user table keeps it, users and passwords included.
+// The tables are checked (data items evaluate, relationships name existing fields), written with the
+// table engine, read back and compared, and MANIFEST.txt is written last. The administrator's password
+// comes from KV_ADMIN_PASSWORD; without it a new one is generated and printed once. An installation that
+// already holds a user table keeps it, users and passwords included.
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -12,6 +14,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "runtime/runtime.h"
+#include "runtime/value/date.h"
+#include "systables/install/dbfwriter.h"
 #include "systables/install/installation.h"
 #include "systables/install/password.h"
 
@@ -45,8 +50,13 @@ int main(int argc, char** argv) {
   }
   if (options.dataDir.empty() || out.empty()) return usage();
 
+  // The run's clock stands still on one day, so that the tables' header dates do not depend on the day
+  // of the build.
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+  runtime.clock().now = [] { return rt::dateTimeFrom(rt::julianFromYmd(2026, 1, 1), 0); };
+
   try {
-    ManifestWriter writer;
     bool keepUsers = fs::exists(out / "VXUSERTB.DBF");
     const char* fromEnv = std::getenv("KV_ADMIN_PASSWORD");
     bool given = fromEnv && *fromEnv;
@@ -54,18 +64,17 @@ int main(int argc, char** argv) {
     options.adminPasswordHash = hashPassword(password);
 
     Installation inst = buildInstallation(options);
-    if (std::vector<std::string> problems = checkInstallation(inst); !problems.empty()) {
+    auto fail = [](const std::vector<std::string>& problems) {
       for (const std::string& p : problems) std::fprintf(stderr, "kvinstall: %s\n", p.c_str());
-      return 1;
-    }
+      return !problems.empty();
+    };
+    if (fail(checkInstallation(inst)) || fail(checkExpressions(inst))) return 1;
     if (keepUsers) std::erase_if(inst.tables, [](const TableData& t) { return t.file == "VXUSERTB.DBF"; });
-    writer.write(out, inst);
+    DbfWriter().write(out, inst);
+    if (fail(compareWritten(out, inst))) return 1;
+    ManifestWriter().write(out, inst);
 
-    if (!writer.writesTables()) {
-      std::printf("kvinstall: checked %zu tables; %s lists them (table files are written once the table engine is "
-                  "built in)\n",
-                  inst.tables.size(), (out / "MANIFEST.txt").c_str());
-    } else if (keepUsers) {
+    if (keepUsers) {
       std::printf("kvinstall: kept the existing user table of %s\n", out.c_str());
     } else if (!given) {
       // Shown once, here; only its hash is stored.

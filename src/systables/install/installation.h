@@ -45,6 +45,10 @@ Installation buildInstallation(const BuildOptions& options);
 // keys. Empty when all is well.
 std::vector<std::string> checkInstallation(const Installation& inst);
 
+// Evaluates every data item's report, filter and sort expression on the first rows of its tables, with
+// the current runtime; a report expression must give the item's type. Empty when all evaluate.
+std::vector<std::string> checkExpressions(const Installation& inst);
+
 // Fields that an expression reads as alias.field (or alias->field), in the order they appear; names
 // inside quotes are not read.
 struct FieldRef {
@@ -55,21 +59,19 @@ std::vector<FieldRef> qualifiedFields(std::string_view expr);
 // A digest of a table's file name, structure, tags and rows (BLAKE2b, hex): equal digests mean equal tables.
 std::string digest(const TableData& t);
 
-// Writes the tables of an installation into a folder. The table engine provides the writer of table files.
+// Writes the tables of an installation into a folder.
 class TableWriter {
  public:
   virtual ~TableWriter() = default;
   virtual void write(const std::filesystem::path& root, const Installation& inst) = 0;
-  // True when the writer leaves the tables themselves, so that a new administrator password is worth telling.
-  virtual bool writesTables() const = 0;
 };
 
 // Writes MANIFEST.txt: per table its file, field count, row count and digest. The administrator's table
-// is listed without a digest, since its password hash carries a random salt.
+// is listed without a digest, since its password hash carries a random salt. The build writes it last, as
+// the mark of a finished installation.
 class ManifestWriter : public TableWriter {
  public:
   void write(const std::filesystem::path& root, const Installation& inst) override;
-  bool writesTables() const override { return false; }
 };
 
 }  // namespace systables::install
