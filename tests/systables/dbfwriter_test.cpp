@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <fstream>
 
+#include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "runtime/session/structure.h"
 #include "runtime/table/dbf.h"
+#include "shell/openfl.h"
 
 namespace systables::install {
 namespace {
@@ -64,16 +68,57 @@ TEST_F(WrittenInstallation, StructureRowsHoldTablesWithTheDescribedFields) {
     std::string bytes = sysobj->get(sysobj->record(r), memo).asString();
     fs::path file = dir_ / ("STRUCT" + std::to_string(r) + ".DBF");
     std::ofstream(file, std::ios::binary) << bytes;
+    // The program makes a new table from such a row as CREATE FROM does.
     std::shared_ptr<rt::Table> s = rt::Table::open(file.string());
+    std::vector<rt::FieldDef> got = rt::fieldsFromStructure(*s);
     FieldList want = FieldList::of(*inst_->structureRows[r - 1].described);
-    ASSERT_EQ(s->recordCount(), want.fields().size()) << cls_;
-    for (uint32_t i = 1; i <= s->recordCount(); ++i) {
-      const FieldSpec& f = want.fields()[i - 1];
-      std::string name = s->get(s->record(i), s->fieldIndex("field_name")).asString();
-      EXPECT_EQ(name.substr(0, name.find(' ')), f.name) << cls_;
-      EXPECT_EQ(s->get(s->record(i), s->fieldIndex("field_len")).asNumber(), f.width) << f.name;
+    ASSERT_EQ(got.size(), want.fields().size()) << cls_;
+    for (size_t i = 0; i < got.size(); ++i) {
+      const FieldSpec& f = want.fields()[i];
+      EXPECT_EQ(got[i].name, f.name) << cls_;
+      EXPECT_EQ(got[i].type, f.type) << f.name;
+      EXPECT_EQ(got[i].width, f.width) << f.name;
+      EXPECT_EQ(got[i].decimals, f.decimals) << f.name;
     }
   }
+}
+
+TEST_F(WrittenInstallation, TheSystemTableOpenerAcceptsEveryTableAndKeepsThisPlatformsRows) {
+  DbfWriter().write(dir_, *inst_);
+  auto host = std::make_shared<rt::ScriptedHost>();
+  run_->setHost(host);
+  run_->names().assign("vx_wait", rt::Value::number(1));
+  run_->names().assign("vx_msgfl", rt::Value::text((dir_ / "DBFS" / "VXMSGSVC.DBF").string()));
+  struct Case {
+    const char* name;
+    const char* alias;
+    std::string file;
+    const char* first;
+    const char* newest;
+    size_t rows;  // visible after the opener's platform filter
+  } cases[] = {
+      {"Data Item", "Rpt_Ditem", "DBFS/VXRDITMF.DBF", "RDI_NAME", "RDI_SYSTEM", 37},
+      {"Relationship", "Rpt_Join", "DBFS/VXRDJOIF.DBF", "ALIAS1", "ALIAS2KEY", 5},
+      {"Request", "Rpt_Rqst", "DBFS/VXREQMAS.DBF", "RQ_NAME", "OUT_GSTYLE", 0},
+      {"Request Groups", "REQ_TREE", "DBFS/VXREQGRP.DBF", "GRP_NAME", "GRP_CKEY", 0},
+      {"Rpt Style", "Rpt_Style", "DBFS/VXSTYLEF.DBF", "STYLE_NAME", "VER3X", 3},
+      {"Label Layouts", "VX_LABELS", "DBFS/VXLABELS.DBF", "TYPE", "CSPACEBTWN", 0},
+      {"System Object", "VXSYSOBJ", "DBFS/VXSYSOBJ.DBF", "", "", 4},
+      {"User Table", "VX_USER", "VXUSERTB.DBF", "LG_USERID", "LG_ADMIN", 1},
+      {"Message file", "VXMsgSvc", "DBFS/VXMSGSVC.DBF", "", "", 8},
+      {"Report Set", "VXPREFER", "VXPREFER.DBF", "PF_NAME", "PF_COLSPC", 1},
+  };
+  for (const Case& c : cases) {
+    shell::OpenFlOptions o;
+    o.firstField = c.first;
+    o.newField = c.newest;
+    ASSERT_TRUE(shell::vxopenfl(c.name, c.alias, (dir_ / c.file).string(), o)) << c.name;
+    rt::WorkArea& a = rt::session().current();
+    size_t n = 0;
+    for (a.goTop(); !a.eof(); a.skip()) ++n;
+    EXPECT_EQ(n, c.rows) << c.name;
+  }
+  EXPECT_TRUE(host->shown().empty());
 }
 
 TEST_F(WrittenInstallation, AnIndependentReaderOpensEveryTable) {
