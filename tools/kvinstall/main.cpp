@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
     };
     if (fail(checkInstallation(inst)) || fail(checkExpressions(inst))) return 1;
     if (keepUsers) std::erase_if(inst.tables, [](const TableData& t) { return t.file == "VXUSERTB.DBF"; });
+    // Until the new manifest is written the folder does not count as a finished installation.
+    fs::remove(out / "MANIFEST.txt");
     DbfWriter().write(out, inst);
     if (fail(compareWritten(out, inst))) return 1;
     ManifestWriter().write(out, inst);
