@@ -10,7 +10,8 @@ FieldList::FieldList(std::vector<FieldSpec> fields) : fields_(std::move(fields))
 
 FieldList FieldList::of(const TableDef& def) {
   std::vector<FieldSpec> out;
-  for (const FieldDef& f : def.fields) out.push_back({std::string(f.name), f.type, f.width, f.decimals, f.binary});
+  for (const FieldDef& f : def.fields)
+    out.push_back({std::string(f.name), f.type, f.width, f.decimals, f.binary});
   return FieldList(std::move(out));
 }
 

@@ -46,9 +46,9 @@ OpenCheck checkOpen(const TableDef& def, std::span<const std::string> fieldNames
 
 std::span<const TableDef* const> allTables() {
   static const TableDef* const all[] = {
-      &requestTable(), &dataItemTable(), &relationshipTable(), &preferenceTable(), &printerTable(),
-      &systemObjectTable(), &folderTable(), &styleTable(), &userTable(), &messageTable(),
-      &helpTable(), &labelTable(), &queueTable(), &batchTable(),
+      &requestTable(),      &dataItemTable(), &relationshipTable(), &preferenceTable(), &printerTable(),
+      &systemObjectTable(), &folderTable(),   &styleTable(),        &userTable(),       &messageTable(),
+      &helpTable(),         &labelTable(),    &queueTable(),        &batchTable(),
   };
   return all;
 }

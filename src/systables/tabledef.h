@@ -34,9 +34,9 @@ struct TagDef {
 };
 
 struct TableDef {
-  std::string_view name;         // the table as the program names it ("Rpt_Rqst")
-  std::string_view alias;        // the alias procedural code opens it under
-  std::string_view defaultFile;  // file name when no setting names another
+  std::string_view name;           // the table as the program names it ("Rpt_Rqst")
+  std::string_view alias;          // the alias procedural code opens it under
+  std::string_view defaultFile;    // file name when no setting names another
   std::string_view identityField;  // must be the first field; empty when the opener checks none
   std::string_view newestField;    // must exist outside an upgrade run; empty when none
   std::span<const FieldDef> fields;

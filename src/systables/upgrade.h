@@ -15,7 +15,8 @@ class UpgradeTables {
   virtual ~UpgradeTables() = default;
   // Closes the alias when it is open, then opens the file exclusively under it. A missing file is asked
   // for with the prompt. False when no file could be opened.
-  virtual bool openExclusive(std::string_view alias, const std::string& file, std::string_view locatePrompt) = 0;
+  virtual bool openExclusive(std::string_view alias, const std::string& file,
+                             std::string_view locatePrompt) = 0;
   // The structure of the table open under the alias.
   virtual FieldList structure(std::string_view alias) = 0;
   // Turns the open table into the given structure, keeping its rows (fields matched by name). The display

@@ -124,10 +124,11 @@ TEST_F(WrittenInstallation, TheSystemTableOpenerAcceptsEveryTableAndKeepsThisPla
 TEST_F(WrittenInstallation, AnIndependentReaderOpensEveryTable) {
   DbfWriter().write(dir_, *inst_);
   fs::path script = dir_ / "read.py";
-  std::ofstream(script) << "import sys, dbfread\n"
-                           "for f in sys.argv[2:]:\n"
-                           "    t = dbfread.DBF(sys.argv[1] + '/' + f, load=True, char_decode_errors='strict')\n"
-                           "    print(f, len(t.records))\n";
+  std::ofstream(script)
+      << "import sys, dbfread\n"
+         "for f in sys.argv[2:]:\n"
+         "    t = dbfread.DBF(sys.argv[1] + '/' + f, load=True, char_decode_errors='strict')\n"
+         "    print(f, len(t.records))\n";
   std::string cmd = "/usr/bin/python3 '" + script.string() + "' '" + dir_.string() + "'";
   std::string expected;
   for (const TableData& t : inst_->tables) {
@@ -150,7 +151,8 @@ TEST_F(WrittenInstallation, WritingTwiceOnOneDayGivesTheSameFiles) {
   for (const TableData& t : inst_->tables) {
     if (t.alias == "VX_USER") continue;
     for (const char* ext : {".DBF", ".FPT"}) {
-      fs::path fa = fs::path(a / t.file).replace_extension(ext), fb = fs::path(b / t.file).replace_extension(ext);
+      fs::path fa = fs::path(a / t.file).replace_extension(ext),
+               fb = fs::path(b / t.file).replace_extension(ext);
       ASSERT_EQ(fs::exists(fa), fs::exists(fb));
       if (!fs::exists(fa)) continue;
       std::ifstream ia(fa, std::ios::binary), ib(fb, std::ios::binary);

@@ -67,8 +67,11 @@ TEST(Installation, EveryDescribedTableIsShippedWhereTheReportSetNamesIt) {
   struct Case {
     const char* setting;
     const char* alias;
-  } cases[] = {{"pf_rqstfl", "Rpt_Rqst"}, {"pf_ditemfl", "Rpt_Ditem"}, {"pf_joinfl", "Rpt_Join"},
-               {"pf_stylfl", "Rpt_Style"}, {"pf_groupfl", "REQ_TREE"}};
+  } cases[] = {{"pf_rqstfl", "Rpt_Rqst"},
+               {"pf_ditemfl", "Rpt_Ditem"},
+               {"pf_joinfl", "Rpt_Join"},
+               {"pf_stylfl", "Rpt_Style"},
+               {"pf_groupfl", "REQ_TREE"}};
   for (const Case& c : cases) EXPECT_EQ(str(prefer, set, c.setting), inst.table(c.alias).file) << c.setting;
   // The styles the set names as its defaults exist.
   std::set<std::string> styles;
@@ -85,7 +88,8 @@ TEST(Installation, SalesBelongToSoldCarsOfKnownBuyersAfterTheirListing) {
   std::map<std::string, const Row*> carById;
   for (const Row& r : cars.rows) carById[str(cars, r, "car_id")] = &r;
   std::map<std::string, int32_t> buyerSince;
-  for (const Row& r : buyers.rows) buyerSince[str(buyers, r, "buyer_id")] = buyers.get(r, "since").julianDay();
+  for (const Row& r : buyers.rows)
+    buyerSince[str(buyers, r, "buyer_id")] = buyers.get(r, "since").julianDay();
   std::set<std::string> soldOnce;
   int32_t previous = 0;
   for (const Row& s : sales.rows) {
@@ -135,9 +139,10 @@ TEST(Installation, MessageRowsAreThoseTheServiceWouldAdd) {
   const Row& ok = *byKey["Could not open - restart"];
   EXPECT_EQ(str(m, ok, "crettype"), "");
   EXPECT_EQ(str(m, ok, "ctimeout"), "vx_timeout");
-  EXPECT_EQ(m.get(ok, "coriginal").asString(),
-            "The Preference file could not be opened. Kelvane! will attempt to restart. If problems continue, you "
-            "may need to restart.");
+  EXPECT_EQ(
+      m.get(ok, "coriginal").asString(),
+      "The Preference file could not be opened. Kelvane! will attempt to restart. If problems continue, you "
+      "may need to restart.");
 }
 
 TEST(Installation, AdministratorIsStoredWithTheGivenHashOnly) {

@@ -17,8 +17,8 @@ struct ToolRun {
 };
 
 ToolRun kvinstall(const std::string& args, const std::string& password) {
-  std::string cmd = "KV_ADMIN_PASSWORD='" + password + "' '" + std::string(KV_BINARY_DIR) + "/bin/kvinstall' " +
-                    args + " 2>&1";
+  std::string cmd = "KV_ADMIN_PASSWORD='" + password + "' '" + std::string(KV_BINARY_DIR) +
+                    "/bin/kvinstall' " + args + " 2>&1";
   ToolRun r{-1, {}};
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;

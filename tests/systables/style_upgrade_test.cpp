@@ -41,15 +41,17 @@ struct FakeTables : UpgradeTables {
   void message(std::string_view key) override { messages.emplace_back(key); }
 };
 
-FieldList currentStyleFields() { return FieldList::of(styleTable()); }
+FieldList currentStyleFields() {
+  return FieldList::of(styleTable());
+}
 
 // An older style table: the current fields without the six that the upgrade adds.
 FieldList olderStyleFields() {
   std::vector<FieldSpec> kept;
   FieldList current = currentStyleFields();
   for (const FieldSpec& f : current.fields()) {
-    bool added = f.name == "BOX" || f.name == "DESC_ULINE" || f.name == "DESC_FACE" || f.name == "DESC_SIZE" ||
-                 f.name == "DESC_STYLE" || f.name == "CDESC";
+    bool added = f.name == "BOX" || f.name == "DESC_ULINE" || f.name == "DESC_FACE" ||
+                 f.name == "DESC_SIZE" || f.name == "DESC_STYLE" || f.name == "CDESC";
     if (!added) kept.push_back(f);
   }
   return FieldList(kept);
@@ -73,7 +75,8 @@ TEST(StyleUpgrade, MissingFieldsAreAddedAtTheEndAndValuesSurvive) {
   EXPECT_EQ(t.rebuilds, 1);
   std::vector<std::string> names = t.files["VXSTYLEF.DBF"].fields.names();
   std::vector<std::string> tail(names.end() - 6, names.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"BOX", "DESC_ULINE", "DESC_FACE", "DESC_SIZE", "DESC_STYLE", "CDESC"}));
+  EXPECT_EQ(tail,
+            (std::vector<std::string>{"BOX", "DESC_ULINE", "DESC_FACE", "DESC_SIZE", "DESC_STYLE", "CDESC"}));
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.end() - 6), older.names());
   auto& row = t.files["VXSTYLEF.DBF"].rows[0];
   EXPECT_EQ(row["STYLE_NAME"], "Presentation");
@@ -131,11 +134,11 @@ TEST(FieldListEdits, AddFieldFindsChangesOrInserts) {
     bool changed;
     std::vector<std::string> names;
   } cases[] = {
-      {"B", 'C', 5, "", false, {"A", "B", "C"}},           // same definition: nothing changes
-      {"b", 'C', 8, "", true, {"A", "B", "C"}},            // another width: changed in place
-      {"X", 'L', 1, "A", true, {"A", "X", "B", "C"}},      // after an existing field
-      {"X", 'L', 1, "NOSUCH", true, {"A", "B", "C", "X"}}, // after a missing field: at the end
-      {"X", 'L', 1, "X", true, {"A", "B", "C", "X"}},      // after itself: at the end
+      {"B", 'C', 5, "", false, {"A", "B", "C"}},                         // same definition: nothing changes
+      {"b", 'C', 8, "", true, {"A", "B", "C"}},                          // another width: changed in place
+      {"X", 'L', 1, "A", true, {"A", "X", "B", "C"}},                    // after an existing field
+      {"X", 'L', 1, "NOSUCH", true, {"A", "B", "C", "X"}},               // after a missing field: at the end
+      {"X", 'L', 1, "X", true, {"A", "B", "C", "X"}},                    // after itself: at the end
       {"pf_outstyle", 'C', 1, "", true, {"A", "B", "C", "PF_OUTSTYL"}},  // cut to 10 characters
   };
   for (const Case& c : cases) {

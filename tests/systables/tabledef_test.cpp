@@ -61,12 +61,25 @@ TEST(TableDefs, EveryTableIsAValidTable) {
       for (char c : f.name) EXPECT_FALSE(std::isupper(static_cast<unsigned char>(c)));
       EXPECT_TRUE(seen.insert(std::string(f.name)).second) << "field named twice";
       switch (f.type) {
-        case 'C': EXPECT_TRUE(f.width >= 1 && f.width <= 254); break;
-        case 'N': EXPECT_TRUE(f.width >= 1 && f.width <= 20 && (f.decimals == 0 || f.decimals < f.width - 1)); break;
-        case 'L': EXPECT_EQ(f.width, 1); break;
-        case 'D': case 'T': EXPECT_EQ(f.width, 8); break;
-        case 'M': case 'G': EXPECT_EQ(f.width, 10); break;
-        default: ADD_FAILURE() << "type " << f.type;
+        case 'C':
+          EXPECT_TRUE(f.width >= 1 && f.width <= 254);
+          break;
+        case 'N':
+          EXPECT_TRUE(f.width >= 1 && f.width <= 20 && (f.decimals == 0 || f.decimals < f.width - 1));
+          break;
+        case 'L':
+          EXPECT_EQ(f.width, 1);
+          break;
+        case 'D':
+        case 'T':
+          EXPECT_EQ(f.width, 8);
+          break;
+        case 'M':
+        case 'G':
+          EXPECT_EQ(f.width, 10);
+          break;
+        default:
+          ADD_FAILURE() << "type " << f.type;
       }
       EXPECT_FALSE(f.nullable) << "the own tables keep no null flags";
     }
@@ -97,10 +110,11 @@ TEST(TableDefs, TagListsAreBuiltInTheirFixedOrder) {
     std::vector<std::string> tags;
   } cases[] = {
       {dataItemTable(),
-       {"rdi_name", "rdi_filter", "rdi_fldnam", "rdi_srtprf", "rdi_fldtyp", "no_views", "rdi_misc", "rdi_vallst",
-        "rdi_system", "rdi_alias1", "rdi_alias2", "iid", "deleted"}},
+       {"rdi_name", "rdi_filter", "rdi_fldnam", "rdi_srtprf", "rdi_fldtyp", "no_views", "rdi_misc",
+        "rdi_vallst", "rdi_system", "rdi_alias1", "rdi_alias2", "iid", "deleted"}},
       {relationshipTable(),
-       {"join", "alias1", "alias2", "no_views", "misc", "iid", "deleted", "joinlevel", "joinalias1", "alias1sib"}},
+       {"join", "alias1", "alias2", "no_views", "misc", "iid", "deleted", "joinlevel", "joinalias1",
+        "alias1sib"}},
       {requestTable(), {"rq_name", "rq_user", "rq_dept", "rq_misc", "out_union", "deleted"}},
       {folderTable(), {"treeorder", "grp_child", "grpchild", "grp_ckey", "deleted"}},
       {preferenceTable(), {"pf_name", "deleted"}},
@@ -120,9 +134,9 @@ TEST(TableDefs, KeysThatMustMatchOnNamesRegardlessOfCaseAreUpperCased) {
     std::string_view tag;
     std::string_view field;
   } cases[] = {
-      {requestTable(), "rq_name", "rq_name"},     {dataItemTable(), "rdi_name", "rdi_name"},
-      {preferenceTable(), "pf_name", "pf_name"},  {styleTable(), "style_name", "style_name"},
-      {userTable(), "userid", "lg_userid"},       {messageTable(), "ckey", "ckey"},
+      {requestTable(), "rq_name", "rq_name"},    {dataItemTable(), "rdi_name", "rdi_name"},
+      {preferenceTable(), "pf_name", "pf_name"}, {styleTable(), "style_name", "style_name"},
+      {userTable(), "userid", "lg_userid"},      {messageTable(), "ckey", "ckey"},
   };
   for (const Case& c : cases) {
     const TagDef* g = c.table.tag(c.tag);
@@ -140,18 +154,19 @@ TEST(TableDefs, SortPrefixKeyIsPaddedToPrefixAndNameTogether) {
 
 TEST(TableDefs, RequestColumnsComeInTheirDocumentedOrder) {
   std::vector<std::string> expected = {
-      "rq_name", "rq_desc", "rq_date", "rq_user", "rq_dept", "rq_group", "rq_misc", "rq_reqtype", "rq_type",
-      "rq_view", "rq_notes", "rq_snotes", "rq_cmtalgn", "rq_isfiltr", "rq_isgroup", "rq_issort", "rq_lockfld",
-      "rq_lockflt", "rq_locksrt", "rq_lockout", "rq_jnstyle", "rq_advsql", "rq_forcepl", "rq_modjoin",
-      "oj_1no2", "oj_2no1", "oj_leftout", "top_no", "top_srtkey", "top_srtago", "rq_usetopn", "rq_percent",
-      "rq_wthties", "rq_email", "rq_msgsubj", "rq_msgnote", "rq_mailfmt", "rq_msgsvr", "rq_msgfm",
-      "rq_msgsdr", "rq_msgusr", "rq_msgpwd", "rq_fldvars", "rq_fltvars", "rq_srtvars", "rq_calvars",
-      "rq_joins", "rq_grpvars", "out_type", "out_label", "out_sendto", "out_file", "out_frx", "out_gstyle",
-      "out_cstyle", "out_face", "out_detsum", "out_union", "out_udupes", "out_fltb4j", "out_fltdsp",
-      "out_askhdr", "out_repeat", "out_lines", "out_colspc", "out_fit2pg", "out_fldhdr", "out_vsre",
-      "out_b4gen", "out_b4sql", "out_aftsql", "out_aftout", "out_sql", "out_printr", "out_wprnam", "out_wtag",
-      "out_wtag2", "out_wpaper", "out_worien", "out_wdftpr", "out_prndlg", "out_eject", "out_height",
-      "out_width", "out_tmargn", "out_bmargn", "out_cmpres", "out_lndscp", "out_pgsize", "out_offset"};
+      "rq_name",    "rq_desc",    "rq_date",    "rq_user",    "rq_dept",    "rq_group",   "rq_misc",
+      "rq_reqtype", "rq_type",    "rq_view",    "rq_notes",   "rq_snotes",  "rq_cmtalgn", "rq_isfiltr",
+      "rq_isgroup", "rq_issort",  "rq_lockfld", "rq_lockflt", "rq_locksrt", "rq_lockout", "rq_jnstyle",
+      "rq_advsql",  "rq_forcepl", "rq_modjoin", "oj_1no2",    "oj_2no1",    "oj_leftout", "top_no",
+      "top_srtkey", "top_srtago", "rq_usetopn", "rq_percent", "rq_wthties", "rq_email",   "rq_msgsubj",
+      "rq_msgnote", "rq_mailfmt", "rq_msgsvr",  "rq_msgfm",   "rq_msgsdr",  "rq_msgusr",  "rq_msgpwd",
+      "rq_fldvars", "rq_fltvars", "rq_srtvars", "rq_calvars", "rq_joins",   "rq_grpvars", "out_type",
+      "out_label",  "out_sendto", "out_file",   "out_frx",    "out_gstyle", "out_cstyle", "out_face",
+      "out_detsum", "out_union",  "out_udupes", "out_fltb4j", "out_fltdsp", "out_askhdr", "out_repeat",
+      "out_lines",  "out_colspc", "out_fit2pg", "out_fldhdr", "out_vsre",   "out_b4gen",  "out_b4sql",
+      "out_aftsql", "out_aftout", "out_sql",    "out_printr", "out_wprnam", "out_wtag",   "out_wtag2",
+      "out_wpaper", "out_worien", "out_wdftpr", "out_prndlg", "out_eject",  "out_height", "out_width",
+      "out_tmargn", "out_bmargn", "out_cmpres", "out_lndscp", "out_pgsize", "out_offset"};
   EXPECT_EQ(names(requestTable()), expected);
 }
 
@@ -163,20 +178,31 @@ TEST(TableDefs, WidthsThatOtherTablesAndValuesRelyOn) {
     int width, decimals;
   } cases[] = {
       // a request name fits the command table's request and the union column
-      {requestTable(), "rq_name", 'C', 15, 0},     {batchTable(), "request", 'C', 15, 0},
-      {requestTable(), "out_union", 'C', 15, 0},   {queueTable(), "reqid", 'C', 15, 0},
+      {requestTable(), "rq_name", 'C', 15, 0},
+      {batchTable(), "request", 'C', 15, 0},
+      {requestTable(), "out_union", 'C', 15, 0},
+      {queueTable(), "reqid", 'C', 15, 0},
       // data item names fill the Top N sort key and the weighting item
-      {dataItemTable(), "rdi_name", 'C', 28, 0},   {requestTable(), "top_srtkey", 'C', 28, 0},
-      {dataItemTable(), "rdi_sumwgt", 'C', 28, 0}, {dataItemTable(), "rdi_tag", 'C', 10, 0},
+      {dataItemTable(), "rdi_name", 'C', 28, 0},
+      {requestTable(), "top_srtkey", 'C', 28, 0},
+      {dataItemTable(), "rdi_sumwgt", 'C', 28, 0},
+      {dataItemTable(), "rdi_tag", 'C', 10, 0},
       // aliases are 48 characters everywhere
-      {relationshipTable(), "alias1", 'C', 48, 0}, {dataItemTable(), "rdi_alias2", 'C', 48, 0},
-      {requestTable(), "oj_leftout", 'C', 48, 0},  {requestTable(), "rq_group", 'C', 48, 0},
+      {relationshipTable(), "alias1", 'C', 48, 0},
+      {dataItemTable(), "rdi_alias2", 'C', 48, 0},
+      {requestTable(), "oj_leftout", 'C', 48, 0},
+      {requestTable(), "rq_group", 'C', 48, 0},
       // a set named by the command table fits the set's name
-      {preferenceTable(), "pf_name", 'C', 20, 0},  {batchTable(), "prefset", 'C', 20, 0},
-      {requestTable(), "out_lines", 'N', 3, 1},    {dataItemTable(), "rdi_frameh", 'N', 7, 4},
-      {requestTable(), "out_wpaper", 'N', 5, 0},   {helpTable(), "msg_subsys", 'C', 10, 0},
-      {helpTable(), "msg_no", 'N', 4, 0},          {messageTable(), "ckey", 'C', 30, 0},
-      {styleTable(), "desc_style", 'C', 3, 0},     {preferenceTable(), "pf_connstr", 'C', 250, 0},
+      {preferenceTable(), "pf_name", 'C', 20, 0},
+      {batchTable(), "prefset", 'C', 20, 0},
+      {requestTable(), "out_lines", 'N', 3, 1},
+      {dataItemTable(), "rdi_frameh", 'N', 7, 4},
+      {requestTable(), "out_wpaper", 'N', 5, 0},
+      {helpTable(), "msg_subsys", 'C', 10, 0},
+      {helpTable(), "msg_no", 'N', 4, 0},
+      {messageTable(), "ckey", 'C', 30, 0},
+      {styleTable(), "desc_style", 'C', 3, 0},
+      {preferenceTable(), "pf_connstr", 'C', 250, 0},
       // an Argon2id hash string is up to 128 characters
       {userTable(), "lg_passwrd", 'C', 128, 0},
   };
@@ -200,7 +226,8 @@ TEST(TableDefs, QueueColumnsFrameTheCommandTableColumns) {
   EXPECT_EQ(std::vector<std::string>(q.begin(), q.begin() + 5),
             (std::vector<std::string>{"reqid", "cstatus", "tposted", "tupdated", "share_with"}));
   EXPECT_EQ(std::vector<std::string>(q.begin() + 5, q.end() - 2), b);
-  EXPECT_EQ(std::vector<std::string>(q.end() - 2, q.end()), (std::vector<std::string>{"not_email", "rq_email"}));
+  EXPECT_EQ(std::vector<std::string>(q.end() - 2, q.end()),
+            (std::vector<std::string>{"not_email", "rq_email"}));
   EXPECT_EQ(b.front(), "request");
   EXPECT_EQ(b.back(), "norder");
 }
@@ -238,10 +265,17 @@ TEST(TableDefs, TablesAreFoundByNameAliasOrFile) {
     std::string_view key;
     const TableDef* want;
   } cases[] = {
-      {"rpt_rqst", &requestTable()},    {"VX_USER", &userTable()},       {"VXUSERTB", &userTable()},
-      {"vxmsghlp.dbf", &helpTable()},   {"VX_HELP", &helpTable()},       {"VXREQGRP", &folderTable()},
-      {"Rpt_Style", &styleTable()},     {"VXSTYLEF.DBF", &styleTable()}, {"VXQUEUE", &queueTable()},
-      {"NOSUCH", nullptr},              {"", nullptr},
+      {"rpt_rqst", &requestTable()},
+      {"VX_USER", &userTable()},
+      {"VXUSERTB", &userTable()},
+      {"vxmsghlp.dbf", &helpTable()},
+      {"VX_HELP", &helpTable()},
+      {"VXREQGRP", &folderTable()},
+      {"Rpt_Style", &styleTable()},
+      {"VXSTYLEF.DBF", &styleTable()},
+      {"VXQUEUE", &queueTable()},
+      {"NOSUCH", nullptr},
+      {"", nullptr},
   };
   for (const Case& c : cases) EXPECT_EQ(findTable(c.key), c.want) << c.key;
 }

@@ -6,9 +6,9 @@
 // table engine, read back and compared, and MANIFEST.txt is written last. The administrator's password
 // comes from KV_ADMIN_PASSWORD; without it a new one is generated and printed once. An installation that
 // already holds a user table keeps it, users and passwords included.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>

@@ -23,8 +23,9 @@ CsvTable CsvTable::parse(std::string_view text, const std::string& source) {
     endField();
     if (!(rec.size() == 1 && rec[0].empty())) {  // blank lines hold no record
       if (!records.empty() && rec.size() != records[0].size())
-        throw std::runtime_error(source + ":" + std::to_string(recordLine) + ": " + std::to_string(rec.size()) +
-                                 " fields where the header has " + std::to_string(records[0].size()));
+        throw std::runtime_error(source + ":" + std::to_string(recordLine) + ": " +
+                                 std::to_string(rec.size()) + " fields where the header has " +
+                                 std::to_string(records[0].size()));
       records.push_back(std::move(rec));
     }
     rec.clear();

@@ -56,8 +56,10 @@ std::string slurp(const fs::path& f) {
 // A structure-extended table of a description, as the bytes of its file: one row per field with its
 // name, type, width and decimals.
 std::string structureFile(const TableDef& def, const fs::path& scratch) {
-  const std::vector<FieldSpec> cols = {
-      {"FIELD_NAME", 'C', 10, 0}, {"FIELD_TYPE", 'C', 1, 0}, {"FIELD_LEN", 'N', 3, 0}, {"FIELD_DEC", 'N', 3, 0}};
+  const std::vector<FieldSpec> cols = {{"FIELD_NAME", 'C', 10, 0},
+                                       {"FIELD_TYPE", 'C', 1, 0},
+                                       {"FIELD_LEN", 'N', 3, 0},
+                                       {"FIELD_DEC", 'N', 3, 0}};
   std::vector<Row> rows;
   FieldList described = FieldList::of(def);
   for (const FieldSpec& f : described.fields())
@@ -79,16 +81,22 @@ std::string rtrim(std::string s) {
 std::string shown(const FieldSpec& f, const rt::Value& v) {
   if (v.isNull()) return "<null>";
   switch (f.type) {
-    case 'C': return rtrim(v.asString());
-    case 'N': case 'F': {
+    case 'C':
+      return rtrim(v.asString());
+    case 'N':
+    case 'F': {
       char buf[64];
       std::snprintf(buf, sizeof buf, "%.*f", f.decimals, v.asNumber());
       return buf;
     }
-    case 'D': return std::to_string(v.julianDay());
-    case 'T': return std::to_string(v.millis());
-    case 'L': return v.asLogical() ? "T" : "F";
-    default: return v.asString();
+    case 'D':
+      return std::to_string(v.julianDay());
+    case 'T':
+      return std::to_string(v.millis());
+    case 'L':
+      return v.asLogical() ? "T" : "F";
+    default:
+      return v.asString();
   }
 }
 
@@ -122,7 +130,8 @@ std::vector<std::string> compareWritten(const fs::path& root, const Installation
         const rt::FieldDef& d = f->fields()[i];
         const FieldSpec& s = t.fields[i];
         bool memoWidth = s.type == 'M' || s.type == 'G';  // stored as the format's block pointer
-        if (d.name != s.name || d.type != s.type || (!memoWidth && d.width != s.width) || d.decimals != s.decimals)
+        if (d.name != s.name || d.type != s.type || (!memoWidth && d.width != s.width) ||
+            d.decimals != s.decimals)
           out.push_back(t.file + ": field " + s.name + " written as " + d.name + " " + d.type +
                         std::to_string(d.width));
       }
@@ -132,7 +141,8 @@ std::vector<std::string> compareWritten(const fs::path& root, const Installation
       }
       for (uint32_t r = 1; r <= f->recordCount(); ++r) {
         for (size_t i = 0; i < t.fields.size(); ++i) {
-          if (&t == inst.find("VXSYSOBJ") && t.fields[i].name == "OBJ_MEMO") continue;  // filled by the writer
+          if (&t == inst.find("VXSYSOBJ") && t.fields[i].name == "OBJ_MEMO")
+            continue;  // filled by the writer
           rt::Value v = f->get(f->record(r), static_cast<int>(i));
           std::string want = shown(t.fields[i], t.rows[r - 1][i]), got = shown(t.fields[i], v);
           if (want != got)

@@ -9,12 +9,23 @@ namespace {
 // The type letters a result of this kind may have.
 bool fitsType(char want, const rt::Value& v) {
   switch (want) {
-    case 'C': case 'M': return v.isText();
-    case 'N': case 'F': case 'I': case 'Y': case 'B': return v.isNumeric();
-    case 'D': return v.type() == rt::Type::Date;
-    case 'T': return v.type() == rt::Type::DateTime;
-    case 'L': return v.type() == rt::Type::Logical;
-    default: return true;
+    case 'C':
+    case 'M':
+      return v.isText();
+    case 'N':
+    case 'F':
+    case 'I':
+    case 'Y':
+    case 'B':
+      return v.isNumeric();
+    case 'D':
+      return v.type() == rt::Type::Date;
+    case 'T':
+      return v.type() == rt::Type::DateTime;
+    case 'L':
+      return v.type() == rt::Type::Logical;
+    default:
+      return true;
   }
 }
 

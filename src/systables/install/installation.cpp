@@ -33,7 +33,9 @@ std::string portable(std::string path) {
   return path;
 }
 
-std::string text(const TableData& t, const Row& r, std::string_view field) { return t.get(r, field).asString(); }
+std::string text(const TableData& t, const Row& r, std::string_view field) {
+  return t.get(r, field).asString();
+}
 
 void addMessages(TableData& t, const CsvTable& csv) {
   // As the message service adds a row for a key it does not know: yes/no questions answer with a logical
@@ -115,13 +117,15 @@ void addRelationships(TableData& t, const CsvTable& csv) {
 }
 
 // Keys of a table that must not repeat, compared as the tags compare them.
-void checkUnique(const TableData& t, std::vector<std::string> fields, bool caseless, std::vector<std::string>& out) {
+void checkUnique(const TableData& t, std::vector<std::string> fields, bool caseless,
+                 std::vector<std::string>& out) {
   std::set<std::string> seen;
   for (size_t i = 0; i < t.rows.size(); ++i) {
     std::string key;
     for (const std::string& f : fields) key += trimmed(t.get(t.rows[i], f).asString()) + '\x1f';
     if (caseless) key = upper(key);
-    if (!seen.insert(key).second) out.push_back(t.file + " row " + std::to_string(i + 1) + ": duplicate key " + key);
+    if (!seen.insert(key).second)
+      out.push_back(t.file + " row " + std::to_string(i + 1) + ": duplicate key " + key);
   }
 }
 
@@ -222,8 +226,10 @@ std::vector<FieldRef> qualifiedFields(std::string_view e) {
       i = end == std::string_view::npos ? e.size() : end + 1;
     } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
       size_t j = ident(i);
-      size_t k = j < e.size() && e[j] == '.' ? j + 1 : (e.substr(j, 2) == "->" ? j + 2 : std::string_view::npos);
-      if (k != std::string_view::npos && k < e.size() && (std::isalpha(static_cast<unsigned char>(e[k])) || e[k] == '_')) {
+      size_t k =
+          j < e.size() && e[j] == '.' ? j + 1 : (e.substr(j, 2) == "->" ? j + 2 : std::string_view::npos);
+      if (k != std::string_view::npos && k < e.size() &&
+          (std::isalpha(static_cast<unsigned char>(e[k])) || e[k] == '_')) {
         size_t m = ident(k);
         out.push_back({std::string(e.substr(i, j - i)), std::string(e.substr(k, m - k))});
         j = m;
@@ -252,7 +258,8 @@ std::vector<std::string> checkInstallation(const Installation& inst) {
     const Row& r = joins.rows[i];
     std::string a1 = trimmed(text(joins, r, "alias1")), a2 = trimmed(text(joins, r, "alias2"));
     std::string where = joins.file + " " + a1 + "-" + a2;
-    if (a1.empty() || a2.empty() || upper(a1) == upper(a2)) out.push_back(where + ": the two aliases must differ");
+    if (a1.empty() || a2.empty() || upper(a1) == upper(a2))
+      out.push_back(where + ": the two aliases must differ");
     for (const std::string& a : {a1, a2})
       if (!a.empty() && !inst.find(a)) out.push_back(where + ": no table " + a);
     for (const auto& [alias, key] : {std::pair{a1, "alias1key"}, std::pair{a2, "alias2key"}}) {
@@ -282,7 +289,8 @@ std::vector<std::string> checkInstallation(const Installation& inst) {
   for (const Row& r : items.rows)
     for (const char* f : {"rdi_alias1", "rdi_alias2"})
       if (std::string a = upper(trimmed(text(items, r, f))); !a.empty()) itemGroups.insert(root(a));
-  if (itemGroups.size() > 1) out.push_back(items.file + ": its tables cannot all be joined through " + joins.file);
+  if (itemGroups.size() > 1)
+    out.push_back(items.file + ": its tables cannot all be joined through " + joins.file);
   for (const Row& r : items.rows) {
     std::string where = items.file + " " + trimmed(text(items, r, "rdi_name"));
     std::vector<std::string> aliases;
@@ -312,7 +320,8 @@ std::string digest(const TableData& t) {
   feed(t.file);
   for (const FieldSpec& f : t.fields)
     feed(f.name + ' ' + f.type + ' ' + std::to_string(f.width) + ' ' + std::to_string(f.decimals));
-  for (const TagSpec& g : t.tags) feed(g.name + '\x1f' + g.key + '\x1f' + g.forExpr + '\x1f' + std::to_string(g.flags));
+  for (const TagSpec& g : t.tags)
+    feed(g.name + '\x1f' + g.key + '\x1f' + g.forExpr + '\x1f' + std::to_string(g.flags));
   for (size_t r = 0; r < t.rows.size(); ++r) {
     for (size_t i = 0; i < t.fields.size(); ++i) {
       const Value& v = t.rows[r][i];
@@ -349,8 +358,8 @@ void ManifestWriter::write(const std::filesystem::path& root, const Installation
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot write " + tmp.string());
     for (const TableData& t : inst.tables) {
-      out << t.file << " fields=" << t.fields.size() << " rows=" << t.rows.size() << " digest="
-          << (sameName(t.alias, "VX_USER") ? std::string("salted") : digest(t)) << '\n';
+      out << t.file << " fields=" << t.fields.size() << " rows=" << t.rows.size()
+          << " digest=" << (sameName(t.alias, "VX_USER") ? std::string("salted") : digest(t)) << '\n';
     }
     if (!out.flush()) throw std::runtime_error("cannot write " + tmp.string());
   }

@@ -31,8 +31,8 @@ struct Installation {
 };
 
 struct BuildOptions {
-  std::filesystem::path dataDir;     // the data/ folder with system/ and sample/
-  std::string adminPasswordHash;     // stored in the administrator's row
+  std::filesystem::path dataDir;  // the data/ folder with system/ and sample/
+  std::string adminPasswordHash;  // stored in the administrator's row
   uint64_t seed = kSampleSeed;
   SampleSizes sizes = {};
 };

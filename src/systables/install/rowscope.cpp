@@ -17,6 +17,8 @@ int FirstRowScope::bind(std::string_view alias, std::string_view field) {
   return static_cast<int>(bound_.size()) - 1;
 }
 
-rt::Value FirstRowScope::read(int handle) { return *bound_.at(static_cast<size_t>(handle)); }
+rt::Value FirstRowScope::read(int handle) {
+  return *bound_.at(static_cast<size_t>(handle));
+}
 
 }  // namespace systables::install

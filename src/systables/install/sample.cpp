@@ -1,6 +1,7 @@
 #include "systables/install/sample.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -32,12 +33,16 @@ using rt::Value;
 
 std::string numbered(std::string_view prefix, int n, int digits) {
   std::string s = std::to_string(n);
-  return std::string(prefix) + std::string(static_cast<size_t>(std::max(0, digits - static_cast<int>(s.size()))), '0') + s;
+  return std::string(prefix) +
+         std::string(static_cast<size_t>(std::max(0, digits - static_cast<int>(s.size()))), '0') + s;
 }
 
-double round2(double v) { return std::round(v * 100.0) / 100.0; }
+double round2(double v) {
+  return std::round(v * 100.0) / 100.0;
+}
 
-std::string lower(std::string s) {
+// A name as the part of a mail address: lower case, without blanks or apostrophes.
+std::string mailName(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   std::erase_if(s, [](char c) { return c == '\'' || c == ' '; });
   return s;
@@ -58,7 +63,8 @@ std::vector<TableData> sampleStructures(const std::filesystem::path& dir) {
   }
   CsvTable tags = CsvTable::read(dir / "tags.csv");
   for (size_t i = 0; i < tags.size(); ++i) {
-    auto t = std::find_if(out.begin(), out.end(), [&](const TableData& d) { return d.alias == tags.at(i, "table"); });
+    auto t = std::find_if(out.begin(), out.end(),
+                          [&](const TableData& d) { return d.alias == tags.at(i, "table"); });
     if (t == out.end()) throw std::runtime_error(tags.source() + ": no table " + tags.at(i, "table"));
     t->tags.push_back({tags.at(i, "tag"), tags.at(i, "key"), "", TagPlain});
   }
@@ -80,7 +86,8 @@ const T& pick(SeededRandom& rnd, const std::vector<T>& v) {
 
 }  // namespace
 
-std::vector<TableData> makeSampleTables(const std::filesystem::path& dir, uint64_t seed, const SampleSizes& sizes) {
+std::vector<TableData> makeSampleTables(const std::filesystem::path& dir, uint64_t seed,
+                                        const SampleSizes& sizes) {
   std::vector<TableData> tables = sampleStructures(dir);
   auto table = [&](std::string_view alias) -> TableData& {
     for (TableData& t : tables)
@@ -100,7 +107,8 @@ std::vector<TableData> makeSampleTables(const std::filesystem::path& dir, uint64
   CsvTable cities = CsvTable::read(dir / "cities.csv");
   CsvTable noteRows = CsvTable::read(dir / "notes.csv");
   std::map<std::string, std::vector<std::string>> notes;
-  for (size_t i = 0; i < noteRows.size(); ++i) notes[noteRows.at(i, "subject")].push_back(noteRows.at(i, "note"));
+  for (size_t i = 0; i < noteRows.size(); ++i)
+    notes[noteRows.at(i, "subject")].push_back(noteRows.at(i, "note"));
   auto someNote = [&](const char* subject, int oneIn) {
     const std::vector<std::string>& pool = notes[subject];
     return pool.empty() || rnd.between(1, oneIn) != 1 ? std::string() : pick(rnd, pool);
@@ -112,12 +120,15 @@ std::vector<TableData> makeSampleTables(const std::filesystem::path& dir, uint64
     size_t city = static_cast<size_t>(rnd.between(0, static_cast<int64_t>(cities.size()) - 1));
     bool dealer = i % 3 != 0;
     sellers.set(r, "seller_id", Value::text(numbered("SE", i, 4)));
-    sellers.set(r, "name", Value::text(dealer ? cities.at(city, "city") + " " + pick(rnd, suffixes)
-                                              : pick(rnd, first) + " " + pick(rnd, last)));
+    sellers.set(r, "name",
+                Value::text(dealer ? cities.at(city, "city") + " " + pick(rnd, suffixes)
+                                   : pick(rnd, first) + " " + pick(rnd, last)));
     sellers.set(r, "kind", Value::text(dealer ? "Dealer" : "Private"));
     sellers.set(r, "city", Value::text(cities.at(city, "city")));
-    sellers.set(r, "phone", Value::text("01632 " + numbered("", static_cast<int>(rnd.between(0, 999999)), 6)));
-    sellers.set(r, "since", Value::date(static_cast<int32_t>(rnd.between(rt::julianFromYmd(2010, 1, 1), firstDay))));
+    sellers.set(r, "phone",
+                Value::text("01632 " + numbered("", static_cast<int>(rnd.between(0, 999999)), 6)));
+    sellers.set(r, "since",
+                Value::date(static_cast<int32_t>(rnd.between(rt::julianFromYmd(2010, 1, 1), firstDay))));
     sellers.set(r, "notes", Value::memo(someNote("seller", 3)));
   }
 
@@ -130,9 +141,10 @@ std::vector<TableData> makeSampleTables(const std::filesystem::path& dir, uint64
     buyers.set(r, "last_name", Value::text(l));
     buyers.set(r, "city", Value::text(cities.at(city, "city")));
     buyers.set(r, "region", Value::text(cities.at(city, "region")));
-    buyers.set(r, "email", Value::text(lower(f) + "." + lower(l) + std::to_string(i) + "@example.com"));
+    buyers.set(r, "email", Value::text(mailName(f) + "." + mailName(l) + std::to_string(i) + "@example.com"));
     // Buyers and sellers were known before the first sale.
-    buyers.set(r, "since", Value::date(static_cast<int32_t>(rnd.between(rt::julianFromYmd(2015, 1, 1), firstDay - 1))));
+    buyers.set(r, "since",
+               Value::date(static_cast<int32_t>(rnd.between(rt::julianFromYmd(2015, 1, 1), firstDay - 1))));
     buyers.set(r, "notes", Value::memo(someNote("buyer", 6)));
   }
 
@@ -157,7 +169,8 @@ std::vector<TableData> makeSampleTables(const std::filesystem::path& dir, uint64
     cars.set(r, "model_id", models.get(model, "model_id"));
     cars.set(r, "seller_id", sellers.get(pick(rnd, sellers.rows), "seller_id"));
     cars.set(r, "year", Value::number(year));
-    cars.set(r, "mileage", Value::number(static_cast<double>((age + 1) * rnd.between(3000, 14000) / 10 * 10)));
+    cars.set(r, "mileage",
+             Value::number(static_cast<double>((age + 1) * rnd.between(3000, 14000) / 10 * 10)));
     cars.set(r, "colour", Value::text(pick(rnd, colours)));
     cars.set(r, "asking", Value::number(asking));
     cars.set(r, "listed", Value::date(listed));
@@ -167,8 +180,10 @@ std::vector<TableData> makeSampleTables(const std::filesystem::path& dir, uint64
   }
 
   // Sales are numbered in date order, as the broker books them.
-  std::stable_sort(drafts.begin(), drafts.end(), [](const SaleDraft& a, const SaleDraft& b) { return a.day < b.day; });
-  static const std::vector<std::string> payments = {"Finance", "Finance", "Card", "Transfer", "Transfer", "Cash"};
+  std::stable_sort(drafts.begin(), drafts.end(),
+                   [](const SaleDraft& a, const SaleDraft& b) { return a.day < b.day; });
+  static const std::vector<std::string> payments = {"Finance",  "Finance",  "Card",
+                                                    "Transfer", "Transfer", "Cash"};
   int n = 0;
   for (const SaleDraft& d : drafts) {
     Row& r = sales.addRow();

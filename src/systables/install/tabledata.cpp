@@ -18,17 +18,28 @@ size_t characters(const std::string& s) {
 
 rt::Type typeOf(char letter) {
   switch (letter) {
-    case 'C': return rt::Type::Text;
-    case 'M': return rt::Type::Memo;
-    case 'N': return rt::Type::Number;
-    case 'F': return rt::Type::Float;
-    case 'I': return rt::Type::Integer;
-    case 'Y': return rt::Type::Currency;
-    case 'B': return rt::Type::Double;
-    case 'D': return rt::Type::Date;
-    case 'T': return rt::Type::DateTime;
-    case 'L': return rt::Type::Logical;
-    default: return rt::Type::Blob;
+    case 'C':
+      return rt::Type::Text;
+    case 'M':
+      return rt::Type::Memo;
+    case 'N':
+      return rt::Type::Number;
+    case 'F':
+      return rt::Type::Float;
+    case 'I':
+      return rt::Type::Integer;
+    case 'Y':
+      return rt::Type::Currency;
+    case 'B':
+      return rt::Type::Double;
+    case 'D':
+      return rt::Type::Date;
+    case 'T':
+      return rt::Type::DateTime;
+    case 'L':
+      return rt::Type::Logical;
+    default:
+      return rt::Type::Blob;
   }
 }
 
@@ -77,10 +88,14 @@ const rt::Value& TableData::get(const Row& row, std::string_view name) const {
 }
 
 rt::Value valueFromText(const FieldSpec& f, std::string_view text) {
-  auto bad = [&] { return std::runtime_error("field " + f.name + ": cannot read \"" + std::string(text) + "\""); };
+  auto bad = [&] {
+    return std::runtime_error("field " + f.name + ": cannot read \"" + std::string(text) + "\"");
+  };
   switch (f.type) {
-    case 'C': return rt::Value::text(std::string(text));
-    case 'M': return rt::Value::memo(std::string(text));
+    case 'C':
+      return rt::Value::text(std::string(text));
+    case 'M':
+      return rt::Value::memo(std::string(text));
     case 'L':
       if (text == "T" || text == "F") return rt::Value::logical(text == "T");
       if (text.empty()) return rt::Value::logical(false);
@@ -103,14 +118,16 @@ rt::Value valueFromText(const FieldSpec& f, std::string_view text) {
       int y = 0, m = 0, d = 0;
       char tail = 0;
       std::string s(text);
-      if (std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
+      if (std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || m < 1 || m > 12 || d < 1 ||
+          d > 31)
         throw bad();
       int32_t jd = rt::julianFromYmd(y, m, d);
       rt::Ymd back = rt::ymdFromJulian(jd);
       if (back.year != y || back.month != m || back.day != d) throw bad();
       return rt::Value::date(jd);
     }
-    default: throw bad();
+    default:
+      throw bad();
   }
 }
 

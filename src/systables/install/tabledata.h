@@ -19,7 +19,7 @@ struct TagSpec {
 using Row = std::vector<rt::Value>;
 
 struct TableData {
-  std::string file;   // relative to the installation folder, with "/" between folders
+  std::string file;  // relative to the installation folder, with "/" between folders
   std::string alias;
   std::vector<FieldSpec> fields;
   std::vector<TagSpec> tags;
