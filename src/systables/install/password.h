@@ -1,0 +1,16 @@
+#pragma once
+// Passwords of the user table: stored only as Argon2id hash strings, never in clear.
+
+#include <string>
+#include <string_view>
+
+namespace systables::install {
+
+// A hash string of the password (libsodium's crypto_pwhash_str, Argon2id, with its salt and limits inside).
+// Throws std::runtime_error when the library cannot be started or runs out of memory.
+std::string hashPassword(std::string_view password);
+bool verifyPassword(const std::string& hash, std::string_view password);
+// A new random password of 20 characters from an alphabet without look-alike letters.
+std::string generatePassword();
+
+}  // namespace systables::install

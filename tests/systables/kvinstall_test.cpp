@@ -1,0 +1,98 @@
+// The installation tool as the build runs it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status;
+  std::string output;
+};
+
+ToolRun kvinstall(const std::string& args, const std::string& password) {
+  std::string cmd = "KV_ADMIN_PASSWORD='" + password + "' '" + std::string(KV_BINARY_DIR) +
+                    "/bin/kvinstall' " + args + " 2>&1";
+  ToolRun r{-1, {}};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+  r.status = pclose(p);
+  return r;
+}
+
+std::string slurp(const fs::path& f) {
+  std::ifstream in(f, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class KvInstall : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "kvinstall-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(KvInstall, TwoBuildsGiveTheSameTablesAndNeverShowAGivenPassword) {
+  const std::string data = std::string(KV_SOURCE_DIR) + "/data";
+  const std::string secret = "Given-Pass-Word-42";
+  ToolRun a = kvinstall("--data '" + data + "' --out '" + (dir_ / "a").string() + "'", secret);
+  ToolRun b = kvinstall("--data '" + data + "' --out '" + (dir_ / "b").string() + "'", secret);
+  ASSERT_EQ(a.status, 0) << a.output;
+  ASSERT_EQ(b.status, 0) << b.output;
+  std::string ma = slurp(dir_ / "a" / "MANIFEST.txt");
+  EXPECT_NE(ma.find("SAMPLE/SALES.DBF"), std::string::npos);
+  EXPECT_EQ(ma, slurp(dir_ / "b" / "MANIFEST.txt"));
+  EXPECT_EQ(a.output.find(secret), std::string::npos);
+  EXPECT_EQ(ma.find(secret), std::string::npos);
+}
+
+TEST_F(KvInstall, AGeneratedPasswordIsShownOnceAndARebuildKeepsTheUsers) {
+  const std::string data = std::string(KV_SOURCE_DIR) + "/data";
+  const std::string out = (dir_ / "inst").string();
+  ToolRun first = kvinstall("--data '" + data + "' --out '" + out + "'", "");
+  ASSERT_EQ(first.status, 0) << first.output;
+  size_t at = first.output.find("password: ");
+  ASSERT_NE(at, std::string::npos) << first.output;
+  std::string password = first.output.substr(at + 10, 20);
+  std::string users = slurp(dir_ / "inst" / "VXUSERTB.DBF");
+  EXPECT_EQ(users.find(password), std::string::npos) << "only the hash is stored";
+  EXPECT_NE(users.find("$argon2id$"), std::string::npos);
+
+  ToolRun second = kvinstall("--data '" + data + "' --out '" + out + "'", "");
+  ASSERT_EQ(second.status, 0) << second.output;
+  EXPECT_EQ(second.output.find("password"), std::string::npos) << second.output;
+  EXPECT_EQ(slurp(dir_ / "inst" / "VXUSERTB.DBF"), users);
+}
+
+TEST_F(KvInstall, BrokenSourcesFailTheBuildWithTheirProblem) {
+  fs::path data = dir_ / "data";
+  fs::copy(fs::path(KV_SOURCE_DIR) / "data", data, fs::copy_options::recursive);
+  {
+    std::ofstream j(data / "sample" / "joins.csv", std::ios::app);
+    j << "SALES,DEALERS,SALES.car_id,DEALERS.car_id,1,1,Sales,Dealers\n";
+  }
+  ToolRun r = kvinstall("--data '" + data.string() + "' --out '" + (dir_ / "out").string() + "'", "x");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find("no table DEALERS"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(dir_ / "out" / "MANIFEST.txt"));
+
+  ToolRun u = kvinstall("--data", "x");
+  EXPECT_NE(u.status, 0);
+  EXPECT_NE(u.output.find("usage"), std::string::npos);
+}
+
+}  // namespace

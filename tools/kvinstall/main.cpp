@@ -1,0 +1,91 @@
+// kvinstall: builds the installation that ships with the program from the text sources in data/.
+//
+//   kvinstall --data DIR --out DIR [--seed N]
+//
+// The tables are checked (data items evaluate, relationships name existing fields), written with the
+// table engine, read back and compared, and MANIFEST.txt is written last. The administrator's password
+// comes from KV_ADMIN_PASSWORD; without it a new one is generated and printed once. An installation that
+// already holds a user table keeps it, users and passwords included.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "runtime/runtime.h"
+#include "runtime/value/date.h"
+#include "systables/install/dbfwriter.h"
+#include "systables/install/installation.h"
+#include "systables/install/password.h"
+
+namespace fs = std::filesystem;
+using namespace systables::install;
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: kvinstall --data DIR --out DIR [--seed N]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  BuildOptions options;
+  fs::path out;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) return usage();
+    if (a == "--data") {
+      options.dataDir = argv[++i];
+    } else if (a == "--out") {
+      out = argv[++i];
+    } else if (a == "--seed") {
+      options.seed = std::strtoull(argv[++i], nullptr, 0);
+    } else {
+      return usage();
+    }
+  }
+  if (options.dataDir.empty() || out.empty()) return usage();
+
+  // The run's clock stands still on one day, so that the tables' header dates do not depend on the day
+  // of the build.
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+  runtime.clock().now = [] { return rt::dateTimeFrom(rt::julianFromYmd(2026, 1, 1), 0); };
+
+  try {
+    bool keepUsers = fs::exists(out / "VXUSERTB.DBF");
+    const char* fromEnv = std::getenv("KV_ADMIN_PASSWORD");
+    bool given = fromEnv && *fromEnv;
+    std::string password = given ? fromEnv : generatePassword();
+    options.adminPasswordHash = hashPassword(password);
+
+    Installation inst = buildInstallation(options);
+    auto fail = [](const std::vector<std::string>& problems) {
+      for (const std::string& p : problems) std::fprintf(stderr, "kvinstall: %s\n", p.c_str());
+      return !problems.empty();
+    };
+    if (fail(checkInstallation(inst)) || fail(checkExpressions(inst))) return 1;
+    if (keepUsers) std::erase_if(inst.tables, [](const TableData& t) { return t.file == "VXUSERTB.DBF"; });
+    // Until the new manifest is written the folder does not count as a finished installation.
+    fs::remove(out / "MANIFEST.txt");
+    DbfWriter().write(out, inst);
+    if (fail(compareWritten(out, inst))) return 1;
+    ManifestWriter().write(out, inst);
+
+    if (keepUsers) {
+      std::printf("kvinstall: kept the existing user table of %s\n", out.c_str());
+    } else if (!given) {
+      // Shown once, here; only its hash is stored.
+      std::printf("kvinstall: administrator ADMIN, password: %s\n", password.c_str());
+    }
+    std::fill(password.begin(), password.end(), '\0');
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kvinstall: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
