@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/functions.h"
+#include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "runtime/value/date.h"
 #include "shell/registry.h"
@@ -115,8 +116,58 @@ int64_t readTime(std::string_view s) {
   return ((hour * 60LL + minute) * 60 + second) * 1000;
 }
 
+std::string twoDigits(int v) { return std::string(1, char('0' + v / 10 % 10)) + char('0' + v % 10); }
+
+// A date-time as text under the current settings, in the form a typed value takes: the date in the order
+// and with the mark of SET DATE (SET MARK when set), a two- or four-digit year by SET CENTURY, and the time
+// on the clock of SET HOURS.
+std::string dateTimeText(int64_t millis, const rt::Settings& sets) {
+  rt::Ymd d = rt::ymdFromJulian(rt::julianOf(millis));
+  std::string year = sets.century ? std::to_string(d.year) : twoDigits(d.year % 100);
+  std::string mark;
+  switch (sets.date) {
+    case rt::DateFormat::Ansi:
+    case rt::DateFormat::German:
+      mark = ".";
+      break;
+    case rt::DateFormat::Italian:
+    case rt::DateFormat::Usa:
+      mark = "-";
+      break;
+    default:
+      mark = "/";
+  }
+  if (!sets.mark.empty()) mark = sets.mark;
+  std::string month = twoDigits(d.month), day = twoDigits(d.day), date;
+  switch (orderOf(sets.date)) {
+    case Order::YearFirst:
+      date = year + mark + month + mark + day;
+      break;
+    case Order::DayFirst:
+      date = day + mark + month + mark + year;
+      break;
+    default:
+      date = month + mark + day + mark + year;
+  }
+  int64_t seconds = rt::msOfDay(millis) / 1000;
+  int hour = static_cast<int>(seconds / 3600);
+  std::string suffix;
+  if (sets.hours == 12) {
+    suffix = hour < 12 ? " AM" : " PM";
+    hour = hour % 12 == 0 ? 12 : hour % 12;
+  }
+  std::string time = twoDigits(hour) + ":" + twoDigits(static_cast<int>(seconds / 60 % 60));
+  if (sets.seconds) time += ":" + twoDigits(static_cast<int>(seconds % 60));
+  return date + " " + time + suffix;
+}
+
+// Tells the user what a valid value looks like: the current date and time as text.
 void reportUnrecognisedValue() {
-  // The notice names the form a valid value takes: the current date-time as text.
+  rt::Runtime& run = rt::current();
+  rt::WaitRequest notice;
+  notice.text = "The filter contains an unrecognized data value. A valid value would appear as " +
+                dateTimeText(run.clock().now(), run.sets());
+  run.host().waitWindow(notice);
 }
 
 }  // namespace

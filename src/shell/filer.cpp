@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "runtime/error.h"
+#include "runtime/host/host.h"
+#include "runtime/runtime.h"
 #include "shell/filecase.h"
 #include "shell/text.h"
 
@@ -147,6 +149,13 @@ bool vxfiler(std::string_view function, std::string_view file1, std::string_view
     if (text::trimAll(file2).empty()) return false;
     transfer(*from, file2, fn == "COPY");
     return true;
+  }
+  rt::Names& names = rt::current().names();
+  if (names.exists("vx_debug") && names.value("vx_debug").asLogical()) {
+    rt::MessageRequest notice;
+    notice.text = "Unsupportted File Function type";
+    notice.icon = rt::Icon::Stop;
+    rt::current().host().messageBox(notice);
   }
   return false;
 }

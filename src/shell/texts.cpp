@@ -1,9 +1,11 @@
 #include "shell/texts.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "runtime/error.h"
 #include "runtime/functions.h"
+#include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "shell/registry.h"
 #include "shell/text.h"
@@ -56,6 +58,17 @@ std::string stripalias(std::string_view expression) {
 std::string AddPictFn(std::string_view picture, std::string_view code) {
   if (!picture.empty() && picture.front() == '@') return "@" + std::string(code) + std::string(picture.substr(1));
   return "@" + std::string(code) + " " + std::string(picture);
+}
+
+std::string TRUNCATE(std::string_view text, std::string_view face, double size, std::string_view style,
+                     double width) {
+  rt::Font font{std::string(face), size, std::string(style)};
+  rt::Host& host = rt::current().host();
+  double average = std::max(1, host.averageCharWidth(font));
+  std::string out(text);
+  while (!out.empty() && host.textWidth(out, font) / average > width)
+    out.resize(text::byteOffsetOf(out, text::charCount(out) - 1));
+  return out;
 }
 
 std::string STRPOINT(const rt::Value& number, int width, int decimals) {

@@ -19,6 +19,10 @@ std::string AddPictFn(std::string_view picture, std::string_view code);
 // The number as STR() gives it, with "." as the decimal point whatever SET POINT says. A width or
 // decimals below 0 are not passed (STR's defaults: width 10, no decimals).
 std::string STRPOINT(const rt::Value& number, int width = -1, int decimals = -1);
+// The text with characters dropped from its end until its width in the font (face, size in points,
+// style letters "B", "I"), counted in the font's average character widths, is at most `width`.
+std::string TRUNCATE(std::string_view text, std::string_view face, double size, std::string_view style,
+                     double width);
 // The long date form with a four-digit year ("January 15, 2024").
 std::string fnMDY(const rt::Value& date);
 

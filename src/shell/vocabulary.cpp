@@ -1,6 +1,7 @@
 #include "shell/vocabulary.h"
 
 #include "runtime/functions.h"
+#include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "shell/text.h"
 #include "shell/registry.h"
@@ -93,6 +94,14 @@ std::string lookUp(std::string_view language, std::string_view word) {
   for (const auto& e : entries)
     if (e.match == Vocabulary::Match::LeadingPart && word.substr(0, e.key.size()) == e.key)
       return vocabulary.display(language, e) + std::string(word.substr(e.key.size()));
+  // A word outside the vocabulary is a word the program forgot to list: tell the developer.
+  rt::Names& names = rt::current().names();
+  if (names.exists("vx_debug") && names.value("vx_debug").asLogical()) {
+    rt::MessageRequest notice;
+    notice.text = "VXMEMLOC does not have a case for " + std::string(word);
+    notice.icon = rt::Icon::Warning;
+    rt::current().host().messageBox(notice);
+  }
   return std::string(word);
 }
 

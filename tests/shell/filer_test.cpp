@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/host/scriptedhost.h"
+#include "runtime/runtime.h"
 #include "tempdir.h"
 
 namespace shell {
@@ -100,6 +102,20 @@ TEST(Filer, RefusesAMissingFileOrAnUnknownFunctionAndChangesNothing) {
   EXPECT_EQ(dir.read("sales.dbf"), "table");
   EXPECT_EQ(dir.read("sales.fpt"), "memo");
   EXPECT_FALSE(dir.has("moved.dbf"));
+}
+
+TEST(Filer, AnUnknownFunctionIsReportedInDebugMode) {
+  rt::TestRuntime t;
+  auto host = std::make_shared<rt::ScriptedHost>();
+  t->setHost(host);
+  TempDir dir;
+  dir.write("sales.frx", "layout");
+  EXPECT_FALSE(vxfiler("MOVE", dir.file("sales.frx"), dir.file("moved.frx")));
+  EXPECT_TRUE(host->shown().empty());
+  t->names().assign("vx_debug", rt::Value::logical(true));
+  EXPECT_FALSE(vxfiler("MOVE", dir.file("sales.frx"), dir.file("moved.frx")));
+  EXPECT_EQ(host->texts(rt::Shown::Kind::Message), std::vector<std::string>{"Unsupportted File Function type"});
+  EXPECT_TRUE(dir.has("sales.frx"));
 }
 
 TEST(Filer, CopyOntoItselfLosesNothing) {

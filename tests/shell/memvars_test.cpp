@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "shell/startaids.h"
 #include "shell/types.h"
@@ -64,6 +65,9 @@ TEST(StartAids, RecycleFlipsItsFlag) {
   EXPECT_TRUE(t->names().value("glrecycle").asLogical());
   EXPECT_TRUE(fnRecycle());
   EXPECT_FALSE(t->names().value("glrecycle").asLogical());
+  EXPECT_EQ(t->host().inkey(), rt::key::Esc);
+  EXPECT_EQ(t->host().inkey(), rt::key::Esc);
+  EXPECT_EQ(t->host().inkey(), 0) << "one Esc per call";
   t->names().assign("vxsplash", rt::Value::logical(true));
   AbortLoad();
   EXPECT_FALSE(t->names().exists("vxsplash"));

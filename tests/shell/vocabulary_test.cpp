@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 
 namespace shell {
@@ -77,6 +78,28 @@ TEST(Vocabulary, EveryKeyFindsItsOwnEntryFirst) {
   t->names().assign("_intllang", rt::Value::text("Klingon"));
   for (const auto& e : Vocabulary::entries())
     EXPECT_EQ(vxmemloc(e.key), e.key) << e.key;
+}
+
+}  // namespace
+}  // namespace shell
+
+namespace shell {
+namespace {
+
+TEST(Vocabulary, AWordOutsideTheVocabularyIsReportedInDebugMode) {
+  for (bool debug : {false, true}) {
+    rt::TestRuntime t;
+    auto host = std::make_shared<rt::ScriptedHost>();
+    t->setHost(host);
+    t->names().assign("_intllang", rt::Value::text("French"));
+    t->names().assign("vx_debug", rt::Value::logical(debug));
+    EXPECT_EQ(vxmemloc("Contain"), "Contain");
+    EXPECT_EQ(vxmemloc("\\Contain"), "\\Contain");
+    EXPECT_EQ(vxmemloc("Contains"), "Contains");
+    std::vector<std::string> expected;
+    if (debug) expected = {"VXMEMLOC does not have a case for Contain", "VXMEMLOC does not have a case for Contain"};
+    EXPECT_EQ(host->texts(rt::Shown::Kind::Message), expected) << "debug " << debug;
+  }
 }
 
 }  // namespace
