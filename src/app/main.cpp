@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   rt::Names& names = runtime.names();
   bool titled = names.exists("vx_title") && names.value("vx_title").isText();
   runtime.host().screen().setCaption(titled ? names.value("vx_title").asString() : "Kelvane!");
-  if (screen) screen->show();
+  if (screen) screen->showMaximized();
 
   bool ok = false;
   QTimer::singleShot(0, [&] {

@@ -1,6 +1,8 @@
 #include "ui/qthost.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <cstdint>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -114,7 +116,7 @@ int keyCode(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text) {
 
 QtHost::QtHost() {
   schedule_ = [](int64_t ms, QObject* context, std::function<void()> fire) {
-    QTimer::singleShot(static_cast<int>(ms), context, std::move(fire));
+    QTimer::singleShot(static_cast<int>(std::min<int64_t>(ms, INT32_MAX)), context, std::move(fire));
   };
   if (qApp) qApp->installEventFilter(this);
   screen().onCaption = [this](const std::string& caption) {
@@ -211,7 +213,16 @@ rt::WaitAnswer QtHost::waitWindow(const rt::WaitRequest& request) {
   wait_ = w;
   w->show();
   rt::WaitAnswer answer;
-  if (!request.wait && request.timeoutMs <= 0) return answer;  // stays until the next one or clearWait()
+  if (!request.wait) {
+    // It stays until the next one or clearWait(), or until its time-out closes it.
+    if (request.timeoutMs > 0) {
+      QPointer<QWidget> guard(w);
+      schedule_(request.timeoutMs, w, [this, guard] {
+        if (guard && wait_ == guard) clearWait();
+      });
+    }
+    return answer;
+  }
 
   // Wait for a key or a click anywhere, or for the time-out.
   QEventLoop loop;
@@ -244,7 +255,7 @@ rt::WaitAnswer QtHost::waitWindow(const rt::WaitRequest& request) {
     });
   }
   qApp->installEventFilter(&catcher);
-  if (request.wait || request.timeoutMs > 0) loop.exec();
+  loop.exec();
   qApp->removeEventFilter(&catcher);
   answer.timedOut = timedOut;
   answer.key = timedOut ? 0 : catcher.key;
@@ -325,7 +336,11 @@ void QtHost::progressChanged() {
 QWidget* QtHost::progressWindow() const { return progress_window_.get(); }
 QWidget* QtHost::waitWindowWidget() const { return wait_; }
 
-bool QtHost::hasStatusBar() const { return main_ && main_->statusBar(); }
+bool QtHost::hasStatusBar() const { return main_ && !main_->statusBar()->isHidden(); }
+
+void QtHost::showStatusBar(bool shown) {
+  if (main_) main_->statusBar()->setVisible(shown);
+}
 
 void QtHost::setStatus(const std::string& text) {
   Host::setStatus(text);

@@ -43,6 +43,7 @@ class QtHost : public QObject, public rt::Host {
   std::optional<std::string> putFile(const rt::FileRequest& request) override;
   std::optional<std::string> getFolder(const rt::FolderRequest& request) override;
   bool hasStatusBar() const override;
+  void showStatusBar(bool shown) override;
   void setStatus(const std::string& text) override;
   void beep() override;
   void processEvents() override;

@@ -109,6 +109,29 @@ TEST(QtHost, MessageBoxShowsItsButtonsInOrderWithTheirDefaultAndEsc) {
   EXPECT_TRUE(f.requested.empty()) << "no time-out, no timer";
 }
 
+TEST(QtHost, EscPressesCancelAndNothingOnAYesNoBox) {
+  Fixture f;
+  auto pressEsc = [](QMessageBox* box) {
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box, &esc);
+  };
+  rt::MessageRequest r = ync(0, 1);
+  r.buttons = rt::Buttons::RetryCancel;
+  whenShown<QMessageBox>(pressEsc);
+  EXPECT_EQ(f.host.messageBox(r).caption, "Cancel");
+
+  r.buttons = rt::Buttons::YesNo;
+  bool stillUp = false;
+  whenShown<QMessageBox>([&](QMessageBox* box) {
+    pressEsc(box);
+    QCoreApplication::processEvents();
+    stillUp = box->isVisible();
+    box->buttons().at(1)->click();
+  });
+  EXPECT_EQ(f.host.messageBox(r).caption, "No");
+  EXPECT_TRUE(stillUp) << "Esc does not answer a Yes/No question";
+}
+
 TEST(QtHost, CustomCaptionsWithAccessKeysAndTheCheckBox) {
   Fixture f;
   rt::MessageRequest r;
@@ -221,6 +244,14 @@ TEST(QtHost, WaitWindowWaitsForAKeyOrItsTimeOut) {
   ASSERT_NE(f.host.waitWindowWidget(), nullptr) << "a window that does not wait stays";
   f.host.clearWait();
   EXPECT_EQ(f.host.waitWindowWidget(), nullptr);
+
+  // One that does not wait but has a time-out goes on at once and closes when its timer fires.
+  f.fireTimeouts = true;
+  a = f.host.waitWindow(rt::WaitRequest{"Report saved.", false, 2000, {}});
+  EXPECT_FALSE(a.timedOut);
+  ASSERT_NE(f.host.waitWindowWidget(), nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.host.waitWindowWidget(), nullptr);
 }
 
 TEST(QtHost, KeysPressedOnTheMainScreenReachTheRun) {
@@ -259,6 +290,9 @@ TEST(QtHost, MainScreenCarriesCaptionStatusAndTheApplicationObject) {
   t->setHost(host);
   MainScreen screen(*host);
   EXPECT_TRUE(host->hasStatusBar());
+  host->showStatusBar(false);
+  EXPECT_FALSE(host->hasStatusBar());
+  host->showStatusBar(true);
   rt::current().host().screen().setCaption("Kelvane! Report Writer");
   EXPECT_EQ(screen.windowTitle(), "Kelvane! Report Writer");
   rt::current().host().setStatus("Ready");
@@ -279,6 +313,12 @@ TEST(QtHost, FontMetricsFollowTheFont) {
   EXPECT_GT(f.host.lineHeight(big), f.host.lineHeight(normal));
   EXPECT_GT(f.host.textWidth("Sales by Region", big), f.host.textWidth("Sales by Region", normal));
   EXPECT_EQ(f.host.textWidth("", normal), 0);
+}
+
+TEST(QtHost, OpeningSomethingThatIsNeitherAFileNorAnAddressFails) {
+  Fixture f;
+  EXPECT_FALSE(f.host.openDocument(""));
+  EXPECT_FALSE(f.host.openDocument("no-such-report.pdf"));
 }
 
 }  // namespace

@@ -60,10 +60,10 @@ std::string plainCaption(std::string_view caption) {
 }
 
 int escapeButton(const std::vector<std::string>& captions) {
-  for (const char* wanted : {"CANCEL", "ABORT"}) {
-    for (size_t i = 0; i < captions.size(); ++i)
-      if (upper(plainCaption(captions[i])) == wanted) return static_cast<int>(i) + 1;
-  }
+  for (size_t i = 0; i < captions.size(); ++i)
+    if (upper(plainCaption(captions[i])) == "CANCEL") return static_cast<int>(i) + 1;
+  // A box with nothing but OK closes with it.
+  if (captions.size() == 1 && upper(plainCaption(captions[0])) == "OK") return 1;
   return 0;
 }
 

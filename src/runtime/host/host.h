@@ -46,8 +46,8 @@ enum class Icon { None, Information, Question, Warning, Stop };
 // "Ignore"). Custom returns `custom` itself.
 std::vector<std::string> buttonCaptions(Buttons set, const std::vector<std::string>& custom = {});
 
-// The 1-based position of the button that Esc presses: the one captioned "Cancel" (or, in the
-// Abort/Retry/Ignore set, "Abort"); 0 when Esc presses nothing.
+// The 1-based position of the button that Esc presses: the one captioned "Cancel", or OK when it is the
+// box's only button; 0 when Esc presses nothing (Yes/No, Abort/Retry/Ignore).
 int escapeButton(const std::vector<std::string>& captions);
 
 // A caption without its access-key marker: "\<Yes" and "&Yes" both give "Yes".
@@ -85,7 +85,7 @@ struct ScreenPosition {
 struct WaitRequest {
   std::string text;
   bool wait = true;        // false: show it and go on; it stays until the next wait window or clearWait()
-  int64_t timeoutMs = 0;   // above 0: closes by itself after this long (also when it waits for a key)
+  int64_t timeoutMs = 0;   // above 0: it closes by itself after this long, whether it waits or not
   std::optional<ScreenPosition> at;  // default: the top right corner of the main screen
 };
 
@@ -193,8 +193,10 @@ class Host {
   virtual void progressDestroy();
   const ProgressState& progress() const noexcept { return progress_; }
 
-  // The status line of the main screen; an empty text clears it.
-  virtual bool hasStatusBar() const { return true; }
+  // The status line of the main screen; an empty text clears it. The main screen's status bar can be
+  // switched off; code that writes status messages then shows them some other way.
+  virtual bool hasStatusBar() const = 0;
+  virtual void showStatusBar(bool shown) = 0;
   virtual void setStatus(const std::string& text);
   const std::string& status() const noexcept { return status_; }
 

@@ -135,7 +135,7 @@ MessageAnswer ScriptedHost::messageBox(const MessageRequest& request) {
 WaitAnswer ScriptedHost::waitWindow(const WaitRequest& request) {
   WaitAnswer result;
   std::string answer;
-  if (request.wait || request.timeoutMs > 0) {
+  if (request.wait) {
     auto a = next();
     if (!a) {
       result.timedOut = request.timeoutMs > 0;

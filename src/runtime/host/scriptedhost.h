@@ -71,7 +71,6 @@ class ScriptedHost : public Host {
   // test press Esc in the middle of a countdown.
   void pressKey(int code, int afterPolls = 0);
 
-  void setStatusBar(bool shown) noexcept { statusBar_ = shown; }
   // What openDocument() reports.
   void setOpenResult(bool ok) noexcept { openResult_ = ok; }
   int beeps() const noexcept { return beeps_; }
@@ -87,6 +86,7 @@ class ScriptedHost : public Host {
   void progressUpdate(int percent, std::optional<std::string> secondLine = std::nullopt) override;
   void progressDestroy() override;
   bool hasStatusBar() const override { return statusBar_; }
+  void showStatusBar(bool shown) override { statusBar_ = shown; }
   void setStatus(const std::string& text) override;
   void beep() override;
   void processEvents() override;

@@ -117,6 +117,10 @@ TEST(ScriptedHost, WaitWindowsTakeAnswersOnlyWhenTheyWait) {
   EXPECT_EQ(h.lastKey(), key::Enter);
   WaitRequest timed{"Saved.", true, 2000, {}};
   EXPECT_TRUE(h.waitWindow(timed).timedOut);
+  h.queue(Answer::keyPress('x'));
+  WaitRequest transient{"Saved.", false, 2000, {}};
+  EXPECT_FALSE(h.waitWindow(transient).timedOut) << "it goes on at once";
+  EXPECT_EQ(h.pendingAnswers(), 1u);
 }
 
 TEST(ScriptedHost, EscCanArriveInTheMiddleOfACountdown) {
@@ -191,14 +195,14 @@ TEST(HostRules, ButtonSetsAndTheEscButton) {
     std::vector<std::string> captions;
     int esc;
   } cases[] = {
-      {Buttons::Ok, {"OK"}, 0},
+      {Buttons::Ok, {"OK"}, 1},
       {Buttons::OkCancel, {"OK", "Cancel"}, 2},
       {Buttons::YesNo, {"Yes", "No"}, 0},
       {Buttons::NoYes, {"No", "Yes"}, 0},
       {Buttons::YesNoCancel, {"Yes", "No", "Cancel"}, 3},
       {Buttons::NoYesCancel, {"No", "Yes", "Cancel"}, 3},
       {Buttons::RetryCancel, {"Retry", "Cancel"}, 2},
-      {Buttons::AbortRetryIgnore, {"Abort", "Retry", "Ignore"}, 1},
+      {Buttons::AbortRetryIgnore, {"Abort", "Retry", "Ignore"}, 0},
       {Buttons::Cancel, {"Cancel"}, 1},
   };
   for (const Case& c : cases) {
@@ -207,6 +211,7 @@ TEST(HostRules, ButtonSetsAndTheEscButton) {
     EXPECT_EQ(escapeButton(captions), c.esc) << captions.front();
   }
   EXPECT_EQ(escapeButton({"Yes", "Yes to All", "\\<Cancel"}), 3);
+  EXPECT_EQ(escapeButton({"Close"}), 0);
 }
 
 TEST(HostRules, DefaultButtonOutOfRangeFallsBackToTheFirst) {
