@@ -29,6 +29,9 @@ const std::unordered_map<int, const char*>& messages() {
       {err::GroupDamaged, "The saved value group is damaged."},
       {err::NotAvailable, "This command is not available."},
       {err::ClassNotFound, "Class definition %1 is not found."},
+      {err::InvalidConnection, "Connection handle is invalid."},
+      {err::OdbcError, "Connectivity error: %1"},
+      {err::XmlParse, "XML parse error: %1."},
   };
   return table;
 }

@@ -30,6 +30,9 @@ inline constexpr int AccessDenied = 1705;         // File access is denied.
 inline constexpr int GroupDamaged = 1920;         // The saved value group is damaged.
 inline constexpr int NotAvailable = 1999;         // This command is not available.
 inline constexpr int ClassNotFound = 1733;        // Class definition %1 is not found.
+inline constexpr int InvalidConnection = 1466;    // Connection handle is invalid.
+inline constexpr int OdbcError = 1526;            // Connectivity error: %1
+inline constexpr int XmlParse = 2034;             // XML parse error: %1.
 }  // namespace err
 
 class Error : public std::runtime_error {

@@ -1,0 +1,301 @@
+// The pass-through functions against a PostgreSQL server that the tests start for themselves: a new
+// cluster in a temporary folder, listening on a free loopback port, stopped when the tests end. The server
+// refuses to run as root, so under root it runs as the `postgres` system user. A server that cannot start
+// fails the tests.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+
+#include "passthrough.h"
+#include "runtime/error.h"
+#include "runtime/value/date.h"
+
+using namespace kvtest;
+
+namespace {
+
+const char* kBin = "/usr/lib/postgresql/15/bin/";
+const char* kDriver = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
+const char* kUser = "kvtest";
+const char* kPassword = "Pg-Test-Secret";
+
+// Runs a program (no shell) with its output appended to `log`; its exit status, or -1.
+int run(std::vector<std::string> argv, const std::string& log) {
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd >= 0) {
+      dup2(fd, 1);
+      dup2(fd, 2);
+    }
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A port that nothing listens on at the moment.
+int freePort() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = 0;
+  socklen_t len = sizeof a;
+  int port = -1;
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  close(s);
+  return port;
+}
+
+class Server {
+ public:
+  bool start(std::string& why) {
+    std::vector<std::string> as;  // how to run the server's programs
+    if (geteuid() == 0) {
+      passwd* pw = getpwnam("postgres");
+      if (!pw) {
+        why = "running as root and there is no postgres user to run the server as";
+        return false;
+      }
+      if (chown(dir_.path().c_str(), pw->pw_uid, pw->pw_gid) != 0) {
+        why = "cannot hand the server's folder to the postgres user";
+        return false;
+      }
+      as = {"/usr/sbin/runuser", "-u", "postgres", "--"};
+    }
+    auto cmd = [&](std::vector<std::string> args) {
+      std::vector<std::string> all = as;
+      all.insert(all.end(), args.begin(), args.end());
+      return run(all, log_);
+    };
+    {
+      std::ofstream pw(dir_.file("pw"));
+      pw << kPassword << "\n";
+    }
+    if (geteuid() == 0) {
+      passwd* pw = getpwnam("postgres");
+      if (chown(dir_.file("pw").c_str(), pw->pw_uid, pw->pw_gid) != 0) return false;
+    }
+    log_ = dir_.file("server.log");
+    if (cmd({std::string(kBin) + "initdb", "-D", dir_.file("data"), "-U", kUser, "--auth=md5",
+             "--pwfile=" + dir_.file("pw"), "-E", "UTF8", "--locale=C", "-N"}) != 0) {
+      why = "initdb failed: see " + log_;
+      return false;
+    }
+    // Another program may take the port between the probe and the start: try a few.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      port_ = freePort();
+      // TCP on the loopback only: no socket file, whose path could be too long in a deep temporary folder.
+      std::string opts = "-p " + std::to_string(port_) +
+                         " -c listen_addresses=127.0.0.1 -c unix_socket_directories='' -c fsync=off";
+      if (cmd({std::string(kBin) + "pg_ctl", "-D", dir_.file("data"), "-l", dir_.file("pg.log"), "-w", "-t",
+               "60", "-o", opts, "start"}) == 0) {
+        started_ = true;
+        return true;
+      }
+    }
+    why = "the server did not start: see " + dir_.file("pg.log");
+    return false;
+  }
+  ~Server() {
+    if (!started_) return;
+    std::vector<std::string> argv = {
+        std::string(kBin) + "pg_ctl", "-D", dir_.file("data"), "-m", "immediate", "-w", "stop"};
+    if (geteuid() == 0) argv.insert(argv.begin(), {"/usr/sbin/runuser", "-u", "postgres", "--"});
+    run(argv, log_);
+  }
+  std::string connectionString(const std::string& password = kPassword) const {
+    return std::string("DRIVER=") + kDriver + ";Server=127.0.0.1;Port=" + std::to_string(port_) +
+           ";Database=postgres;UID=" + kUser + ";PWD=" + password + ";BoolsAsChar=0";
+  }
+
+ private:
+  TempDir dir_;
+  std::string log_ = "/dev/null";
+  int port_ = 0;
+  bool started_ = false;
+};
+
+class Postgres : public ::testing::Test {
+ protected:
+  // One server for every test of the suite in this process.
+  static void SetUpTestSuite() {
+    server_ = std::make_unique<Server>();
+    if (!server_->start(why_)) server_.reset();
+  }
+  static void TearDownTestSuite() { server_.reset(); }
+
+  void SetUp() override { ASSERT_TRUE(server_) << why_; }
+
+  int open() {
+    int h = code("SQLSTRINGCONNECT", {T(server_->connectionString())});
+    EXPECT_GT(h, 0) << allErrorText();
+    return h;
+  }
+
+  static std::unique_ptr<Server> server_;
+  static std::string why_;
+  rt::TestRuntime rt;
+};
+
+std::unique_ptr<Server> Postgres::server_;
+std::string Postgres::why_;
+
+TEST_F(Postgres, AsynchronousSleepIsStillRunningUntilCancelled) {
+  int h = open();
+  ASSERT_EQ(1, code("SQLSETPROP", {N(h), T("Asynchronous"), rt::Value::logical(true)}));
+  EXPECT_EQ(0, code("SQLEXEC", {N(h), T("SELECT pg_sleep(5) AS slept"), T("sleepy")}));
+  // A poll while the server sleeps: still running.
+  EXPECT_EQ(0, code("SQLEXEC", {N(h), T("SELECT pg_sleep(5) AS slept"), T("sleepy")}));
+  EXPECT_TRUE(call("SQLGETPROP", {N(h), T("ConnectBusy")}).asLogical());
+
+  EXPECT_EQ(1, code("SQLCANCEL", {N(h)}));
+  // The statement ended by the cancel, not by running out its five seconds: the server said so, and it
+  // delivered no result.
+  EXPECT_FALSE(call("SQLGETPROP", {N(h), T("ConnectBusy")}).asLogical());
+  EXPECT_NE(std::string::npos, allErrorText().find("cancel")) << allErrorText();
+  EXPECT_FALSE(hasCursor("sleepy"));
+
+  // The connection takes the next statement.
+  EXPECT_EQ(0, code("SQLEXEC", {N(h), T("SELECT 41 + 1 AS answer")}));
+  int rc = 0;
+  while ((rc = code("SQLEXEC", {N(h), T("SELECT 41 + 1 AS answer")})) == 0) {
+  }
+  EXPECT_EQ(1, rc) << allErrorText();
+  EXPECT_EQ(42, cursor("SQLRESULT").rows.at(0).at(0).asInteger());
+}
+
+TEST_F(Postgres, ClosingAConnectionOrTheRunStopsItsStatement) {
+  {
+    rt::TestRuntime inner;  // a run that ends while its statement sleeps
+    int h = open();
+    ASSERT_EQ(1, code("SQLSETPROP", {N(h), T("Asynchronous"), rt::Value::logical(true)}));
+    EXPECT_EQ(0, code("SQLEXEC", {N(h), T("SELECT pg_sleep(5)")}));
+  }
+  int h = open();
+  ASSERT_EQ(1, code("SQLSETPROP", {N(h), T("Asynchronous"), rt::Value::logical(true)}));
+  EXPECT_EQ(0, code("SQLEXEC", {N(h), T("SELECT pg_sleep(5)")}));
+  EXPECT_EQ(1, code("SQLDISCONNECT", {N(h)}));
+
+  // Neither sleep is left on the server.
+  int watch = open();
+  ASSERT_EQ(1,
+            code("SQLEXEC", {N(watch), T("SELECT count(*) AS n FROM pg_stat_activity WHERE state = 'active' "
+                                         "AND query LIKE 'SELECT pg_sleep%'")}))
+      << allErrorText();
+  EXPECT_EQ(0, cursor("SQLRESULT").rows.at(0).at(0).asNumber());
+}
+
+TEST_F(Postgres, TwoResultSetsOfOneBatch) {
+  int h = open();
+  const char* batch = "SELECT 1 AS a; SELECT 'x'::varchar(5) AS b, 2 AS c";
+  // In batch mode both arrive at once, the second under the next name of the series.
+  EXPECT_EQ(2, code("SQLEXEC", {N(h), T(batch), T("res")})) << allErrorText();
+  EXPECT_EQ(1, cursor("res").rows.at(0).at(0).asInteger());
+  EXPECT_EQ("x", cursor("res1").rows.at(0).at(0).asString());
+  EXPECT_EQ(2, cursor("res1").rows.at(0).at(1).asInteger());
+
+  // Without batch mode the second waits for SQLMORERESULTS.
+  ASSERT_EQ(1, code("SQLSETPROP", {N(h), T("BatchMode"), rt::Value::logical(false)}));
+  EXPECT_EQ(1, code("SQLEXEC", {N(h), T(batch), T("one")})) << allErrorText();
+  EXPECT_TRUE(hasCursor("one"));
+  EXPECT_FALSE(hasCursor("one1"));
+  EXPECT_EQ(1, code("SQLMORERESULTS", {N(h)})) << allErrorText();
+  EXPECT_EQ("x", cursor("one1").rows.at(0).at(0).asString());
+  EXPECT_EQ(2, code("SQLMORERESULTS", {N(h)}));
+}
+
+TEST_F(Postgres, ServerTypesMapWithNulls) {
+  int h = open();
+  ASSERT_EQ(1, code("SQLEXEC",
+                    {N(h), T("CREATE TEMP TABLE ty (code char(5), name varchar(300), amount numeric(10,2), "
+                             "huge numeric(30,5), cash money, n int, big bigint, f double precision, "
+                             "flag boolean, born date, seen timestamp, raw bytea)")}))
+      << allErrorText();
+  ASSERT_EQ(
+      1,
+      code(
+          "SQLEXEC",
+          {N(h),
+           T("INSERT INTO ty VALUES ('AB', 'long \xc3\xa9\xe2\x82\xac', -1234.56, 1.5, 12.34, 7, 9000000000, "
+             "2.25, true, '2023-12-31', '2023-12-31 23:59:58', '\\x0001ff'), "
+             "(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)")}))
+      << allErrorText();
+  ASSERT_EQ(1, code("SQLEXEC", {N(h), T("SELECT * FROM ty ORDER BY n NULLS LAST"), T("ty")}))
+      << allErrorText();
+  const auto& rs = cursor("ty");
+  struct Expect {
+    char type;
+    int width, decimals;
+  };
+  const Expect want[] = {{'C', 5, 0},  {'M', 4, 0}, {'N', 12, 2}, {'B', 8, 5}, {'Y', 8, 4}, {'I', 4, 0},
+                         {'N', 20, 0}, {'B', 8, 0}, {'L', 1, 0},  {'D', 8, 0}, {'T', 8, 0}, {'G', 4, 0}};
+  ASSERT_EQ(std::size(want), rs.columns.size());
+  for (size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(rs.columns[i].name);
+    EXPECT_EQ(want[i].type, rs.columns[i].type);
+    EXPECT_EQ(want[i].width, rs.columns[i].width);
+    EXPECT_EQ(want[i].decimals, rs.columns[i].decimals);
+    EXPECT_TRUE(rs.rows.at(1).at(i).isNull());
+    EXPECT_EQ(want[i].type, rs.rows.at(1).at(i).typeLetter());
+  }
+  const auto& r = rs.rows.at(0);
+  EXPECT_EQ("AB   ", r[0].asString());
+  EXPECT_EQ("long \xc3\xa9\xe2\x82\xac", r[1].asString());  // UTF-8 both ways
+  EXPECT_DOUBLE_EQ(-1234.56, r[2].asNumber());
+  EXPECT_EQ(123400, r[4].currencyScaled());
+  EXPECT_EQ(7, r[5].asInteger());
+  EXPECT_DOUBLE_EQ(9000000000.0, r[6].asNumber());
+  EXPECT_TRUE(r[8].asLogical());
+  EXPECT_EQ(rt::julianFromYmd(2023, 12, 31), r[9].julianDay());
+  EXPECT_EQ(rt::dateTimeFrom(rt::julianFromYmd(2023, 12, 31), (23 * 3600 + 59 * 60 + 58) * 1000LL),
+            r[10].millis());
+  EXPECT_EQ(std::string("\x00\x01\xff", 3), r[11].asString());
+  // The server holds characters, not bytes taken one by one.
+  ASSERT_EQ(1, code("SQLEXEC", {N(h), T("SELECT char_length(name) AS n FROM ty WHERE code = 'AB'")}));
+  EXPECT_EQ(7, cursor("SQLRESULT").rows.at(0).at(0).asInteger());
+}
+
+TEST_F(Postgres, QueryTimeoutEndsAStatement) {
+  int h = open();
+  ASSERT_EQ(1, code("SQLSETPROP", {N(h), T("QueryTimeOut"), N(1)}));
+  EXPECT_EQ(-1, code("SQLEXEC", {N(h), T("SELECT pg_sleep(5)")}));
+  EXPECT_EQ(rt::err::OdbcError, lastError().number);
+  EXPECT_FALSE(lastError().odbc.empty());
+}
+
+TEST_F(Postgres, LoginsNeverShowThePassword) {
+  int h = open();
+  EXPECT_EQ(std::string::npos, call("SQLGETPROP", {N(h), T("ConnectString")}).asString().find(kPassword));
+
+  const std::string wrong = "Wr0ng-Pass-Word";
+  EXPECT_EQ(-1, code("SQLSTRINGCONNECT", {T(server_->connectionString(wrong))}));
+  EXPECT_EQ(rt::err::OdbcError, lastError().number);
+  EXPECT_NE(std::string::npos, allErrorText().find("password authentication failed")) << allErrorText();
+  EXPECT_EQ(std::string::npos, allErrorText().find(wrong));
+
+  EXPECT_EQ(-1, code("SQLCONNECT", {T("no_such_source"), T(kUser), T(wrong)}));
+  EXPECT_EQ(rt::err::OdbcError, lastError().number);
+  EXPECT_NE(std::string::npos, allErrorText().find("not found")) << allErrorText();
+  EXPECT_EQ(std::string::npos, allErrorText().find(wrong));
+}
+
+}  // namespace
