@@ -7,6 +7,7 @@
 #include "runtime/functions.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
+#include "runtime/value/date.h"
 #include "shell/registry.h"
 #include "shell/text.h"
 
@@ -80,8 +81,14 @@ std::string STRPOINT(const rt::Value& number, int width, int decimals) {
 }
 
 std::string fnMDY(const rt::Value& date) {
-  TemporarySet<bool> century(rt::current().sets().century, true);
-  return callFunction("MDY", {arg(date)}).asString();
+  if (date.type() != rt::Type::Date && date.type() != rt::Type::DateTime) throw rt::Error(rt::err::InvalidArgument);
+  int32_t jd = date.type() == rt::Type::Date ? date.julianDay() : rt::julianOf(date.millis());
+  if (date.isNull() || jd == 0) return {};
+  rt::Ymd d = rt::ymdFromJulian(jd);
+  std::string day = std::to_string(d.day);
+  if (day.size() < 2) day.insert(0, "0");
+  std::string month = callFunction("CMONTH", {arg(rt::Value::date(jd))}).asString();
+  return month + " " + day + ", " + std::to_string(d.year);
 }
 
 namespace {

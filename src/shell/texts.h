@@ -23,7 +23,7 @@ std::string STRPOINT(const rt::Value& number, int width = -1, int decimals = -1)
 // style letters "B", "I"), counted in the font's average character widths, is at most `width`.
 std::string TRUNCATE(std::string_view text, std::string_view face, double size, std::string_view style,
                      double width);
-// The long date form with a four-digit year ("January 15, 2024").
+// The long date form with a four-digit year ("January 05, 2024"); empty for the empty date.
 std::string fnMDY(const rt::Value& date);
 
 }  // namespace shell
