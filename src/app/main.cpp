@@ -8,7 +8,10 @@
 
 #include "app/commandline.h"
 #include "runtime/host/scriptedhost.h"
+#include "runtime/error.h"
 #include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "shell/vxbatch.h"
 #include "shell/vxkelvane.h"
 #include "ui/mainscreen.h"
 #include "ui/qthost.h"
@@ -70,9 +73,22 @@ int main(int argc, char** argv) {
   runtime.host().screen().setCaption(titled ? names.value("vx_title").asString() : "Kelvane!");
   if (screen) screen->showMaximized();
 
+  if (!cl.batchFile.empty()) {
+    try {
+      rt::UseOptions options;
+      options.alias = "VX_Batch";
+      options.area = 0;
+      rt::session().use(cl.batchFile, options);
+    } catch (const rt::Error& e) {
+      std::fprintf(stderr, "kelvane: %s\n", e.message().c_str());
+      return 2;
+    }
+  }
+
   bool ok = false;
   QTimer::singleShot(0, [&] {
     ok = shell::vxkelvane(cl.entry);
+    if (cl.dumpBatch) std::fputs(shell::dumpBatch().c_str(), stdout);
     // A headless run ends with its entry call; with windows, the main screen stays until it is closed.
     if (offscreen) qapp.quit();
   });

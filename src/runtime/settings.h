@@ -36,6 +36,7 @@ struct Settings {
   bool multiLocks = true;     // SET MULTILOCKS
   bool nullDefault = false;   // SET NULL: new columns allow nulls
   int memoWidth = 50;         // SET MEMOWIDTH
+  bool escape = true;         // SET ESCAPE: Esc interrupts a running script
   int codePage = 1252;        // CPCURRENT(): the code page of text in and out of CHR/ASC
 };
 

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "runtime/table/dbf.h"
+#include "shell/vxbatch.h"
+
 namespace app {
 namespace {
 
@@ -121,6 +124,35 @@ TEST(Kelvane, HeadlessRunWritesWhatItShowsToTheLog) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("status Ready"), std::string::npos) << text.str();
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Kelvane, EntryCallRefusalsAndTheCommandTable) {
+  char dir[] = "/tmp/kv_app_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string log = std::string(dir) + "/run.log";
+  auto logText = [&] {
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  std::string out;
+  EXPECT_EQ(runKelvane("--headless --log " + log + " REPORT", out), 1) << out;
+  EXPECT_NE(logText().find("Application must be started using \"DO VERARUD\"..."), std::string::npos) << logText();
+
+  EXPECT_EQ(runKelvane("--headless --dump-batch --log " + log + " REQUEST 'sales by make'", out), 0) << out;
+  EXPECT_NE(out.find("request=SALES BY MAKE\taction=RUN\tuse_login=.T.\n"), std::string::npos) << out;
+
+  // A caller's own command table goes through the same checks.
+  std::string table = std::string(dir) + "/mybatch.dbf";
+  {
+    auto fields = shell::batchFields();
+    std::erase_if(fields, [](const rt::FieldDef& f) { return f.name == "HEADING"; });
+    rt::Table::create(table, fields);
+  }
+  EXPECT_EQ(runKelvane("--headless --log " + log + " --batch " + table + " REQUEST", out), 1) << out;
+  EXPECT_NE(logText().find("VX_Batch field HEADING does not exist."), std::string::npos) << logText();
   std::filesystem::remove_all(dir);
 }
 

@@ -1,0 +1,141 @@
+#include "runtime/script/scriptstate.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "runtime/names/names.h"
+#include "runtime/runtime.h"
+#include "runtime/script/lines.h"
+#include "runtime/script/program.h"
+
+namespace rt {
+
+namespace fs = std::filesystem;
+
+ScriptError::ScriptError(const Error& e, ErrorInfo where)
+    : Error(Error::withMessage(e.number(), e.message())), where_(std::move(where)) {
+  where_.detail = e.detail();
+}
+
+ScriptStopped::ScriptStopped(bool cancelled)
+    : Error(Error::withMessage(err::Interrupted, cancelled ? "The program was cancelled." : errorMessage(err::Interrupted))),
+      cancelled_(cancelled) {}
+
+ScriptState& scriptState() { return current().get<ScriptState>(); }
+
+namespace {
+
+// A file in `folder` whose name is `name` in any letter case; empty when there is none.
+std::string findInFolder(const fs::path& folder, const std::string& name) {
+  std::error_code ec;
+  fs::path exact = folder / name;
+  if (fs::is_regular_file(exact, ec)) return exact.string();
+  std::string want = script::upper(name);
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (script::upper(it->path().filename().string()) == want && it->is_regular_file(ec)) return it->path().string();
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string ScriptState::findProgram(std::string_view name) const {
+  std::string n = script::trim(name);
+  if (n.empty()) return {};
+  fs::path p(n);
+  if (!p.has_extension()) p += ".prg";
+  if (p.has_parent_path()) return findInFolder(p.parent_path(), p.filename().string());
+  if (programPath.empty()) return findInFolder(".", p.string());
+  for (const auto& folder : programPath) {
+    std::string found = findInFolder(folder, p.string());
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+Script ScriptState::loadProgram(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw Error(err::FileNotFound, path);
+  int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  auto it = files_.find(path);
+  if (it != files_.end() && it->second.mtime == mtime && it->second.size == st.st_size &&
+      it->second.inode == st.st_ino)
+    return it->second.script;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Error(err::AccessDenied, path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  Script s = Script::compile(text.str(), fs::path(path).stem().string(), path);
+  files_[path] = Cached{mtime, static_cast<int64_t>(st.st_size), static_cast<uint64_t>(st.st_ino), s};
+  return s;
+}
+
+const FunctionInfo* ScriptState::userFunction(std::string_view name) {
+  std::shared_ptr<const script::Program> prog;
+  const script::Proc* proc = nullptr;
+  for (auto it = stack.rbegin(); it != stack.rend() && !proc; ++it)
+    if (it->program && (proc = it->program->find(name))) prog = it->program;
+  if (!proc) {
+    std::string path = findProgram(name);
+    if (path.empty()) return nullptr;
+    prog = loadProgram(path).program();
+    proc = &prog->main;
+  }
+  auto key = std::make_pair(static_cast<const void*>(proc), std::string());
+  auto found = userFns_.find(key);
+  if (found != userFns_.end()) return &found->second;
+  FunctionInfo info;
+  info.name = upperName(name);
+  info.minArgs = 0;
+  info.maxArgs = -1;
+  // The closure keeps its program alive, so the procedure it points into stays valid.
+  info.fn = [prog, proc](std::vector<CallArg>& args) { return script::invoke(prog, *proc, args); };
+  return &userFns_.emplace(key, std::move(info)).first->second;
+}
+
+ErrorTrap::ErrorTrap(std::function<void(const ErrorInfo&)> onError) {
+  ScriptState& st = scriptState();
+  savedText_ = st.onError;
+  savedNative_ = st.nativeTrap;
+  st.nativeTrap = std::move(onError);
+}
+
+ErrorTrap::~ErrorTrap() {
+  ScriptState& st = scriptState();
+  st.onError = savedText_;
+  st.nativeTrap = savedNative_;
+}
+
+Value callProgram(std::string_view name, std::vector<CallArg> args) {
+  ScriptState& st = scriptState();
+  std::string path = st.findProgram(name);
+  if (!path.empty()) return st.loadProgram(path).run(std::move(args));
+  if (const FunctionInfo* fn = functions().find(name)) {
+    int n = static_cast<int>(args.size());
+    if (n < fn->minArgs || (fn->maxArgs >= 0 && n > fn->maxArgs)) throw Error(err::InvalidArgument);
+    return fn->fn(args);
+  }
+  throw Error(err::FileNotFound, script::trim(name) + ".prg");
+}
+
+std::string configProgram() {
+  const Variable* v = current().names().find("pg_config");
+  if (!v) return "VXCONFIG";
+  if (v->isArray() || !v->value.isText()) return {};
+  std::string name = script::trim(v->value.asString());
+  if (script::upper(name) == "NOCONFIG") return {};
+  return name;
+}
+
+void callConfig(std::string_view event) {
+  std::string name = configProgram();
+  if (name.empty()) return;
+  std::vector<CallArg> args(1);
+  args[0].value = Value::text(std::string(event));
+  callProgram(name, std::move(args));
+}
+
+}  // namespace rt

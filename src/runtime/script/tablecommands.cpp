@@ -1,0 +1,291 @@
+// The table commands of scripts over the current data session: SELECT, USE, GO, SKIP, REPLACE,
+// APPEND BLANK, DELETE, LOCATE, SEEK and SCAN.
+
+#include "runtime/script/tablecommands.h"
+
+#include <cmath>
+
+#include "runtime/error.h"
+#include "runtime/expr/expr.h"
+#include "runtime/script/lines.h"
+#include "runtime/script/program.h"
+#include "runtime/session/session.h"
+
+namespace rt::script {
+
+namespace {
+
+const std::vector<std::string_view> kScopeWords = {"FOR", "WHILE", "NEXT", "ALL", "REST", "RECORD", "IN"};
+
+Condition condition(const std::string& text) {
+  if (text.empty()) return {};
+  Expr e = Expr::compile(text);
+  return Condition{text, [e] { return e.test(); }};
+}
+
+int64_t whole(const std::string& text) {
+  Value v = Expr::compile(text).eval();
+  if (!v.isNumeric()) throw Error(err::DataTypeMismatch);
+  return static_cast<int64_t>(std::floor(v.asNumber()));
+}
+
+// A name written plainly or as (expression): the name's text.
+std::string nameOf(const std::string& text) {
+  if (!text.empty() && text[0] == '(') {
+    Value v = Expr::compile(text).eval();
+    if (!v.isText()) throw Error(err::DataTypeMismatch);
+    return trim(v.asString());
+  }
+  return text;
+}
+
+// The work area an IN clause names (a number or an alias), or the selected one.
+WorkArea& areaOf(const std::string& in) {
+  Session& s = session();
+  if (in.empty()) return s.current();
+  if (!in.empty() && in[0] == '(') {
+    Value v = Expr::compile(in).eval();
+    if (v.isNumeric()) return s.area(static_cast<int>(v.asNumber()));
+    if (v.isText()) return s.byAlias(trim(v.asString()));
+    throw Error(err::DataTypeMismatch);
+  }
+  if (std::isdigit(static_cast<unsigned char>(in[0]))) return s.area(std::stoi(in));
+  return s.byAlias(in);
+}
+
+// Which records a command visits, from its scope and FOR/WHILE clauses. Without any, the current record.
+struct Visit {
+  RecordScope scope = RecordScope{RecordScope::Record, 0};
+  Condition forCond, whileCond;
+  std::string in;
+  bool explicitScope = false;
+};
+
+Visit visitOf(const std::vector<Clause>& clauses, WorkArea* current = nullptr) {
+  Visit v;
+  for (const auto& c : clauses) {
+    if (c.key == "FOR") v.forCond = condition(c.text);
+    if (c.key == "WHILE") v.whileCond = condition(c.text);
+    if (c.key == "ALL") v.scope = RecordScope::all(), v.explicitScope = true;
+    if (c.key == "REST") v.scope = RecordScope::rest(), v.explicitScope = true;
+    if (c.key == "NEXT") v.scope = RecordScope::next(static_cast<uint32_t>(whole(c.text))), v.explicitScope = true;
+    if (c.key == "RECORD")
+      v.scope = RecordScope{RecordScope::Record, static_cast<uint32_t>(whole(c.text))}, v.explicitScope = true;
+    if (c.key == "IN") v.in = c.text;
+  }
+  // A FOR clause alone means every record; a WHILE clause alone the rest.
+  if (!v.explicitScope) {
+    if (v.forCond) v.scope = RecordScope::all();
+    else if (v.whileCond) v.scope = RecordScope::rest();
+  }
+  (void)current;
+  return v;
+}
+
+void visit(WorkArea& a, Visit& v, const std::function<void()>& fn) {
+  if (v.scope.kind == RecordScope::Record && v.scope.count == 0) {
+    if (a.eof()) return;
+    v.scope.count = a.recno();
+  }
+  a.forEach(v.scope, v.forCond, v.whileCond, [&] {
+    fn();
+    return true;
+  });
+}
+
+void selectCommand(const std::string& rest) {
+  Session& s = session();
+  if (rest.empty()) throw Error(err::Syntax);
+  if (rest[0] == '(') {
+    Value v = Expr::compile(rest).eval();
+    if (v.isNumeric()) s.select(static_cast<int>(v.asNumber()));
+    else if (v.isText()) s.select(trim(v.asString()));
+    else throw Error(err::DataTypeMismatch);
+  } else if (std::isdigit(static_cast<unsigned char>(rest[0]))) {
+    s.select(std::stoi(rest));
+  } else {
+    s.select(rest);
+  }
+}
+
+void useCommand(const std::string& rest) {
+  auto clauses = splitClauses(rest, {"IN", "ALIAS", "EXCLUSIVE", "SHARED", "AGAIN", "ORDER", "NOUPDATE", "TAG"});
+  Session& s = session();
+  UseOptions opt;
+  std::string file = nameOf(clauses[0].text), order, in;
+  for (const auto& c : clauses) {
+    if (c.key == "IN") in = c.text;
+    if (c.key == "ALIAS") opt.alias = nameOf(c.text);
+    if (c.key == "EXCLUSIVE") opt.exclusive = true;
+    if (c.key == "AGAIN") opt.again = true;
+    if (c.key == "NOUPDATE") opt.readOnly = true;
+    if (c.key == "ORDER") order = upper(firstWord(c.text)) == "TAG" ? afterWord(c.text) : c.text;
+  }
+  // IN 0: the lowest free area.
+  bool free = !in.empty() && std::isdigit(static_cast<unsigned char>(in[0])) && std::stoi(in) == 0;
+  int number = free ? s.nextFree() : in.empty() ? s.selected() : areaOf(in).number();
+  if (file.empty()) {
+    s.close(number);  // USE alone closes the area
+    return;
+  }
+  opt.area = number;
+  WorkArea& a = s.use(file, opt);
+  if (!order.empty()) a.setOrder(nameOf(order));
+}
+
+void goCommand(const std::string& rest) {
+  auto clauses = splitClauses(rest, {"IN", "TOP", "BOTTOM", "RECORD"});
+  WorkArea* a = nullptr;
+  for (const auto& c : clauses)
+    if (c.key == "IN") a = &areaOf(c.text);
+  if (!a) a = &session().current();
+  for (const auto& c : clauses) {
+    if (c.key == "TOP") return a->goTop();
+    if (c.key == "BOTTOM") return a->goBottom();
+    if ((c.key.empty() || c.key == "RECORD") && !c.text.empty()) {
+      int64_t n = whole(c.text);
+      if (n < 1) throw Error(err::RecordOutOfRange);
+      return a->goTo(static_cast<uint32_t>(n));
+    }
+  }
+  throw Error(err::Syntax);
+}
+
+void skipCommand(const std::string& rest) {
+  auto clauses = splitClauses(rest, {"IN"});
+  WorkArea& a = areaOf(clauses.size() > 1 ? clauses[1].text : "");
+  a.skip(clauses[0].text.empty() ? 1 : whole(clauses[0].text));
+}
+
+void replaceCommand(const std::string& rest) {
+  auto clauses = splitClauses(rest, kScopeWords);
+  struct Item {
+    std::string alias, field;
+    Expr value;
+    bool additive = false;
+  };
+  std::vector<Item> items;
+  for (const auto& part : splitCommas(clauses[0].text)) {
+    auto p = splitClauses(part, {"WITH", "ADDITIVE"});
+    if (p.size() < 2 || p[1].key != "WITH" || p[0].text.empty()) throw Error(err::Syntax);
+    Item it;
+    std::string name = p[0].text;
+    size_t dot = name.find("->") != std::string::npos ? name.find("->") : name.find('.');
+    if (dot != std::string::npos) {
+      it.alias = name.substr(0, dot);
+      name = name.substr(dot + (name[dot] == '-' ? 2 : 1));
+    }
+    it.field = trim(name);
+    it.value = Expr::compile(p[1].text);
+    it.additive = p.size() > 2;
+    items.push_back(std::move(it));
+  }
+  Visit v = visitOf(clauses);
+  WorkArea& a = areaOf(v.in);
+  visit(a, v, [&] {
+    for (const auto& it : items) {
+      WorkArea& target = it.alias.empty() ? a : areaOf(it.alias);
+      Value value = it.value.eval();
+      if (it.additive) {
+        Value old = target.get(it.field);
+        if (old.isText() && value.isText()) value = Value::memo(old.asString() + value.asString());
+      }
+      target.replace(it.field, value);
+    }
+  });
+}
+
+void appendCommand(const std::string& rest) {
+  auto clauses = splitClauses(rest, {"BLANK", "IN"});
+  bool blank = false;
+  std::string in;
+  for (const auto& c : clauses) {
+    if (c.key == "BLANK") blank = true;
+    if (c.key == "IN") in = c.text;
+    if (c.key.empty() && !c.text.empty()) throw Error(err::NotAvailable);  // APPEND FROM a file
+  }
+  if (!blank) throw Error(err::NotAvailable);
+  areaOf(in).appendBlank();
+}
+
+void deleteCommand(const std::string& rest) {
+  // DELETE FILE and DELETE TAG reach files and indexes: not for scripts.
+  std::string w = upper(firstWord(rest));
+  if (w == "FILE" || w == "TAG") throw Error(err::NotAvailable);
+  auto clauses = splitClauses(rest, kScopeWords);
+  if (!clauses[0].text.empty()) throw Error(err::Syntax);
+  Visit v = visitOf(clauses);
+  WorkArea& a = areaOf(v.in);
+  visit(a, v, [&] { a.deleteRecord(); });
+}
+
+void locateCommand(const std::string& rest) {
+  auto clauses = splitClauses(rest, kScopeWords);
+  if (!clauses[0].text.empty()) throw Error(err::Syntax);
+  Visit v = visitOf(clauses);
+  if (!v.explicitScope) v.scope = RecordScope::all();
+  areaOf(v.in).locate(v.forCond ? v.forCond : Condition{".T.", [] { return true; }}, v.scope, v.whileCond);
+}
+
+void seekCommand(const std::string& rest) {
+  auto clauses = splitClauses(rest, {"ORDER", "IN", "TAG"});
+  if (clauses[0].text.empty()) throw Error(err::Syntax);
+  Value key = Expr::compile(clauses[0].text).eval();
+  WorkArea* a = &session().current();
+  std::string order;
+  for (const auto& c : clauses) {
+    if (c.key == "IN") a = &areaOf(c.text);
+    if (c.key == "ORDER" || c.key == "TAG") order = upper(firstWord(c.text)) == "TAG" ? afterWord(c.text) : c.text;
+  }
+  if (!order.empty()) a->setOrder(nameOf(order));
+  uint32_t r = a->order().seek(key);
+  // The pointer goes to the record (FOUND() true) or past the end (FOUND() false).
+  if (r) {
+    a->locate(Condition{"", [] { return true; }}, RecordScope{RecordScope::Record, r});
+  } else {
+    a->goBottom();
+    if (!a->eof()) {
+      a->locate(Condition{"", [] { return false; }}, RecordScope{RecordScope::Record, a->recno()});
+      a->skip(1);
+    }
+  }
+}
+
+}  // namespace
+
+void tableCommand(const std::string& word, const std::string& rest) {
+  if (word == "SELECT") return selectCommand(rest);
+  if (word == "USE") return useCommand(rest);
+  if (word == "GO" || word == "GOTO") return goCommand(rest);
+  if (word == "SKIP") return skipCommand(rest);
+  if (word == "REPLACE") return replaceCommand(rest);
+  if (word == "APPEND") return appendCommand(rest);
+  if (word == "DELETE") return deleteCommand(rest);
+  if (word == "LOCATE") return locateCommand(rest);
+  if (word == "SEEK") return seekCommand(rest);
+  throw Error(err::UnknownCommand);
+}
+
+bool scanStep(const Stmt& scan, size_t& state, bool first) {
+  Session& s = session();
+  if (first) {
+    state = static_cast<size_t>(scan.name.empty() ? s.selected() : areaOf(scan.name).number());
+    WorkArea& a = s.area(static_cast<int>(state));
+    a.table();
+    if (!scan.flag1) a.goTop();
+  } else {
+    // Each pass ends in the scanned area, whatever the body selected.
+    WorkArea& a = s.area(static_cast<int>(state));
+    if (a.eof()) return false;
+    a.skip(1);
+  }
+  s.select(static_cast<int>(state));
+  WorkArea& a = s.current();
+  for (; !a.eof(); a.skip(1)) {
+    if (!scan.e2.empty() && !scan.e2.test()) return false;
+    if (scan.e1.empty() || scan.e1.test()) return true;
+  }
+  return false;
+}
+
+}  // namespace rt::script

@@ -1,0 +1,17 @@
+#pragma once
+// The table commands of scripts (SELECT, USE, GO, SKIP, REPLACE, APPEND BLANK, DELETE, LOCATE, SEEK) and
+// the SCAN loop, over the data session of the run.
+
+#include <cstddef>
+#include <string>
+
+namespace rt::script {
+
+struct Stmt;
+
+// Runs one table command: `word` is the command (SELECT, USE, ...), `rest` the text after it.
+void tableCommand(const std::string& word, const std::string& rest);
+// One step of SCAN [FOR cond] [WHILE cond]: false when the loop ends. `state` is the loop's own.
+bool scanStep(const Stmt& scan, size_t& state, bool first);
+
+}  // namespace rt::script

@@ -1,0 +1,406 @@
+#include "shell/msgsvc.h"
+
+#include <charconv>
+#include <optional>
+
+#include "runtime/error.h"
+#include "runtime/functions.h"
+#include "runtime/host/host.h"
+#include "runtime/runtime.h"
+#include "runtime/script/scriptstate.h"
+#include "runtime/session/session.h"
+#include "shell/filecase.h"
+#include "shell/text.h"
+#include "shell/vocabulary.h"
+
+namespace shell {
+
+namespace {
+
+using text::trimAll;
+using text::trimRight;
+using text::upper;
+
+constexpr std::string_view kAlias = "VXMSGSVC";
+constexpr size_t kKeyLength = 30;
+
+rt::Names& names() { return rt::current().names(); }
+
+std::string textValue(std::string_view name, std::string fallback = {}) {
+  const rt::Variable* v = names().find(name);
+  if (!v || v->isArray() || !v->value.isText()) return fallback;
+  return v->value.asString();
+}
+
+// The key as rows are found by: its first 30 characters in upper case, without trailing blanks.
+std::string lookupKey(std::string_view key) {
+  return std::string(trimRight(upper(key.substr(0, text::byteOffsetOf(key, kKeyLength)))));
+}
+
+// The message table, opened shared when it is not open yet. When the file is not where the setting says,
+// the user is asked to locate it. nullptr when it cannot be opened.
+rt::WorkArea* messageTable() {
+  rt::Session& s = rt::session();
+  if (rt::WorkArea* open = s.find(kAlias)) return open;
+  std::string setting = textValue("vx_msgfl", "DBFS\\VXMSGSVC.DBF");
+  std::optional<std::string> path = findFile(setting);
+  if (!path) path = findFile(setting + ".DBF");
+  if (!path) {
+    rt::FileRequest request;
+    request.title = "Locate " + std::string(kAlias) + ".DBF";
+    request.extensions = {"DBF"};
+    path = rt::current().host().getFile(request);
+    if (!path) return nullptr;
+    names().assign("vx_msgfl", rt::Value::text(*path));
+  }
+  int former = s.selected();
+  try {
+    rt::UseOptions options;
+    options.alias = std::string(kAlias);
+    options.area = 0;
+    rt::WorkArea& area = s.use(*path, options);
+    s.select(former);
+    return &area;
+  } catch (const rt::Error&) {
+    s.select(former);
+    return nullptr;
+  }
+}
+
+// Positions the table on the row of a key; false (at the end) when there is none.
+bool findRow(rt::WorkArea& table, std::string_view key) {
+  const std::string wanted = lookupKey(key);
+  int ckey = table.field("ckey");
+  for (table.goTop(); !table.eof(); table.skip())
+    if (trimRight(upper(table.get(ckey).asString())) == wanted) return true;
+  return false;
+}
+
+void setIfPresent(rt::WorkArea& table, std::string_view field, rt::Value v) {
+  int index = table.table().fieldIndex(field);
+  if (index < 0) return;
+  if (table.table().fields()[static_cast<size_t>(index)].type == 'M') v = rt::Value::memo(v.asString());
+  table.replace(index, v);
+}
+
+void appendRow(rt::WorkArea& table, std::initializer_list<std::pair<std::string_view, std::string>> values) {
+  table.appendBlank();
+  for (const auto& [field, value] : values) setIfPresent(table, field, rt::Value::text(value));
+}
+
+std::string field(rt::WorkArea& table, std::string_view name) {
+  int index = table.table().fieldIndex(name);
+  if (index < 0) return {};
+  return std::string(trimRight(table.get(index).asString()));
+}
+
+// The row's text in the interface language, when the row has one for it.
+std::string rowText(rt::WorkArea& table) {
+  std::string language(trimAll(textValue("_intllang")));
+  if (!language.empty() && upper(language) != "ORIGINAL") {
+    std::string column = ("c" + language).substr(0, 10);
+    std::string translated = field(table, column);
+    if (!trimAll(translated).empty()) return translated;
+  }
+  return table.get("coriginal").asString();
+}
+
+// "%C1%" ... "%C9%" (and "%C%" for the first) filled with the parts of `values`.
+std::string substitute(std::string text, std::string_view values) {
+  size_t start = 0;
+  for (int n = 1; n <= 9 && start <= values.size(); ++n) {
+    size_t end = values.find('~', start);
+    std::string_view part = values.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string place = "%C%";
+    size_t at = text.find(place);
+    if (at == std::string::npos) {
+      place = "%C" + std::to_string(n) + "%";
+      at = text.find(place);
+    }
+    while (at != std::string::npos) {
+      text.replace(at, place.size(), part);
+      at = text.find(place, at + part.size());
+      if (place == "%C%") break;  // "%C%" takes one part at a time
+    }
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return text;
+}
+
+// The seconds of the row's time-out: a number, or the name of a setting that holds one. Never code.
+int64_t timeoutSeconds(const std::string& column) {
+  std::string t(trimAll(column));
+  if (t.empty()) return 0;
+  double seconds = 0;
+  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), seconds);
+  if (ec == std::errc() && p == t.data() + t.size()) return seconds > 0 ? static_cast<int64_t>(seconds) : 0;
+  std::string name = t;
+  if (name.size() > 2 && (name[0] == 'm' || name[0] == 'M') && name[1] == '.') name = name.substr(2);
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return 0;
+  const rt::Variable* v = names().find(name);
+  if (!v || v->isArray() || !v->value.isNumeric() || v->value.isNull()) return 0;
+  return v->value.asNumber() > 0 ? static_cast<int64_t>(v->value.asNumber()) : 0;
+}
+
+struct ButtonSet {
+  rt::Buttons buttons = rt::Buttons::Ok;
+  std::vector<std::string> captions;  // for custom sets
+};
+
+ButtonSet buttonsFor(const std::string& function) {
+  std::string f = upper(trimAll(function));
+  static const std::pair<std::string_view, rt::Buttons> sets[] = {
+      {"", rt::Buttons::Ok},          {"OK", rt::Buttons::Ok},           {"OC", rt::Buttons::OkCancel},
+      {"YN", rt::Buttons::YesNo},     {"NY", rt::Buttons::NoYes},        {"YNC", rt::Buttons::YesNoCancel},
+      {"NYC", rt::Buttons::NoYesCancel}, {"RC", rt::Buttons::RetryCancel}, {"ARI", rt::Buttons::AbortRetryIgnore},
+      {"CANCEL", rt::Buttons::Cancel},
+  };
+  for (const auto& [name, set] : sets)
+    if (f == name) return {set, {}};
+  ButtonSet custom{rt::Buttons::Custom, {}};
+  std::string_view rest = trimAll(function);
+  while (!rest.empty()) {
+    size_t semi = rest.find(';');
+    std::string caption(trimAll(rest.substr(0, semi)));
+    if (!caption.empty()) custom.captions.push_back(vxmemloc(caption));
+    if (semi == std::string_view::npos) break;
+    rest = rest.substr(semi + 1);
+  }
+  if (custom.captions.empty()) return {rt::Buttons::Ok, {}};
+  return custom;
+}
+
+rt::Icon iconFor(const std::string& visual) {
+  std::string v = upper(visual);
+  if (v.find("QMARK") != std::string::npos || v.find("QUEST") != std::string::npos) return rt::Icon::Question;
+  if (v.find("STOP") != std::string::npos || v.find("ERROR") != std::string::npos) return rt::Icon::Stop;
+  if (v.find("EXCLAM") != std::string::npos || v.find("WARN") != std::string::npos) return rt::Icon::Warning;
+  if (v.find("INFO") != std::string::npos) return rt::Icon::Information;
+  return rt::Icon::None;
+}
+
+// The standard message-box code of a caption.
+int boxCode(const std::string& caption) {
+  static const std::pair<std::string_view, int> codes[] = {{"OK", 1},    {"CANCEL", 2}, {"ABORT", 3}, {"RETRY", 4},
+                                                           {"IGNORE", 5}, {"YES", 6},    {"NO", 7}};
+  std::string c = upper(caption);
+  for (const auto& [name, code] : codes)
+    if (c == name) return code;
+  return 0;
+}
+
+rt::Value answerOf(const std::string& kind, const rt::MessageAnswer& a, const std::string& untranslated) {
+  std::string k = upper(trimAll(kind));
+  if (k == "N") return rt::Value::number(a.timedOut ? 0 : a.button);
+  if (k == "L") return rt::Value::logical(!a.timedOut && a.button == 1);
+  if (k == "M") return rt::Value::number(a.timedOut ? 0 : boxCode(untranslated));
+  return rt::Value::text(a.timedOut ? std::string() : untranslated);
+}
+
+const rt::Value* firstNumber(std::initializer_list<const rt::Value*> args) {
+  for (const rt::Value* v : args)
+    if (v->isNumeric() && !v->isNull()) return v;
+  return nullptr;
+}
+
+std::string firstText(std::initializer_list<const rt::Value*> args) {
+  for (const rt::Value* v : args)
+    if (v->isText()) return v->asString();
+  return {};
+}
+
+}  // namespace
+
+rt::Value vxmsgsvc(const rt::Value& key, const rt::Value& values, const rt::Value& amount) {
+  rt::Host& host = rt::current().host();
+
+  // A progress-window call.
+  bool progress = false;
+  if (const rt::Value* number = firstNumber({&key, &values, &amount})) {
+    std::string textArg = firstText({&key, &values, &amount});
+    if (number->asNumber() > 0 && host.progress().open) {
+      std::optional<std::string> line;
+      if (upper(textArg) != "THERM") line = textArg;
+      host.progressUpdate(static_cast<int>(number->asNumber()), line);
+      return rt::Value::text("");
+    }
+    progress = true;
+    std::string rowKey = textArg.empty() ? "Therm Default" : textArg;
+    return msgsvc(rt::Value::text(rowKey), rt::Value::text("THERM"));
+  }
+
+  // No arguments: close an open working window.
+  if (key.isUndefined() && values.isUndefined() && amount.isUndefined()) {
+    host.clearWait();
+    return rt::Value::text("");
+  }
+
+  std::string keyText = key.isText() ? key.asString() : std::string();
+  rt::Session& s = rt::session();
+  int former = s.selected();
+  rt::WorkArea* table = messageTable();
+  if (!table) return rt::Value::text("");
+
+  bool forProgress = progress || (values.isText() && upper(values.asString()) == "THERM");
+  if (!findRow(*table, keyText)) {
+    try {
+      appendRow(*table, {{"ckey", keyText},
+                         {"coriginal", keyText},
+                         {"cfunction", forProgress ? "THERM" : "Ok"},
+                         {"ctitle", "Kelvane!"},
+                         {"ctimeout", "vx_timeout"}});
+    } catch (const rt::Error&) {
+      // A table that cannot be written still shows the key itself below.
+    }
+    if (!findRow(*table, keyText)) {
+      s.select(former);
+      rt::MessageRequest request;
+      request.text = keyText;
+      request.title = "Kelvane!";
+      request.timeoutMs = timeoutSeconds("vx_timeout") * 1000;
+      host.messageBox(request);
+      return rt::Value::text("");
+    }
+  }
+
+  std::string function = field(*table, "cfunction");
+  std::string kind = field(*table, "crettype");
+  std::string title = field(*table, "ctitle");
+  std::string visual = field(*table, "cguivisual");
+  int64_t timeout = timeoutSeconds(field(*table, "ctimeout"));
+  std::string message = rowText(*table);
+  s.select(former);
+
+  if (key.isText() && values.isText()) message = substitute(message, values.asString());
+  for (auto& c : message)
+    if (c == '|') c = '\n';
+
+  std::string f = upper(trimAll(function));
+  if (f == "TEXT") return rt::Value::text(message);
+  if (f == "WORKING") {
+    rt::WaitRequest request;
+    request.text = message;
+    request.wait = false;
+    host.waitWindow(request);
+    return rt::Value::text("");
+  }
+  if (f == "THERM" || forProgress) {
+    host.progressCreate(message, "");
+    return rt::Value::text("");
+  }
+
+  ButtonSet set = buttonsFor(function);
+  rt::MessageRequest request;
+  request.text = message;
+  request.title = title;
+  request.buttons = set.buttons;
+  request.captions = set.captions;
+  request.defaultButton = 1;
+  request.icon = iconFor(visual);
+  request.timeoutMs = timeout * 1000;
+  rt::MessageAnswer answer = host.messageBox(request);
+
+  // The answer names the button as the row lists it, untranslated.
+  std::vector<std::string> listed;
+  if (set.buttons == rt::Buttons::Custom) {
+    std::string_view rest = trimAll(function);
+    while (!rest.empty()) {
+      size_t semi = rest.find(';');
+      std::string caption(trimAll(rest.substr(0, semi)));
+      if (!caption.empty()) listed.push_back(rt::plainCaption(caption));
+      if (semi == std::string_view::npos) break;
+      rest = rest.substr(semi + 1);
+    }
+  } else {
+    listed = rt::buttonCaptions(set.buttons);
+  }
+  std::string pressed = answer.button >= 1 && static_cast<size_t>(answer.button) <= listed.size()
+                            ? listed[static_cast<size_t>(answer.button - 1)]
+                            : answer.caption;
+  return answerOf(kind, answer, pressed);
+}
+
+rt::Value msgsvc(const rt::Value& key, const rt::Value& values, const rt::Value& amount, const rt::Value& scheme) {
+  (void)scheme;  // the scheme is the dialog service's business, not the wrapper's
+  return vxmsgsvc(key, values, amount);
+}
+
+void msgsvcverify(std::string_view key, std::string_view function, std::string_view text,
+                  std::string_view icon) {
+  if (!names().exists("vx_msgfl")) {
+    names().declarePublic("vx_msgfl");
+    names().assign("vx_msgfl", rt::Value::text("DBFS\\VXMSGSVC"));
+  }
+  std::string image(icon);
+  std::string kind;
+  std::string f = upper(trimAll(function));
+  if (f.rfind("YN", 0) == 0 && f.rfind("YNC", 0) != 0) {
+    image = "qmark.bmp";
+    kind = "L";
+  }
+  rt::Session& s = rt::session();
+  int former = s.selected();
+  rt::WorkArea* table = messageTable();
+  if (!table) return;  // the later msgsvc call reports it
+  if (!findRow(*table, key)) {
+    appendRow(*table, {{"ckey", std::string(key)},
+                       {"cfunction", std::string(function)},
+                       {"coriginal", std::string(text)},
+                       {"ctimeout", "vx_timeout"},
+                       {"cscheme", "Dialog"},
+                       {"cguivisual", image},
+                       {"crettype", kind}});
+  }
+  s.select(former);
+}
+
+void NoConfig(std::string_view event) { (void)event; }
+
+void hook(std::string_view event) { rt::callConfig(event); }
+
+std::string LoadConfig() {
+  std::string name;
+  rt::Session& s = rt::session();
+  if (rt::WorkArea* batch = s.find("VX_Batch")) {
+    name = batch->eof() ? std::string() : std::string(trimAll(batch->get("config").asString()));
+  } else {
+    name = std::string(trimAll(textValue("pg_config")));
+  }
+  if (name.empty() || upper(name) == "NOCONFIG") return "NoConfig";
+
+  // The existence check: any error on this event means the program cannot be used.
+  bool failed = false;
+  {
+    rt::ErrorTrap trap([&](const rt::ErrorInfo&) { failed = true; });
+    try {
+      std::vector<rt::CallArg> args(1);
+      args[0].value = rt::Value::text("EXISTENCE CHECK");
+      rt::callProgram(name, std::move(args));
+    } catch (const rt::Error&) {
+      failed = true;
+    }
+  }
+  if (failed) {
+    msgsvc(rt::Value::text("Can't find configuration file!"), rt::Value::text(name));
+    return "NoConfig";
+  }
+  return name;
+}
+
+namespace {
+// msgsvc and vxmsgsvc are callable from user expressions and configuration programs.
+rt::Value callMsgsvc(std::vector<rt::CallArg>& args) {
+  rt::Value a[3];
+  for (size_t i = 0; i < args.size() && i < 3; ++i) a[i] = args[i].value;
+  return vxmsgsvc(a[0], a[1], a[2]);
+}
+rt::FunctionRegistrar registrar({
+    {"MSGSVC", 0, 4, callMsgsvc},
+    {"VXMSGSVC", 0, 3, callMsgsvc},
+    {"NOCONFIG", 0, 1, [](std::vector<rt::CallArg>&) { return rt::Value::logical(true); }},
+});
+}  // namespace
+
+}  // namespace shell

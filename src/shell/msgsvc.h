@@ -1,0 +1,35 @@
+#pragma once
+// Messages by key. The key selects a row of the message table VXMSGSVC, which holds the text, the buttons,
+// the kind of answer, a time-out and translations, so that a site can reword any message without touching
+// the program. And the choice of the site's configuration program, which the program calls at its hook
+// events.
+
+#include <string>
+#include <string_view>
+
+#include "runtime/value/value.h"
+
+namespace shell {
+
+// Shows the message of `key` with `values` (parts separated by "~") in its "%C1%" ... "%C9%" places and
+// answers as the row's kind says. A number in any of the first three arguments makes it a progress-window
+// call; a call with no arguments closes an open "working" window.
+rt::Value msgsvc(const rt::Value& key = {}, const rt::Value& values = {}, const rt::Value& amount = {},
+                 const rt::Value& scheme = {});
+// The service's own entry, with the same first three arguments.
+rt::Value vxmsgsvc(const rt::Value& key = {}, const rt::Value& values = {}, const rt::Value& amount = {});
+
+// Adds a message row for `key` when the table has none, so that code can ship its own texts while a site
+// can still edit them in the table. A row that exists is left as it is.
+void msgsvcverify(std::string_view key, std::string_view function, std::string_view text,
+                  std::string_view icon = {});
+
+// The configuration program to use for the current command row, tested with "EXISTENCE CHECK":
+// "NoConfig" when there is none or when it fails that test.
+std::string LoadConfig();
+// The configuration program that stands in when there is none: does nothing.
+void NoConfig(std::string_view event);
+// A hook: calls the configuration program named by pg_config with the event name.
+void hook(std::string_view event);
+
+}  // namespace shell

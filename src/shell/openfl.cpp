@@ -1,0 +1,126 @@
+#include "shell/openfl.h"
+
+#include "runtime/error.h"
+#include "runtime/runtime.h"
+#include "runtime/session/condition.h"
+#include "runtime/session/session.h"
+#include "runtime/session/structure.h"
+#include "shell/msgsvc.h"
+#include "shell/netuse.h"
+#include "shell/text.h"
+
+namespace shell {
+
+namespace {
+
+using text::trimAll;
+using text::upper;
+
+bool setting(std::string_view name) {
+  const rt::Variable* v = rt::current().names().find(name);
+  return v && !v->isArray() && v->value.type() == rt::Type::Logical && v->value.asLogical();
+}
+
+int waitCount() {
+  const rt::Variable* v = rt::current().names().find("vx_wait");
+  return v && !v->isArray() && v->value.isNumeric() ? static_cast<int>(v->value.asNumber()) : 0;
+}
+
+bool upgradeRunning() {
+  rt::WorkArea* batch = rt::session().find("VX_Batch");
+  if (!batch || batch->eof()) return false;
+  return upper(trimAll(batch->get("action").asString())).rfind("UPDATE", 0) == 0;
+}
+
+void show(std::string_view key, std::string values) { msgsvc(rt::Value::text(std::string(key)), rt::Value::text(std::move(values))); }
+
+// The filter of the caller, joined with AND in front of the platform's own condition.
+void narrow(rt::WorkArea& area, std::string_view callerFilter, const std::string& platform) {
+  std::string f(trimAll(callerFilter));
+  area.setFilter(rt::Condition::fromText(f.empty() ? platform : "(" + f + ") AND " + platform));
+  area.goTop();
+}
+
+bool openIt(const std::string& file, std::string_view alias, const OpenFlOptions& o, bool exclusive) {
+  NetUseOptions use;
+  use.exclusive = exclusive;
+  use.wait = waitCount();
+  use.alias = std::string(alias);
+  use.update = true;
+  use.again = true;
+  use.tag = std::string(o.order);
+  return vxnetuse(file, use);
+}
+
+void setFilter(rt::WorkArea& area, std::string_view filter) {
+  std::string f(trimAll(filter));
+  area.setFilter(f.empty() ? rt::Condition{} : rt::Condition::fromText(f));
+}
+
+}  // namespace
+
+bool vxopenfl(std::string_view name, std::string_view aliasArg, std::string_view path, const OpenFlOptions& o) {
+  rt::Session& s = rt::session();
+  std::string alias(trimAll(aliasArg));
+  if (rt::WorkArea* open = s.find(alias)) s.close(open->number());
+  s.select(o.area > 0 ? o.area : 0);
+
+  std::string file = vxlocfil(trimAll(path), "DBF", "Where is " + std::string(name));
+  if (file.empty() || !openIt(file, alias, o, o.exclusive)) {
+    if (upper(alias) != "VXMSGSVC") show("Cannot open  %C1%  file!", std::string(name));
+    return false;
+  }
+  rt::WorkArea& area = s.current();
+
+  if (!o.firstField.empty()) {
+    const auto& fields = area.table().fields();
+    if (fields.empty() || upper(fields.front().name) != upper(trimAll(o.firstField))) {
+      s.close(area.number());
+      show("The file  %C1% does not have t", file + "~" + std::string(name));
+      return false;
+    }
+    if (!upgradeRunning() && !o.newField.empty() && area.table().fieldIndex(o.newField) < 0) {
+      s.close(area.number());
+      show("The  %C1%  file ( %C2% ) is fr", std::string(name) + "~" + file);
+      return false;
+    }
+  }
+
+  setFilter(area, o.filter);
+  std::string upperAlias = upper(alias);
+  if (upperAlias == "VXSYSOBJ") {
+    narrow(area, o.filter, "obj_Win AND obj_6x");
+  } else if (upperAlias == "RPT_STYLE") {
+    std::string platform = setting("pg_charonly") ? "Dos" : "Windows AND Ver3x";
+    if (setting("pg_guionly")) platform += " AND !Character";
+    narrow(area, o.filter, platform);
+  } else if (upperAlias == "RPT_RQST" && area.table().fieldIndex("rq_email") < 0) {
+    // An older request table gets its three mail columns; without an exclusive open it stays as it is.
+    int number = area.number();
+    s.close(number);
+    s.select(number);
+    if (openIt(file, alias, o, /*exclusive=*/true)) {
+      rt::WorkArea& excl = s.current();
+      auto column = [](const char* n, char type, int width) {
+        rt::FieldDef f;
+        f.name = upper(n);
+        f.type = type;
+        f.width = width;
+        return f;
+      };
+      rt::addColumn(excl, column("rq_email", 'C', 100));
+      rt::addColumn(excl, column("rq_msgsubj", 'C', 100));
+      rt::addColumn(excl, column("rq_msgnote", 'M', 0));
+      s.close(excl.number());
+      s.select(number);
+    }
+    if (!openIt(file, alias, o, o.exclusive)) {
+      show("Cannot open  %C1%  file!", std::string(name));
+      return false;
+    }
+    setFilter(s.current(), o.filter);
+  }
+  return true;
+}
+
+}  // namespace shell

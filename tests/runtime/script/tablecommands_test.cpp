@@ -1,0 +1,96 @@
+// The table commands of scripts over a small table: moving, changing, finding and walking records.
+
+#include <gtest/gtest.h>
+
+#include "runtime/error.h"
+#include "runtime/script/script.h"
+#include "runtime/session/session.h"
+#include "scripttest.h"
+
+namespace rt {
+namespace {
+
+using testing::ScriptTest;
+
+class TableScriptTest : public ScriptTest {
+ protected:
+  TableScriptTest() {
+    session().createTable(folder_.path() + "/people.dbf", {FieldDef{"NAME", 'C', 10}, FieldDef{"AGE", 'N', 3, 0}});
+    execScript(
+        "SELECT people\n"
+        "APPEND BLANK\nREPLACE name WITH 'Ann', age WITH 30\n"
+        "APPEND BLANK\nREPLACE name WITH 'Bob', age WITH 17\n"
+        "APPEND BLANK\nREPLACE people.name WITH 'Cy', age WITH 45\n");
+  }
+};
+
+TEST_F(TableScriptTest, MovesChangesAndFindsRecords) {
+  execScript(
+      "GO TOP\nSKIP\nsecond = TRIM(name)\n"
+      "GO 3\nthird = age\n"
+      "GO BOTTOM\nlast = RECNO()\n"
+      "LOCATE FOR name = 'Bob'\nfound = FOUND()\nwhere = RECNO()\n"
+      "LOCATE FOR name = 'Zed'\nmissing = FOUND()\nat_end = EOF()\n"
+      "REPLACE age WITH age + 1 FOR age > 40\n"
+      "GO 1\nREPLACE age WITH 31\n"
+      "DELETE FOR age < 18\n"
+      "GO 2\ngone = DELETED()\n");
+  EXPECT_EQ(value("second"), "Bob");
+  EXPECT_EQ(value("third"), "45");
+  EXPECT_EQ(value("last"), "3");
+  EXPECT_EQ(value("found"), ".T.");
+  EXPECT_EQ(value("where"), "2");
+  EXPECT_EQ(value("missing"), ".F.");
+  EXPECT_EQ(value("at_end"), ".T.");
+  EXPECT_EQ(value("gone"), ".T.");
+  WorkArea& a = session().current();
+  a.goTo(1);
+  EXPECT_EQ(plainText(a.get("AGE")), "31");
+  a.goTo(3);
+  EXPECT_EQ(plainText(a.get("AGE")), "46");
+}
+
+TEST_F(TableScriptTest, ScanVisitsTheMatchingRecordsInItsOwnArea) {
+  session().createCursor("other", {FieldDef{"N", 'N', 3, 0}});
+  execScript(
+      "SELECT people\n"
+      "total = 0\nnames = ''\n"
+      "SCAN FOR age >= 18\n"
+      "  total = total + age\n"
+      "  names = names + TRIM(name)\n"
+      "  SELECT other\n"  // the body may select another area; the scan goes on in its own
+      "ENDSCAN\n"
+      "after = ALIAS()\n"
+      "n = 0\n"
+      "SCAN WHILE age > 20\n  n = n + 1\nENDSCAN\n");
+  EXPECT_EQ(value("total"), "75");
+  EXPECT_EQ(value("names"), "AnnCy");
+  EXPECT_EQ(value("after"), "PEOPLE");
+  EXPECT_EQ(value("n"), "1");  // Bob stops the WHILE
+}
+
+TEST_F(TableScriptTest, UseOpensAndClosesTables) {
+  rt_->names().assign("lcFile", Value::text(folder_.path() + "/people.dbf"));
+  execScript(
+      "USE IN people\nwas_open = USED('people')\n"
+      "USE (lcFile) ALIAS folks IN 0 SHARED\nopened = USED('folks')\ncount = RECCOUNT('folks')\n"
+      "SELECT folks\nUSE\nclosed = USED('folks')");
+  EXPECT_EQ(value("was_open"), ".F.");
+  EXPECT_EQ(value("opened"), ".T.");
+  EXPECT_EQ(value("count"), "3");
+  EXPECT_EQ(value("closed"), ".F.");
+}
+
+TEST_F(TableScriptTest, CommandsThatReachFilesAreNotAvailable) {
+  for (const char* text : {"DELETE FILE people.dbf", "APPEND FROM other.dbf"}) {
+    try {
+      execScript(text);
+      FAIL() << text;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), err::NotAvailable) << text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rt

@@ -1,0 +1,239 @@
+#include "shell/msgsvc.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/host/scriptedhost.h"
+#include "runtime/runtime.h"
+#include "runtime/script/scriptstate.h"
+#include "runtime/session/session.h"
+#include "shell/vxbatch.h"
+#include "shell/vxkelvane.h"
+#include "systemtables.h"
+#include "tempdir.h"
+
+namespace shell {
+namespace {
+
+using rt::Answer;
+using rt::Value;
+
+struct MessageRow {
+  std::string key, function, text, kind, timeout, german;
+};
+
+class MsgsvcTest : public ::testing::Test {
+ protected:
+  MsgsvcTest() {
+    host = std::make_shared<rt::ScriptedHost>();
+    t->setHost(host);
+  }
+
+  // A message table with these rows, named by vx_msgfl and closed again (msgsvc opens it itself).
+  void messages(std::vector<MessageRow> rows) {
+    shell::testing::makeMessageTable(dir.file("VXMSGSVC.DBF"), {shell::testing::field("CGERMAN", 'M')});
+    rt::Session& s = rt::session();
+    rt::UseOptions o;
+    o.area = 0;
+    rt::WorkArea& a = s.use(dir.file("VXMSGSVC.DBF"), o);
+    for (const auto& r : rows) {
+      a.appendBlank();
+      a.replace("ckey", Value::text(r.key));
+      a.replace("cfunction", Value::text(r.function));
+      a.replace("coriginal", Value::memo(r.text));
+      a.replace("ctitle", Value::text("Title"));
+      a.replace("crettype", Value::text(r.kind));
+      a.replace("ctimeout", Value::text(r.timeout));
+      a.replace("cgerman", Value::memo(r.german));
+    }
+    s.close(a.number());
+    t->names().assign("vx_msgfl", Value::text(dir.file("VXMSGSVC.DBF")));
+  }
+
+  std::vector<std::string> keys() {
+    std::vector<std::string> out;
+    rt::WorkArea& a = rt::session().byAlias("VXMSGSVC");
+    for (a.goTop(); !a.eof(); a.skip()) {
+      std::string k = a.get("ckey").asString();
+      out.push_back(k.substr(0, k.find_last_not_of(' ') + 1));
+    }
+    return out;
+  }
+
+  std::string lastMessage() {
+    auto m = host->texts(rt::Shown::Kind::Message);
+    return m.empty() ? "" : m.back();
+  }
+
+  shell::testing::TempDir dir;
+  rt::TestRuntime t;
+  std::shared_ptr<rt::ScriptedHost> host;
+};
+
+TEST_F(MsgsvcTest, AnswerKindsAndTimeOuts) {
+  messages({{"Save changes?", "YNC", "Save changes?", "C", "", ""},
+            {"Delete it?", "YN", "Delete it?", "L", "", ""},
+            {"Which one?", "Calculation;Text;Cancel", "Which one?", "N", "", ""},
+            {"Try again?", "RC", "Try again?", "M", "", ""},
+            {"Timed by setting", "YN", "Timed", "L", "vx_timeout", ""},
+            {"Timed by number", "YNC", "Timed", "C", "5", ""},
+            {"Code is not run", "YN", "Timed", "L", "1+MSGSVC('x')", ""}});
+  t->names().assign("vx_timeout", Value::number(2));
+  struct Case {
+    const char* key;
+    std::vector<Answer> answers;  // empty: nobody answers
+    Value want;
+  } cases[] = {
+      {"Save changes?", {Answer::button(2)}, Value::text("No")},
+      {"Save changes?", {Answer::button(3)}, Value::text("Cancel")},
+      {"Delete it?", {Answer::button(1)}, Value::logical(true)},
+      {"Delete it?", {Answer::button(2)}, Value::logical(false)},
+      {"Delete it?", {Answer::timeOut()}, Value::logical(false)},
+      {"Which one?", {Answer::button(2)}, Value::number(2)},
+      {"Try again?", {Answer::button(1)}, Value::number(4)},
+      {"Try again?", {Answer::button(2)}, Value::number(2)},
+      {"Timed by setting", {}, Value::logical(false)},
+      {"Timed by number", {}, Value::text("")},
+      // No time-out: the default (first) button answers an unattended box.
+      {"Code is not run", {}, Value::logical(true)},
+  };
+  for (const auto& c : cases) {
+    for (const auto& a : c.answers) host->queue(a);
+    Value got = msgsvc(Value::text(c.key));
+    EXPECT_TRUE(got.identical(c.want) || (got.isNumeric() && c.want.isNumeric() && got.asNumber() == c.want.asNumber()))
+        << c.key << " answered " << got.typeLetter() << " " << got.asString() << got.asNumber();
+  }
+  EXPECT_EQ(host->texts(rt::Shown::Kind::Message).size(), std::size(cases));
+}
+
+TEST_F(MsgsvcTest, KeysValuesLineBreaksAndLanguages) {
+  messages({{"Unable to update preference re", "OK", "Unable to update %C1% for %C2%|Try again.", "", "", ""},
+            {"Re-loading the %C1%", "TEXT", "Re-loading the %C%", "", "", "Lade %C% neu"},
+            {"Hello", "OK", "Hello", "", "", "Hallo"}});
+  host->queue(Answer::button(1));
+  msgsvc(Value::text("Unable to update preference record now, sorry"), Value::text("set~jo"));
+  EXPECT_EQ(lastMessage(), "Unable to update set for jo\nTry again.") << "key cut to 30, any case";
+  EXPECT_EQ(msgsvc(Value::text("re-loading the %c1%"), Value::text("requests")).asString(), "Re-loading the requests");
+  EXPECT_EQ(host->texts(rt::Shown::Kind::Message).size(), 1u) << "a TEXT row shows no window";
+  t->names().assign("_intllang", Value::text("German"));
+  EXPECT_EQ(msgsvc(Value::text("Re-loading the %C1%"), Value::text("Berichte")).asString(), "Lade Berichte neu");
+}
+
+TEST_F(MsgsvcTest, AMissingKeyIsShownAsItselfAndAdded) {
+  messages({});
+  host->queue(Answer::button(1));
+  msgsvc(Value::text("Could not load Kelvane! requir"));
+  EXPECT_EQ(lastMessage(), "Could not load Kelvane! requir");
+  rt::WorkArea& a = rt::session().byAlias("VXMSGSVC");
+  ASSERT_EQ(keys(), std::vector<std::string>{"Could not load Kelvane! requir"});
+  a.goTop();
+  EXPECT_EQ(a.get("cfunction").asString().substr(0, 2), "Ok");
+  EXPECT_EQ(a.get("ctitle").asString().substr(0, 8), "Kelvane!");
+  host->queue(Answer::button(1));
+  msgsvc(Value::text("COULD NOT LOAD KELVANE! REQUIR"));
+  EXPECT_EQ(keys().size(), 1u) << "found again in another letter case";
+}
+
+TEST_F(MsgsvcTest, MsgsvcverifyAddsOnlyMissingRows) {
+  messages({{"Existing", "OK", "Edited by the site", "", "", ""}});
+  msgsvcverify("Replace this request?", "YNC", "Replace it?", "info.bmp");
+  msgsvcverify("Delete this request?", "YN", "Delete it?", "info.bmp");
+  msgsvcverify("EXISTING", "YN", "Not this text", "");
+  ASSERT_EQ(keys(), (std::vector<std::string>{"Existing", "Replace this request?", "Delete this request?"}));
+  rt::WorkArea& a = rt::session().byAlias("VXMSGSVC");
+  auto col = [&](const char* f) {
+    std::string v = a.get(f).asString();
+    return v.substr(0, v.find_last_not_of(' ') + 1);
+  };
+  a.goTo(1);
+  EXPECT_EQ(a.get("coriginal").asString(), "Edited by the site");
+  a.goTo(2);
+  EXPECT_EQ(col("cguivisual"), "info.bmp");
+  EXPECT_EQ(col("crettype"), "");
+  EXPECT_EQ(col("ctimeout"), "vx_timeout");
+  EXPECT_EQ(col("cscheme"), "Dialog");
+  a.goTo(3);
+  EXPECT_EQ(col("cguivisual"), "qmark.bmp");
+  EXPECT_EQ(col("crettype"), "L");
+}
+
+TEST_F(MsgsvcTest, ProgressCallsAndWorkingWindows) {
+  messages({{"Therm Default", "THERM", "Working on it", "", "", ""},
+            {"Please wait", "WORKING", "Please wait", "", "", ""}});
+  msgsvc(Value::number(0));
+  EXPECT_TRUE(host->progress().open);
+  EXPECT_EQ(host->progress().firstLine, "Working on it");
+  msgsvc(Value::text("Half way"), Value::text(""), Value::number(50));
+  EXPECT_EQ(host->progress().percent, 50);
+  msgsvc(Value::text("Please wait"));
+  EXPECT_EQ(host->texts(rt::Shown::Kind::Wait).back(), "Please wait");
+  msgsvc();
+  EXPECT_EQ(host->texts(rt::Shown::Kind::ClearWait).size(), 1u);
+}
+
+TEST_F(MsgsvcTest, NoMessageTableAnswersEmpty) {
+  t->names().assign("vx_msgfl", Value::text(dir.file("missing/VXMSGSVC.DBF")));
+  host->queue(Answer::cancel());  // the user does not locate the file
+  EXPECT_EQ(msgsvc(Value::text("Anything")).asString(), "");
+  EXPECT_TRUE(host->texts(rt::Shown::Kind::Message).empty());
+}
+
+// The configuration program: chosen per command row, tested with "EXISTENCE CHECK", then told the events.
+class ConfigTest : public MsgsvcTest {
+ protected:
+  ConfigTest() {
+    rt::scriptState().programPath = {std::string(KV_TEST_DIR) + "/fixtures/config"};
+    t->names().assign("vx_tempdir", Value::text(dir.path()));
+    messages({});
+  }
+  std::string trace() {
+    const rt::Variable* v = t->names().find("cfg_trace");
+    return v ? v->value.asString() : "<none>";
+  }
+};
+
+TEST_F(ConfigTest, StartReachesTheProgramWithExistenceCheckThenStartup) {
+  EntryParameters p;
+  p.function = Value::text("REQUEST");
+  p.config = Value::text("VXCONFIG");
+  ASSERT_TRUE(vxkelvane(p));
+  EXPECT_EQ(trace(), "EXISTENCE CHECK;STARTUP;");
+  EXPECT_EQ(t->names().value("pg_config").asString(), "VXCONFIG");
+}
+
+TEST_F(ConfigTest, ChoiceFollowsTheCommandRow) {
+  struct Case {
+    const char* name;
+    Value pgConfig;
+    bool batch;
+    std::string rowConfig;
+    std::string want;
+    bool complaint;
+  } cases[] = {
+      {"no command table, a program named", Value::text("VXCONFIG"), false, "", "VXCONFIG", false},
+      {"no command table, none named", Value::text(""), false, "", "NoConfig", false},
+      {"command row without one", Value::text("VXCONFIG"), true, "", "NoConfig", false},
+      {"command row with one", Value::text(""), true, "  vxconfig ", "vxconfig", false},
+      {"missing program", Value::text("NOSUCH"), false, "", "NoConfig", true},
+      {"fails on the existence check", Value::text("STRICT"), false, "", "NoConfig", true},
+  };
+  for (const auto& c : cases) {
+    rt::session().closeAll();
+    host->clearShown();
+    t->names().assign("pg_config", c.pgConfig);
+    if (c.batch) {
+      CreateBatch();
+      rt::WorkArea& b = rt::session().byAlias("VX_Batch");
+      b.appendBlank();
+      b.replace("config", Value::memo(c.rowConfig));
+    }
+    host->queue(Answer::button(1));
+    EXPECT_EQ(LoadConfig(), c.want) << c.name;
+    bool complained = false;
+    for (const auto& m : host->texts(rt::Shown::Kind::Message))
+      complained |= m == "Can't find configuration file!";
+    EXPECT_EQ(complained, c.complaint) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace shell
