@@ -51,13 +51,6 @@ bool allLower(std::string_view s) {
   return any;
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 [[noreturn]] void fail(const std::string& what, const std::string& file, const std::error_code& ec) {
   throw rt::Error::withMessage(rt::err::AccessDenied, what + " '" + file + "': " + ec.message());
 }
@@ -130,7 +123,7 @@ std::vector<std::string> companionFiles(std::string_view file) {
   for (const auto& pair : pairs()) {
     if (upperExt != pair.ext) continue;
     std::string stem(name.substr(0, name.size() - ext.size()));
-    for (const char* c : pair.companions) out.push_back(stem + (allLower(ext) ? lower(c) : std::string(c)));
+    for (const char* c : pair.companions) out.push_back(stem + (allLower(ext) ? rt::chars::lower(c) : std::string(c)));
   }
   return out;
 }
