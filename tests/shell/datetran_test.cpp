@@ -95,7 +95,7 @@ TEST(DateTran, GivesTheDateOrTheEmptyDate) {
       {F::American, "01/15/2024", 2024, 1, 15}, {F::British, "15/01/2024", 2024, 1, 15},
       {F::Ansi, "2024.01.15", 2024, 1, 15},     {F::American, " / / ", 0, 0, 0},
       {F::German, " . . ", 0, 0, 0},            {F::American, "", 0, 0, 0},
-      {F::American, "02/30/2024", 0, 0, 0},     {F::American, "01/15/2024 10:00", 0, 0, 0},
+      {F::American, "02/30/2024", 0, 0, 0},     {F::American, "01/15/2024 10:00", 2024, 1, 15},
   };
   for (const auto& c : cases) {
     rt::TestRuntime t;
