@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/error.h"
+#include "runtime/expr/format.h"
 #include "runtime/functions.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
@@ -23,20 +24,6 @@ rt::Value callFunction(std::string_view name, std::vector<rt::CallArg> args) {
 }
 
 rt::CallArg arg(rt::Value v) { return rt::CallArg{std::move(v), nullptr, {}}; }
-
-// Sets one SET switch for as long as it lives, and back again afterwards.
-template <class T>
-class TemporarySet {
- public:
-  TemporarySet(T& field, T value) : field_(field), saved_(field) { field_ = std::move(value); }
-  ~TemporarySet() { field_ = std::move(saved_); }
-  TemporarySet(const TemporarySet&) = delete;
-  TemporarySet& operator=(const TemporarySet&) = delete;
-
- private:
-  T& field_;
-  T saved_;
-};
 
 }  // namespace
 
@@ -73,11 +60,11 @@ std::string TRUNCATE(std::string_view text, std::string_view face, double size, 
 }
 
 std::string STRPOINT(const rt::Value& number, int width, int decimals) {
-  TemporarySet<std::string> point(rt::current().sets().point, ".");
-  std::vector<rt::CallArg> args{arg(number)};
-  if (width >= 0) args.push_back(arg(rt::Value::number(width)));
-  if (width >= 0 && decimals >= 0) args.push_back(arg(rt::Value::number(decimals)));
-  return callFunction("STR", std::move(args)).asString();
+  if (!number.isNumeric()) throw rt::Error(rt::err::InvalidArgument);
+  if (width < 0) width = 10;
+  if (decimals < 0) decimals = 0;
+  if (width > 255 || decimals > 18) throw rt::Error(rt::err::InvalidArgument);
+  return rt::strNumber(number.asNumber(), width, decimals, ".");
 }
 
 std::string fnMDY(const rt::Value& date) {
@@ -95,6 +82,7 @@ namespace {
 const rt::FunctionRegistrar registrar{
     {"Stripquotes", 1, 1, [](std::vector<rt::CallArg>& a) { return rt::Value::text(Stripquotes(textArg(a, 0))); }},
     {"stripalias", 1, 1, [](std::vector<rt::CallArg>& a) { return rt::Value::text(stripalias(textArg(a, 0))); }},
+    {"fnMDY", 1, 1, [](std::vector<rt::CallArg>& a) { return rt::Value::text(fnMDY(a[0].value)); }},
     {"AddPictFn", 2, 2,
      [](std::vector<rt::CallArg>& a) { return rt::Value::text(AddPictFn(textArg(a, 0), textArg(a, 1))); }},
 };

@@ -59,6 +59,34 @@ TEST(TypeNames, LettersAndNamesOfTheSevenTypes) {
   EXPECT_EQ(result, "*UNKNOWN*");
 }
 
+TEST(TypeNames, ExpressionTypesWithoutEscapingErrors) {
+  rt::TestRuntime t;
+  rt::Names& n = t->names();
+  n.assign("pf_frxdir", rt::Value::text("/srv/frx/"));
+  n.assign("lnCount", rt::Value::number(3));
+  struct Case {
+    const char* expression;
+    const char* type;
+  } cases[] = {
+      {"pf_frxdir", "C"},
+      {"lnCount", "N"},
+      {"lnCount + ", "U"},
+      {"no_such_name", "U"},
+      {"UPPER(pf_frxdir)", "C"},
+      {"LEN(pf_frxdir)", "N"},
+      {"UPPER(lnCount)", "U"},  // an error inside the call
+      {"no_such_function(1)", "U"},
+      {"DATE()", "D"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(macro_type(c.expression), c.type) << c.expression;
+
+  EXPECT_EQ(evalmacro("&pf_frxdir"), "/srv/frx/");
+  EXPECT_EQ(evalmacro("& UPPER(pf_frxdir) "), "/SRV/FRX/");
+  EXPECT_EQ(evalmacro("&lnCount"), "&lnCount") << "a value that is not text leaves the text alone";
+  EXPECT_EQ(evalmacro("&no_such_name"), "&no_such_name");
+  EXPECT_EQ(evalmacro("pf_frxdir"), "pf_frxdir");
+}
+
 TEST(StartAids, RecycleFlipsItsFlag) {
   rt::TestRuntime t;
   EXPECT_TRUE(fnRecycle());
