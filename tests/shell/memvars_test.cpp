@@ -4,6 +4,8 @@
 
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "tempdir.h"
 #include "shell/startaids.h"
 #include "shell/types.h"
 
@@ -37,6 +39,68 @@ TEST(AdjFltVars, SecondValuesGetOneTextPerFilterLine) {
   Adj_FltVars();
   EXPECT_EQ(n.array("flt_dval").size(), 4u) << "a longer, filled array is left as it is";
   EXPECT_EQ(n.array("flt_dval").at(4).asNumber(), 5);
+}
+
+rt::FieldDef textField(const char* name, int width) {
+  rt::FieldDef f;
+  f.name = name;
+  f.type = 'C';
+  f.width = width;
+  return f;
+}
+
+TEST(FieldValues, SavedToAndRestoredFromAnArrayByFieldName) {
+  rt::TestRuntime t;
+  testing::TempDir dir;
+  rt::FieldDef amount;
+  amount.name = "PF_AMOUNT";
+  amount.type = 'N';
+  amount.width = 10;
+  amount.decimals = 2;
+  rt::session().createTable(dir.file("vxprefer.dbf"), {textField("PF_NAME", 20), amount});
+  rt::Names& n = t->names();
+  n.assign("pf_name", rt::Value::text("Sales"));
+  n.assign("pf_amount", rt::Value::number(12.5));
+  rt::Array saved(2, 0);
+  vx_savmvar(saved);
+  EXPECT_EQ(saved.at(1).asString(), "Sales");
+  EXPECT_EQ(saved.at(2).asNumber(), 12.5);
+
+  saved.at(1) = rt::Value::text("Finance");
+  vx_rstmvar(saved);
+  EXPECT_EQ(n.value("pf_name").asString(), "Finance");
+  EXPECT_EQ(n.value("pf_amount").asNumber(), 12.5);
+}
+
+TEST(FieldValues, DescriptionOfAnAliasFromTheRelationshipTable) {
+  rt::TestRuntime t;
+  testing::TempDir dir;
+  rt::Session& s = rt::session();
+  rt::WorkArea& joins = s.createTable(dir.file("rpt_join.dbf"), {textField("ALIAS1", 20), textField("ALIAS1DESC", 40)});
+  int joinArea = joins.number();
+  const std::pair<const char*, const char*> rows[] = {
+      {"CUSTOMERS", "All customers"}, {"CUST", "  Short customers  "}, {"SALES", "Sales"}};
+  for (const auto& [a, d] : rows) {
+    joins.appendBlank();
+    joins.replace("ALIAS1", rt::Value::text(a));
+    joins.replace("ALIAS1DESC", rt::Value::text(d));
+  }
+  s.close(joinArea);
+  s.use(dir.file("rpt_join.dbf"), {.alias = "Rpt_Join", .area = 2});
+  s.byAlias("Rpt_Join").goTo(3);
+  s.select(1);
+
+  EXPECT_EQ(GetDescription("cust"), "Short customers") << "the alias itself, not one that begins with it";
+  EXPECT_EQ(GetDescription("Sales"), "Sales");
+  EXPECT_EQ(GetDescription("Buyers"), "Buyers");
+  EXPECT_EQ(s.selected(), 1);
+  EXPECT_EQ(s.byAlias("Rpt_Join").recno(), 3u);
+  s.byAlias("Rpt_Join").goBottom();
+  s.byAlias("Rpt_Join").skip(1);
+  GetDescription("cust");
+  EXPECT_TRUE(s.byAlias("Rpt_Join").eof());
+  s.close(2);
+  EXPECT_EQ(GetDescription("cust"), "cust") << "without the relationship table";
 }
 
 TEST(TypeNames, LettersAndNamesOfTheSevenTypes) {
