@@ -26,6 +26,7 @@ const std::unordered_map<int, const char*>& messages() {
       {err::ArrayDimensions, "Array dimensions are invalid."},
       {err::NestingTooDeep, "Expression is too complex."},
       {err::AccessDenied, "File access is denied."},
+      {err::UniqueViolated, "Uniqueness of index %1 is violated."},
       {err::GroupDamaged, "The saved value group is damaged."},
       {err::NotAvailable, "This command is not available."},
       {err::ClassNotFound, "Class definition %1 is not found."},
