@@ -10,6 +10,7 @@
 #include "runtime/error.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
+#include "runtime/session/session.h"
 #include "shell/filecase.h"
 #include "shell/text.h"
 
@@ -133,6 +134,10 @@ bool vxfiler(std::string_view function, std::string_view file1, std::string_view
   auto from = findFile(file1);
   if (!from) return false;
   if (fn == "DELETE") {
+    // A layout being generated is open as The_Form; it lets go of its file first.
+    rt::Session& session = rt::session();
+    if (text::upper(file1).find(".FRX") != std::string::npos)
+      if (rt::WorkArea* form = session.find("The_Form")) session.close(form->number());
     std::vector<std::string> companions = companionFiles(*from);
     removeFile(*from);
     for (const auto& c : companions) removeIfExists(c);

@@ -8,6 +8,7 @@
 #include "runtime/odbc/odbc.h"
 #include "runtime/resultset.h"
 #include "runtime/runtime.h"
+#include "runtime/session/session.h"
 #include "shell/text.h"
 
 namespace shell {
@@ -33,7 +34,12 @@ int64_t pauseAfter(int64_t elapsed) {
   return std::min<int64_t>(seconds, 30) * kSecond;
 }
 
-void closeCursor(const std::string& alias) { rt::current().get<rt::ResultCursors>().byAlias.erase(rt::upperName(alias)); }
+// Closes a result cursor wherever the run keeps it: in a work area, or in the store of results.
+void closeCursor(const std::string& alias) {
+  rt::Session& session = rt::session();
+  if (rt::WorkArea* area = session.find(alias)) session.close(area->number());
+  rt::current().get<rt::ResultCursors>().byAlias.erase(rt::upperName(alias));
+}
 
 }  // namespace
 
@@ -45,6 +51,9 @@ rt::Value VXGetOpt(int handle, std::string_view property) { return rt::odbc().ge
 
 int VXCols(int handle, std::string_view table, std::string_view format, rt::Array& columns) {
   rt::Runtime& run = rt::current();
+  rt::Session& session = rt::session();
+  const int selected = session.selected();
+  session.select(0);
   std::string cursor = uniqueCursorName();
   int code = -1;
   if (handle > 0) {
@@ -65,6 +74,7 @@ int VXCols(int handle, std::string_view table, std::string_view format, rt::Arra
         }
     }
     closeCursor(cursor);
+    session.select(selected);
   } else {
     rt::MessageRequest notice;
     notice.text = "problem executing sqlcolumns";

@@ -4,6 +4,7 @@
 
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
+#include "runtime/session/session.h"
 #include "tempdir.h"
 
 namespace shell {
@@ -79,6 +80,7 @@ TEST(Filer, CopyOfALabelWithoutItsMemoCopiesOnlyTheLayout) {
 }
 
 TEST(Filer, DeleteRemovesTheFileAndTheCompanionsThatExist) {
+  rt::TestRuntime t;
   TempDir dir;
   dir.write("Sales.FRX", "layout");
   dir.write("Sales.FRT", "memo");
@@ -90,6 +92,28 @@ TEST(Filer, DeleteRemovesTheFileAndTheCompanionsThatExist) {
   EXPECT_TRUE(vxfiler("DELETE", dir.file("plain.dbf")));
   EXPECT_FALSE(dir.has("plain.dbf"));
   EXPECT_TRUE(dir.has("other.fpt"));
+}
+
+TEST(Filer, DeletingALayoutClosesTheLayoutBeingGenerated) {
+  rt::TestRuntime t;
+  TempDir dir;
+  rt::FieldDef platform;
+  platform.name = "PLATFORM";
+  platform.type = 'C';
+  platform.width = 8;
+  rt::Session& s = rt::session();
+  s.createTable(dir.file("gen.frx"), {platform});
+  s.close(s.selected());
+  s.use(dir.file("gen.frx"), {.alias = "The_Form", .area = 3});
+  s.select(1);
+  dir.write("old.dbf", "table");
+  EXPECT_TRUE(vxfiler("DELETE", dir.file("old.dbf")));
+  EXPECT_NE(s.find("The_Form"), nullptr) << "only a layout's deletion closes it";
+  EXPECT_TRUE(vxfiler("DELETE", dir.file("GEN.FRX")));
+  EXPECT_EQ(s.find("The_Form"), nullptr);
+  EXPECT_FALSE(dir.has("gen.frx"));
+  EXPECT_FALSE(dir.has("gen.frt"));
+  EXPECT_EQ(s.selected(), 1);
 }
 
 TEST(Filer, RefusesAMissingFileOrAnUnknownFunctionAndChangesNothing) {

@@ -6,6 +6,7 @@
 #include "runtime/odbc/odbc.h"
 #include "runtime/resultset.h"
 #include "runtime/runtime.h"
+#include "runtime/session/session.h"
 #include "tempdir.h"
 
 namespace shell {
@@ -31,7 +32,9 @@ class RemoteColumns : public ::testing::Test {
 
 TEST_F(RemoteColumns, ListsTheColumnsOfATableIntoTheArray) {
   rt::Array cols;
+  rt::session().select(4);
   ASSERT_EQ(VXCols(handle, "  cust  ", " FOXPRO ", cols), 1);
+  EXPECT_EQ(rt::session().selected(), 4);
   ASSERT_EQ(cols.rows(), 3u);
   EXPECT_EQ(cols.at(1, 1).asString(), "id");
   EXPECT_EQ(cols.at(2, 1).asString(), "name");
