@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "runtime/host/scriptedhost.h"
+#include "runtime/error.h"
 #include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "tempdir.h"
 
 namespace shell {
 namespace {
@@ -70,6 +73,52 @@ TEST(Vocabulary, TranslatedTextsReplaceWholeWordsAndLeadingParts) {
   EXPECT_EQ(vxmemloc("Sum"), "Sum");
   t->names().assign("_intllang", rt::Value::text("French"));
   EXPECT_EQ(vxmemloc("Sum"), "Sum");
+}
+
+TEST(Vocabulary, DisplayTextsComeFromTheVocabularyTable) {
+  rt::TestRuntime t;
+  testing::TempDir dir;
+  auto text = [](const char* name) {
+    rt::FieldDef f;
+    f.name = name;
+    f.type = 'C';
+    f.width = 60;
+    return f;
+  };
+  rt::Session& s = rt::session();
+  rt::WorkArea& table = s.createTable(dir.file("VxVocab.dbf"), {text("CKEY"), text("CGERMAN"), text("CPORTUGUES")});
+  const char* rows[][3] = {{"Sum", "Summe", "Soma"},
+                           {"Labels-", "Etiketten-", ""},
+                           {"Not a vocabulary word", "Kein Wort", "Nenhuma"},
+                           {"Yes", "Ja", "Sim"}};
+  for (const auto& row : rows) {
+    table.appendBlank();
+    for (int f = 0; f < 3; ++f) table.replace(f, rt::Value::text(row[f]));
+  }
+  table.deleteRecord();  // a deleted row ("Yes") counts for nothing
+  s.close(table.number());
+
+  t->get<Vocabulary>().load(dir.file("VXVOCAB.DBF"));
+  struct Case {
+    const char* language;
+    const char* word;
+    const char* shown;
+  } cases[] = {
+      {"German", "Sum", "Summe"},
+      {"German", "\\Sum", "\\Summe"},
+      {"German", "Yes", "Yes"},
+      {"German", "Labels-Avery", "Etiketten-Avery"},
+      {"German", "Not a vocabulary word", "Not a vocabulary word"},
+      {"Portuguese", "Sum", "Soma"},  // the column holds the language's first nine letters
+      {"Portuguese", "Labels-Avery", "Labels-Avery"},
+      {"Portuguese", "Yes", "Yes"},
+      {"Original", "Sum", "Sum"},
+  };
+  for (const auto& c : cases) {
+    t->names().assign("_intllang", rt::Value::text(c.language));
+    EXPECT_EQ(vxmemloc(c.word), c.shown) << c.language << ": " << c.word;
+  }
+  EXPECT_THROW(t->get<Vocabulary>().load(dir.file("missing.dbf")), rt::Error);
 }
 
 TEST(Vocabulary, EveryKeyFindsItsOwnEntryFirst) {
