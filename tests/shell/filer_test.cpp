@@ -97,12 +97,8 @@ TEST(Filer, DeleteRemovesTheFileAndTheCompanionsThatExist) {
 TEST(Filer, DeletingALayoutClosesTheLayoutBeingGenerated) {
   rt::TestRuntime t;
   TempDir dir;
-  rt::FieldDef platform;
-  platform.name = "PLATFORM";
-  platform.type = 'C';
-  platform.width = 8;
   rt::Session& s = rt::session();
-  s.createTable(dir.file("gen.frx"), {platform});
+  s.createTable(dir.file("gen.frx"), {testing::fieldDef("PLATFORM", 'C', 8)});
   s.close(s.selected());
   s.use(dir.file("gen.frx"), {.alias = "The_Form", .area = 3});
   s.select(1);

@@ -41,23 +41,13 @@ TEST(AdjFltVars, SecondValuesGetOneTextPerFilterLine) {
   EXPECT_EQ(n.array("flt_dval").at(4).asNumber(), 5);
 }
 
-rt::FieldDef textField(const char* name, int width) {
-  rt::FieldDef f;
-  f.name = name;
-  f.type = 'C';
-  f.width = width;
-  return f;
-}
+rt::FieldDef textField(const char* name, int width) { return testing::fieldDef(name, 'C', width); }
 
 TEST(FieldValues, SavedToAndRestoredFromAnArrayByFieldName) {
   rt::TestRuntime t;
   testing::TempDir dir;
-  rt::FieldDef amount;
-  amount.name = "PF_AMOUNT";
-  amount.type = 'N';
-  amount.width = 10;
-  amount.decimals = 2;
-  rt::session().createTable(dir.file("vxprefer.dbf"), {textField("PF_NAME", 20), amount});
+  rt::session().createTable(dir.file("vxprefer.dbf"),
+                            {textField("PF_NAME", 20), testing::fieldDef("PF_AMOUNT", 'N', 10, 2)});
   rt::Names& n = t->names();
   n.assign("pf_name", rt::Value::text("Sales"));
   n.assign("pf_amount", rt::Value::number(12.5));

@@ -11,21 +11,14 @@
 namespace shell {
 namespace {
 
-rt::FieldDef field(const char* name, char type, int width, int decimals = 0) {
-  rt::FieldDef f;
-  f.name = name;
-  f.type = type;
-  f.width = width;
-  f.decimals = decimals;
-  return f;
-}
+using testing::fieldDef;
 
 TEST(StructureFiles, WrittenFromATableAndTablesCreatedFromThem) {
   rt::TestRuntime t;
   testing::TempDir dir;
   rt::Session& s = rt::session();
-  std::vector<rt::FieldDef> fields = {field("RQ_NAME", 'C', 40), field("RQ_COUNT", 'N', 12, 2),
-                                      field("RQ_DATE", 'D', 8), field("RQ_OK", 'L', 1), field("RQ_NOTE", 'M', 10)};
+  std::vector<rt::FieldDef> fields = {fieldDef("RQ_NAME", 'C', 40), fieldDef("RQ_COUNT", 'N', 12, 2),
+                                      fieldDef("RQ_DATE", 'D', 8), fieldDef("RQ_OK", 'L', 1), fieldDef("RQ_NOTE", 'M', 10)};
   s.createTable(dir.file("rpt_rqst.dbf"), fields);
   int area = s.selected();
 

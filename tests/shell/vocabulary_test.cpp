@@ -78,13 +78,7 @@ TEST(Vocabulary, TranslatedTextsReplaceWholeWordsAndLeadingParts) {
 TEST(Vocabulary, DisplayTextsComeFromTheVocabularyTable) {
   rt::TestRuntime t;
   testing::TempDir dir;
-  auto text = [](const char* name) {
-    rt::FieldDef f;
-    f.name = name;
-    f.type = 'C';
-    f.width = 60;
-    return f;
-  };
+  auto text = [](const char* name) { return testing::fieldDef(name, 'C', 60); };
   rt::Session& s = rt::session();
   rt::WorkArea& table = s.createTable(dir.file("VxVocab.dbf"), {text("CKEY"), text("CGERMAN"), text("CPORTUGUES")});
   const char* rows[][3] = {{"Sum", "Summe", "Soma"},
