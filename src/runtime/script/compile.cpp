@@ -13,8 +13,12 @@ namespace rt::script {
 
 namespace {
 
-bool identStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool identStart(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool identChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 Error syntaxAt(const Program& p, int line, const std::string& what) {
   (void)p;
@@ -32,9 +36,12 @@ size_t closing(std::string_view t, size_t open) {
       if (ch == quote) quote = 0;
       continue;
     }
-    if (ch == '"' || ch == '\'') quote = ch;
-    else if (ch == '(' || ch == '[') ++depth;
-    else if ((ch == ')' || ch == ']') && --depth == 0) return ch == c ? i : std::string_view::npos;
+    if (ch == '"' || ch == '\'')
+      quote = ch;
+    else if (ch == '(' || ch == '[')
+      ++depth;
+    else if ((ch == ')' || ch == ']') && --depth == 0)
+      return ch == c ? i : std::string_view::npos;
   }
   return std::string_view::npos;
 }
@@ -144,8 +151,8 @@ bool plainName(const std::string& s) {
   return true;
 }
 
-const std::vector<std::string_view> kTableWords = {"SELECT", "USE", "GO", "GOTO", "SKIP", "REPLACE", "APPEND",
-                                                   "DELETE", "LOCATE", "SEEK"};
+const std::vector<std::string_view> kTableWords = {"SELECT",  "USE",    "GO",     "GOTO",   "SKIP",
+                                                   "REPLACE", "APPEND", "DELETE", "LOCATE", "SEEK"};
 
 // One statement from its line. Errors here are kept in the statement and raised when it runs.
 Stmt compileLine(const SourceLine& sl) {
@@ -292,7 +299,8 @@ Stmt compileLine(const SourceLine& sl) {
     for (size_t i = 1; i < parts.size(); ++i) {
       if (parts[i].key == "IN") s.rest = parts[i].text;
       if (parts[i].key == "WITH") {
-        for (const auto& a : splitCommas(parts[i].text)) {
+        for (auto a : splitCommas(parts[i].text)) {
+          if (!a.empty() && a[0] == '@') a = trim(std::string_view(a).substr(1));  // by reference anyway
           std::string n = upper(a.substr(0, std::min<size_t>(2, a.size()))) == "M." ? a.substr(2) : a;
           s.refs.push_back(plainName(n) ? n : std::string());
           s.exprs.push_back(Expr::compile(a));
@@ -315,7 +323,8 @@ Stmt compileLine(const SourceLine& sl) {
   } else if (is("WAIT")) {
     s.op = Op::Wait;
     s.rest = rest;
-    for (const auto& c : splitClauses(rest, {"TO", "WINDOW", "AT", "NOWAIT", "CLEAR", "NOCLEAR", "TIMEOUT"})) {
+    for (const auto& c :
+         splitClauses(rest, {"TO", "WINDOW", "AT", "NOWAIT", "CLEAR", "NOCLEAR", "TIMEOUT"})) {
       // The message stands before WINDOW or after it: WAIT 'text' WINDOW, WAIT WINDOW 'text'.
       if ((c.key.empty() || c.key == "WINDOW") && !c.text.empty()) s.e1 = Expr::compile(c.text);
       if (c.key == "TO") s.name = c.text;
@@ -332,11 +341,12 @@ Stmt compileLine(const SourceLine& sl) {
     s.op = Op::Retry;
   } else if (is("CANCEL")) {
     s.op = Op::Cancel;
-  } else if (w == "RUN") {
+  } else if (w == "RUN" || is("SUSPEND")) {  // no outside programs, no debugger
     s.op = Op::Fail;
     s.errNumber = err::NotAvailable;
-  } else if (!w.empty() && std::any_of(kTableWords.begin(), kTableWords.end(),
-                                       [&](std::string_view k) { return isKeyword(w, k) && w.size() >= 2; })) {
+  } else if (!w.empty() && std::any_of(kTableWords.begin(), kTableWords.end(), [&](std::string_view k) {
+               return isKeyword(w, k) && w.size() >= 2;
+             })) {
     s.op = Op::Table;
     for (auto k : kTableWords)
       if (isKeyword(w, k)) s.word = std::string(k);
@@ -352,6 +362,24 @@ Stmt compileLine(const SourceLine& sl) {
     s.errNumber = err::UnknownCommand;
   }
   return s;
+}
+
+// The block a line opens, continues or closes, by its first words alone: a line whose expressions do not
+// compile still keeps the program's blocks together.
+Op shapeOf(const std::string& t) {
+  std::string w = upper(firstWord(t)), w2 = upper(firstWord(afterWord(t)));
+  if (w.empty()) return Op::Fail;
+  if (w == "DO") return isKeyword(w2, "CASE") ? Op::DoCase : isKeyword(w2, "WHILE") ? Op::DoWhile : Op::Fail;
+  if (w == "FOR") return w2 == "EACH" ? Op::ForEach : Op::For;
+  if (w == "NEXT") return Op::EndFor;
+  const std::pair<const char*, Op> words[] = {
+      {"IF", Op::If},          {"ELSE", Op::Else},           {"ENDIF", Op::EndIf},
+      {"CASE", Op::Case},      {"OTHERWISE", Op::Otherwise}, {"ENDCASE", Op::EndCase},
+      {"ENDDO", Op::EndDo},    {"ENDFOR", Op::EndFor},       {"SCAN", Op::Scan},
+      {"ENDSCAN", Op::EndScan}};
+  for (const auto& [kw, op] : words)
+    if (isKeyword(w, kw)) return op;
+  return Op::Fail;
 }
 
 bool isProcHeader(const SourceLine& sl, std::string& name, std::vector<std::string>& params) {
@@ -440,7 +468,7 @@ void link(Program& p, size_t begin, size_t end) {
       case Op::EndFor:
       case Op::EndScan: {
         Op want = s.op == Op::EndDo ? Op::DoWhile : s.op == Op::EndScan ? Op::Scan : Op::For;
-        const char* what = s.op == Op::EndDo ? "ENDDO without DO WHILE"
+        const char* what = s.op == Op::EndDo     ? "ENDDO without DO WHILE"
                            : s.op == Op::EndScan ? "ENDSCAN without SCAN"
                                                  : "ENDFOR without FOR";
         Open& o = want == Op::For ? top({Op::For, Op::ForEach}, s, what) : top({want}, s, what);
@@ -503,6 +531,7 @@ rt::Script compileProgram(std::string_view text, std::string name, std::string f
       p->stmts.push_back(compileLine(sl));
     } catch (const Error& e) {
       Stmt bad;
+      bad.op = assignmentAt(sl.text) == std::string::npos ? shapeOf(sl.text) : Op::Fail;
       bad.line = sl.line;
       bad.text = sl.text;
       bad.errNumber = e.number();

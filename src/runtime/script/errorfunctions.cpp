@@ -25,7 +25,9 @@ int intArg(const std::vector<CallArg>& args, size_t i) {
   return static_cast<int>(args[i].value.asNumber());
 }
 
-Value lastError(std::vector<CallArg>&) { return Value::number(scriptState().lastError.number); }
+Value lastError(std::vector<CallArg>&) {
+  return Value::number(scriptState().lastError.number);
+}
 
 // MESSAGE(): the last error's text; MESSAGE(1): the text of the statement that failed.
 Value message(std::vector<CallArg>& args) {

@@ -6,7 +6,9 @@ namespace rt::script {
 
 namespace {
 
-bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool identChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // Walks a text and tells for each position whether it is at the top level (outside quotes, brackets and
 // parentheses). `[` opens a text only where an operand may start; after a name or `]`/`)` it is a subscript.
@@ -193,7 +195,8 @@ std::vector<Clause> splitClauses(std::string_view text, const std::vector<std::s
     bool free = sc.step(i);
     if (!free || (i > 0 && (identChar(text[i - 1]) || text[i - 1] == '.' || text[i - 1] == '&'))) continue;
     for (std::string_view w : words) {
-      if (i + w.size() > text.size() || (i + w.size() < text.size() && identChar(text[i + w.size()]))) continue;
+      if (i + w.size() > text.size() || (i + w.size() < text.size() && identChar(text[i + w.size()])))
+        continue;
       bool same = true;
       for (size_t k = 0; k < w.size() && same; ++k)
         same = std::toupper(static_cast<unsigned char>(text[i + k])) == w[k];

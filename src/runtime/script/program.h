@@ -13,9 +13,42 @@
 namespace rt::script {
 
 enum class Op {
-  Assign, Store, Eval, Print, If, Else, EndIf, DoCase, Case, Otherwise, EndCase, DoWhile, EndDo, Exit, Loop,
-  For, ForEach, EndFor, Scan, EndScan, Text, Declare, Release, Parameters, Return, ReturnTo, Do, Set, Wait,
-  OnError, OnEscape, Retry, Cancel, Macro, Table, Fail
+  Assign,
+  Store,
+  Eval,
+  Print,
+  If,
+  Else,
+  EndIf,
+  DoCase,
+  Case,
+  Otherwise,
+  EndCase,
+  DoWhile,
+  EndDo,
+  Exit,
+  Loop,
+  For,
+  ForEach,
+  EndFor,
+  Scan,
+  EndScan,
+  Text,
+  Declare,
+  Release,
+  Parameters,
+  Return,
+  ReturnTo,
+  Do,
+  Set,
+  Wait,
+  OnError,
+  OnEscape,
+  Retry,
+  Cancel,
+  Macro,
+  Table,
+  Fail
 };
 
 // Where an assignment goes: a named value, an element of an array, or an object's property.
@@ -48,8 +81,8 @@ struct Stmt {
   std::vector<std::string> names;
   std::vector<std::string> block;  // TEXT lines
   bool flag1 = false, flag2 = false, flag3 = false;
-  size_t jump = 0;  // the matching statement of a block (ELSE/ENDIF, next CASE, ENDDO, ...)
-  size_t head = 0;  // the loop's first statement, for EXIT and LOOP and the loop ends
+  size_t jump = 0;    // the matching statement of a block (ELSE/ENDIF, next CASE, ENDDO, ...)
+  size_t head = 0;    // the loop's first statement, for EXIT and LOOP and the loop ends
   int errNumber = 0;  // Fail: the error it raises
   std::string errMessage;
 };

@@ -23,8 +23,7 @@ namespace {
 
 constexpr size_t kMaxCalls = 128;  // nested DO and function calls
 
-// RETRY in a routine: the statement that called it runs again.
-struct RetryCaller {};
+using RetryCaller = RetryStatement;
 // RETURN TO MASTER / RETURN TO name: the routines above the target end.
 struct ReturnTo {
   std::string target;  // "MASTER" or a routine's name
@@ -42,8 +41,8 @@ struct Frame {
   std::vector<CallArg>* args = nullptr;
   std::vector<std::string> params;  // the names the parameters were bound to
   std::unordered_map<size_t, ForState> loops;
-  size_t depth = 0;        // its entry on the call stack is stack[depth - 1]
-  bool inlined = false;    // a handler or macro running inside another routine's entry
+  size_t depth = 0;      // its entry on the call stack is stack[depth - 1]
+  bool inlined = false;  // a handler or macro running inside another routine's entry
   bool retry = false;
   Value result = Value::logical(true);
 };
@@ -81,15 +80,9 @@ class Interp {
   ScriptState& st_;
 };
 
-// The compiled program of a one-line command (ON ERROR, ON ESCAPE, macros), kept per text.
+// The compiled program of a one-line command (ON ERROR, ON ESCAPE, macros), kept by the run.
 std::shared_ptr<const Program> commandProgram(const std::string& text) {
-  static thread_local std::unordered_map<std::string, std::shared_ptr<const Program>> cache;
-  auto it = cache.find(text);
-  if (it != cache.end()) return it->second;
-  auto prog = rt::Script::compile(text).program();
-  if (cache.size() > 256) cache.clear();
-  cache.emplace(text, prog);
-  return prog;
+  return scriptState().command(text).program();
 }
 
 // A command's words with their `&name` macros expanded.
@@ -107,8 +100,8 @@ double numberOf(const Value& v) {
   return v.asNumber();
 }
 
-Value Interp::callProc(const std::shared_ptr<const Program>& prog, const Proc& proc, std::vector<CallArg>& args,
-                       bool ownNames) {
+Value Interp::callProc(const std::shared_ptr<const Program>& prog, const Proc& proc,
+                       std::vector<CallArg>& args, bool ownNames) {
   if (st_.stack.size() >= kMaxCalls) throw Error::withMessage(err::NestingTooDeep, "DO nesting is too deep.");
   bool retry = false;
   Value result;
@@ -194,7 +187,11 @@ bool Interp::trap(Frame& f, const Stmt& s, const Error& e) {
   st_.lastError = info;
   if (st_.nativeTrap) {
     auto cb = st_.nativeTrap;
-    cb(info);
+    try {
+      cb(info);
+    } catch (const RetryStatement&) {
+      return true;
+    }
     return false;
   }
   if (st_.onError.empty() || st_.onError == st_.runningHandler) throw ScriptError(e, info);
@@ -338,7 +335,7 @@ void Interp::doCommand(Frame& f, const Stmt& s) {
     if (!path.empty()) {
       prog = st_.loadProgram(path).program();
       callProc(prog, prog->main, args, true);
-    } else if (const FunctionInfo* fn = functions().find(name)) {
+    } else if (const FunctionInfo* fn = functions().find(routineName(name))) {
       int count = static_cast<int>(args.size());
       if (count < fn->minArgs || (fn->maxArgs >= 0 && count > fn->maxArgs)) throw Error(err::InvalidArgument);
       fn->fn(args);
@@ -400,9 +397,12 @@ void Interp::wait(const Stmt& s) {
   req.wait = !s.flag1;
   if (!s.e2.empty()) req.timeoutMs = static_cast<int64_t>(numberOf(s.e2.eval()) * 1000);
   if (s.exprs.size() == 2)
-    req.at = ScreenPosition{static_cast<int>(numberOf(s.exprs[0].eval())), static_cast<int>(numberOf(s.exprs[1].eval()))};
+    req.at = ScreenPosition{static_cast<int>(numberOf(s.exprs[0].eval())),
+                            static_cast<int>(numberOf(s.exprs[1].eval()))};
   WaitAnswer a = host.waitWindow(req);
-  if (!s.name.empty()) rt_.names().assign(s.name, Value::text(a.key > 0 && a.key < 256 ? std::string(1, static_cast<char>(a.key)) : ""));
+  if (!s.name.empty())
+    rt_.names().assign(s.name,
+                       Value::text(a.key > 0 && a.key < 256 ? std::string(1, static_cast<char>(a.key)) : ""));
 }
 
 void Interp::set(const Stmt& s) {
@@ -447,6 +447,11 @@ bool Interp::forStep(Frame& f, const Stmt& head, bool first) {
 
 Interp::Flow Interp::exec(Frame& f, const Stmt& s, size_t pc, size_t& next) {
   const auto& stmts = f.prog->stmts;
+  // A statement that did not compile raises its error when it is reached.
+  if (s.errNumber) {
+    if (!s.errMessage.empty()) throw Error::withMessage(s.errNumber, s.errMessage);
+    throw Error(s.errNumber);
+  }
   switch (s.op) {
     case Op::Assign:
       assign(s.targets[0], s.e1.eval());
@@ -567,8 +572,7 @@ Interp::Flow Interp::exec(Frame& f, const Stmt& s, size_t pc, size_t& next) {
       tableCommand(s.word, s.rest);
       break;
     case Op::Fail:
-      if (!s.errMessage.empty()) throw Error::withMessage(s.errNumber, s.errMessage);
-      throw Error(s.errNumber);
+      throw Error(err::UnknownCommand);
   }
   return Flow::Next;
 }
@@ -596,7 +600,9 @@ const std::string& Script::name() const {
   return prog_ ? prog_->name : none;
 }
 
-bool Script::hasProcedure(std::string_view procedure) const { return prog_ && prog_->find(procedure); }
+bool Script::hasProcedure(std::string_view procedure) const {
+  return prog_ && prog_->find(procedure);
+}
 
 namespace {
 
@@ -631,6 +637,8 @@ Value Script::call(std::string_view procedure, std::vector<CallArg> args) const 
   return entry([&] { return script::Interp().callProc(prog_, *proc, args, true); });
 }
 
-Value execScript(std::string_view text, std::string name) { return Script::compile(text, std::move(name)).runHere(); }
+Value execScript(std::string_view text, std::string name) {
+  return Script::compile(text, std::move(name)).runHere();
+}
 
 }  // namespace rt

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,10 +22,22 @@ ScriptError::ScriptError(const Error& e, ErrorInfo where)
 }
 
 ScriptStopped::ScriptStopped(bool cancelled)
-    : Error(Error::withMessage(err::Interrupted, cancelled ? "The program was cancelled." : errorMessage(err::Interrupted))),
+    : Error(Error::withMessage(err::Interrupted,
+                               cancelled ? "The program was cancelled." : errorMessage(err::Interrupted))),
       cancelled_(cancelled) {}
 
-ScriptState& scriptState() { return current().get<ScriptState>(); }
+ScriptState& scriptState() {
+  return current().get<ScriptState>();
+}
+
+std::string routineName(std::string_view name) {
+  std::string n = script::trim(name);
+  size_t cut = n.find_last_of("/\\");
+  if (cut != std::string::npos) n = n.substr(cut + 1);
+  size_t dot = n.rfind('.');
+  if (dot != std::string::npos && script::upper(n.substr(dot)) == ".PRG") n = n.substr(0, dot);
+  return n;
+}
 
 namespace {
 
@@ -35,7 +48,8 @@ std::string findInFolder(const fs::path& folder, const std::string& name) {
   if (fs::is_regular_file(exact, ec)) return exact.string();
   std::string want = script::upper(name);
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (script::upper(it->path().filename().string()) == want && it->is_regular_file(ec)) return it->path().string();
+    if (script::upper(it->path().filename().string()) == want && it->is_regular_file(ec))
+      return it->path().string();
   }
   return {};
 }
@@ -45,12 +59,14 @@ std::string findInFolder(const fs::path& folder, const std::string& name) {
 std::string ScriptState::findProgram(std::string_view name) const {
   std::string n = script::trim(name);
   if (n.empty()) return {};
+  std::replace(n.begin(), n.end(), '\\', '/');  // programs\vxbldchart names a folder here too
   fs::path p(n);
   if (!p.has_extension()) p += ".prg";
-  if (p.has_parent_path()) return findInFolder(p.parent_path(), p.filename().string());
-  if (programPath.empty()) return findInFolder(".", p.string());
-  for (const auto& folder : programPath) {
-    std::string found = findInFolder(folder, p.string());
+  if (p.is_absolute()) return findInFolder(p.parent_path(), p.filename().string());
+  // A relative name, with or without folders, is looked for under each program folder in turn.
+  std::vector<std::string> folders = programPath.empty() ? std::vector<std::string>{"."} : programPath;
+  for (const auto& folder : folders) {
+    std::string found = findInFolder(fs::path(folder) / p.parent_path(), p.filename().string());
     if (!found.empty()) return found;
   }
   return {};
@@ -70,6 +86,16 @@ Script ScriptState::loadProgram(const std::string& path) {
   text << in.rdbuf();
   Script s = Script::compile(text.str(), fs::path(path).stem().string(), path);
   files_[path] = Cached{mtime, static_cast<int64_t>(st.st_size), static_cast<uint64_t>(st.st_ino), s};
+  return s;
+}
+
+Script ScriptState::command(const std::string& text) {
+  auto it = commands_.find(text);
+  if (it != commands_.end()) return it->second;
+  // Macros may make a new text each time: the cache is bounded.
+  if (commands_.size() >= 256) commands_.clear();
+  Script s = Script::compile(text);
+  commands_.emplace(text, s);
   return s;
 }
 
@@ -113,7 +139,7 @@ Value callProgram(std::string_view name, std::vector<CallArg> args) {
   ScriptState& st = scriptState();
   std::string path = st.findProgram(name);
   if (!path.empty()) return st.loadProgram(path).run(std::move(args));
-  if (const FunctionInfo* fn = functions().find(name)) {
+  if (const FunctionInfo* fn = functions().find(routineName(name))) {
     int n = static_cast<int>(args.size());
     if (n < fn->minArgs || (fn->maxArgs >= 0 && n > fn->maxArgs)) throw Error(err::InvalidArgument);
     return fn->fn(args);

@@ -35,7 +35,7 @@ struct StackEntry {
   std::string procedure;  // upper case
   int line = 0;
   std::string lineText;
-  int argCount = 0;       // how many parameters the caller passed (PCOUNT())
+  int argCount = 0;  // how many parameters the caller passed (PCOUNT())
   std::shared_ptr<const script::Program> program;
 };
 
@@ -61,6 +61,10 @@ class ScriptStopped : public Error {
   bool cancelled_;
 };
 
+// RETRY: thrown by a routine, or by a handler written in C++ (an ON ERROR routine, a native trap), to run
+// the statement that failed (or that called the routine) again.
+struct RetryStatement {};
+
 class ScriptState {
  public:
   // ON ERROR: the command run when an error happens (empty: none). A native trap (ErrorTrap) takes
@@ -84,6 +88,10 @@ class ScriptState {
   // The compiled program of a file: read once, then kept until the file changes.
   Script loadProgram(const std::string& path);
 
+  // A one-line command (the text of ON ERROR, ON ESCAPE, an expanded macro) compiled, kept for the next
+  // time it runs.
+  Script command(const std::string& text);
+
   // A procedure of a program on the call stack or a program file, as a function of the expression
   // language (user-defined functions); nullptr when there is none of that name.
   const FunctionInfo* userFunction(std::string_view name);
@@ -100,10 +108,15 @@ class ScriptState {
     Script script;
   };
   std::map<std::string, Cached> files_;
+  std::map<std::string, Script> commands_;
   std::map<std::pair<const void*, std::string>, FunctionInfo> userFns_;
 };
 
 ScriptState& scriptState();
+
+// The routine a program name stands for without its folder and extension: programs\vxbldchart.prg gives
+// "vxbldchart" (how a registered function is found when no program file has the name).
+std::string routineName(std::string_view name);
 
 // Traps every error of the scripts run while it lives: the callback gets the error and the script goes
 // on with the next statement. The former trap (ON ERROR or native) is back when it ends.

@@ -68,15 +68,19 @@ Visit visitOf(const std::vector<Clause>& clauses, WorkArea* current = nullptr) {
     if (c.key == "WHILE") v.whileCond = condition(c.text);
     if (c.key == "ALL") v.scope = RecordScope::all(), v.explicitScope = true;
     if (c.key == "REST") v.scope = RecordScope::rest(), v.explicitScope = true;
-    if (c.key == "NEXT") v.scope = RecordScope::next(static_cast<uint32_t>(whole(c.text))), v.explicitScope = true;
+    if (c.key == "NEXT")
+      v.scope = RecordScope::next(static_cast<uint32_t>(whole(c.text))), v.explicitScope = true;
     if (c.key == "RECORD")
-      v.scope = RecordScope{RecordScope::Record, static_cast<uint32_t>(whole(c.text))}, v.explicitScope = true;
+      v.scope = RecordScope{RecordScope::Record, static_cast<uint32_t>(whole(c.text))},
+      v.explicitScope = true;
     if (c.key == "IN") v.in = c.text;
   }
   // A FOR clause alone means every record; a WHILE clause alone the rest.
   if (!v.explicitScope) {
-    if (v.forCond) v.scope = RecordScope::all();
-    else if (v.whileCond) v.scope = RecordScope::rest();
+    if (v.forCond)
+      v.scope = RecordScope::all();
+    else if (v.whileCond)
+      v.scope = RecordScope::rest();
   }
   (void)current;
   return v;
@@ -98,9 +102,12 @@ void selectCommand(const std::string& rest) {
   if (rest.empty()) throw Error(err::Syntax);
   if (rest[0] == '(') {
     Value v = Expr::compile(rest).eval();
-    if (v.isNumeric()) s.select(static_cast<int>(v.asNumber()));
-    else if (v.isText()) s.select(trim(v.asString()));
-    else throw Error(err::DataTypeMismatch);
+    if (v.isNumeric())
+      s.select(static_cast<int>(v.asNumber()));
+    else if (v.isText())
+      s.select(trim(v.asString()));
+    else
+      throw Error(err::DataTypeMismatch);
   } else if (std::isdigit(static_cast<unsigned char>(rest[0]))) {
     s.select(std::stoi(rest));
   } else {
@@ -109,7 +116,8 @@ void selectCommand(const std::string& rest) {
 }
 
 void useCommand(const std::string& rest) {
-  auto clauses = splitClauses(rest, {"IN", "ALIAS", "EXCLUSIVE", "SHARED", "AGAIN", "ORDER", "NOUPDATE", "TAG"});
+  auto clauses =
+      splitClauses(rest, {"IN", "ALIAS", "EXCLUSIVE", "SHARED", "AGAIN", "ORDER", "NOUPDATE", "TAG"});
   Session& s = session();
   UseOptions opt;
   std::string file = nameOf(clauses[0].text), order, in;
@@ -235,7 +243,8 @@ void seekCommand(const std::string& rest) {
   std::string order;
   for (const auto& c : clauses) {
     if (c.key == "IN") a = &areaOf(c.text);
-    if (c.key == "ORDER" || c.key == "TAG") order = upper(firstWord(c.text)) == "TAG" ? afterWord(c.text) : c.text;
+    if (c.key == "ORDER" || c.key == "TAG")
+      order = upper(firstWord(c.text)) == "TAG" ? afterWord(c.text) : c.text;
   }
   if (!order.empty()) a->setOrder(nameOf(order));
   uint32_t r = a->order().seek(key);

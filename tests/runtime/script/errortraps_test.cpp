@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/error.h"
+#include "runtime/functions.h"
 #include "runtime/script/script.h"
 #include "scripttest.h"
 
@@ -152,6 +153,27 @@ TEST_F(ScriptTest, ANativeTrapCollectsEveryErrorAndPutsTheFormerTrapBack) {
   EXPECT_EQ(value("d"), "2");
   EXPECT_EQ(scriptState().onError, "nSite = 1");
   EXPECT_FALSE(scriptState().nativeTrap);
+}
+
+TEST_F(ScriptTest, AHandlerInCodeMayRunTheFailingStatementAgain) {
+  FunctionInfo mend;
+  mend.name = "KVTESTMEND";
+  mend.minArgs = 1;
+  mend.maxArgs = 1;
+  mend.fn = [](std::vector<CallArg>& args) -> Value {
+    current().names().declarePublic(args[0].value.asString());
+    current().names().assign(args[0].value.asString(), Value::number(20));
+    throw RetryStatement{};
+  };
+  functions().add(mend);
+  execScript("ON ERROR DO kvtestmend WITH 'late'\nresult = late + 1");
+  EXPECT_EQ(value("result"), "21");
+  ErrorTrap trap([](const ErrorInfo&) {
+    current().names().assign("later", Value::number(1));
+    throw RetryStatement{};
+  });
+  execScript("PUBLIC later\nRELEASE later\nresult = later * 5");
+  EXPECT_EQ(value("result"), "5");
 }
 
 TEST_F(ScriptTest, CancelStopsTheRunPastEveryTrap) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/error.h"
+#include "runtime/functions.h"
 #include "runtime/script/script.h"
 #include "scripttest.h"
 
@@ -31,29 +32,35 @@ const Case kCases[] = {
     {"&& inside quotes is text", "result = 'a && b'", "a && b"},
     {"CR alone ends a line", "x = 1\ry = 2\rresult = x + y", "3"},
     {"nested IF and ELSE",
-     "x = 5\nIF x > 3\n  IF x > 10\n    result = 'big'\n  ELSE\n    result = 'middle'\n  ENDIF\nELSE\n  result = 'small'\nENDIF",
+     "x = 5\nIF x > 3\n  IF x > 10\n    result = 'big'\n  ELSE\n    result = 'middle'\n  ENDIF\nELSE\n  "
+     "result = 'small'\nENDIF",
      "middle"},
     {"DO CASE takes the first true branch only",
-     "x = 5\nresult = ''\nDO CASE\nCASE x > 1\n  result = result + 'a'\nCASE x > 2\n  result = result + 'b'\nOTHERWISE\n"
+     "x = 5\nresult = ''\nDO CASE\nCASE x > 1\n  result = result + 'a'\nCASE x > 2\n  result = result + "
+     "'b'\nOTHERWISE\n"
      "  result = result + 'c'\nENDCASE",
      "a"},
     {"DO CASE falls to OTHERWISE",
      "x = 0\nDO CASE\nCASE x > 1\n  result = 'a'\nOTHERWISE\n  result = 'other'\nENDCASE", "other"},
-    {"DO CASE without a true branch does nothing", "result = 'kept'\nDO CASE\nCASE .F.\n  result = 'no'\nENDCASE",
-     "kept"},
+    {"DO CASE without a true branch does nothing",
+     "result = 'kept'\nDO CASE\nCASE .F.\n  result = 'no'\nENDCASE", "kept"},
     {"DO WHILE with LOOP and EXIT",
-     "n = 0\nresult = ''\nDO WHILE .T.\n  n = n + 1\n  IF n = 2\n    LOOP\n  ENDIF\n  IF n > 4\n    EXIT\n  ENDIF\n"
+     "n = 0\nresult = ''\nDO WHILE .T.\n  n = n + 1\n  IF n = 2\n    LOOP\n  ENDIF\n  IF n > 4\n    EXIT\n  "
+     "ENDIF\n"
      "  result = result + STR(n, 1)\nENDDO",
      "134"},
-    {"FOR with a negative STEP", "result = ''\nFOR i = 5 TO 1 STEP -2\n  result = result + STR(i, 1)\nENDFOR", "531"},
+    {"FOR with a negative STEP", "result = ''\nFOR i = 5 TO 1 STEP -2\n  result = result + STR(i, 1)\nENDFOR",
+     "531"},
     {"FOR leaves its variable past the end", "FOR i = 1 TO 3\nNEXT\nresult = i", "4"},
     {"FOR that never starts", "result = 'none'\nFOR i = 3 TO 1\n  result = 'ran'\nENDFOR", "none"},
     {"EXIT in a nested FOR leaves the inner loop only",
-     "result = 0\nFOR i = 1 TO 3\n  FOR j = 1 TO 3\n    IF j = 2\n      EXIT\n    ENDIF\n    result = result + 1\n  ENDFOR\n"
+     "result = 0\nFOR i = 1 TO 3\n  FOR j = 1 TO 3\n    IF j = 2\n      EXIT\n    ENDIF\n    result = result "
+     "+ 1\n  ENDFOR\n"
      "ENDFOR",
      "3"},
     {"FOR EACH over an array",
-     "DIMENSION a[3]\na[1] = 'x'\na(2) = 'y'\na[3] = 'z'\nresult = ''\nFOR EACH el IN a\n  result = result + el\nENDFOR",
+     "DIMENSION a[3]\na[1] = 'x'\na(2) = 'y'\na[3] = 'z'\nresult = ''\nFOR EACH el IN a\n  result = result + "
+     "el\nENDFOR",
      "xyz"},
     {"two-dimensional element", "DIMENSION g(2, 3)\ng[2, 3] = 'corner'\nresult = g(2, 3)", "corner"},
     {"STORE to several names", "STORE 7 TO a, b\nresult = a + b", "14"},
@@ -65,26 +72,33 @@ const Case kCases[] = {
     {"macro line", "cmd = 'result = 6 * 7'\n&cmd", "42"},
     {"abbreviated keywords", "DIME a(2)\nSTOR 1 TO a\nIF a(2) = 1\nresult = 'yes'\nENDI", "yes"},
     {"PARAMETERS pass plain names by reference",
-     "x = 1\ny = 1\nDO bump WITH x, (y)\nresult = STR(x, 1) + STR(y, 1)\n"
-     "PROCEDURE bump\nPARAMETERS a, b\na = a + 1\nb = b + 1\nENDPROC",
-     "21"},
+     "STORE 1 TO x, y, z\nDO bump WITH x, (y), @z\nresult = STR(x, 1) + STR(y, 1) + STR(z, 1)\n"
+     "PROCEDURE bump\nPARAMETERS a, b, c\nSTORE a + 1 TO a\nb = b + 1\nc = c + 1\nENDPROC",
+     "212"},
     {"a procedure's own values end with it",
      "DO setter\nresult = TYPE('inner')\nPROCEDURE setter\ninner = 5\nENDPROC", "U"},
     {"PRIVATE is seen by called routines, LOCAL is not",
-     "result = ''\nPRIVATE p\nLOCAL l\np = 'p'\nl = 'l'\nDO look\nPROCEDURE look\nresult = TYPE('p') + TYPE('l')\nENDPROC", "CU"},
+     "result = ''\nPRIVATE p\nLOCAL l\np = 'p'\nl = 'l'\nDO look\nPROCEDURE look\nresult = TYPE('p') + "
+     "TYPE('l')\nENDPROC",
+     "CU"},
     {"PRIVATE hides the caller's value until the routine ends",
-     "v = 'outer'\nDO hide\nresult = v + '/' + seen\nPROCEDURE hide\nPRIVATE v\nv = 'inner'\nPUBLIC seen\nseen = v\nENDPROC",
+     "v = 'outer'\nDO hide\nresult = v + '/' + seen\nPROCEDURE hide\nPRIVATE v\nv = 'inner'\nPUBLIC "
+     "seen\nseen = v\nENDPROC",
      "outer/inner"},
     {"a function called from an expression, recursively",
-     "result = fact(5)\nFUNCTION fact(n)\nIF n <= 1\n  RETURN 1\nENDIF\nRETURN n * fact(n - 1)\nENDFUNC", "120"},
+     "result = fact(5)\nFUNCTION fact(n)\nIF n <= 1\n  RETURN 1\nENDIF\nRETURN n * fact(n - 1)\nENDFUNC",
+     "120"},
     {"missing parameters are false, PCOUNT counts the given ones",
-     "result = count3(1)\nFUNCTION count3\nPARAMETERS a, b, c\nRETURN STR(PCOUNT(), 1) + TYPE('c') + IIF(c, 'T', 'F')",
+     "result = count3(1)\nFUNCTION count3\nPARAMETERS a, b, c\nRETURN STR(PCOUNT(), 1) + TYPE('c') + IIF(c, "
+     "'T', 'F')",
      "1LF"},
-    {"@name passes by reference to a function", "x = 1\n=inc(@x)\nresult = x\nFUNCTION inc(v)\nv = v + 10\nRETURN .T.",
-     "11"},
+    {"@name passes by reference to a function",
+     "x = 1\n=inc(@x)\nresult = x\nFUNCTION inc(v)\nv = v + 10\nRETURN .T.", "11"},
     {"an array parameter is the caller's array",
-     "DIMENSION a[2]\nDO fill WITH a\nresult = a[2]\nPROCEDURE fill\nPARAMETERS arr\narr[2] = 'set'\nENDPROC", "set"},
-    {"RELEASE ALL LIKE", "PRIVATE aa1, aa2, bb\nSTORE 1 TO aa1, aa2, bb\nRELEASE ALL LIKE aa*\nresult = TYPE('aa1') + TYPE('bb')",
+     "DIMENSION a[2]\nDO fill WITH a\nresult = a[2]\nPROCEDURE fill\nPARAMETERS arr\narr[2] = 'set'\nENDPROC",
+     "set"},
+    {"RELEASE ALL LIKE",
+     "PRIVATE aa1, aa2, bb\nSTORE 1 TO aa1, aa2, bb\nRELEASE ALL LIKE aa*\nresult = TYPE('aa1') + TYPE('bb')",
      "UN"},
     {"RETURN TO MASTER ends the routines in between",
      "result = ''\nDO a\nresult = result + 'M'\nPROCEDURE a\nDO b\nresult = result + 'A'\nENDPROC\n"
@@ -124,6 +138,8 @@ const Failure kFailures[] = {
     {"! rm -rf /tmp/x", err::NotAvailable, 1},
     {"x = (1 +", err::MissingOperand, 1},
     {"IF 1\nENDIF", err::DataTypeMismatch, 1},
+    {"x = 1\nIF (x >\n  y = 2\nENDIF", err::MissingOperand, 2},  // the block stays whole
+    {"FOR i = 1\nENDFOR", err::Syntax, 1},
     {"DO nosuchroutine", err::FileNotFound, 1},
     {"x = nosuchfunction(1)", err::FileNotFound, 1},
     {"y = undefined_value", err::VariableNotFound, 1},
@@ -137,11 +153,39 @@ const Failure kFailures[] = {
 INSTANTIATE_TEST_SUITE_P(Scripts, FailureTest, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
+TEST_F(ScriptTest, EndlessRecursionIsAnErrorNotACrash) {
+  try {
+    execScript("x = down(1)\nFUNCTION down(n)\nRETURN down(n + 1)");
+    FAIL() << "no error";
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(e.where().procedure, "DOWN");
+  }
+  EXPECT_TRUE(scriptState().stack.empty());
+  EXPECT_THROW(execScript("DO again\nPROCEDURE again\nDO again\nENDPROC"), ScriptError);
+}
+
 TEST_F(ScriptTest, RunsProgramFilesAndTheirProcedures) {
-  folder_.write("Tools.PRG", "PARAMETERS n\nRETURN n + 1\nPROCEDURE Double\nPARAMETERS v\nv = v * 2\nENDPROC\n");
+  folder_.write("Tools.PRG",
+                "PARAMETERS n\nRETURN n + 1\nPROCEDURE Double\nPARAMETERS v\nv = v * 2\nENDPROC\n");
   execScript("x = 4\nDO double IN tools WITH x\ny = tools(x)\nDO tools WITH x");
   EXPECT_EQ(value("x"), "8");
   EXPECT_EQ(value("y"), "9");
+}
+
+TEST_F(ScriptTest, ProgramNamesMayCarryAFolderWrittenEitherWay) {
+  std::filesystem::create_directory(folder_.path() + "/programs");
+  folder_.write("programs/Chart.prg", "PARAMETERS cName\nPUBLIC gcChart\ngcChart = 'chart of ' + cName\n");
+  FunctionInfo built;
+  built.name = "KVTESTBUILT";
+  built.maxArgs = -1;
+  built.fn = [](std::vector<CallArg>&) {
+    current().names().assign("gcBuilt", Value::text("built"));
+    return Value::logical(true);
+  };
+  functions().add(built);
+  execScript("gcBuilt = ''\nDO programs\\chart WITH 'sales'\nDO programs\\kvtestbuilt WITH 1, 2");
+  EXPECT_EQ(value("gcChart"), "chart of sales");
+  EXPECT_EQ(value("gcBuilt"), "built");
 }
 
 TEST_F(ScriptTest, AProgramFileIsReadAgainOnlyWhenItChanges) {
