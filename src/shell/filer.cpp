@@ -8,6 +8,9 @@
 #include <system_error>
 
 #include "runtime/error.h"
+#include "runtime/host/host.h"
+#include "runtime/runtime.h"
+#include "runtime/session/session.h"
 #include "shell/filecase.h"
 #include "shell/text.h"
 
@@ -47,13 +50,6 @@ bool allLower(std::string_view s) {
     any = any || (c >= 'a' && c <= 'z');
   }
   return any;
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 [[noreturn]] void fail(const std::string& what, const std::string& file, const std::error_code& ec) {
@@ -128,7 +124,7 @@ std::vector<std::string> companionFiles(std::string_view file) {
   for (const auto& pair : pairs()) {
     if (upperExt != pair.ext) continue;
     std::string stem(name.substr(0, name.size() - ext.size()));
-    for (const char* c : pair.companions) out.push_back(stem + (allLower(ext) ? lower(c) : std::string(c)));
+    for (const char* c : pair.companions) out.push_back(stem + (allLower(ext) ? rt::chars::lower(c) : std::string(c)));
   }
   return out;
 }
@@ -138,6 +134,10 @@ bool vxfiler(std::string_view function, std::string_view file1, std::string_view
   auto from = findFile(file1);
   if (!from) return false;
   if (fn == "DELETE") {
+    // A layout being generated is open as The_Form; it lets go of its file first.
+    rt::Session& session = rt::session();
+    if (text::upper(file1).find(".FRX") != std::string::npos)
+      if (rt::WorkArea* form = session.find("The_Form")) session.close(form->number());
     std::vector<std::string> companions = companionFiles(*from);
     removeFile(*from);
     for (const auto& c : companions) removeIfExists(c);
@@ -147,6 +147,13 @@ bool vxfiler(std::string_view function, std::string_view file1, std::string_view
     if (text::trimAll(file2).empty()) return false;
     transfer(*from, file2, fn == "COPY");
     return true;
+  }
+  rt::Names& names = rt::current().names();
+  if (names.exists("vx_debug") && names.value("vx_debug").asLogical()) {
+    rt::MessageRequest notice;
+    notice.text = "Unsupportted File Function type";
+    notice.icon = rt::Icon::Stop;
+    rt::current().host().messageBox(notice);
   }
   return false;
 }

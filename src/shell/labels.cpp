@@ -4,7 +4,7 @@
 
 #include "runtime/functions.h"
 #include "runtime/runtime.h"
-#include "shell/confighook.h"
+#include "shell/msgsvc.h"
 #include "shell/registry.h"
 #include "shell/text.h"
 
@@ -91,7 +91,7 @@ std::string vxplural(std::string_view word) {
     names.assign("string", rt::Value::text(w));
     names.declarePrivate("ret_val");
     names.assign("ret_val", rt::Value::text(plural));
-    callConfigProgram("PLURALIZE");
+    hook("PLURALIZE");
     if (names.exists("ret_val") && names.value("ret_val").isText()) plural = names.value("ret_val").asString();
   }
   return text::padRight(std::move(plural), length);

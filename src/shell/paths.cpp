@@ -133,7 +133,6 @@ const rt::FunctionRegistrar registrar{
     {"fnJustName", 1, 1, [](std::vector<rt::CallArg>& a) { return textResult(fnJustName(textArg(a, 0))); }},
     {"stripext", 1, 1, [](std::vector<rt::CallArg>& a) { return textResult(stripext(textArg(a, 0))); }},
     {"stripdrive", 1, 1, [](std::vector<rt::CallArg>& a) { return textResult(stripdrive(textArg(a, 0))); }},
-    {"JUSTPATH", 1, 1, [](std::vector<rt::CallArg>& a) { return textResult(JUSTPATH(textArg(a, 0))); }},
     {"fnJustPath", 1, 1, [](std::vector<rt::CallArg>& a) { return textResult(fnJustPath(textArg(a, 0))); }},
     {"fnCheckExt", 2, 2,
      [](std::vector<rt::CallArg>& a) { return textResult(fnCheckExt(textArg(a, 0), textArg(a, 1))); }},

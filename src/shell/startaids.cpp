@@ -1,5 +1,6 @@
 #include "shell/startaids.h"
 
+#include "runtime/host/host.h"
 #include "runtime/runtime.h"
 
 namespace shell {
@@ -15,6 +16,7 @@ bool fnRecycle() {
   rt::Names& names = rt::current().names();
   bool flag = names.exists("glrecycle") && names.value("glrecycle").asLogical();
   names.assign("glrecycle", rt::Value::logical(!flag));
+  rt::current().host().pushKey(rt::key::Esc);
   return true;
 }
 

@@ -8,7 +8,7 @@ bool ChkPlatfrm();
 // Releases the start-up splash window (`vxsplash`) when there is one; the start-up calls it before giving
 // up.
 void AbortLoad();
-// Flips the recycle flag `glrecycle`; true.
+// Flips the recycle flag `glrecycle` and puts one Esc key press into the keyboard buffer; true.
 bool fnRecycle();
 // Memo padding and trimming: memo texts are kept as they are, so both leave them alone.
 void pad_memo();

@@ -1,21 +1,24 @@
 #pragma once
-// Small text helpers the shell's procedures share: blank trimming as the xBase TRIM family does it, and
-// character counts of UTF-8 text (the procedures count characters, not bytes).
+// The text helpers the shell's procedures share, in the words the procedures use: blanks trimmed as the
+// TRIM family does, upper case, and character counts of UTF-8 text (procedures count characters, not
+// bytes). They rest on the run time's own character helpers.
 
 #include <string>
 #include <string_view>
 
+#include "runtime/expr/chars.h"
+
 namespace shell::text {
 
-std::string_view trimRight(std::string_view s);
-std::string_view trimLeft(std::string_view s);
-std::string_view trimAll(std::string_view s);
-std::string upper(std::string_view s);
+inline std::string_view trimRight(std::string_view s) { return rt::chars::trimRight(s); }
+inline std::string_view trimLeft(std::string_view s) { return rt::chars::trimLeft(s); }
+inline std::string_view trimAll(std::string_view s) { return rt::chars::trim(s); }
+inline std::string upper(std::string_view s) { return rt::chars::upper(s); }
 
 // Number of characters of UTF-8 text.
-size_t charCount(std::string_view s);
+inline size_t charCount(std::string_view s) { return rt::chars::count(s); }
 // Byte offset of character `n` (0-based); the text's size when it has fewer characters.
-size_t byteOffsetOf(std::string_view s, size_t n);
+inline size_t byteOffsetOf(std::string_view s, size_t n) { return rt::chars::offsetOf(s, n); }
 // The last `n` characters.
 std::string_view lastChars(std::string_view s, size_t n);
 // Pads with blanks on the right to `n` characters; never cuts.

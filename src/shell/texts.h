@@ -17,9 +17,13 @@ std::string stripalias(std::string_view expression);
 // a plain picture.
 std::string AddPictFn(std::string_view picture, std::string_view code);
 // The number as STR() gives it, with "." as the decimal point whatever SET POINT says. A width or
-// decimals below 0 are not passed (STR's defaults: width 10, no decimals).
+// decimals below 0 stand for STR's defaults (width 10, no decimals).
 std::string STRPOINT(const rt::Value& number, int width = -1, int decimals = -1);
-// The long date form with a four-digit year ("January 15, 2024").
+// The text with characters dropped from its end until its width in the font (face, size in points,
+// style letters "B", "I"), counted in the font's average character widths, is at most `width`.
+std::string TRUNCATE(std::string_view text, std::string_view face, double size, std::string_view style,
+                     double width);
+// The long date form with a four-digit year ("January 05, 2024"); empty for the empty date.
 std::string fnMDY(const rt::Value& date);
 
 }  // namespace shell

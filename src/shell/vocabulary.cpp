@@ -1,7 +1,13 @@
 #include "shell/vocabulary.h"
 
+#include <set>
+
+#include "runtime/error.h"
 #include "runtime/functions.h"
+#include "runtime/host/host.h"
 #include "runtime/runtime.h"
+#include "runtime/table/dbf.h"
+#include "shell/filecase.h"
 #include "shell/text.h"
 #include "shell/registry.h"
 
@@ -93,6 +99,14 @@ std::string lookUp(std::string_view language, std::string_view word) {
   for (const auto& e : entries)
     if (e.match == Vocabulary::Match::LeadingPart && word.substr(0, e.key.size()) == e.key)
       return vocabulary.display(language, e) + std::string(word.substr(e.key.size()));
+  // A word outside the vocabulary is a word the program forgot to list: tell the developer.
+  rt::Names& names = rt::current().names();
+  if (names.exists("vx_debug") && names.value("vx_debug").asLogical()) {
+    rt::MessageRequest notice;
+    notice.text = "VXMEMLOC does not have a case for " + std::string(word);
+    notice.icon = rt::Icon::Warning;
+    rt::current().host().messageBox(notice);
+  }
   return std::string(word);
 }
 
@@ -108,12 +122,45 @@ const std::vector<Vocabulary::Entry>& Vocabulary::entries() {
   return table;
 }
 
+namespace {
+std::string languageKey(std::string_view language) {
+  std::string_view l = text::trimAll(language);
+  return text::upper(l.substr(0, text::byteOffsetOf(l, 9)));
+}
+}  // namespace
+
 void Vocabulary::translate(std::string_view language, std::string_view key, std::string text) {
-  texts_[text::upper(language)][std::string(key)] = std::move(text);
+  texts_[languageKey(language)][std::string(key)] = std::move(text);
+}
+
+void Vocabulary::load(std::string_view tableFile) {
+  auto path = findFile(tableFile);
+  if (!path) throw rt::Error(rt::err::FileNotFound, text::trimAll(tableFile));
+  auto table = rt::Table::open(*path, {.exclusive = false, .readOnly = true});
+  int keyField = table->fieldIndex("CKEY");
+  if (keyField < 0) throw rt::Error::withMessage(rt::err::InvalidArgument, "'" + table->name() + "' has no field CKEY.");
+  std::vector<std::pair<int, std::string>> languages;  // field, language
+  for (int i = 0; i < table->fieldCount(); ++i) {
+    const std::string& name = table->fields()[static_cast<size_t>(i)].name;
+    if (i != keyField && name.size() > 1 && (name[0] == 'C' || name[0] == 'c') && table->fields()[i].type == 'C')
+      languages.emplace_back(i, name.substr(1));
+  }
+  std::set<std::string> keys;
+  for (const auto& e : entries()) keys.insert(e.key);
+  for (uint32_t r = 1, n = table->recordCount(); r <= n; ++r) {
+    const char* rec = table->record(r);
+    if (rt::Table::deleted(rec)) continue;
+    std::string key(text::trimRight(table->get(rec, keyField).asString()));
+    if (!keys.count(key)) continue;
+    for (const auto& [field, language] : languages) {
+      std::string shown(text::trimRight(table->get(rec, field).asString()));
+      if (!shown.empty()) translate(language, key, std::move(shown));
+    }
+  }
 }
 
 std::string Vocabulary::display(std::string_view language, const Entry& entry) const {
-  auto lang = texts_.find(text::upper(language));
+  auto lang = texts_.find(languageKey(language));
   if (lang != texts_.end()) {
     auto it = lang->second.find(entry.key);
     if (it != lang->second.end()) return it->second;

@@ -30,8 +30,13 @@ class Vocabulary {
   // The shipped entries, whole words first, each group in table order.
   static const std::vector<Entry>& entries();
 
-  // Enters the display text of a key in a language (compared without regard to case).
+  // Enters the display text of a key in a language. Languages are compared without regard to case and by
+  // their first nine letters, as the columns of the vocabulary table name them.
   void translate(std::string_view language, std::string_view key, std::string text);
+  // Reads the display texts of the vocabulary table: a table with the key in the field CKEY and one text
+  // field per translated language, named "C" and the language ("CGERMAN"); an empty text keeps the
+  // shipped one. Rows whose key is not a vocabulary word are passed over. Error 1 when the file is missing.
+  void load(std::string_view tableFile);
   // The display text of an entry in a language: its translation, else its key.
   std::string display(std::string_view language, const Entry& entry) const;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/functions.h"
+#include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "runtime/value/date.h"
 
@@ -94,7 +95,7 @@ TEST(DateTran, GivesTheDateOrTheEmptyDate) {
       {F::American, "01/15/2024", 2024, 1, 15}, {F::British, "15/01/2024", 2024, 1, 15},
       {F::Ansi, "2024.01.15", 2024, 1, 15},     {F::American, " / / ", 0, 0, 0},
       {F::German, " . . ", 0, 0, 0},            {F::American, "", 0, 0, 0},
-      {F::American, "02/30/2024", 0, 0, 0},     {F::American, "01/15/2024 10:00", 0, 0, 0},
+      {F::American, "02/30/2024", 0, 0, 0},     {F::American, "01/15/2024 10:00", 2024, 1, 15},
   };
   for (const auto& c : cases) {
     rt::TestRuntime t;
@@ -111,6 +112,47 @@ TEST(DateTran, IsCallableFromExpressions) {
   ASSERT_NE(fn, nullptr);
   std::vector<rt::CallArg> args{{rt::Value::text("01/15/2024 01:30:00 PM"), nullptr, {}}};
   EXPECT_EQ(show(fn->fn(args)), "2024-01-15 13:30:00");
+}
+
+}  // namespace
+}  // namespace shell
+
+namespace shell {
+namespace {
+
+TEST(DateTimeTran, AnImpossibleValueShowsWhatAValidOneLooksLike) {
+  struct Case {
+    rt::DateFormat format;
+    bool century;
+    int hours;
+    const char* text;
+    const char* example;  // the current date-time (2024-01-15 10:30:00) as a valid value
+  } cases[] = {
+      {rt::DateFormat::American, false, 12, "13/01/2024", "01/15/24 10:30:00 AM"},
+      {rt::DateFormat::British, true, 24, "15/13/2024", "15/01/2024 10:30:00"},
+      {rt::DateFormat::German, true, 12, "32.01.2024", "15.01.2024 10:30:00 AM"},
+      {rt::DateFormat::Ansi, true, 24, "2024.02.30", "2024.01.15 10:30:00"},
+  };
+  for (const auto& c : cases) {
+    rt::TestRuntime t;
+    auto host = std::make_shared<rt::ScriptedHost>();
+    t->setHost(host);
+    t->sets().date = c.format;
+    t->sets().century = c.century;
+    t->sets().hours = c.hours;
+    EXPECT_EQ(DateTimeTran(c.text).millis(), 0);
+    EXPECT_EQ(host->texts(rt::Shown::Kind::Wait),
+              std::vector<std::string>{"The filter contains an unrecognized data value. A valid value would appear as " +
+                                       std::string(c.example)})
+        << c.text;
+  }
+  rt::TestRuntime t;
+  auto host = std::make_shared<rt::ScriptedHost>();
+  t->setHost(host);
+  DateTimeTran("01/15/2024");
+  DateTimeTran("");
+  DateTran("13/01/2024");
+  EXPECT_TRUE(host->shown().empty()) << "valid and blank texts, and dates, show nothing";
 }
 
 }  // namespace

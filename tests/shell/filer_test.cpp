@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/host/scriptedhost.h"
+#include "runtime/runtime.h"
+#include "runtime/session/session.h"
 #include "tempdir.h"
 
 namespace shell {
@@ -77,6 +80,7 @@ TEST(Filer, CopyOfALabelWithoutItsMemoCopiesOnlyTheLayout) {
 }
 
 TEST(Filer, DeleteRemovesTheFileAndTheCompanionsThatExist) {
+  rt::TestRuntime t;
   TempDir dir;
   dir.write("Sales.FRX", "layout");
   dir.write("Sales.FRT", "memo");
@@ -90,6 +94,24 @@ TEST(Filer, DeleteRemovesTheFileAndTheCompanionsThatExist) {
   EXPECT_TRUE(dir.has("other.fpt"));
 }
 
+TEST(Filer, DeletingALayoutClosesTheLayoutBeingGenerated) {
+  rt::TestRuntime t;
+  TempDir dir;
+  rt::Session& s = rt::session();
+  s.createTable(dir.file("gen.frx"), {testing::fieldDef("PLATFORM", 'C', 8)});
+  s.close(s.selected());
+  s.use(dir.file("gen.frx"), {.alias = "The_Form", .area = 3});
+  s.select(1);
+  dir.write("old.dbf", "table");
+  EXPECT_TRUE(vxfiler("DELETE", dir.file("old.dbf")));
+  EXPECT_NE(s.find("The_Form"), nullptr) << "only a layout's deletion closes it";
+  EXPECT_TRUE(vxfiler("DELETE", dir.file("GEN.FRX")));
+  EXPECT_EQ(s.find("The_Form"), nullptr);
+  EXPECT_FALSE(dir.has("gen.frx"));
+  EXPECT_FALSE(dir.has("gen.frt"));
+  EXPECT_EQ(s.selected(), 1);
+}
+
 TEST(Filer, RefusesAMissingFileOrAnUnknownFunctionAndChangesNothing) {
   TempDir dir;
   dir.write("sales.dbf", "table");
@@ -100,6 +122,20 @@ TEST(Filer, RefusesAMissingFileOrAnUnknownFunctionAndChangesNothing) {
   EXPECT_EQ(dir.read("sales.dbf"), "table");
   EXPECT_EQ(dir.read("sales.fpt"), "memo");
   EXPECT_FALSE(dir.has("moved.dbf"));
+}
+
+TEST(Filer, AnUnknownFunctionIsReportedInDebugMode) {
+  rt::TestRuntime t;
+  auto host = std::make_shared<rt::ScriptedHost>();
+  t->setHost(host);
+  TempDir dir;
+  dir.write("sales.frx", "layout");
+  EXPECT_FALSE(vxfiler("MOVE", dir.file("sales.frx"), dir.file("moved.frx")));
+  EXPECT_TRUE(host->shown().empty());
+  t->names().assign("vx_debug", rt::Value::logical(true));
+  EXPECT_FALSE(vxfiler("MOVE", dir.file("sales.frx"), dir.file("moved.frx")));
+  EXPECT_EQ(host->texts(rt::Shown::Kind::Message), std::vector<std::string>{"Unsupportted File Function type"});
+  EXPECT_TRUE(dir.has("sales.frx"));
 }
 
 TEST(Filer, CopyOntoItselfLosesNothing) {

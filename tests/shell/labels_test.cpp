@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/runtime.h"
-#include "shell/confighook.h"
+#include "runtime/functions.h"
 
 namespace shell {
 namespace {
@@ -29,6 +29,7 @@ TEST(Plural, EnglishAddsAnSUnlessTheWordEndsInOne) {
   for (const auto& c : cases) {
     rt::TestRuntime t;
     t->names().assign("_intllang", rt::Value::text(c.language));
+    t->names().assign("pg_config", rt::Value::text("NoConfig"));
     EXPECT_EQ(vxplural(c.word), c.plural) << c.language << ": \"" << c.word << '"';
   }
 }
@@ -36,13 +37,16 @@ TEST(Plural, EnglishAddsAnSUnlessTheWordEndsInOne) {
 TEST(Plural, OtherLanguagesAskTheConfigurationProgram) {
   rt::TestRuntime t;
   t->names().assign("_intllang", rt::Value::text("German"));
-  std::vector<std::string> events;
-  t->get<ConfigHook>().program = [&](std::string_view event) {
-    events.emplace_back(event);
-    rt::Names& n = rt::current().names();
-    std::string word = n.value("string").asString();
-    n.assign("ret_val", rt::Value::text(word == "Anfrage" ? "Anfragen" : word));
-  };
+  t->names().assign("pg_config", rt::Value::text("kvtest_plurals"));
+  static std::vector<std::string> events;
+  events.clear();
+  rt::functions().add({"kvtest_plurals", 1, 1, [](std::vector<rt::CallArg>& args) {
+                         events.push_back(args[0].value.asString());
+                         rt::Names& n = rt::current().names();
+                         std::string word = n.value("string").asString();
+                         n.assign("ret_val", rt::Value::text(word == "Anfrage" ? "Anfragen" : word));
+                         return rt::Value::logical(true);
+                       }});
   EXPECT_EQ(vxplural("Anfrage   "), "Anfragen  ");
   EXPECT_EQ(vxplural("Satz"), "Satz");
   EXPECT_EQ(events, (std::vector<std::string>{"PLURALIZE", "PLURALIZE"}));

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/host/host.h"
 #include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "tempdir.h"
 #include "shell/startaids.h"
 #include "shell/types.h"
 
@@ -38,6 +41,58 @@ TEST(AdjFltVars, SecondValuesGetOneTextPerFilterLine) {
   EXPECT_EQ(n.array("flt_dval").at(4).asNumber(), 5);
 }
 
+rt::FieldDef textField(const char* name, int width) { return testing::fieldDef(name, 'C', width); }
+
+TEST(FieldValues, SavedToAndRestoredFromAnArrayByFieldName) {
+  rt::TestRuntime t;
+  testing::TempDir dir;
+  rt::session().createTable(dir.file("vxprefer.dbf"),
+                            {textField("PF_NAME", 20), testing::fieldDef("PF_AMOUNT", 'N', 10, 2)});
+  rt::Names& n = t->names();
+  n.assign("pf_name", rt::Value::text("Sales"));
+  n.assign("pf_amount", rt::Value::number(12.5));
+  rt::Array saved(2, 0);
+  vx_savmvar(saved);
+  EXPECT_EQ(saved.at(1).asString(), "Sales");
+  EXPECT_EQ(saved.at(2).asNumber(), 12.5);
+
+  saved.at(1) = rt::Value::text("Finance");
+  vx_rstmvar(saved);
+  EXPECT_EQ(n.value("pf_name").asString(), "Finance");
+  EXPECT_EQ(n.value("pf_amount").asNumber(), 12.5);
+}
+
+TEST(FieldValues, DescriptionOfAnAliasFromTheRelationshipTable) {
+  rt::TestRuntime t;
+  testing::TempDir dir;
+  rt::Session& s = rt::session();
+  rt::WorkArea& joins = s.createTable(dir.file("rpt_join.dbf"), {textField("ALIAS1", 20), textField("ALIAS1DESC", 40)});
+  int joinArea = joins.number();
+  const std::pair<const char*, const char*> rows[] = {
+      {"CUSTOMERS", "All customers"}, {"CUST", "  Short customers  "}, {"SALES", "Sales"}};
+  for (const auto& [a, d] : rows) {
+    joins.appendBlank();
+    joins.replace("ALIAS1", rt::Value::text(a));
+    joins.replace("ALIAS1DESC", rt::Value::text(d));
+  }
+  s.close(joinArea);
+  s.use(dir.file("rpt_join.dbf"), {.alias = "Rpt_Join", .area = 2});
+  s.byAlias("Rpt_Join").goTo(3);
+  s.select(1);
+
+  EXPECT_EQ(GetDescription("cust"), "Short customers") << "the alias itself, not one that begins with it";
+  EXPECT_EQ(GetDescription("Sales"), "Sales");
+  EXPECT_EQ(GetDescription("Buyers"), "Buyers");
+  EXPECT_EQ(s.selected(), 1);
+  EXPECT_EQ(s.byAlias("Rpt_Join").recno(), 3u);
+  s.byAlias("Rpt_Join").goBottom();
+  s.byAlias("Rpt_Join").skip(1);
+  GetDescription("cust");
+  EXPECT_TRUE(s.byAlias("Rpt_Join").eof());
+  s.close(2);
+  EXPECT_EQ(GetDescription("cust"), "cust") << "without the relationship table";
+}
+
 TEST(TypeNames, LettersAndNamesOfTheSevenTypes) {
   const std::pair<const char*, const char*> types[] = {
       {"C", "Character"}, {"N", "Numeric"}, {"T", "DateTime"}, {"D", "Date"},
@@ -58,12 +113,43 @@ TEST(TypeNames, LettersAndNamesOfTheSevenTypes) {
   EXPECT_EQ(result, "*UNKNOWN*");
 }
 
+TEST(TypeNames, ExpressionTypesWithoutEscapingErrors) {
+  rt::TestRuntime t;
+  rt::Names& n = t->names();
+  n.assign("pf_frxdir", rt::Value::text("/srv/frx/"));
+  n.assign("lnCount", rt::Value::number(3));
+  struct Case {
+    const char* expression;
+    const char* type;
+  } cases[] = {
+      {"pf_frxdir", "C"},
+      {"lnCount", "N"},
+      {"lnCount + ", "U"},
+      {"no_such_name", "U"},
+      {"UPPER(pf_frxdir)", "C"},
+      {"LEN(pf_frxdir)", "N"},
+      {"UPPER(lnCount)", "U"},  // an error inside the call
+      {"no_such_function(1)", "U"},
+      {"DATE()", "D"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(macro_type(c.expression), c.type) << c.expression;
+
+  EXPECT_EQ(evalmacro("&pf_frxdir"), "/srv/frx/");
+  EXPECT_EQ(evalmacro("& UPPER(pf_frxdir) "), "/SRV/FRX/");
+  EXPECT_EQ(evalmacro("&lnCount"), "&lnCount") << "a value that is not text leaves the text alone";
+  EXPECT_EQ(evalmacro("&no_such_name"), "&no_such_name");
+  EXPECT_EQ(evalmacro("pf_frxdir"), "pf_frxdir");
+}
+
 TEST(StartAids, RecycleFlipsItsFlag) {
   rt::TestRuntime t;
   EXPECT_TRUE(fnRecycle());
   EXPECT_TRUE(t->names().value("glrecycle").asLogical());
   EXPECT_TRUE(fnRecycle());
   EXPECT_FALSE(t->names().value("glrecycle").asLogical());
+  EXPECT_EQ(t->host().inkey(), rt::key::Esc);
+  EXPECT_EQ(t->host().inkey(), rt::key::Esc);
+  EXPECT_EQ(t->host().inkey(), 0) << "one Esc per call";
   t->names().assign("vxsplash", rt::Value::logical(true));
   AbortLoad();
   EXPECT_FALSE(t->names().exists("vxsplash"));

@@ -1,5 +1,6 @@
 #pragma once
-// A temporary folder of one test, removed with everything in it when the test ends.
+// A temporary folder of one test, removed with everything in it when the test ends, and the field
+// definitions the table fixtures are made of.
 
 #include <stdlib.h>
 
@@ -7,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "runtime/table/dbf.h"
 
 namespace shell::testing {
 
@@ -43,5 +46,14 @@ class TempDir {
  private:
   std::string path_;
 };
+
+inline rt::FieldDef fieldDef(const char* name, char type, int width, int decimals = 0) {
+  rt::FieldDef f;
+  f.name = name;
+  f.type = type;
+  f.width = width;
+  f.decimals = decimals;
+  return f;
+}
 
 }  // namespace shell::testing
