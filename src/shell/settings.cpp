@@ -15,6 +15,8 @@ using G = SettingGroup;
 // Defaults are expressions: texts in quotes, .T./.F., numbers, and expressions over other values.
 const Setting kSettings[] = {
     // Early: plug-in file, filter-label alignment, form colour, ODBC and export settings.
+    // The pass phrase of programmer mode, compared with the configuration entry PROGRAMMER.
+    {"pg_dvkname", 'C', R"~("VOZE ZODI")~", G::Early},
     {"pg_plugins", 'C', R"~("plugins.config")~", G::Early},
     {"pg_fltlalign", 'C', R"~("Right")~", G::Early},
     {"pg_backcolor", 'N', "tnBackColor", G::Early},

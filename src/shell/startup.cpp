@@ -141,7 +141,7 @@ void declareRunValues() {
       "vx_supportemail", "vx_salesemail", "vx_telephone", "vx_userlogo", "vx_savsets", "vx_savcolr",
       "vx_savused", "vx_savrecs", "vx_savtags", "vx_userid", "vx_password", "vx_openpdf",
       "vx_closepdf", "vx_done", "k_win31x", "k_winnt310", "k_winnt350", "k_winnt351", "k_win40",
-      "k_winnt40", "k_win98", "loVX", "gohelp", "pg_dvkname"};
+      "k_winnt40", "k_win98", "loVX", "gohelp"};
   for (const char* n : run) names().declarePrivate(n);
   for (std::string_view n : kFeatureSwitches) names().declarePrivate(n);
 }
@@ -301,6 +301,8 @@ bool Startup::run(const EntryParameters& p) {
   inputs.curDir = curDir;
 
   step("1");
+  // A host may name its own programmer-mode pass phrase before the call; otherwise the setting's default.
+  rt::Value callerDvk = n.exists("pg_dvkname") ? n.value("pg_dvkname") : rt::Value();
   if (n.exists("vx_exit") && n.scopeOf("vx_exit") == rt::Scope::Public) n.release("vx_exit");
   declareSettings();
   declareRunValues();
@@ -321,7 +323,7 @@ bool Startup::run(const EntryParameters& p) {
 
   step("2");
   assignSettings(SettingGroup::Early, inputs);
-  set("pg_dvkname", txt("VOZE ZODI"));
+  if (callerDvk.isText()) set("pg_dvkname", callerDvk);
   host.screen().getProperty("WindowState", formerWindowState_);
   if (formerWindowState_.isUndefined()) formerWindowState_ = number(0);
 

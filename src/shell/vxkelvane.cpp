@@ -13,7 +13,9 @@ bool vxkelvane(const EntryParameters& p) {
   rt::Names& names = rt::current().names();
   auto frame = names.pushFrame();
   try {
-    Startup startup(StartupOptions{}, StartupServices::defaults());
+    StartupOptions options;
+    options.build = KV_VERSION;
+    Startup startup(options, StartupServices::defaults());
     if (!startup.run(p)) return false;
     return mainloop();
   } catch (const RunInterrupted&) {

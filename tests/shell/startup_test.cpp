@@ -135,10 +135,15 @@ TEST_F(StartupTest, StepsAndHooksRunInTheirOrderAndLaterDefaultsOverrideTheStart
 TEST_F(StartupTest, TheProgramValuesArePrivateToTheRun) {
   t->names().declarePublic("vx_wait");
   t->names().assign("vx_wait", Value::text("the caller's"));
+  // A host's own programmer-mode pass phrase replaces the default one.
+  dir.write("KELVANE.CFG", "VXDEBUG=ON\nPROGRAMMER=open sesame\n");
+  t->names().declarePublic("pg_dvkname");
+  t->names().assign("pg_dvkname", Value::text("Open Sesame"));
   {
     auto frame = t->names().pushFrame();
     ASSERT_TRUE(run()) << trace() << shownText();
     EXPECT_EQ(value("vx_wait").asNumber(), 30);
+    EXPECT_TRUE(value("vx_dvk").asLogical());
   }
   EXPECT_EQ(value("vx_wait").asString(), "the caller's");
 }
