@@ -34,6 +34,16 @@ void vxcfgchk() {
   for (std::string_view name : kFeatureSwitches) names.assign(name, rt::Value::logical(true));
 }
 
+bool resetsFeatures(std::string_view event) {
+  static constexpr std::string_view events[] = {"PREFERENCE FILE SETUP", "GLOBAL SETUP", "CLEANUP",
+                                                "REQUEST SETUP", "AFTER OUTPUT", "BEFORE FRX GENERATION",
+                                                "AFTER FRX GENERATION"};
+  std::string e = upper(trimmed(event));
+  for (std::string_view x : events)
+    if (e == x) return true;
+  return false;
+}
+
 std::string runtimeConfigFile() { return rt::current().get<ConfigFileName>().path; }
 void setRuntimeConfigFile(std::string path) { rt::current().get<ConfigFileName>().path = std::move(path); }
 

@@ -19,6 +19,10 @@ inline constexpr std::array<std::string_view, 17> kFeatureSwitches = {
 // Sets every feature switch on. Called after each hook through which a site could change them, so a
 // configuration program's change lasts only until its hook returns.
 void vxcfgchk();
+// Whether the switches are set on again after the hook of this event: "PREFERENCE FILE SETUP",
+// "GLOBAL SETUP", "CLEANUP", "REQUEST SETUP", "AFTER OUTPUT", "BEFORE FRX GENERATION" and
+// "AFTER FRX GENERATION".
+bool resetsFeatures(std::string_view event);
 
 // The run time's configuration file: by default "KELVANE.CFG" in the current folder; the kelvane
 // command line or a test may name another.

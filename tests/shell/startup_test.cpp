@@ -11,6 +11,7 @@
 #include "runtime/script/scriptstate.h"
 #include "runtime/session/session.h"
 #include "shell/features.h"
+#include "shell/msgsvc.h"
 #include "shell/site.h"
 #include "tempdir.h"
 
@@ -130,6 +131,13 @@ TEST_F(StartupTest, StepsAndHooksRunInTheirOrderAndLaterDefaultsOverrideTheStart
   EXPECT_EQ(t->sets().nullDisplay, "");
   EXPECT_EQ(value("pg_wpheadr").asString(), dir.path() + "/VXHEADER.WP");
   EXPECT_FALSE(value("vx_done").asLogical());
+
+  // A site's change to a feature switch lasts until its hook returns, for the hooks that may change
+  // program values.
+  hook("GLOBAL SETUP");
+  EXPECT_TRUE(value("fen_xtab").asLogical());
+  hook("REQUEST MANAGER REFRESH");
+  EXPECT_FALSE(value("fen_xtab").asLogical());
 }
 
 TEST_F(StartupTest, TheProgramValuesArePrivateToTheRun) {
