@@ -1,6 +1,6 @@
 #pragma once
 // Helpers for the pass-through tests: call a registered function as an expression would, make a
-// temporary folder, and read a delivered result.
+// temporary folder, and read the cursor a result became.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -54,14 +54,22 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The rows of the cursor open under `alias` in the current data session.
 inline const rt::ResultSet& cursor(const std::string& alias) {
-  const rt::ResultSet* rs = rt::current().get<rt::ResultCursors>().find(alias);
+  const rt::ResultSet* rs = rt::findCursor(alias);
   if (!rs) throw std::runtime_error("no cursor " + alias);
   return *rs;
 }
 
+// A text field's value without the blanks that pad it to its width.
+inline std::string trimmed(const rt::Value& v) {
+  std::string s = v.asString();
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
 inline bool hasCursor(const std::string& alias) {
-  return rt::current().get<rt::ResultCursors>().find(alias) != nullptr;
+  return rt::findCursor(alias) != nullptr;
 }
 
 inline const rt::LastErrorDetails& lastError() {
