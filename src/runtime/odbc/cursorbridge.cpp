@@ -41,7 +41,8 @@ bool nameChar(unsigned char c) {
 
 // An alias must be a name; "two words" or "a-b" could never be reached by an expression.
 std::string checkedAlias(const std::string& alias) {
-  bool ok = !alias.empty() && alias.size() <= kMaxCursorFieldName && nameStart(static_cast<unsigned char>(alias[0]));
+  bool ok = !alias.empty() && alias.size() <= kMaxCursorFieldName &&
+            nameStart(static_cast<unsigned char>(alias[0]));
   for (unsigned char c : alias) ok = ok && nameChar(c);
   if (!ok) throw Error::withMessage(err::InvalidArgument, "'" + alias + "' is not a valid cursor name.");
   return upperName(alias);
@@ -84,8 +85,16 @@ int widthOf(double v, int decimals) {
   return n < 0 ? kMaxNumberWidth + 1 : n;
 }
 
+// The characters of a text without the blanks that pad it.
+int textWidth(std::string_view s) {
+  size_t end = s.find_last_not_of(' ');
+  s = end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
+  return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
 // The field a column becomes, fitted to the values of that column.
-FieldDef fieldFor(const ResultColumn& c, size_t col, const ResultSet& rs, const std::vector<FieldDef>& taken) {
+FieldDef fieldFor(const ResultColumn& c, size_t col, const ResultSet& rs,
+                  const std::vector<FieldDef>& taken) {
   FieldDef f;
   f.name = fieldNameFor(c.name, col + 1, taken);
   f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(c.type)));
@@ -93,15 +102,22 @@ FieldDef fieldFor(const ResultColumn& c, size_t col, const ResultSet& rs, const 
   f.decimals = std::clamp(c.decimals, 0, kMaxDecimals);
   f.nullable = c.nullable;
   bool number = f.type == 'N' || f.type == 'F';
+  double widest = 0;  // the largest magnitude of a number field, and whether any value is negative
+  bool negative = false;
   for (const auto& row : rs.rows) {
     if (col >= row.size()) continue;
     const Value& v = row[col];
     if (v.isNull()) {
       f.nullable = true;
     } else if (number && v.isNumeric()) {
-      f.width = std::max(f.width, widthOf(v.asNumber(), f.decimals));
+      double d = v.asNumber();
+      widest = std::max(widest, std::fabs(d));
+      negative = negative || d < 0;
+    } else if (f.type == 'C' && v.isText()) {
+      f.width = std::max(f.width, textWidth(v.asString()));
     }
   }
+  if (number) f.width = std::max(f.width, widthOf(widest, f.decimals) + (negative ? 1 : 0));
   switch (f.type) {
     case 'C':
       f.width = std::max(f.width, 1);
@@ -113,7 +129,14 @@ FieldDef fieldFor(const ResultColumn& c, size_t col, const ResultSet& rs, const 
       f.width = std::max(f.width, 1);
       if (f.width > kMaxNumberWidth) f.type = 'B';
       break;
-    case 'M': case 'I': case 'Y': case 'B': case 'D': case 'T': case 'L': case 'G':
+    case 'M':
+    case 'I':
+    case 'Y':
+    case 'B':
+    case 'D':
+    case 'T':
+    case 'L':
+    case 'G':
       break;
     default:
       f.type = 'M';  // a type no field has: keep the value as text
@@ -168,7 +191,8 @@ struct CursorReads {
 ResultSet readArea(Session& s, WorkArea& a) {
   ResultSet rs;
   Table& t = a.table();
-  for (const FieldDef& f : t.fields()) rs.columns.push_back({f.name, f.type, f.width, f.decimals, f.nullable});
+  for (const FieldDef& f : t.fields())
+    rs.columns.push_back({f.name, f.type, f.width, f.decimals, f.nullable});
   struct Restore {
     Session& s;
     WorkArea& a;

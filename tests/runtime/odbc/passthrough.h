@@ -84,4 +84,25 @@ inline std::string allErrorText() {
   return all;
 }
 
+inline const char* const kSqliteDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+
+// A fresh run with a SQLite database file of its own, reached through the pass-through functions.
+class SqliteTest : public ::testing::Test {
+ protected:
+  int open() {
+    int h = code("SQLSTRINGCONNECT",
+                 {T(std::string("DRIVER=") + kSqliteDriver + ";Database=" + dir.file("t.db"))});
+    EXPECT_GT(h, 0) << allErrorText();
+    return h;
+  }
+  int exec(int h, const std::string& sql, const std::string& cursor = {}) {
+    std::vector<rt::Value> args{N(h), T(sql)};
+    if (!cursor.empty()) args.push_back(T(cursor));
+    return code("SQLEXEC", args);
+  }
+
+  TempDir dir;
+  rt::TestRuntime rt;
+};
+
 }  // namespace kvtest

@@ -15,7 +15,7 @@ using namespace kvtest;
 
 namespace {
 
-const char* kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+const char* const kDriver = kSqliteDriver;
 
 // Data sources of this test program only: the driver manager reads these files instead of the machine's.
 // It reads them once per process, so they are set up before the first test.
@@ -40,22 +40,7 @@ class OdbcFiles : public ::testing::Environment {
 };
 const auto* const odbcFiles = ::testing::AddGlobalTestEnvironment(new OdbcFiles);
 
-class SqliteOdbc : public ::testing::Test {
- protected:
-  int open() {
-    int h = code("SQLSTRINGCONNECT", {T(std::string("DRIVER=") + kDriver + ";Database=" + dir.file("t.db"))});
-    EXPECT_GT(h, 0) << allErrorText();
-    return h;
-  }
-  int exec(int h, const std::string& sql, const std::string& cursor = {}) {
-    std::vector<rt::Value> args{N(h), T(sql)};
-    if (!cursor.empty()) args.push_back(T(cursor));
-    return code("SQLEXEC", args);
-  }
-
-  TempDir dir;
-  rt::TestRuntime rt;
-};
+using SqliteOdbc = SqliteTest;
 
 TEST_F(SqliteOdbc, CreateInsertSelectMapsTypesValuesAndNulls) {
   int h = open();
