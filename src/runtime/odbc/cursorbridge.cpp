@@ -18,6 +18,7 @@
 
 #include "runtime/error.h"
 #include "runtime/names/names.h"
+#include "runtime/odbc/typemap.h"
 #include "runtime/resultset.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -28,8 +29,6 @@ namespace rt {
 
 namespace {
 
-constexpr int kMaxCharWidth = 254;
-constexpr int kMaxNumberWidth = 20;
 constexpr int kMaxDecimals = 18;
 
 bool nameStart(unsigned char c) {
@@ -82,7 +81,7 @@ std::string fieldNameFor(std::string_view given, size_t number, const std::vecto
 int widthOf(double v, int decimals) {
   char buf[400];
   int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  return n < 0 ? kMaxNumberWidth + 1 : n;
+  return n < 0 ? kMaxNumericWidth + 1 : n;
 }
 
 // The characters of a text without the blanks that pad it.
@@ -127,7 +126,7 @@ FieldDef fieldFor(const ResultColumn& c, size_t col, const ResultSet& rs,
     case 'F':
       if (f.decimals > 0) f.width = std::max(f.width, f.decimals + 2);
       f.width = std::max(f.width, 1);
-      if (f.width > kMaxNumberWidth) f.type = 'B';
+      if (f.width > kMaxNumericWidth) f.type = 'B';
       break;
     case 'M':
     case 'I':
@@ -159,6 +158,7 @@ void makeCursor(const std::string& alias, ResultSet&& rs) {
   std::string name = checkedAlias(alias);
   std::vector<FieldDef> fields;
   for (size_t i = 0; i < rs.columns.size(); ++i) fields.push_back(fieldFor(rs.columns[i], i, rs, fields));
+  // A document without rows has no columns either; a cursor needs a field.
   if (fields.empty()) fields.push_back(fieldFor(ResultColumn{"EXP_1", 'C', 1, 0, true}, 0, rs, fields));
   // The whole cursor is made before anything is closed: a value that cannot be stored leaves the session
   // as it was.
@@ -181,13 +181,14 @@ void makeCursor(const std::string& alias, ResultSet&& rs) {
   s.select(a.number());
 }
 
-// The rows a work area shows, as a result: in its order, without the records SET DELETED and the filter
-// hide. The filter is evaluated with its own area selected, and the record pointer and the selection are
-// back where they were afterwards.
+// What the source hands out lives here until the same alias is read again (a run-time component).
 struct CursorReads {
   std::map<std::string, ResultSet> byAlias;  // the last read of each alias
 };
 
+// The rows a work area shows, as a result: in its order, without the records SET DELETED and the filter
+// hide. The filter is evaluated with its own area selected, and the record pointer and the selection are
+// back where they were afterwards.
 ResultSet readArea(Session& s, WorkArea& a) {
   ResultSet rs;
   Table& t = a.table();
