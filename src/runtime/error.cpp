@@ -32,6 +32,13 @@ const std::unordered_map<int, const char*>& messages() {
       {err::InvalidConnection, "Connection handle is invalid."},
       {err::OdbcError, "Connectivity error: %1"},
       {err::XmlParse, "XML parse error: %1."},
+      {err::MissingOperand, "Missing operand."},
+      {err::DivisionByZero, "Division by zero."},
+      {err::PropertyNotFound, "Property '%1' is not found."},
+      {err::UnknownMember, "Unknown member '%1'."},
+      {err::StringTooLong, "String is too long to fit."},
+      {err::NumericOverflow, "Numeric overflow. Data was lost."},
+      {err::InvalidDate, "Date/Datetime evaluated to an invalid value."},
   };
   return table;
 }

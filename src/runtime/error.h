@@ -33,6 +33,13 @@ inline constexpr int ClassNotFound = 1733;        // Class definition %1 is not 
 inline constexpr int InvalidConnection = 1466;    // Connection handle is invalid.
 inline constexpr int OdbcError = 1526;            // Connectivity error: %1
 inline constexpr int XmlParse = 2034;             // XML parse error: %1.
+inline constexpr int MissingOperand = 1231;       // Missing operand.
+inline constexpr int DivisionByZero = 1307;       // Division by zero.
+inline constexpr int PropertyNotFound = 1734;     // Property '%1' is not found.
+inline constexpr int UnknownMember = 1925;        // Unknown member '%1'.
+inline constexpr int StringTooLong = 1903;        // String is too long to fit.
+inline constexpr int NumericOverflow = 39;        // Numeric overflow. Data was lost.
+inline constexpr int InvalidDate = 2034;          // Date/Datetime evaluated to an invalid value.
 }  // namespace err
 
 class Error : public std::runtime_error {

@@ -3,6 +3,7 @@
 // run time is loaded (a static FunctionRegistrar in its own file); the system adds its own functions the
 // same way, so user expressions can call them.
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -33,6 +34,9 @@ struct FunctionInfo {
   int minArgs = 0;
   int maxArgs = 0;   // -1: any number
   NativeFunction fn;
+  // Bit i set: argument i names an array that the function fills (ALINES, AFIELDS, ADIR); the caller
+  // makes the name an array first when it is not one, so the function receives it as an array.
+  uint32_t arrayArgs = 0;
 };
 
 class FunctionRegistry {
