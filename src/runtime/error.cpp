@@ -39,6 +39,19 @@ const std::unordered_map<int, const char*>& messages() {
       {err::StringTooLong, "String is too long to fit."},
       {err::NumericOverflow, "Numeric overflow. Data was lost."},
       {err::InvalidDate, "Date/Datetime evaluated to an invalid value."},
+      {err::EndOfFile, "End of file encountered."},
+      {err::RecordOutOfRange, "Record is out of range."},
+      {err::TooManyFiles, "Too many files open."},
+      {err::FileExists, "File '%1' already exists."},
+      {err::AliasInUse, "Alias name is already in use."},
+      {err::MemoMissing, "Memo file '%1' is missing or is invalid."},
+      {err::BeginningOfFile, "Beginning of file encountered."},
+      {err::NotExclusive, "File must be opened exclusively."},
+      {err::ReadOnly, "Cannot update the cursor %1, since it is read-only."},
+      {err::RecordNotLocked, "Record is not locked."},
+      {err::InvalidPath, "Invalid path or file name."},
+      {err::NullNotAllowed, "Field %1 does not accept null values."},
+      {err::TextNotInCodePage, "The text cannot be written in the code page of table '%1'."},
   };
   return table;
 }

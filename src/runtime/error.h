@@ -40,6 +40,20 @@ inline constexpr int UnknownMember = 1925;        // Unknown member '%1'.
 inline constexpr int StringTooLong = 1903;        // String is too long to fit.
 inline constexpr int NumericOverflow = 39;        // Numeric overflow. Data was lost.
 inline constexpr int InvalidDate = 2034;          // Date/Datetime evaluated to an invalid value.
+// Tables, work areas and locks.
+inline constexpr int EndOfFile = 4;               // End of file encountered.
+inline constexpr int RecordOutOfRange = 5;        // Record is out of range.
+inline constexpr int TooManyFiles = 6;            // Too many files open.
+inline constexpr int FileExists = 7;              // File '%1' already exists.
+inline constexpr int AliasInUse = 24;             // Alias name is already in use.
+inline constexpr int MemoMissing = 41;            // Memo file '%1' is missing or is invalid.
+inline constexpr int BeginningOfFile = 38;        // Beginning of file encountered.
+inline constexpr int NotExclusive = 110;          // File must be opened exclusively.
+inline constexpr int ReadOnly = 111;              // Cannot update the cursor %1, since it is read-only.
+inline constexpr int RecordNotLocked = 130;       // Record is not locked.
+inline constexpr int InvalidPath = 202;           // Invalid path or file name.
+inline constexpr int NullNotAllowed = 1581;       // Field %1 does not accept null values.
+inline constexpr int TextNotInCodePage = 3001;    // The text cannot be written in the code page of table '%1'.
 }  // namespace err
 
 class Error : public std::runtime_error {

@@ -1,0 +1,349 @@
+#include "runtime/session/transfer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "runtime/error.h"
+#include "runtime/runtime.h"
+#include "runtime/value/date.h"
+
+namespace rt {
+
+namespace {
+
+bool isMemo(const FieldDef& f) { return f.type == 'M' || f.type == 'G'; }
+
+std::vector<int> chosen(WorkArea& a, const std::vector<std::string>& names, bool withMemo) {
+  std::vector<int> out;
+  if (!names.empty()) {
+    for (const auto& n : names) out.push_back(a.field(n));
+    return out;
+  }
+  const auto& fs = a.table().fields();
+  for (size_t i = 0; i < fs.size(); ++i)
+    if (withMemo || !isMemo(fs[i])) out.push_back(static_cast<int>(i));
+  return out;
+}
+
+std::string rtrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+std::string trim(std::string s) {
+  s = rtrim(std::move(s));
+  size_t i = s.find_first_not_of(' ');
+  return i == std::string::npos ? std::string() : s.substr(i);
+}
+
+std::string dateText(int32_t jd) {
+  if (jd <= 0) return "        ";
+  Ymd d = ymdFromJulian(jd);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year, d.month, d.day);
+  return buf;
+}
+
+int32_t dateFromText(std::string_view s) {
+  if (s.size() < 8) return 0;
+  int y = 0, m = 0, d = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (s[i] < '0' || s[i] > '9') return 0;
+    int v = s[i] - '0';
+    (i < 4 ? y : i < 6 ? m : d) = (i < 4 ? y : i < 6 ? m : d) * 10 + v;
+  }
+  return julianFromYmd(y, m, d);
+}
+
+std::string numberText(double d, int width, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, d);
+  return buf;
+}
+
+// How wide a field is in a text file.
+int textWidth(const FieldDef& f) {
+  switch (f.type) {
+    case 'I': return 11;
+    case 'Y': return 21;
+    case 'B': return 20;
+    case 'T': return 14;
+    default: return f.width;
+  }
+}
+
+// A field's value as the text files hold it (UTF-8; the caller encodes).
+std::string asText(const FieldDef& f, const Value& v) {
+  if (v.isNull()) return {};
+  switch (f.type) {
+    case 'C': return v.asString();
+    case 'N': case 'F': return numberText(v.asNumber(), f.width, f.decimals);
+    case 'I': return numberText(v.asNumber(), 11, 0);
+    case 'Y': return numberText(static_cast<double>(v.currencyScaled()) / 10000.0, 21, 4);
+    case 'B': {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%20.17g", v.asNumber());
+      return buf;
+    }
+    case 'D': return dateText(v.julianDay());
+    case 'T': {
+      if (v.millis() <= 0) return std::string(14, ' ');
+      int64_t ms = msOfDay(v.millis()) / 1000;
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%s%02d%02d%02d", dateText(julianOf(v.millis())).c_str(), static_cast<int>(ms / 3600),
+                    static_cast<int>(ms / 60 % 60), static_cast<int>(ms % 60));
+      return buf;
+    }
+    case 'L': return v.asLogical() ? "T" : "F";
+    default: return {};
+  }
+}
+
+// The value a text file's field stands for.
+Value fromText(const FieldDef& f, const std::string& s) {
+  std::string t = trim(s);
+  switch (f.type) {
+    case 'C': return Value::text(s);
+    case 'N': case 'F': case 'I': case 'B': return Value::number(std::strtod(t.c_str(), nullptr));
+    case 'Y': return Value::currencyFrom(std::strtod(t.c_str(), nullptr));
+    case 'D': return Value::date(dateFromText(t));
+    case 'T': {
+      int32_t jd = dateFromText(t);
+      if (!jd) return Value::dateTime(0);
+      int h = 0, m = 0, sec = 0;
+      if (t.size() >= 14) h = std::stoi(t.substr(8, 2)), m = std::stoi(t.substr(10, 2)), sec = std::stoi(t.substr(12, 2));
+      return Value::dateTime(dateTimeFrom(jd, ((h * 60 + m) * 60 + sec) * 1000LL));
+    }
+    case 'L': return Value::logical(!t.empty() && (t[0] == 'T' || t[0] == 't' || t[0] == 'Y' || t[0] == 'y'));
+    default: return Value::memo(s);
+  }
+}
+
+// The older format has no I, Y, B, T or G fields: they become the nearest it has.
+FieldDef forFox2(FieldDef f) {
+  f.nullable = false;
+  f.autoStep = 0;
+  switch (f.type) {
+    case 'I': f.type = 'N', f.width = 11, f.decimals = 0; break;
+    case 'Y': f.type = 'N', f.width = 20, f.decimals = 4; break;
+    case 'B': f.type = 'N', f.width = 20, f.decimals = std::min(f.decimals, 18); break;
+    case 'T': f.type = 'D', f.width = 8; break;
+    case 'G': f.type = 'M'; break;
+    default: break;
+  }
+  return f;
+}
+
+std::string encodeFor(const Table& t, const std::string& utf8) { return t.toFile(utf8); }
+
+std::vector<std::string> splitDelimited(const std::string& line, char quote, char sep) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i <= line.size()) {
+    std::string cell;
+    if (quote && i < line.size() && line[i] == quote) {
+      size_t end = line.find(quote, i + 1);
+      // The closing quote is the one before a separator or the line's end.
+      while (end != std::string::npos && end + 1 < line.size() && line[end + 1] != sep) end = line.find(quote, end + 1);
+      if (end == std::string::npos) end = line.size();
+      cell = line.substr(i + 1, end - i - 1);
+      i = end + 1;
+    } else {
+      size_t end = line.find(sep, i);
+      if (end == std::string::npos) end = line.size();
+      cell = line.substr(i, end - i);
+      i = end;
+    }
+    out.push_back(cell);
+    if (i >= line.size()) break;
+    ++i;  // the separator
+  }
+  return out;
+}
+
+}  // namespace
+
+Value convertForField(const FieldDef& f, const Value& v) {
+  if (v.isNull()) return f.nullable ? v : Value::emptyOf(v.type());
+  char t = f.type;
+  switch (t) {
+    case 'C': case 'M':
+      if (v.isText() || v.type() == Type::Blob) return Value::text(v.asString());
+      if (v.isNumeric()) return Value::text(trim(numberText(v.asNumber(), 20, std::max(0, v.decimals()))));
+      if (v.type() == Type::Logical) return Value::text(v.asLogical() ? "T" : "F");
+      if (v.isDateLike()) {
+        FieldDef kind;
+        kind.type = v.type() == Type::Date ? 'D' : 'T';
+        return Value::text(asText(kind, v));
+      }
+      break;
+    case 'N': case 'F': case 'I': case 'Y': case 'B':
+      if (v.isNumeric()) return v;
+      if (v.isText()) return Value::number(std::strtod(v.asString().c_str(), nullptr));
+      if (v.type() == Type::Logical) return Value::number(v.asLogical() ? 1 : 0);
+      break;
+    case 'D': case 'T':
+      if (v.isDateLike()) return v;
+      if (v.isText()) return fromText(f, v.asString());
+      break;
+    case 'L':
+      if (v.type() == Type::Logical) return v;
+      if (v.isText()) return fromText(f, v.asString());
+      break;
+    case 'G':
+      if (v.isText() || v.type() == Type::Blob) return Value::blob(v.asString());
+      break;
+  }
+  return Value::emptyOf(t == 'C' ? Type::Text : t == 'M' ? Type::Memo : t == 'L' ? Type::Logical : t == 'D' ? Type::Date
+                        : t == 'T' ? Type::DateTime : t == 'G' ? Type::Blob : Type::Number);
+}
+
+uint32_t copyTo(WorkArea& a, const std::string& path, const TransferOptions& o) {
+  Table& src = a.table();
+  bool text = o.type == FileType::Sdf || o.type == FileType::Delimited;
+  auto cols = chosen(a, o.fields, !text);
+  uint32_t written = 0;
+  if (!text) {
+    std::vector<FieldDef> defs;
+    for (int c : cols) defs.push_back(o.type == FileType::Fox2 ? forFox2(src.fields()[static_cast<size_t>(c)]) : src.fields()[static_cast<size_t>(c)]);
+    CreateOptions co;
+    co.version = o.type == FileType::Fox2 ? DbfVersion::Fox2 : DbfVersion::Visual;
+    co.codePage = src.codePage();
+    auto out = Table::create(path, defs, co);
+    a.forEach(o.scope, o.forCond, {}, [&] {
+      std::string rec = out->blankRecord();
+      for (size_t i = 0; i < cols.size(); ++i) out->put(rec, static_cast<int>(i), convertForField(defs[i], a.get(cols[i])));
+      rec[0] = a.rec()[0];
+      out->append(rec);
+      ++written;
+      return true;
+    });
+    return written;
+  }
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (!f) throw Error(err::AccessDenied);
+  std::string line;
+  a.forEach(o.scope, o.forCond, {}, [&] {
+    line.clear();
+    for (size_t i = 0; i < cols.size(); ++i) {
+      const FieldDef& d = src.fields()[static_cast<size_t>(cols[i])];
+      std::string v = asText(d, a.get(cols[i]));
+      if (o.type == FileType::Sdf) {
+        std::string bytes = encodeFor(src, v);
+        bytes.resize(static_cast<size_t>(textWidth(d)), ' ');
+        line += bytes;
+        continue;
+      }
+      if (i) line += o.separator;
+      if (d.type == 'C') {
+        std::string t = encodeFor(src, rtrim(v));
+        if (o.quote) line += o.quote;
+        line += t;
+        if (o.quote) line += o.quote;
+      } else {
+        line += trim(v);
+      }
+    }
+    line += "\r\n";
+    f << line;
+    ++written;
+    return true;
+  });
+  f.flush();
+  if (!f) throw Error(err::AccessDenied);
+  return written;
+}
+
+uint32_t appendFrom(WorkArea& a, const std::string& path, const TransferOptions& o) {
+  Table& dst = a.table();
+  if (dst.readOnly()) throw Error(err::ReadOnly, a.alias());
+  uint32_t added = 0;
+  if (o.type == FileType::Dbf || o.type == FileType::Fox2) {
+    std::string file = std::filesystem::path(path).has_extension() ? path : path + ".dbf";
+    auto src = Table::open(file, {.exclusive = false, .readOnly = true});
+    auto cols = chosen(a, o.fields, true);
+    std::vector<std::pair<int, int>> pairs;
+    for (int c : cols) {
+      int s = src->fieldIndex(dst.fields()[static_cast<size_t>(c)].name);
+      if (s >= 0) pairs.emplace_back(s, c);
+    }
+    bool hideDeleted = current().sets().deleted;
+    for (uint32_t r = 1, n = src->recordCount(); r <= n; ++r) {
+      std::string srec(src->record(r), static_cast<size_t>(src->recordLength()));
+      if (hideDeleted && Table::deleted(srec.data())) continue;
+      std::string rec = dst.blankRecord();
+      for (auto [s, d] : pairs) dst.put(rec, d, convertForField(dst.fields()[static_cast<size_t>(d)], src->get(srec.data(), s)));
+      dst.append(rec);
+      ++added;
+    }
+  } else {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) throw Error(err::FileNotFound, path);
+    auto cols = chosen(a, o.fields, false);
+    std::string line;
+    while (std::getline(f, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line == "\x1A") continue;
+      std::string rec = dst.blankRecord();
+      if (o.type == FileType::Sdf) {
+        size_t at = 0;
+        for (int c : cols) {
+          const FieldDef& d = dst.fields()[static_cast<size_t>(c)];
+          size_t w = static_cast<size_t>(textWidth(d));
+          std::string cell = at < line.size() ? line.substr(at, w) : std::string();
+          at += w;
+          dst.put(rec, c, fromText(d, dst.fromFile(cell)));
+        }
+      } else {
+        auto cells = splitDelimited(line, o.quote, o.separator);
+        for (size_t i = 0; i < cols.size() && i < cells.size(); ++i) {
+          const FieldDef& d = dst.fields()[static_cast<size_t>(cols[i])];
+          dst.put(rec, cols[i], fromText(d, dst.fromFile(cells[i])));
+        }
+      }
+      dst.append(rec);
+      ++added;
+    }
+  }
+  a.goTo(dst.recordCount() ? dst.recordCount() : 1);
+  return added;
+}
+
+bool copyToArray(WorkArea& a, Array& result, const std::vector<std::string>& fields, const Condition& forCond, RecordScope scope) {
+  auto cols = chosen(a, fields, false);
+  std::vector<std::vector<Value>> rows;
+  a.forEach(scope, forCond, {}, [&] {
+    std::vector<Value> row;
+    for (int c : cols) row.push_back(a.get(c));
+    rows.push_back(std::move(row));
+    return true;
+  });
+  if (rows.empty() || cols.empty()) return false;
+  Array out(rows.size(), cols.size());
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < cols.size(); ++c) out.at(r + 1, c + 1) = rows[r][c];
+  result = std::move(out);
+  return true;
+}
+
+uint32_t appendFromArray(WorkArea& a, const Array& rows, const std::vector<std::string>& fields) {
+  Table& dst = a.table();
+  if (dst.readOnly()) throw Error(err::ReadOnly, a.alias());
+  auto cols = chosen(a, fields, false);
+  size_t nrows = rows.twoDimensional() ? rows.rows() : 1;
+  size_t ncols = rows.twoDimensional() ? rows.cols() : rows.size();
+  for (size_t r = 1; r <= nrows; ++r) {
+    std::string rec = dst.blankRecord();
+    for (size_t c = 1; c <= ncols && c <= cols.size(); ++c) {
+      const Value& v = rows.twoDimensional() ? rows.at(r, c) : rows.at(c);
+      const FieldDef& d = dst.fields()[static_cast<size_t>(cols[c - 1])];
+      dst.put(rec, cols[c - 1], convertForField(d, v));
+    }
+    dst.append(rec);
+  }
+  if (nrows) a.goTo(dst.recordCount());
+  return static_cast<uint32_t>(nrows);
+}
+
+}  // namespace rt

@@ -1,0 +1,39 @@
+#pragma once
+// COPY TO and APPEND FROM: between a work area and another table (the current format or the older 2.x
+// one), fixed-width text (SDF), delimited text, or an array.
+
+#include <string>
+#include <vector>
+
+#include "runtime/session/session.h"
+#include "runtime/value/array.h"
+
+namespace rt {
+
+enum class FileType { Dbf, Fox2, Sdf, Delimited };
+
+struct TransferOptions {
+  FileType type = FileType::Dbf;
+  std::vector<std::string> fields;  // empty: every field
+  Condition forCond;                // COPY TO only
+  RecordScope scope = RecordScope::all();
+  // DELIMITED: texts stand between `quote` characters (0: none, as WITH BLANK) and fields are parted by
+  // `separator` (WITH TAB, WITH CHARACTER c).
+  char quote = '"';
+  char separator = ',';
+};
+
+// Answers how many records were written.
+uint32_t copyTo(WorkArea& a, const std::string& path, const TransferOptions& options = {});
+uint32_t appendFrom(WorkArea& a, const std::string& path, const TransferOptions& options = {});
+// COPY TO ARRAY: one row per visible record, one column per field (memo fields left out). When no record
+// qualifies the array stays as it was and the answer is false.
+bool copyToArray(WorkArea& a, Array& out, const std::vector<std::string>& fields = {}, const Condition& forCond = {},
+                 RecordScope scope = RecordScope::all());
+// APPEND FROM ARRAY: one record per row, columns filling the non-memo fields in order.
+uint32_t appendFromArray(WorkArea& a, const Array& rows, const std::vector<std::string>& fields = {});
+
+// A value made to fit a field of another type, as APPEND FROM converts between tables.
+Value convertForField(const FieldDef& f, const Value& v);
+
+}  // namespace rt
