@@ -52,6 +52,11 @@ const std::unordered_map<int, const char*>& messages() {
       {err::InvalidPath, "Invalid path or file name."},
       {err::NullNotAllowed, "Field %1 does not accept null values."},
       {err::TextNotInCodePage, "The text cannot be written in the code page of table '%1'."},
+      {err::UnrecognizedPhrase, "Command contains unrecognized phrase/keyword."},
+      {err::SqlColumnNotFound, "SQL: Column '%1' is not found."},
+      {err::SqlGroupBy, "SQL: GROUP BY clause is missing or invalid."},
+      {err::SqlAmbiguous, "SQL: Ambiguous column name '%1'."},
+      {err::SqlUnionColumns, "SQL: SELECT statements have a different number of columns."},
   };
   return table;
 }

@@ -54,6 +54,12 @@ inline constexpr int RecordNotLocked = 130;       // Record is not locked.
 inline constexpr int InvalidPath = 202;           // Invalid path or file name.
 inline constexpr int NullNotAllowed = 1581;       // Field %1 does not accept null values.
 inline constexpr int TextNotInCodePage = 3001;    // The text cannot be written in the code page of table '%1'.
+// SQL statements.
+inline constexpr int UnrecognizedPhrase = 36;     // Command contains unrecognized phrase/keyword.
+inline constexpr int SqlColumnNotFound = 1806;    // SQL: Column '%1' is not found.
+inline constexpr int SqlGroupBy = 1807;           // SQL: GROUP BY clause is missing or invalid.
+inline constexpr int SqlAmbiguous = 1832;         // SQL: Ambiguous column name '%1'.
+inline constexpr int SqlUnionColumns = 1808;      // SQL: SELECT statements have a different number of columns.
 }  // namespace err
 
 class Error : public std::runtime_error {
