@@ -146,7 +146,8 @@ class Parser {
     Parser& p_;
   };
 
-  std::shared_ptr<Select> select(bool outermost) {
+  // A block of a UNION leaves ORDER BY to the whole statement.
+  std::shared_ptr<Select> select(bool outermost, bool unionBlock = false) {
     Depth d(*this);
     expectWord("SELECT");
     auto s = std::make_shared<Select>();
@@ -194,12 +195,12 @@ class Parser {
       ++p_;
       bool all = acceptWord("ALL");
       bool paren = accept(Tok::LParen);
-      auto u = select(false);
+      auto u = select(false, !paren);
       if (paren) expect(Tok::RParen);
       s->unions.emplace_back(all, std::move(u));
       clauses(*s);
     }
-    if (word() == "ORDER") {
+    if (!unionBlock && word() == "ORDER") {
       ++p_;
       expectWord("BY");
       for (;;) {
