@@ -17,7 +17,8 @@ Value CompareNode::eval(Runtime& rt) {
   Value b = r_->eval(rt);
   if (a.isNull() || b.isNull()) return Value::null(Type::Logical);
   if (op_ == expr::Op::Contained) return expr::applyComparison(op_, a, b);
-  int c = compareValues(a, b, op_ == expr::Op::ExactEq ? TextMatch::Exact : rule_);
+    // `==` compares whole texts; the blanks that pad a field to its width do not count.
+  int c = compareValues(a, b, op_ == expr::Op::ExactEq ? TextMatch::Padded : rule_);
   bool r = false;
   switch (op_) {
     case expr::Op::Eq:

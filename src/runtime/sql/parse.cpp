@@ -569,7 +569,12 @@ Statement parseStatement(std::string_view text) {
     text = expanded;
   }
   Parser p(text, expr::tokenize(text));
-  return p.statement();
+  try {
+    return p.statement();
+  } catch (const Error& e) {
+    if (e.number() == err::MissingOperand) throw Error(err::Syntax);  // a statement cut short
+    throw;
+  }
 }
 
 }  // namespace rt::sql

@@ -137,6 +137,7 @@ struct Binder {
   uint64_t refs = 0;
   bool late = false;
   const FieldDef* plainColumn = nullptr;  // the field when the whole expression is one column of the block
+  const FieldDef* aggregateArg = nullptr;  // the field an aggregate's argument is, if it is one
 
   struct Found {
     int level = -1, source = -1, field = -1;
@@ -259,6 +260,7 @@ struct Binder {
         if (!e.args.empty()) {
           inAggregate = true;
           a.arg = bind(*e.args[0]);
+          aggregateArg = plainColumn;
           inAggregate = false;
           if (a.kind == AggKind::Min || a.kind == AggKind::Max) keep = plainColumn;
         }
@@ -359,7 +361,7 @@ Query::Query(const Select& s, const Query* outer, bool ordered) : impl_(std::mak
       c.known = true;
       c.name = c.def.name;
     } else if (it.e->kind == SExpr::Aggregate) {
-      c.known = aggregateColumn(*it.e, b.plainColumn, c.def);
+      c.known = aggregateColumn(*it.e, b.aggregateArg, c.def);
     }
     if (!it.as.empty()) c.name = upperName(it.as);
     if (c.name.empty()) c.name = "EXP_" + std::to_string(im.infos.size() + 1);
