@@ -38,9 +38,12 @@ class RowScope : public rt::FieldScope {
   rt::Value read(int handle) override {
     const Row& r = rows_[at];
     switch (handle) {
-      case 0: return rt::Value::text(r.name);
-      case 1: return rt::Value::number(r.amount, 12, 2);
-      default: return rt::Value::date(r.day);
+      case 0:
+        return rt::Value::text(r.name);
+      case 1:
+        return rt::Value::number(r.amount, 12, 2);
+      default:
+        return rt::Value::date(r.day);
     }
   }
   uint64_t generation() const override { return 1; }
@@ -50,8 +53,9 @@ class RowScope : public rt::FieldScope {
 };
 
 std::vector<Row> makeRows() {
-  static const char* names[] = {"Smith", "smith", "  SMITH", "Jones", "Brown", "Taylor", "Wilson", "Evans",
-                                "Walker", "Roberts", "Wright", "Green", "Hall", "Wood", "Clarke", "Hughes"};
+  static const char* names[] = {"Smith",  "smith", "  SMITH", "Jones",   "Brown",  "Taylor",
+                                "Wilson", "Evans", "Walker",  "Roberts", "Wright", "Green",
+                                "Hall",   "Wood",  "Clarke",  "Hughes"};
   std::mt19937 gen(12345);
   std::vector<Row> rows;
   rows.reserve(kRows);
@@ -94,7 +98,8 @@ int main() {
   rt::RuntimeScope scope(runtime);
   RowScope fields(rows);
   runtime.setFieldScope(&fields);
-  rt::Expr filter = rt::Expr::compile(R"(UPPER(ALLTRIM(name)) = "SMITH" AND amount > 100 AND day >= {^2020-01-01})");
+  rt::Expr filter =
+      rt::Expr::compile(R"(UPPER(ALLTRIM(name)) = "SMITH" AND amount > 100 AND day >= {^2020-01-01})");
   size_t ours = 0;
   double oursTime = bestOf(5, [&] {
     ours = 0;

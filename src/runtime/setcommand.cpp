@@ -19,18 +19,20 @@ struct DateName {
 };
 
 const DateName kDateNames[] = {
-    {"AMERICAN", DateFormat::American}, {"ANSI", DateFormat::Ansi},   {"BRITISH", DateFormat::British},
+    {"AMERICAN", DateFormat::American}, {"ANSI", DateFormat::Ansi},     {"BRITISH", DateFormat::British},
     {"FRENCH", DateFormat::French},     {"GERMAN", DateFormat::German}, {"ITALIAN", DateFormat::Italian},
     {"JAPAN", DateFormat::Japan},       {"TAIWAN", DateFormat::Taiwan}, {"USA", DateFormat::Usa},
-    {"MDY", DateFormat::Mdy},           {"DMY", DateFormat::Dmy},     {"YMD", DateFormat::Ymd},
+    {"MDY", DateFormat::Mdy},           {"DMY", DateFormat::Dmy},       {"YMD", DateFormat::Ymd},
 };
 
 // The switches that are ON or OFF.
 std::vector<std::pair<const char*, bool Settings::*>> switches() {
-  return {{"EXACT", &Settings::exact},     {"ANSI", &Settings::ansi},        {"NEAR", &Settings::nearMatch},
-          {"DELETED", &Settings::deleted}, {"CENTURY", &Settings::century},  {"SECONDS", &Settings::seconds},
-          {"FIXED", &Settings::fixed},     {"EXCLUSIVE", &Settings::exclusive}, {"SAFETY", &Settings::safety},
-          {"TALK", &Settings::talk},       {"MULTILOCKS", &Settings::multiLocks}, {"NULL", &Settings::nullDefault}};
+  return {{"EXACT", &Settings::exact},           {"ANSI", &Settings::ansi},
+          {"NEAR", &Settings::nearMatch},        {"DELETED", &Settings::deleted},
+          {"CENTURY", &Settings::century},       {"SECONDS", &Settings::seconds},
+          {"FIXED", &Settings::fixed},           {"EXCLUSIVE", &Settings::exclusive},
+          {"SAFETY", &Settings::safety},         {"TALK", &Settings::talk},
+          {"MULTILOCKS", &Settings::multiLocks}, {"NULL", &Settings::nullDefault}};
 }
 
 // The value after TO: an expression, or the words as written when they are none.
@@ -73,7 +75,8 @@ void applySet(Settings& s, std::string_view command) {
   std::string_view rest = sp == std::string_view::npos ? std::string_view() : chars::trim(c.substr(sp + 1));
   std::string restUp = chars::upper(rest);
   std::string_view arg = rest;  // what follows TO
-  bool to = restUp.rfind("TO", 0) == 0 && (restUp.size() == 2 || std::isspace(static_cast<unsigned char>(restUp[2])));
+  bool to = restUp.rfind("TO", 0) == 0 &&
+            (restUp.size() == 2 || std::isspace(static_cast<unsigned char>(restUp[2])));
   if (to) arg = chars::trim(rest.substr(2));
 
   for (auto [sw, member] : switches()) {
@@ -86,9 +89,12 @@ void applySet(Settings& s, std::string_view command) {
       s.rollover = r == std::string::npos ? 0 : toInt(arg.substr(r + 8));
       return;
     }
-    if (restUp == "ON") s.*member = true;
-    else if (restUp == "OFF") s.*member = false;
-    else throw Error(err::Syntax);
+    if (restUp == "ON")
+      s.*member = true;
+    else if (restUp == "OFF")
+      s.*member = false;
+    else
+      throw Error(err::Syntax);
     return;
   }
   if (name == "DATE") {
@@ -129,9 +135,12 @@ void applySet(Settings& s, std::string_view command) {
     return;
   }
   if (name == "CURRENCY") {
-    if (restUp == "LEFT") s.currencyLeft = true;
-    else if (restUp == "RIGHT") s.currencyLeft = false;
-    else s.currencySymbol = to && !arg.empty() ? toText(arg) : "$";
+    if (restUp == "LEFT")
+      s.currencyLeft = true;
+    else if (restUp == "RIGHT")
+      s.currencyLeft = false;
+    else
+      s.currencySymbol = to && !arg.empty() ? toText(arg) : "$";
     return;
   }
   if (name == "MEMOWIDTH") {

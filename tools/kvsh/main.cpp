@@ -25,7 +25,9 @@ std::map<std::string, Entry>& table() {
 
 }  // namespace
 
-Command::Command(const char* name, const char* usage, CommandFn fn) { table()[name] = Entry{usage, fn}; }
+Command::Command(const char* name, const char* usage, CommandFn fn) {
+  table()[name] = Entry{usage, fn};
+}
 
 bool applySetOptions(std::vector<std::string>& args) {
   std::vector<std::string> rest;

@@ -23,9 +23,13 @@ namespace rt::args {
 // The longest text a function makes (REPLICATE, SPACE, PADR): error 1903 beyond it.
 inline constexpr size_t kMaxText = 16'777'184;
 
-[[noreturn]] inline void invalid() { throw Error(err::InvalidArgument); }
+[[noreturn]] inline void invalid() {
+  throw Error(err::InvalidArgument);
+}
 
-inline bool has(const std::vector<CallArg>& a, size_t i) { return i < a.size(); }
+inline bool has(const std::vector<CallArg>& a, size_t i) {
+  return i < a.size();
+}
 
 // Whether any plain argument is null (most functions then answer null).
 inline bool anyNull(const std::vector<CallArg>& a) {
@@ -77,6 +81,12 @@ inline const std::string& textOr(const std::vector<CallArg>& a, size_t i, const 
 inline Array& array(std::vector<CallArg>& a, size_t i) {
   if (i >= a.size() || !a[i].isArray()) invalid();
   return *a[i].array;
+}
+
+// A currency value; error 39 beyond the range of its fixed-point form.
+inline Value currency(double v) {
+  if (!(std::fabs(v) < 922'337'203'685'477.0)) throw Error(err::NumericOverflow);
+  return Value::currencyFrom(v);
 }
 
 // A text of `n` characters' bytes must stay within the limit.

@@ -50,9 +50,13 @@ uint32_t decode(std::string_view ch);
 void append(std::string& out, uint32_t cp);
 
 // Blanks as the trimming functions see them.
-inline bool isBlank(char c) { return c == ' '; }
+inline bool isBlank(char c) {
+  return c == ' ';
+}
 std::string_view trimRight(std::string_view s);
 std::string_view trimLeft(std::string_view s);
-inline std::string_view trim(std::string_view s) { return trimLeft(trimRight(s)); }
+inline std::string_view trim(std::string_view s) {
+  return trimLeft(trimRight(s));
+}
 
 }  // namespace rt::chars

@@ -28,7 +28,8 @@ int compareText(std::string_view a, std::string_view b, TextMatch match) {
       if (a.size() > b.size()) a = a.substr(0, b.size());
       if (b.size() > a.size()) b = b.substr(0, a.size());
       break;
-    case TextMatch::Padded: break;
+    case TextMatch::Padded:
+      break;
   }
   size_t n = std::min(a.size(), b.size());
   int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
@@ -43,7 +44,9 @@ int compareText(std::string_view a, std::string_view b, TextMatch match) {
 
 namespace {
 
-int cmp3(auto x, auto y) { return x < y ? -1 : x > y ? 1 : 0; }
+int cmp3(auto x, auto y) {
+  return x < y ? -1 : x > y ? 1 : 0;
+}
 
 int64_t asMillis(const Value& v) {
   return v.type() == Type::Date ? dateTimeFrom(v.julianDay(), 0) : v.millis();
@@ -54,7 +57,8 @@ int64_t asMillis(const Value& v) {
 int compareValues(const Value& a, const Value& b, TextMatch match) {
   if (a.isText() && b.isText()) return compareText(a.asString(), b.asString(), match);
   if (a.isNumeric() && b.isNumeric()) {
-    if (a.type() == Type::Currency && b.type() == Type::Currency) return cmp3(a.currencyScaled(), b.currencyScaled());
+    if (a.type() == Type::Currency && b.type() == Type::Currency)
+      return cmp3(a.currencyScaled(), b.currencyScaled());
     return cmp3(a.asNumber(), b.asNumber());
   }
   if (a.type() == Type::Date && b.type() == Type::Date) return cmp3(a.julianDay(), b.julianDay());
@@ -66,7 +70,11 @@ int compareValues(const Value& a, const Value& b, TextMatch match) {
   throw Error(err::OperatorMismatch);
 }
 
-TextMatch exactMatch() { return current().sets().exact ? TextMatch::Padded : TextMatch::Prefix; }
-TextMatch ansiMatch() { return current().sets().ansi ? TextMatch::Padded : TextMatch::Shorter; }
+TextMatch exactMatch() {
+  return current().sets().exact ? TextMatch::Padded : TextMatch::Prefix;
+}
+TextMatch ansiMatch() {
+  return current().sets().ansi ? TextMatch::Padded : TextMatch::Shorter;
+}
 
 }  // namespace rt

@@ -1,6 +1,7 @@
 #include "runtime/expr/expr.h"
 
 #include <cctype>
+#include <cstddef>
 
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
@@ -12,9 +13,15 @@ namespace rt {
 namespace {
 
 thread_local int evalDepth = 0;
+thread_local const char* evalStackBase = nullptr;
 constexpr int kMaxEvalDepth = 64;
+// Stack that nested evaluations may take beyond the outermost one: each level may hold a tree as deep
+// as the parser allows, so the count of levels alone does not bound it.
+constexpr std::ptrdiff_t kNestedStackBudget = 2 << 20;
 
-bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); }
+bool identChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80);
+}
 
 // Walks a text, calling `plain` for each stretch outside quotes and `quoted` for each quoted part.
 template <class Plain, class Quoted>
@@ -43,11 +50,16 @@ void walkQuotes(std::string_view s, Plain&& plain, Quoted&& quoted) {
 }  // namespace
 
 EvalDepthGuard::EvalDepthGuard() {
-  if (evalDepth >= kMaxEvalDepth) throw Error(err::NestingTooDeep);
+  char here;
+  if (evalDepth == 0) evalStackBase = &here;
+  std::ptrdiff_t used = evalStackBase - &here;  // the stack grows downwards
+  if (evalDepth >= kMaxEvalDepth || used > kNestedStackBudget) throw Error(err::NestingTooDeep);
   ++evalDepth;
 }
 
-EvalDepthGuard::~EvalDepthGuard() { --evalDepth; }
+EvalDepthGuard::~EvalDepthGuard() {
+  --evalDepth;
+}
 
 std::string expandMacros(std::string_view text) {
   bool any = false;
@@ -61,7 +73,8 @@ std::string expandMacros(std::string_view text, bool& substituted) {
     size_t i = 0;
     while (i < part.size()) {
       char c = part[i];
-      if (c != '&' || i + 1 >= part.size() || !(std::isalpha(static_cast<unsigned char>(part[i + 1])) || part[i + 1] == '_')) {
+      if (c != '&' || i + 1 >= part.size() ||
+          !(std::isalpha(static_cast<unsigned char>(part[i + 1])) || part[i + 1] == '_')) {
         out += c;
         ++i;
         continue;

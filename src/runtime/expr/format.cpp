@@ -85,7 +85,8 @@ std::string strNumber(double v, int width, int decimals, std::string_view point)
     // A decimal part needs the point and at least one digit before it.
     if (d > 0 && d + 2 > width) continue;
     std::string t = fixedText(v, d, point);
-    if (static_cast<int>(t.size()) <= width) return std::string(static_cast<size_t>(width) - t.size(), ' ') + t;
+    if (static_cast<int>(t.size()) <= width)
+      return std::string(static_cast<size_t>(width) - t.size(), ' ') + t;
   }
   return std::string(static_cast<size_t>(width), '*');
 }
@@ -114,12 +115,15 @@ Order orderOf(DateFormat f) {
   switch (f) {
     case DateFormat::American:
     case DateFormat::Usa:
-    case DateFormat::Mdy: return Order::Mdy;
+    case DateFormat::Mdy:
+      return Order::Mdy;
     case DateFormat::Ansi:
     case DateFormat::Japan:
     case DateFormat::Taiwan:
-    case DateFormat::Ymd: return Order::Ymd;
-    default: return Order::Dmy;
+    case DateFormat::Ymd:
+      return Order::Ymd;
+    default:
+      return Order::Dmy;
   }
 }
 
@@ -127,10 +131,13 @@ std::string markOf(const Settings& s) {
   if (!s.mark.empty()) return s.mark;
   switch (s.date) {
     case DateFormat::Ansi:
-    case DateFormat::German: return ".";
+    case DateFormat::German:
+      return ".";
     case DateFormat::Italian:
-    case DateFormat::Usa: return "-";
-    default: return "/";
+    case DateFormat::Usa:
+      return "-";
+    default:
+      return "/";
   }
 }
 
@@ -234,9 +241,12 @@ std::string dtoc(int32_t jd, const Settings& s) {
   Ymd d = ymdFromJulian(jd);
   std::string y = s.century ? four(d.year) : two(d.year);
   switch (o) {
-    case Order::Mdy: return two(d.month) + mark + two(d.day) + mark + y;
-    case Order::Dmy: return two(d.day) + mark + two(d.month) + mark + y;
-    case Order::Ymd: return y + mark + two(d.month) + mark + two(d.day);
+    case Order::Mdy:
+      return two(d.month) + mark + two(d.day) + mark + y;
+    case Order::Dmy:
+      return two(d.day) + mark + two(d.month) + mark + y;
+    case Order::Ymd:
+      return y + mark + two(d.month) + mark + two(d.day);
   }
   return {};
 }
@@ -249,7 +259,8 @@ std::string dtos(int32_t jd) {
 
 std::string timeText(int64_t ms, const Settings& s) {
   int64_t secs = ms / 1000;
-  int h = static_cast<int>(secs / 3600), m = static_cast<int>(secs / 60 % 60), sec = static_cast<int>(secs % 60);
+  int h = static_cast<int>(secs / 3600), m = static_cast<int>(secs / 60 % 60),
+      sec = static_cast<int>(secs % 60);
   std::string suffix;
   if (s.hours == 12) {
     suffix = h < 12 ? " AM" : " PM";
@@ -274,12 +285,18 @@ std::string ttoc(int64_t millis, const Settings& s, int mode) {
   int64_t ms = msOfDay(millis);
   Ymd d = ymdFromJulian(jd);
   int64_t secs = ms / 1000;
-  int h = static_cast<int>(secs / 3600), m = static_cast<int>(secs / 60 % 60), sec = static_cast<int>(secs % 60);
+  int h = static_cast<int>(secs / 3600), m = static_cast<int>(secs / 60 % 60),
+      sec = static_cast<int>(secs % 60);
   switch (mode) {
-    case 1: return four(d.year) + two(d.month) + two(d.day) + two(h) + two(m) + two(sec);
-    case 2: return timeText(ms, s);
-    case 3: return four(d.year) + "-" + two(d.month) + "-" + two(d.day) + "T" + two(h) + ":" + two(m) + ":" + two(sec);
-    default: return dtoc(jd, s) + " " + timeText(ms, s);
+    case 1:
+      return four(d.year) + two(d.month) + two(d.day) + two(h) + two(m) + two(sec);
+    case 2:
+      return timeText(ms, s);
+    case 3:
+      return four(d.year) + "-" + two(d.month) + "-" + two(d.day) + "T" + two(h) + ":" + two(m) + ":" +
+             two(sec);
+    default:
+      return dtoc(jd, s) + " " + timeText(ms, s);
   }
 }
 
@@ -319,9 +336,15 @@ int32_t parseDatePart(std::string_view text, const Settings& s, size_t& end) {
   end = e;
   int y, m, d;
   switch (orderOf(s.date)) {
-    case Order::Mdy: m = num[0], d = num[1], y = expandYear(num[2], len[2], s); break;
-    case Order::Dmy: d = num[0], m = num[1], y = expandYear(num[2], len[2], s); break;
-    default: y = expandYear(num[0], len[0], s), m = num[1], d = num[2]; break;
+    case Order::Mdy:
+      m = num[0], d = num[1], y = expandYear(num[2], len[2], s);
+      break;
+    case Order::Dmy:
+      d = num[0], m = num[1], y = expandYear(num[2], len[2], s);
+      break;
+    default:
+      y = expandYear(num[0], len[0], s), m = num[1], d = num[2];
+      break;
   }
   return julianFromYmd(y, m, d);
 }
@@ -409,10 +432,22 @@ Picture splitPicture(std::string_view pic) {
 
 bool isTextSlot(char c) {
   switch (c) {
-    case 'X': case 'x': case '9': case '#': case 'A': case 'a': case 'N': case 'n': case '!': case 'L':
-    case 'l': case 'Y': case 'y':
+    case 'X':
+    case 'x':
+    case '9':
+    case '#':
+    case 'A':
+    case 'a':
+    case 'N':
+    case 'n':
+    case '!':
+    case 'L':
+    case 'l':
+    case 'Y':
+    case 'y':
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -454,7 +489,9 @@ std::string transformText(std::string_view value, const Picture& p) {
   return out;
 }
 
-bool isDigitSlot(char c) { return c == '9' || c == '#' || c == '*' || c == '$'; }
+bool isDigitSlot(char c) {
+  return c == '9' || c == '#' || c == '*' || c == '$';
+}
 
 std::string transformNumber(const Value& val, const Picture& p, const Settings& s) {
   double v = val.asNumber();
@@ -492,7 +529,6 @@ std::string transformNumber(const Value& val, const Picture& p, const Settings& 
     std::string t = fixedText(std::fabs(v), dec, ".");
     std::string ip = t.substr(0, t.find('.'));
     std::string fp = dec > 0 ? t.substr(t.find('.') + 1) : "";
-    if (ip == "0" && intSlots > 0 && dec > 0) ip = "0";
     bool sign = neg && !paren && !dbMark && t.find_first_not_of("0.") != std::string::npos;
     if (static_cast<int>(ip.size()) + (sign ? 1 : 0) > intSlots && !(ip == "0" && intSlots == 0)) {
       std::string stars;
@@ -500,30 +536,30 @@ std::string transformNumber(const Value& val, const Picture& p, const Settings& 
       return stars;
     }
     if (intSlots == 0) ip.clear();
-    // Integer part, filled from the right.
-    std::string left;
+    // Integer part, filled from the right (built reversed, then turned round).
+    std::string rev;
+    auto put = [&](std::string_view piece) { rev.append(piece.rbegin(), piece.rend()); };
     int di = static_cast<int>(ip.size()) - 1;
     bool signDone = !sign;
     for (int i = static_cast<int>(intEnd) - 1; i >= 0; --i) {
       char c = tp[static_cast<size_t>(i)];
-      std::string piece;
       if (isDigitSlot(c)) {
         if (di >= 0) {
-          piece = ip[static_cast<size_t>(di--)];
+          rev += ip[static_cast<size_t>(di--)];
         } else if (p.has('L')) {
-          piece = "0";
+          rev += '0';
         } else if (!signDone) {
-          piece = "-", signDone = true;
+          rev += '-', signDone = true;
         } else {
-          piece = c == '*' ? "*" : c == '$' ? s.currencySymbol : " ";
+          put(c == '*' ? "*" : c == '$' ? std::string_view(s.currencySymbol) : " ");
         }
       } else if (c == ',') {
-        piece = di >= 0 ? sep : (p.has('L') ? sep : (c == '*' ? "*" : " "));
+        put(di >= 0 || p.has('L') ? std::string_view(sep) : " ");
       } else {
-        piece = c;
+        rev += c;
       }
-      left = piece + left;
     }
+    std::string left(rev.rbegin(), rev.rend());
     if (!signDone) left = "-" + left;
     out = left;
     if (dp != std::string::npos) {
@@ -540,7 +576,8 @@ std::string transformNumber(const Value& val, const Picture& p, const Settings& 
       }
     }
   }
-  if (p.has('$')) out = s.currencyLeft ? s.currencySymbol + std::string(chars::trimLeft(out)) : out + s.currencySymbol;
+  if (p.has('$'))
+    out = s.currencyLeft ? s.currencySymbol + std::string(chars::trimLeft(out)) : out + s.currencySymbol;
   if (p.has('B')) {
     size_t w = out.size();
     std::string t(chars::trimLeft(out));
@@ -560,12 +597,14 @@ std::string transform(const Value& v, std::string_view picture, const Settings& 
   switch (v.type()) {
     case Type::Text:
     case Type::Memo:
-    case Type::Blob: return transformText(v.asString(), p);
+    case Type::Blob:
+      return transformText(v.asString(), p);
     case Type::Number:
     case Type::Float:
     case Type::Integer:
     case Type::Currency:
-    case Type::Double: return transformNumber(v, p, s);
+    case Type::Double:
+      return transformNumber(v, p, s);
     case Type::Date:
     case Type::DateTime: {
       Settings ds = s;
@@ -579,13 +618,17 @@ std::string transform(const Value& v, std::string_view picture, const Settings& 
       if (t == 'L' || t == 'l') return v.asLogical() ? "T" : "F";
       return v.asLogical() ? ".T." : ".F.";
     }
-    case Type::Object: return "(Object)";
-    case Type::Undefined: return "";
+    case Type::Object:
+      return "(Object)";
+    case Type::Undefined:
+      return "";
   }
   return "";
 }
 
-std::string displayText(const Value& v, const Settings& s) { return transform(v, "", s); }
+std::string displayText(const Value& v, const Settings& s) {
+  return transform(v, "", s);
+}
 
 std::string plainText(const Value& v) {
   if (v.isNull()) return ".NULL.";
@@ -593,12 +636,14 @@ std::string plainText(const Value& v) {
   switch (v.type()) {
     case Type::Text:
     case Type::Memo:
-    case Type::Blob: return v.asString();
+    case Type::Blob:
+      return v.asString();
     case Type::Number:
     case Type::Float:
     case Type::Integer:
     case Type::Currency:
-    case Type::Double: return numberText(v, plain);
+    case Type::Double:
+      return numberText(v, plain);
     case Type::Date: {
       if (v.julianDay() <= 0) return "";
       std::string d = dtos(v.julianDay());
@@ -610,9 +655,12 @@ std::string plainText(const Value& v) {
       t[10] = ' ';
       return t;
     }
-    case Type::Logical: return v.asLogical() ? ".T." : ".F.";
-    case Type::Object: return "(Object)";
-    case Type::Undefined: return "";
+    case Type::Logical:
+      return v.asLogical() ? ".T." : ".F.";
+    case Type::Object:
+      return "(Object)";
+    case Type::Undefined:
+      return "";
   }
   return "";
 }

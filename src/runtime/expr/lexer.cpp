@@ -9,18 +9,22 @@ namespace rt::expr {
 
 namespace {
 
-bool identStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool identChar(unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80; }
+bool identStart(unsigned char c) {
+  return std::isalpha(c) || c == '_' || c >= 0x80;
+}
+bool identChar(unsigned char c) {
+  return std::isalnum(c) || c == '_' || c >= 0x80;
+}
 
 // `.T.`, `.AND.` and the other words between dots; empty when none starts here.
 std::string dottedWord(std::string_view s, size_t i) {
   static const char* words[] = {"T", "F", "Y", "N", "NULL", "AND", "OR", "NOT"};
   for (const char* w : words) {
     size_t n = std::char_traits<char>::length(w);
-    if (i + n + 1 >= s.size() + 1) continue;
     if (i + 1 + n >= s.size() || s[i + 1 + n] != '.') continue;
     bool same = true;
-    for (size_t k = 0; k < n && same; ++k) same = std::toupper(static_cast<unsigned char>(s[i + 1 + k])) == w[k];
+    for (size_t k = 0; k < n && same; ++k)
+      same = std::toupper(static_cast<unsigned char>(s[i + 1 + k])) == w[k];
     if (same) return w;
   }
   return {};
@@ -31,6 +35,26 @@ bool subscriptAfter(const std::vector<Token>& toks) {
   if (toks.empty()) return false;
   Tok k = toks.back().kind;
   return k == Tok::Ident || k == Tok::RParen || k == Tok::RBracket;
+}
+
+// Tokens of one character, and what they stand for.
+struct Single {
+  char c;
+  Tok kind;
+  const char* text;
+};
+
+const Single* singleOf(char c) {
+  static const Single table[] = {
+      {'+', Tok::Op, "+"},     {'-', Tok::Op, "-"},     {'*', Tok::Op, "*"},       {'/', Tok::Op, "/"},
+      {'%', Tok::Op, "%"},     {'^', Tok::Op, "^"},     {'=', Tok::Op, "="},       {'<', Tok::Op, "<"},
+      {'>', Tok::Op, ">"},     {'$', Tok::Op, "$"},     {'#', Tok::Op, "<>"},      {'!', Tok::Op, "NOT"},
+      {'(', Tok::LParen, "("}, {')', Tok::RParen, ")"}, {'[', Tok::LBracket, "["}, {']', Tok::RBracket, "]"},
+      {',', Tok::Comma, ","},  {'@', Tok::At, "@"},     {'&', Tok::Amp, "&"},
+  };
+  for (const Single& s : table)
+    if (s.c == c) return &s;
+  return nullptr;
 }
 
 }  // namespace
@@ -52,10 +76,14 @@ std::vector<Token> tokenize(std::string_view s) {
       std::string w = dottedWord(s, i);
       if (!w.empty()) {
         i += w.size() + 2;
-        if (w == "T" || w == "Y") push(Tok::True, w, start);
-        else if (w == "F" || w == "N") push(Tok::False, w, start);
-        else if (w == "NULL") push(Tok::Null, w, start);
-        else push(Tok::Op, w, start);
+        if (w == "T" || w == "Y")
+          push(Tok::True, w, start);
+        else if (w == "F" || w == "N")
+          push(Tok::False, w, start);
+        else if (w == "NULL")
+          push(Tok::Null, w, start);
+        else
+          push(Tok::Op, w, start);
         continue;
       }
       if (i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
@@ -130,8 +158,16 @@ std::vector<Token> tokenize(std::string_view s) {
       continue;
     }
     auto two = [&](const char* t) { return s.substr(i, 2) == t; };
-    if (two("->")) { push(Tok::Arrow, "->", start); i += 2; continue; }
-    if (two("**")) { push(Tok::Op, "^", start); i += 2; continue; }
+    if (two("->")) {
+      push(Tok::Arrow, "->", start);
+      i += 2;
+      continue;
+    }
+    if (two("**")) {
+      push(Tok::Op, "^", start);
+      i += 2;
+      continue;
+    }
     if (two("==") || two("<>") || two("!=") || two("<=") || two(">=")) {
       std::string op(s.substr(i, 2));
       if (op == "!=") op = "<>";
@@ -139,21 +175,9 @@ std::vector<Token> tokenize(std::string_view s) {
       i += 2;
       continue;
     }
-    switch (c) {
-      case '+': case '-': case '*': case '/': case '%': case '^': case '=': case '<': case '>': case '$':
-        push(Tok::Op, std::string(1, static_cast<char>(c)), start);
-        break;
-      case '#': push(Tok::Op, "<>", start); break;
-      case '!': push(Tok::Op, "NOT", start); break;
-      case '(': push(Tok::LParen, "(", start); break;
-      case ')': push(Tok::RParen, ")", start); break;
-      case '[': push(Tok::LBracket, "[", start); break;
-      case ']': push(Tok::RBracket, "]", start); break;
-      case ',': push(Tok::Comma, ",", start); break;
-      case '@': push(Tok::At, "@", start); break;
-      case '&': push(Tok::Amp, "&", start); break;
-      default: throw Error(err::Syntax);
-    }
+    const Single* one = singleOf(static_cast<char>(c));
+    if (!one) throw Error(err::Syntax);
+    push(one->kind, one->text, start);
     ++i;
   }
   push(Tok::End, "", s.size());

@@ -9,20 +9,20 @@ namespace rt::expr {
 
 enum class Tok {
   End,
-  Number,    // text: the digits as written; decimals: digits after the point
-  String,    // text: the content between the quotes
-  Braces,    // text: what stands between { and }
-  Ident,     // text: the name as written
-  Op,        // text: + - * / % ^ ** = == <> != # < > <= >= $ ! AND OR NOT
-  Dot,       // . between names
-  Arrow,     // ->
+  Number,  // text: the digits as written; decimals: digits after the point
+  String,  // text: the content between the quotes
+  Braces,  // text: what stands between { and }
+  Ident,   // text: the name as written
+  Op,      // text: + - * / % ^ ** = == <> != # < > <= >= $ ! AND OR NOT
+  Dot,     // . between names
+  Arrow,   // ->
   LParen,
   RParen,
   LBracket,
   RBracket,
   Comma,
-  At,        // @name (by reference)
-  Amp,       // &name (macro)
+  At,   // @name (by reference)
+  Amp,  // &name (macro)
   True,
   False,
   Null,

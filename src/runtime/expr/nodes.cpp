@@ -1,5 +1,7 @@
 #include "runtime/expr/nodes.h"
 
+#include <cstdint>
+
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
 #include "runtime/expr/expr.h"
@@ -22,7 +24,9 @@ int FieldBinding::resolve(Runtime& rt, const std::string& alias, const std::stri
 
 // ---- names ------------------------------------------------------------------------------------------
 
-bool NameNode::isField(Runtime& rt) { return !memvarOnly_ && bind_.resolve(rt, std::string(), name_) >= 0; }
+bool NameNode::isField(Runtime& rt) {
+  return !memvarOnly_ && bind_.resolve(rt, std::string(), name_) >= 0;
+}
 
 Value NameNode::eval(Runtime& rt) {
   if (!memvarOnly_) {
@@ -101,13 +105,29 @@ Value IndexNode::eval(Runtime& rt) {
   return elementAt(rt, var->array, subs_);
 }
 
-Value RefNode::eval(Runtime& rt) { return rt.names().value(name_); }
+Value RefNode::eval(Runtime& rt) {
+  return rt.names().value(name_);
+}
 
 // ---- calls ------------------------------------------------------------------------------------------
 
-CallNode::CallNode(std::string name, std::vector<NodePtr> args) : name_(std::move(name)), args_(std::move(args)) {
+const FunctionInfo* findFunction(const std::string& upperName) {
+  if (const FunctionInfo* f = functions().find(upperName)) return f;
+  // A name of four or more letters may be cut short, as long as one function alone begins with it.
+  if (upperName.size() < 4) return nullptr;
+  const FunctionInfo* only = nullptr;
+  for (const std::string& n : functions().names()) {
+    if (n.compare(0, upperName.size(), upperName) != 0) continue;
+    if (only) return nullptr;
+    only = functions().find(n);
+  }
+  return only;
+}
+
+CallNode::CallNode(std::string name, std::vector<NodePtr> args)
+    : name_(std::move(name)), args_(std::move(args)) {
   // A known function's argument count is checked once, here.
-  if (const FunctionInfo* f = functions().find(name_)) {
+  if (const FunctionInfo* f = findFunction(name_)) {
     int n = static_cast<int>(args_.size());
     if (n < f->minArgs || (f->maxArgs >= 0 && n > f->maxArgs)) throw Error(err::InvalidArgument);
   }
@@ -156,13 +176,11 @@ void CallNode::fillArgs(Runtime& rt, std::vector<CallArg>& slots) {
 
 Value CallNode::eval(Runtime& rt) {
   if (!fn_) {
-    fn_ = functions().find(name_);
-    if (!fn_) {
-      // name(i) reads an array element when no function has the name.
-      if (Variable* v = rt.names().find(name_); v && v->isArray() && !args_.empty() && args_.size() <= 2)
-        return elementAt(rt, v->array, args_);
-      throw Error(err::FileNotFound, chars::lower(name_) + ".prg");
-    }
+    // name(i) reads an array element when the name is an array (until the name is found to be a function).
+    if (Variable* v = rt.names().find(name_); v && v->isArray() && !args_.empty() && args_.size() <= 2)
+      return elementAt(rt, v->array, args_);
+    fn_ = findFunction(name_);
+    if (!fn_) throw Error(err::FileNotFound, chars::lower(name_) + ".prg");
     int n = static_cast<int>(args_.size());
     if (n < fn_->minArgs || (fn_->maxArgs >= 0 && n > fn_->maxArgs)) {
       fn_ = nullptr;
@@ -237,7 +255,13 @@ Value BinaryNode::eval(Runtime& rt) {
       if (l.isNull() || r.isNull()) return Value::null(Type::Logical);
       return Value::logical(false);
     }
-    case Op::Eq: case Op::ExactEq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
+    case Op::Eq:
+    case Op::ExactEq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Le:
+    case Op::Gt:
+    case Op::Ge:
     case Op::Contained: {
       Value l = l_->eval(rt);
       if (const Value* k = r_->constant()) return applyComparison(op_, l, *k);
@@ -256,10 +280,16 @@ Value NegNode::eval(Runtime& rt) {
   if (!v.isNumeric()) throw Error(err::OperatorMismatch);
   if (v.isNull()) return v;
   switch (v.type()) {
-    case Type::Currency: return Value::currency(-v.currencyScaled());
-    case Type::Integer: return Value::integer(-v.asInteger());
-    case Type::Double: return Value::doubleNumber(-v.asNumber(), v.decimals());
-    default: return Value::number(-v.asNumber(), v.width(), v.decimals());
+    case Type::Currency:
+      if (v.currencyScaled() == INT64_MIN) throw Error(err::NumericOverflow);
+      return Value::currency(-v.currencyScaled());
+    case Type::Integer:
+      if (v.asInteger() == INT64_MIN) throw Error(err::NumericOverflow);
+      return Value::integer(-v.asInteger());
+    case Type::Double:
+      return Value::doubleNumber(-v.asNumber(), v.decimals());
+    default:
+      return Value::number(-v.asNumber(), v.width(), v.decimals());
   }
 }
 

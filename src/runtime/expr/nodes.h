@@ -101,7 +101,7 @@ class MethodNode : public Node {
   std::vector<NodePtr> args_;
 };
 
-// name[i] / name[i, j] (and name(i) when the name is no function).
+// name[i] / name[i, j] (name(i) is a call node that reads an array when the name is one).
 class IndexNode : public Node {
  public:
   IndexNode(std::string name, std::vector<NodePtr> subs) : name_(std::move(name)), subs_(std::move(subs)) {}
@@ -190,6 +190,10 @@ class MacroNode : public Node {
   std::string lastExpanded_;
   NodePtr last_;
 };
+
+// A function by its name or a shortening of it to four or more letters that no other function shares
+// (ALLT for ALLTRIM, SUBS for SUBSTR); nullptr when there is none.
+const FunctionInfo* findFunction(const std::string& upperName);
 
 // The parser: a tree for the whole text.
 NodePtr parse(std::string_view text);

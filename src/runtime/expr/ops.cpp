@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/error.h"
+#include "runtime/expr/callhelpers.h"
 #include "runtime/expr/compare.h"
 #include "runtime/expr/nodes.h"
 #include "runtime/runtime.h"
@@ -28,7 +29,7 @@ int decimalsOf(const Value& v) {
 // The numeric result of two numbers: currency stays currency, a double stays double, else a number.
 Value numericResult(const Value& a, const Value& b, double r, int decimals) {
   if (!std::isfinite(r)) throw Error(err::NumericOverflow);
-  if (a.type() == Type::Currency || b.type() == Type::Currency) return Value::currencyFrom(r);
+  if (a.type() == Type::Currency || b.type() == Type::Currency) return args::currency(r);
   if (a.type() == Type::Double || b.type() == Type::Double) return Value::doubleNumber(r, decimals);
   return Value::number(r, -1, std::min(decimals, 18));
 }
@@ -40,6 +41,15 @@ Type resultTypeWithNull(Op op, const Value& a, const Value& b) {
   return known.type() == Type::Undefined ? Type::Number : known.type();
 }
 
+// Currency plus or minus currency, exactly on the fixed-point values.
+Value currencySum(const Value& a, const Value& b, bool minus) {
+  int64_t r;
+  bool over = minus ? __builtin_sub_overflow(a.currencyScaled(), b.currencyScaled(), &r)
+                    : __builtin_add_overflow(a.currencyScaled(), b.currencyScaled(), &r);
+  if (over) throw Error(err::NumericOverflow);
+  return Value::currency(r);
+}
+
 std::string textMinus(const std::string& a, const std::string& b) {
   size_t e = a.size();
   while (e > 0 && a[e - 1] == ' ') --e;
@@ -49,7 +59,9 @@ std::string textMinus(const std::string& a, const std::string& b) {
   return r;
 }
 
-int64_t roundToInt(double d) { return static_cast<int64_t>(d < 0 ? std::ceil(d - 0.5) : std::floor(d + 0.5)); }
+int64_t roundToInt(double d) {
+  return static_cast<int64_t>(d < 0 ? std::ceil(d - 0.5) : std::floor(d + 0.5));
+}
 
 }  // namespace
 
@@ -69,14 +81,13 @@ Value applyArithmetic(Op op, const Value& a, const Value& b) {
     int da = decimalsOf(a), db = decimalsOf(b);
     switch (op) {
       case Op::Add:
-        if (a.type() == Type::Currency && b.type() == Type::Currency)
-          return Value::currency(a.currencyScaled() + b.currencyScaled());
+        if (a.type() == Type::Currency && b.type() == Type::Currency) return currencySum(a, b, false);
         return numericResult(a, b, x + y, std::max(da, db));
       case Op::Sub:
-        if (a.type() == Type::Currency && b.type() == Type::Currency)
-          return Value::currency(a.currencyScaled() - b.currencyScaled());
+        if (a.type() == Type::Currency && b.type() == Type::Currency) return currencySum(a, b, true);
         return numericResult(a, b, x - y, std::max(da, db));
-      case Op::Mul: return numericResult(a, b, x * y, da + db);
+      case Op::Mul:
+        return numericResult(a, b, x * y, da + db);
       case Op::Div:
         if (y == 0) throw Error(err::DivisionByZero);
         return numericResult(a, b, x / y, std::max({s.decimals, da, db}));
@@ -86,8 +97,10 @@ Value applyArithmetic(Op op, const Value& a, const Value& b) {
         if (r != 0 && ((r < 0) != (y < 0))) r += y;  // the remainder takes the divisor's sign
         return numericResult(a, b, r, std::max(da, db));
       }
-      case Op::Pow: return numericResult(a, b, std::pow(x, y), std::max(s.decimals, da));
-      default: break;
+      case Op::Pow:
+        return numericResult(a, b, std::pow(x, y), std::max(s.decimals, da));
+      default:
+        break;
     }
     throw Error(err::OperatorMismatch);
   }
@@ -99,7 +112,8 @@ Value applyArithmetic(Op op, const Value& a, const Value& b) {
       r.reserve(n);
       r += a.asString();
       r += b.asString();
-      return a.type() == Type::Memo || b.type() == Type::Memo ? Value::memo(std::move(r)) : Value::text(std::move(r));
+      return a.type() == Type::Memo || b.type() == Type::Memo ? Value::memo(std::move(r))
+                                                              : Value::text(std::move(r));
     }
     if (op == Op::Sub) {
       if (a.asString().size() + b.asString().size() > kMaxTextBytes) throw Error(err::StringTooLong);
@@ -166,13 +180,20 @@ Value applyComparison(Op op, const Value& a, const Value& b) {
   }
   switch (op) {
     case Op::Eq:
-    case Op::ExactEq: return Value::logical(c == 0);
-    case Op::Ne: return Value::logical(c != 0);
-    case Op::Lt: return Value::logical(c < 0);
-    case Op::Le: return Value::logical(c <= 0);
-    case Op::Gt: return Value::logical(c > 0);
-    case Op::Ge: return Value::logical(c >= 0);
-    default: break;
+    case Op::ExactEq:
+      return Value::logical(c == 0);
+    case Op::Ne:
+      return Value::logical(c != 0);
+    case Op::Lt:
+      return Value::logical(c < 0);
+    case Op::Le:
+      return Value::logical(c <= 0);
+    case Op::Gt:
+      return Value::logical(c > 0);
+    case Op::Ge:
+      return Value::logical(c >= 0);
+    default:
+      break;
   }
   throw Error(err::OperatorMismatch);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runtime/error.h"
+#include "runtime/expr/callhelpers.h"
 #include "runtime/expr/chars.h"
 #include "runtime/expr/format.h"
 #include "runtime/expr/lexer.h"
@@ -14,6 +15,18 @@
 namespace rt::expr {
 
 namespace {
+
+bool comparisonOf(const std::string& text, Op& op) {
+  static const std::pair<const char*, Op> table[] = {{"=", Op::Eq},  {"==", Op::ExactEq}, {"<>", Op::Ne},
+                                                     {"<", Op::Lt},  {"<=", Op::Le},      {">", Op::Gt},
+                                                     {">=", Op::Ge}, {"$", Op::Contained}};
+  for (const auto& [t, o] : table)
+    if (text == t) {
+      op = o;
+      return true;
+    }
+  return false;
+}
 
 class Parser {
  public:
@@ -86,17 +99,8 @@ class Parser {
   NodePtr parseCompare() {
     NodePtr l = parseAdd();
     while (peek().kind == Tok::Op) {
-      const std::string& o = peek().text;
       Op op;
-      if (o == "=") op = Op::Eq;
-      else if (o == "==") op = Op::ExactEq;
-      else if (o == "<>") op = Op::Ne;
-      else if (o == "<") op = Op::Lt;
-      else if (o == "<=") op = Op::Le;
-      else if (o == ">") op = Op::Gt;
-      else if (o == ">=") op = Op::Ge;
-      else if (o == "$") op = Op::Contained;
-      else break;
+      if (!comparisonOf(peek().text, op)) break;
       ++p_;
       l = link(op, std::move(l), parseAdd());
     }
@@ -202,31 +206,43 @@ class Parser {
   NodePtr parsePrimary() {
     const Token& k = peek();
     switch (k.kind) {
-      case Tok::Number: return number(next());
-      case Tok::String: return std::make_unique<ConstNode>(Value::text(next().text));
-      case Tok::True: ++p_; return std::make_unique<ConstNode>(Value::logical(true));
-      case Tok::False: ++p_; return std::make_unique<ConstNode>(Value::logical(false));
-      case Tok::Null: ++p_; return std::make_unique<ConstNode>(Value::null(Type::Logical));
-      case Tok::Braces: return braces(next().text);
+      case Tok::Number:
+        return number(next());
+      case Tok::String:
+        return std::make_unique<ConstNode>(Value::text(next().text));
+      case Tok::True:
+        ++p_;
+        return std::make_unique<ConstNode>(Value::logical(true));
+      case Tok::False:
+        ++p_;
+        return std::make_unique<ConstNode>(Value::logical(false));
+      case Tok::Null:
+        ++p_;
+        return std::make_unique<ConstNode>(Value::null(Type::Logical));
+      case Tok::Braces:
+        return braces(next().text);
       case Tok::LParen: {
         ++p_;
         NodePtr n = parseOr();
         expect(Tok::RParen);
         return n;
       }
-      case Tok::Ident: return identifier();
+      case Tok::Ident:
+        return identifier();
       case Tok::Op:
         if (k.text == "$" && peek(1).kind == Tok::Number) {  // a currency constant: $12.50
           ++p_;
           Token num = next();
-          return std::make_unique<ConstNode>(Value::currencyFrom(std::strtod(num.text.c_str(), nullptr)));
+          return std::make_unique<ConstNode>(args::currency(std::strtod(num.text.c_str(), nullptr)));
         }
         throw Error(err::MissingOperand);
       case Tok::End:
       case Tok::RParen:
       case Tok::RBracket:
-      case Tok::Comma: throw Error(err::MissingOperand);
-      default: throw Error(err::Syntax);
+      case Tok::Comma:
+        throw Error(err::MissingOperand);
+      default:
+        throw Error(err::Syntax);
     }
   }
 

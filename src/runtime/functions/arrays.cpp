@@ -13,7 +13,9 @@ namespace {
 
 using Args = std::vector<CallArg>;
 
-Value count(size_t n) { return Value::number(static_cast<double>(n), -1, 0); }
+Value count(size_t n) {
+  return Value::number(static_cast<double>(n), -1, 0);
+}
 
 Value fnAlen(Args& a) {
   Array& arr = args::array(a, 0);
@@ -90,7 +92,9 @@ Value fnAsort(Args& a) {
     size_t b = static_cast<size_t>(start - 1);
     size_t e = n < 0 ? items.size() : std::min(items.size(), b + static_cast<size_t>(n));
     std::stable_sort(items.begin() + static_cast<long>(b), items.begin() + static_cast<long>(e),
-                     [&](const Value& x, const Value& y) { return desc ? lessForSort(y, x, nocase) : lessForSort(x, y, nocase); });
+                     [&](const Value& x, const Value& y) {
+                       return desc ? lessForSort(y, x, nocase) : lessForSort(x, y, nocase);
+                     });
     return count(1);
   }
   size_t cols = arr.cols();
@@ -99,7 +103,8 @@ Value fnAsort(Args& a) {
   size_t lastRow = n < 0 ? arr.rows() : std::min(arr.rows(), firstRow + static_cast<size_t>(n));
   std::vector<std::vector<Value>> rows;
   for (size_t r = firstRow; r < lastRow; ++r)
-    rows.emplace_back(items.begin() + static_cast<long>(r * cols), items.begin() + static_cast<long>((r + 1) * cols));
+    rows.emplace_back(items.begin() + static_cast<long>(r * cols),
+                      items.begin() + static_cast<long>((r + 1) * cols));
   std::stable_sort(rows.begin(), rows.end(), [&](const auto& x, const auto& y) {
     return desc ? lessForSort(y[col], x[col], nocase) : lessForSort(x[col], y[col], nocase);
   });
@@ -121,7 +126,8 @@ Value shift(Args& a, bool insert) {
       std::rotate(items.begin() + static_cast<long>(i), items.end() - 1, items.end());
       items[i] = Value::logical(false);
     } else {
-      std::rotate(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(i) + 1, items.end());
+      std::rotate(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(i) + 1,
+                  items.end());
       items.back() = Value::logical(false);
     }
     return count(1);
@@ -155,8 +161,12 @@ Value shift(Args& a, bool insert) {
   return count(1);
 }
 
-Value fnAdel(Args& a) { return shift(a, false); }
-Value fnAins(Args& a) { return shift(a, true); }
+Value fnAdel(Args& a) {
+  return shift(a, false);
+}
+Value fnAins(Args& a) {
+  return shift(a, true);
+}
 
 // ACOPY(source, target [, from [, count [, to]]]): the number of elements copied; a one-dimensional
 // target grows to take them.
@@ -172,8 +182,10 @@ Value fnAcopy(Args& a) {
   size_t k = n < 0 ? avail : std::min(avail, static_cast<size_t>(n));
   size_t need = static_cast<size_t>(to - 1) + k;
   if (need > dst.size()) {
-    if (dst.twoDimensional()) dst.redimension((need + dst.cols() - 1) / dst.cols(), dst.cols());
-    else dst.redimension(need, 0);
+    if (dst.twoDimensional())
+      dst.redimension((need + dst.cols() - 1) / dst.cols(), dst.cols());
+    else
+      dst.redimension(need, 0);
   }
   for (size_t i = 0; i < k; ++i) dst.at(static_cast<size_t>(to) + i) = src.at(static_cast<size_t>(from) + i);
   return count(k);
@@ -225,8 +237,10 @@ Value fnAlines(Args& a) {
   while (i < s.size()) {
     size_t cut = 0;
     if (seps.empty()) {
-      if (s[i] == '\r') cut = i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
-      else if (s[i] == '\n') cut = 1;
+      if (s[i] == '\r')
+        cut = i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
+      else if (s[i] == '\n')
+        cut = 1;
     } else {
       for (const auto& sp : seps)
         if (hay.compare(i, sp.size(), sp) == 0) {

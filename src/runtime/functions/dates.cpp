@@ -11,7 +11,9 @@ namespace {
 
 using Args = std::vector<CallArg>;
 
-int64_t now() { return current().clock().now(); }
+int64_t now() {
+  return current().clock().now();
+}
 
 // The day of a date or date-time argument (0 for an empty one).
 int32_t dayOf(Args& a, size_t i) {
@@ -63,7 +65,9 @@ Value fnTime(Args& a) {
   return Value::text(t);
 }
 
-Value fnSeconds(Args&) { return Value::number(static_cast<double>(msOfDay(now())) / 1000.0, -1, 3); }
+Value fnSeconds(Args&) {
+  return Value::number(static_cast<double>(msOfDay(now())) / 1000.0, -1, 3);
+}
 
 Value fnCtod(Args& a) {
   if (args::anyNull(a)) return Value::null(Type::Date);
@@ -182,8 +186,10 @@ Value fnWeek(Args& a) {
   };
   int year = ymdFromJulian(jd).year;
   int32_t s = weekOneStart(year);
-  if (jd < s) s = weekOneStart(year - 1);
-  else if (int32_t next = weekOneStart(year + 1); jd >= next) s = next;
+  if (jd < s)
+    s = weekOneStart(year - 1);
+  else if (int32_t next = weekOneStart(year + 1); jd >= next)
+    s = next;
   return Value::number((jd - s) / 7 + 1, -1, 0);
 }
 
@@ -204,9 +210,15 @@ Value timePart(Args& a, int64_t divisor, int64_t modulo) {
   return Value::number(static_cast<double>(msOfDay(v.millis()) / divisor % modulo), -1, 0);
 }
 
-Value fnHour(Args& a) { return timePart(a, 3'600'000, 24); }
-Value fnMinute(Args& a) { return timePart(a, 60'000, 60); }
-Value fnSec(Args& a) { return timePart(a, 1000, 60); }
+Value fnHour(Args& a) {
+  return timePart(a, 3'600'000, 24);
+}
+Value fnMinute(Args& a) {
+  return timePart(a, 60'000, 60);
+}
+Value fnSec(Args& a) {
+  return timePart(a, 1000, 60);
+}
 
 const FunctionRegistrar registrar{
     {"DATE", 0, 3, fnDate},

@@ -19,7 +19,9 @@ namespace {
 using Args = std::vector<CallArg>;
 namespace fs = std::filesystem;
 
-bool isSep(char c) { return c == '/' || c == '\\'; }
+bool isSep(char c) {
+  return c == '/' || c == '\\';
+}
 
 size_t lastSep(std::string_view s) {
   for (size_t i = s.size(); i > 0; --i)
@@ -46,7 +48,9 @@ size_t extDot(std::string_view name) {
   return d == std::string_view::npos || d == 0 ? std::string_view::npos : d;
 }
 
-Value nullText() { return Value::null(Type::Text); }
+Value nullText() {
+  return Value::null(Type::Text);
+}
 
 Value fnJustpath(Args& a) {
   if (args::anyNull(a)) return nullText();
@@ -166,7 +170,8 @@ Value fnAdir(Args& a) {
                     Value::text(hms), Value::text("A....")});
   }
   if (rows.empty()) return Value::number(0, -1, 0);
-  std::sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) { return x[0].asString() < y[0].asString(); });
+  std::sort(rows.begin(), rows.end(),
+            [](const auto& x, const auto& y) { return x[0].asString() < y[0].asString(); });
   arr.redimension(rows.size(), 5);
   for (size_t r = 0; r < rows.size(); ++r)
     for (size_t c = 0; c < 5; ++c) arr.at(r + 1, c + 1) = rows[r][c];
@@ -182,7 +187,7 @@ const FunctionRegistrar registrar{
     {"JUSTPATH", 1, 1, fnJustpath},   {"JUSTFNAME", 1, 1, fnJustfname}, {"JUSTSTEM", 1, 1, fnJuststem},
     {"JUSTEXT", 1, 1, fnJustext},     {"JUSTDRIVE", 1, 1, fnJustdrive}, {"FORCEEXT", 2, 2, fnForceext},
     {"FORCEPATH", 2, 2, fnForcepath}, {"ADDBS", 1, 1, fnAddbs},         {"FILE", 1, 2, fnFile},
-    {"DIRECTORY", 1, 2, fnDirectory}, {"FULLPATH", 1, 2, fnFullpath},    withArray({"ADIR", 1, 3, fnAdir}),
+    {"DIRECTORY", 1, 2, fnDirectory}, {"FULLPATH", 1, 2, fnFullpath},   withArray({"ADIR", 1, 3, fnAdir}),
 };
 
 }  // namespace

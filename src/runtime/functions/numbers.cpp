@@ -13,7 +13,9 @@ namespace {
 
 using Args = std::vector<CallArg>;
 
-Value nullNumber() { return Value::null(Type::Number); }
+Value nullNumber() {
+  return Value::null(Type::Number);
+}
 
 int decimalsOf(const Value& v) {
   if (v.type() == Type::Currency) return 4;
@@ -23,10 +25,14 @@ int decimalsOf(const Value& v) {
 // A result of the same numeric type as the argument.
 Value sameKind(const Value& in, double r, int decimals) {
   switch (in.type()) {
-    case Type::Currency: return Value::currencyFrom(r);
-    case Type::Integer: return Value::integer(static_cast<int64_t>(r));
-    case Type::Double: return Value::doubleNumber(r, decimals);
-    default: return Value::number(r, -1, decimals);
+    case Type::Currency:
+      return args::currency(r);
+    case Type::Integer:
+      return Value::integer(static_cast<int64_t>(r));
+    case Type::Double:
+      return Value::doubleNumber(r, decimals);
+    default:
+      return Value::number(r, -1, decimals);
   }
 }
 
@@ -53,7 +59,8 @@ Value fnRound(Args& a) {
   int64_t d = args::integer(a, 1);
   if (d < -18 || d > 18) args::invalid();
   double r = d >= 0 ? roundHalfAway(x, static_cast<int>(d))
-                    : roundHalfAway(x / std::pow(10.0, static_cast<double>(-d)), 0) * std::pow(10.0, static_cast<double>(-d));
+                    : roundHalfAway(x / std::pow(10.0, static_cast<double>(-d)), 0) *
+                          std::pow(10.0, static_cast<double>(-d));
   return sameKind(v, r, d >= 0 ? static_cast<int>(d) : 0);
 }
 
@@ -110,10 +117,16 @@ Value logOf(Args& a, double (*f)(double)) {
   return Value::number(f(x), -1, std::max(current().sets().decimals, decimalsOf(a[0].value)));
 }
 
-Value fnLog(Args& a) { return logOf(a, [](double x) { return std::log(x); }); }
-Value fnLog10(Args& a) { return logOf(a, [](double x) { return std::log10(x); }); }
+Value fnLog(Args& a) {
+  return logOf(a, [](double x) { return std::log(x); });
+}
+Value fnLog10(Args& a) {
+  return logOf(a, [](double x) { return std::log10(x); });
+}
 
-Value fnPi(Args&) { return Value::number(M_PI, -1, std::max(current().sets().decimals, 2)); }
+Value fnPi(Args&) {
+  return Value::number(M_PI, -1, std::max(current().sets().decimals, 2));
+}
 
 // RAND([seed]): a reproducible sequence per run; a seed starts it again, a negative seed from the clock.
 struct RandomState {
@@ -151,8 +164,12 @@ Value extreme(Args& a, bool wantMax) {
   return a[best].value;
 }
 
-Value fnMin(Args& a) { return extreme(a, false); }
-Value fnMax(Args& a) { return extreme(a, true); }
+Value fnMin(Args& a) {
+  return extreme(a, false);
+}
+Value fnMax(Args& a) {
+  return extreme(a, true);
+}
 
 // STR(n [, width [, decimals]]).
 Value fnStr(Args& a) {
@@ -180,12 +197,11 @@ Value fnRgb(Args& a) {
 }
 
 const FunctionRegistrar registrar{
-    {"INT", 1, 1, fnInt},         {"ROUND", 2, 2, fnRound},     {"MOD", 2, 2, fnMod},
-    {"ABS", 1, 1, fnAbs},         {"CEILING", 1, 1, fnCeiling}, {"FLOOR", 1, 1, fnFloor},
-    {"SIGN", 1, 1, fnSign},       {"SQRT", 1, 1, fnSqrt},       {"EXP", 1, 1, fnExp},
-    {"LOG", 1, 1, fnLog},         {"LOG10", 1, 1, fnLog10},     {"PI", 0, 0, fnPi},
-    {"RAND", 0, 1, fnRand},       {"MIN", 2, -1, fnMin},        {"MAX", 2, -1, fnMax},
-    {"STR", 1, 3, fnStr},         {"VAL", 1, 1, fnVal},         {"RGB", 3, 3, fnRgb},
+    {"INT", 1, 1, fnInt},         {"ROUND", 2, 2, fnRound}, {"MOD", 2, 2, fnMod},     {"ABS", 1, 1, fnAbs},
+    {"CEILING", 1, 1, fnCeiling}, {"FLOOR", 1, 1, fnFloor}, {"SIGN", 1, 1, fnSign},   {"SQRT", 1, 1, fnSqrt},
+    {"EXP", 1, 1, fnExp},         {"LOG", 1, 1, fnLog},     {"LOG10", 1, 1, fnLog10}, {"PI", 0, 0, fnPi},
+    {"RAND", 0, 1, fnRand},       {"MIN", 2, -1, fnMin},    {"MAX", 2, -1, fnMax},    {"STR", 1, 3, fnStr},
+    {"VAL", 1, 1, fnVal},         {"RGB", 3, 3, fnRgb},
 };
 
 }  // namespace

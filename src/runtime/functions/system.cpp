@@ -49,13 +49,15 @@ Value fnSys(Args& a) {
       namespace fs = std::filesystem;
       std::string file(chars::trim(args::text(a, 1)));
       std::error_code ec;
-      fs::path base = a.size() > 2 ? fs::path(std::string(chars::trim(args::text(a, 2)))) : fs::current_path(ec);
+      fs::path base =
+          a.size() > 2 ? fs::path(std::string(chars::trim(args::text(a, 2)))) : fs::current_path(ec);
       fs::path target = fs::absolute(fs::path(file), ec).lexically_normal();
       fs::path from = fs::absolute(base, ec).lexically_normal();
       fs::path rel = target.lexically_relative(from);
       return Value::text(rel.empty() ? target.string() : rel.string());
     }
-    default: args::invalid();
+    default:
+      args::invalid();
   }
 }
 
@@ -65,9 +67,13 @@ Value fnGetenv(Args& a) {
   return Value::text(v ? v : "");
 }
 
-Value fnSet(Args& a) { return setValue(current().sets(), args::text(a, 0)); }
+Value fnSet(Args& a) {
+  return setValue(current().sets(), args::text(a, 0));
+}
 
-Value fnCpcurrent(Args&) { return Value::number(current().sets().codePage, -1, 0); }
+Value fnCpcurrent(Args&) {
+  return Value::number(current().sets().codePage, -1, 0);
+}
 
 const FunctionRegistrar registrar{
     {"SYS", 1, -1, fnSys},

@@ -13,7 +13,9 @@ namespace {
 
 using Args = std::vector<CallArg>;
 
-Value nullText() { return Value::null(Type::Text); }
+Value nullText() {
+  return Value::null(Type::Text);
+}
 
 // Text results keep memo for memo input.
 Value like(const Value& in, std::string s) {
@@ -40,8 +42,10 @@ Value fnProper(Args& a) {
   bool start = true;
   chars::forEach(args::text(a, 0), [&](std::string_view c) {
     std::string ch(c);
-    if (start) chars::toUpper(ch);
-    else chars::toLower(ch);
+    if (start)
+      chars::toUpper(ch);
+    else
+      chars::toLower(ch);
     out += ch;
     start = c == " ";
   });
@@ -132,16 +136,25 @@ Value pad(Args& a, Pad how) {
     return r;
   };
   switch (how) {
-    case Pad::Right: return Value::text(s + rep(missing));
-    case Pad::Left: return Value::text(rep(missing) + s);
-    case Pad::Center: return Value::text(rep(missing / 2) + s + rep(missing - missing / 2));
+    case Pad::Right:
+      return Value::text(s + rep(missing));
+    case Pad::Left:
+      return Value::text(rep(missing) + s);
+    case Pad::Center:
+      return Value::text(rep(missing / 2) + s + rep(missing - missing / 2));
   }
   return Value::text(s);
 }
 
-Value fnPadr(Args& a) { return pad(a, Pad::Right); }
-Value fnPadl(Args& a) { return pad(a, Pad::Left); }
-Value fnPadc(Args& a) { return pad(a, Pad::Center); }
+Value fnPadr(Args& a) {
+  return pad(a, Pad::Right);
+}
+Value fnPadl(Args& a) {
+  return pad(a, Pad::Left);
+}
+Value fnPadc(Args& a) {
+  return pad(a, Pad::Center);
+}
 
 size_t countArg(Args& a, size_t i) {
   int64_t n = args::integer(a, i);
@@ -174,7 +187,8 @@ Value fnLen(Args& a) {
   const Value& v = args::value(a, 0);
   if (v.isNull()) return Value::null(Type::Number);
   if (!v.isText() && v.type() != Type::Blob) args::invalid();
-  return Value::number(static_cast<double>(v.type() == Type::Blob ? v.asString().size() : chars::count(v.asString())), -1, 0);
+  return Value::number(
+      static_cast<double>(v.type() == Type::Blob ? v.asString().size() : chars::count(v.asString())), -1, 0);
 }
 
 // The byte position of the n-th occurrence of `what` in `s`, or npos.
@@ -203,9 +217,15 @@ Value atCommon(Args& a, bool nocase, bool reverse) {
   return Value::number(static_cast<double>(chars::count(std::string_view(s).substr(0, pos)) + 1), -1, 0);
 }
 
-Value fnAt(Args& a) { return atCommon(a, false, false); }
-Value fnAtc(Args& a) { return atCommon(a, true, false); }
-Value fnRat(Args& a) { return atCommon(a, false, true); }
+Value fnAt(Args& a) {
+  return atCommon(a, false, false);
+}
+Value fnAtc(Args& a) {
+  return atCommon(a, true, false);
+}
+Value fnRat(Args& a) {
+  return atCommon(a, false, true);
+}
 
 Value fnOccurs(Args& a) {
   if (args::anyNull(a)) return Value::null(Type::Number);
@@ -378,13 +398,25 @@ Value firstIs(Args& a, Pred p) {
   return Value::logical(p(cp));
 }
 
-bool latinUpper(uint32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7); }
-bool latinLower(uint32_t c) { return (c >= 'a' && c <= 'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7); }
+bool latinUpper(uint32_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+}
+bool latinLower(uint32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7);
+}
 
-Value fnIsalpha(Args& a) { return firstIs(a, [](uint32_t c) { return latinUpper(c) || latinLower(c); }); }
-Value fnIsdigit(Args& a) { return firstIs(a, [](uint32_t c) { return c >= '0' && c <= '9'; }); }
-Value fnIsupper(Args& a) { return firstIs(a, latinUpper); }
-Value fnIslower(Args& a) { return firstIs(a, latinLower); }
+Value fnIsalpha(Args& a) {
+  return firstIs(a, [](uint32_t c) { return latinUpper(c) || latinLower(c); });
+}
+Value fnIsdigit(Args& a) {
+  return firstIs(a, [](uint32_t c) { return c >= '0' && c <= '9'; });
+}
+Value fnIsupper(Args& a) {
+  return firstIs(a, latinUpper);
+}
+Value fnIslower(Args& a) {
+  return firstIs(a, latinLower);
+}
 
 // LIKE(pattern, text): * any run, ? one character; the whole text must match.
 bool likeMatch(std::string_view p, std::string_view s) {

@@ -11,9 +11,13 @@ namespace {
 
 using Args = std::vector<CallArg>;
 
-Value fnEmpty(Args& a) { return Value::logical(args::value(a, 0).isEmptyValue()); }
+Value fnEmpty(Args& a) {
+  return Value::logical(args::value(a, 0).isEmptyValue());
+}
 
-Value fnIsnull(Args& a) { return Value::logical(args::value(a, 0).isNull()); }
+Value fnIsnull(Args& a) {
+  return Value::logical(args::value(a, 0).isNull());
+}
 
 // ISBLANK: empty text, or a value that holds nothing.
 Value fnIsblank(Args& a) {
@@ -22,14 +26,18 @@ Value fnIsblank(Args& a) {
   return Value::logical(v.isText() ? v.isEmptyValue() : v.isUndefined() || v.isEmptyValue());
 }
 
-Value fnNvl(Args& a) { return args::value(a, 0).isNull() ? args::value(a, 1) : a[0].value; }
+Value fnNvl(Args& a) {
+  return args::value(a, 0).isNull() ? args::value(a, 1) : a[0].value;
+}
 
 Value fnEvl(Args& a) {
   const Value& v = args::value(a, 0);
   return v.isNull() || v.isEmptyValue() ? args::value(a, 1) : v;
 }
 
-Value fnType(Args& a) { return Value::text(typeOf(args::text(a, 0))); }
+Value fnType(Args& a) {
+  return Value::text(typeOf(args::text(a, 0)));
+}
 
 Value fnVartype(Args& a) {
   if (a[0].isArray()) return Value::text("A");
@@ -40,7 +48,9 @@ Value fnVartype(Args& a) {
   return Value::text(std::string(1, v.typeLetter()));
 }
 
-Value fnEvaluate(Args& a) { return evaluate(args::text(a, 0)); }
+Value fnEvaluate(Args& a) {
+  return evaluate(args::text(a, 0));
+}
 
 // BETWEEN(value, low, high) and INLIST(value, v1, v2, ...) compare as `=` and `<=` do (SET EXACT).
 Value fnBetween(Args& a) {
@@ -69,9 +79,9 @@ Value fnInlist(Args& a) {
 }
 
 const FunctionRegistrar registrar{
-    {"EMPTY", 1, 1, fnEmpty},       {"ISNULL", 1, 1, fnIsnull},     {"ISBLANK", 1, 1, fnIsblank},
-    {"NVL", 2, 2, fnNvl},           {"EVL", 2, 2, fnEvl},           {"TYPE", 1, 2, fnType},
-    {"VARTYPE", 1, 2, fnVartype},   {"EVALUATE", 1, 1, fnEvaluate}, {"BETWEEN", 3, 3, fnBetween},
+    {"EMPTY", 1, 1, fnEmpty},     {"ISNULL", 1, 1, fnIsnull},     {"ISBLANK", 1, 1, fnIsblank},
+    {"NVL", 2, 2, fnNvl},         {"EVL", 2, 2, fnEvl},           {"TYPE", 1, 2, fnType},
+    {"VARTYPE", 1, 2, fnVartype}, {"EVALUATE", 1, 1, fnEvaluate}, {"BETWEEN", 3, 3, fnBetween},
     {"INLIST", 2, -1, fnInlist},
 };
 

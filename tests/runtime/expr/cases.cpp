@@ -198,6 +198,7 @@ const std::vector<ExprCase>& exprCases() {
       {R"(LIKE("a?c", "abbc"))", "L\t.F."},
       {R"(STREXTRACT("<a>x</a>", "<a>", "</a>"))", "C\tx"},
       {R"(STREXTRACT("k=1;k=2;", "k=", ";", 2))", "C\t2"},
+      {R"(ALLT("  ab  ") + SUBS("xyz", 2) + TRAN(5, "99"))", "C\tabyz 5"},
       {R"("abc" + "def")", "C\tabcdef"},
       {R"("ab  " - "cd")", "C\tabcd  "},
       {R"("ab" $ "xaby")", "L\t.T."},
@@ -526,6 +527,9 @@ const std::vector<BadCase>& badCases() {
       {"m.nosuch", 12},
       {"nosuch[1]", 12},
       {"nosuchfunc(1)", 1},
+      {"ISL(1)", 1},
+      {R"(GETW("a b"))", 1},  // GETWORDCOUNT or GETWORDNUM: too short to tell
+      {"ALLTRIMX(1)", 1},
       {"zz.field1", 13},
       {"zz->field1", 13},
       {"&nosuch", 12},
@@ -558,6 +562,7 @@ const std::vector<BadCase>& badCases() {
       // arithmetic faults and limits
       {"1 / 0", 1307},
       {"1e308 * 10", 39},
+      {"$1 * 1e300", 39},
       {"2 ^ 5000", 39},
       {R"(VAL("1e400"))", 39},
       {"{^0001-01-01} - 1", 2034},

@@ -27,7 +27,8 @@ class ExprFields : public ::testing::Test {
  protected:
   void SetUp() override {
     rows.add("people", "name", {Value::text("Smith"), Value::text("Jones"), Value::text("smith  ")});
-    rows.add("people", "amount", {Value::number(150, 12, 2), Value::number(50, 12, 2), Value::number(300, 12, 2)});
+    rows.add("people", "amount",
+             {Value::number(150, 12, 2), Value::number(50, 12, 2), Value::number(300, 12, 2)});
     rows.add("orders", "amount", {Value::number(1, 12, 2), Value::number(2, 12, 2), Value::number(3, 12, 2)});
     t->setFieldScope(&rows);
   }
@@ -103,7 +104,8 @@ TEST(ExprArrays, SubscriptsAndArrayArgumentsReachTheCallersArray) {
   EXPECT_EQ(Expr::compile("ALEN(list)").eval().asNumber(), 3);
   EXPECT_EQ(Expr::compile("ALEN(grid, 2)").eval().asNumber(), 3);
   EXPECT_EQ(Expr::compile(R"(ASCAN(list, "fig"))").eval().asNumber(), 3);
-  EXPECT_EQ(Expr::compile("UPPER(list)").eval().asString(), "PEAR") << "an array as a value is its first element";
+  EXPECT_EQ(Expr::compile("UPPER(list)").eval().asString(), "PEAR")
+      << "an array as a value is its first element";
   Expr::compile("ASORT(list)").eval();
   EXPECT_EQ(a.at(1).asString(), "apple") << "ASORT sorts the caller's array in place";
   EXPECT_EQ(Expr::compile("ASORT(@list, 1, -1, 1)").eval().asNumber(), 1);
@@ -118,7 +120,11 @@ TEST(ExprArrays, SubscriptsAndArrayArgumentsReachTheCallersArray) {
 
 TEST(ExprArrays, FunctionsThatFillAnArrayMakeTheNameOne) {
   TestRuntime t;
-  EXPECT_EQ(Expr::compile("ALINES(lines, \"one\" + CHR(13) + CHR(10) + \"two\" + CHR(10) + CHR(10) + \"three\")").eval().asNumber(), 4);
+  EXPECT_EQ(
+      Expr::compile("ALINES(lines, \"one\" + CHR(13) + CHR(10) + \"two\" + CHR(10) + CHR(10) + \"three\")")
+          .eval()
+          .asNumber(),
+      4);
   Array& lines = t->names().array("lines");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines.at(2).asString(), "two");
@@ -172,11 +178,29 @@ TEST(ExprCalls, ByReferenceArgumentsGoBackToTheirNames) {
   EXPECT_EQ(errorOf("KVTEST_BUMP()"), err::InvalidArgument);
 }
 
+// A function that evaluates the very expression that called it: the outer call's arguments must survive.
+TEST(ExprCalls, ReentrantCallKeepsItsOwnArguments) {
+  TestRuntime t;
+  static Expr again;
+  static const FunctionRegistrar sum{{"KVTEST_SUM", 1, 1, [](std::vector<CallArg>& a) {
+                                        double n = a[0].value.asNumber();
+                                        if (n <= 0) return Value::number(0);
+                                        current().names().assign("k", Value::number(n - 1));
+                                        double inner = again.eval().asNumber();
+                                        return Value::number(a[0].value.asNumber() + inner);
+                                      }}};
+  again = Expr::compile("KVTEST_SUM(m.k)");
+  t->names().assign("k", Value::number(4));
+  EXPECT_EQ(again.eval().asNumber(), 4 + 3 + 2 + 1);
+  again = Expr();
+}
+
 TEST(ExprCalls, FunctionRegisteredAfterCompileIsFoundWhenEvaluated) {
   TestRuntime t;
   Expr e = Expr::compile("kvtest_late(2)");
   EXPECT_EQ(errorOf("kvtest_late(2)"), err::FileNotFound);
-  functions().add({"KVTEST_LATE", 1, 1, [](std::vector<CallArg>& a) { return Value::number(a[0].value.asNumber() * 10); }});
+  functions().add({"KVTEST_LATE", 1, 1,
+                   [](std::vector<CallArg>& a) { return Value::number(a[0].value.asNumber() * 10); }});
   EXPECT_EQ(e.eval().asNumber(), 20);
 }
 
@@ -203,6 +227,11 @@ TEST(ExprMacros, SelfReferenceIsRefusedNotOverflowed) {
   EXPECT_EQ(errorOf("&loop"), err::NestingTooDeep);
   EXPECT_EQ(errorOf("EVALUATE(again)"), err::NestingTooDeep);
   EXPECT_EQ(typeOf("EVALUATE(again)"), "U");
+  // Each level deep in itself: the levels together must not exhaust the stack.
+  std::string deep = "EVALUATE(again)";
+  for (int i = 0; i < 190; ++i) deep = "ABS(" + deep + ")";
+  t->names().assign("again", Value::text(deep));
+  EXPECT_EQ(errorOf(deep), err::NestingTooDeep);
   EXPECT_EQ(Expr::compile("1").eval().asNumber(), 1) << "the depth count is back to zero";
 }
 
@@ -279,14 +308,16 @@ TEST(ExprCompare, TextRulesForEachExactness) {
   };
   for (const Row& r : rows) EXPECT_EQ(compareText(r.a, r.b, r.m), r.expect) << r.a << " / " << r.b;
   EXPECT_EQ(compareValues(Value::integer(2), Value::number(2.0), TextMatch::Exact), 0);
-  EXPECT_EQ(compareValues(Value::date(2460325), Value::dateTime(2460325LL * 86400000 + 1), TextMatch::Exact), -1);
+  EXPECT_EQ(compareValues(Value::date(2460325), Value::dateTime(2460325LL * 86400000 + 1), TextMatch::Exact),
+            -1);
   EXPECT_THROW(compareValues(Value::text("1"), Value::number(1), TextMatch::Exact), Error);
 }
 
 TEST(ExprSettings, SetCommandsApplyAndTheWholeSetRestores) {
   TestRuntime t;
   Settings saved = t->sets();
-  for (const char* s : {"EXACT ON", "DATE GERMAN", "CENTURY ON", "MARK TO '-'", "DECIMALS TO 5"}) applySet(t->sets(), s);
+  for (const char* s : {"EXACT ON", "DATE GERMAN", "CENTURY ON", "MARK TO '-'", "DECIMALS TO 5"})
+    applySet(t->sets(), s);
   EXPECT_FALSE(Expr::compile(R"("abc" = "ab")").test());
   EXPECT_EQ(Expr::compile("DTOC({^2024-01-05})").eval().asString(), "05-01-2024");
   t->sets() = saved;
