@@ -4,10 +4,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "runtime/runtime.h"
@@ -101,16 +103,21 @@ int main() {
   rt::UseOptions shared;
   rt::WorkArea& a = s.use(dir + "/big.dbf", shared);
   int amount = a.field("AMOUNT"), city = a.field("CITY");
-  double scanOurs = seconds([&] {
-    for (a.goTop(); !a.eof(); a.skip())
-      if (a.number(amount) > 500 && a.raw(city).substr(0, 5) == "Paris") ++ourCount;
-  });
-  double scanTheirs = seconds([&] {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT count(*) FROM big WHERE amount > 500 AND city = 'Paris'", -1, &st, nullptr);
-    if (sqlite3_step(st) == SQLITE_ROW) theirCount = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-  });
+  // Scans are short: the best of three runs of each.
+  double scanOurs = 1e9, scanTheirs = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    scanOurs = std::min(scanOurs, seconds([&] {
+      ourCount = 0;
+      for (a.goTop(); !a.eof(); a.skip())
+        if (a.number(amount) > 500 && a.raw(city).substr(0, 5) == "Paris") ++ourCount;
+    }));
+    scanTheirs = std::min(scanTheirs, seconds([&] {
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(db, "SELECT count(*) FROM big WHERE amount > 500 AND city = 'Paris'", -1, &st, nullptr);
+      if (sqlite3_step(st) == SQLITE_ROW) theirCount = sqlite3_column_int64(st, 0);
+      sqlite3_finalize(st);
+    }));
+  }
   sqlite3_close(db);
   std::printf("scan: ours %.3f s (%ld rows), sqlite %.3f s (%ld rows)\n", scanOurs, ourCount, scanTheirs, theirCount);
   s.closeAll();

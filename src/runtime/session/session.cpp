@@ -6,6 +6,7 @@
 #include "runtime/error.h"
 #include "runtime/fields.h"
 #include "runtime/runtime.h"
+#include "runtime/table/cursor.h"
 
 namespace rt {
 
@@ -110,7 +111,9 @@ void WorkArea::moved() {
     if (!c.used()) continue;
     Value k = eof_ ? Value() : key.eval();
     uint32_t target = 0;
-    if (k.isNumeric()) {
+    if (c.order_ && !eof_) {
+      target = c.order_->seek(k);
+    } else if (k.isNumeric()) {
       double d = k.asNumber();
       if (d >= 1 && d <= c.table().recordCount()) target = static_cast<uint32_t>(d);
     }
@@ -209,7 +212,7 @@ int WorkArea::field(std::string_view name) const {
   return f;
 }
 
-Value WorkArea::get(int f) const { return table_->get(rec_.data(), f); }
+Value WorkArea::get(int f) const { return table().get(rec_.data(), f); }
 Value WorkArea::get(std::string_view name) const { return get(field(name)); }
 
 void WorkArea::setRelation(Computed key, int childArea, bool additive) {
@@ -217,6 +220,11 @@ void WorkArea::setRelation(Computed key, int childArea, bool additive) {
   if (childArea == number_) throw Error::withMessage(err::InvalidArgument, "A table cannot be related to itself.");
   relations_.emplace_back(std::move(key), childArea);
   moved();
+}
+
+void WorkArea::removeRelation(int childArea) {
+  relations_.erase(std::remove_if(relations_.begin(), relations_.end(), [&](const auto& r) { return r.second == childArea; }),
+                   relations_.end());
 }
 
 void WorkArea::forEach(RecordScope scope, const Condition& forCond, const Condition& whileCond, const std::function<bool()>& fn) {
@@ -242,9 +250,6 @@ bool WorkArea::locate(Condition cond, RecordScope scope, Condition whileCond) {
     found_ = true;
     return false;
   });
-  if (!found_ && !eof_ && scope.kind != RecordScope::All) {
-    // A scope that ran out before the end leaves the pointer after its last record, as the platform does.
-  }
   return found_;
 }
 
@@ -295,6 +300,8 @@ void WorkArea::writeCurrent(F&& change) {
 void WorkArea::appendBlank() {
   Table& t = table();
   if (t.readOnly()) throw Error(err::ReadOnly, alias_);
+  // Another user's file lock keeps appends out (error 108 once the attempts run out).
+  if (!lockWithRetry([&] { return t.appendAllowed(); })) throw Error(err::FileInUseByOther);
   std::string rec = t.blankRecord();
   uint32_t r = t.append(rec);
   rec_ = std::move(rec);
@@ -424,7 +431,7 @@ std::string Session::uniqueAliasFor(const std::string& name, int areaNo) {
   if (base.empty() || std::isdigit(static_cast<unsigned char>(base[0]))) base = "_" + base;
   WorkArea* other = find(base);
   if (!other || other->number() == areaNo) return base;
-  // The platform's rule for a taken name: a letter for areas 1 to 10, W and the number above.
+  // The xBase rule for a taken name: a letter for areas 1 to 10, W and the number above.
   return areaNo <= 10 ? std::string(1, static_cast<char>('A' + areaNo - 1)) : "W" + std::to_string(areaNo);
 }
 
@@ -481,7 +488,7 @@ WorkArea& Session::createTable(const std::string& path, std::vector<FieldDef> fi
 WorkArea& Session::createCursor(const std::string& alias, std::vector<FieldDef> fields, uint64_t spillLimit) {
   WorkArea* old = find(alias);
   int n = old ? old->number() : nextFree();
-  auto t = Table::cursor(upper(alias), std::move(fields), {}, spillLimit);
+  auto t = Cursor::create(upper(alias), std::move(fields), spillLimit);
   WorkArea& a = open(std::move(t), alias, n);
   select(a.number());
   return a;
@@ -491,10 +498,7 @@ void Session::close(int number) {
   auto it = areas_.find(number);
   if (it == areas_.end() || !it->second->used()) return;
   // Relations into the closing area end with it.
-  for (auto& [k, a] : areas_) {
-    auto& rel = a->relations_;
-    rel.erase(std::remove_if(rel.begin(), rel.end(), [&](const auto& r) { return r.second == number; }), rel.end());
-  }
+  for (auto& [k, a] : areas_) a->removeRelation(number);
   it->second->detach();
   changed();
 }

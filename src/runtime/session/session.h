@@ -60,7 +60,7 @@ class WorkArea {
   const char* rec() const noexcept { return rec_.data(); }
   Value get(int field) const;
   Value get(std::string_view name) const;
-  double number(int field) const { return table_->number(rec_.data(), field); }
+  double number(int field) const { return table_->number(rec_.data(), field); }  // on an open area only
   std::string_view raw(int field) const { return table_->raw(rec_.data(), field); }
   bool deleted() const noexcept { return !eof_ && Table::deleted(rec_.data()); }
   int field(std::string_view name) const;  // error 12 when there is none
@@ -76,7 +76,8 @@ class WorkArea {
   // Relations: after every move, `child` goes to the record `key` names (a record number, or a key of the
   // child's order).
   void setRelation(Computed key, int childArea, bool additive = true);
-  void clearRelations() { relations_.clear(); }
+  void clearRelations() { relations_.clear(); }  // SET RELATION TO
+  void removeRelation(int childArea);             // SET RELATION OFF INTO
   const std::vector<std::pair<Computed, int>>& relations() const noexcept { return relations_; }
 
   // LOCATE FOR cond [scope] [WHILE cond], CONTINUE. Both set found() and leave the pointer on the record or
@@ -111,7 +112,7 @@ class WorkArea {
   bool isFLocked() const { return table().fileLocked(); }
 
   // Which records of `scope` a command visits, calling `fn` on each with the pointer there; stops early
-  // when fn answers false. FOR and WHILE conditions as in the platform's commands.
+  // when fn answers false. FOR and WHILE conditions as xBase commands take them.
   void forEach(RecordScope scope, const Condition& forCond, const Condition& whileCond, const std::function<bool()>& fn);
 
  private:

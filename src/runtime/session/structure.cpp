@@ -145,6 +145,8 @@ void addColumn(WorkArea& a, FieldDef extra) {
     return;
   }
   if (!old.exclusive()) throw Error(err::NotExclusive);
+  // Another area of this session showing the same open file (AGAIN) would be left on the old one.
+  if (a.tablePtr().use_count() > 1) throw Error(err::FileInUse);
   if (old.readOnly()) throw Error(err::ReadOnly, alias);
   // The new table is written beside the old one and takes its place when complete.
   std::string path = old.path();

@@ -199,9 +199,11 @@ Value convertForField(const FieldDef& f, const Value& v) {
                         : t == 'T' ? Type::DateTime : t == 'G' ? Type::Blob : Type::Number);
 }
 
-uint32_t copyTo(WorkArea& a, const std::string& path, const TransferOptions& o) {
+uint32_t copyTo(WorkArea& a, const std::string& name, const TransferOptions& o) {
   Table& src = a.table();
   bool text = o.type == FileType::Sdf || o.type == FileType::Delimited;
+  // A name without an extension gets the one of its type.
+  std::string path = std::filesystem::path(name).has_extension() ? name : name + (text ? ".txt" : ".dbf");
   auto cols = chosen(a, o.fields, !text);
   uint32_t written = 0;
   if (!text) {
@@ -278,8 +280,9 @@ uint32_t appendFrom(WorkArea& a, const std::string& path, const TransferOptions&
       ++added;
     }
   } else {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw Error(err::FileNotFound, path);
+    std::string file = std::filesystem::path(path).has_extension() ? path : path + ".txt";
+    std::ifstream f(file, std::ios::binary);
+    if (!f) throw Error(err::FileNotFound, file);
     auto cols = chosen(a, o.fields, false);
     std::string line;
     while (std::getline(f, line)) {
@@ -306,7 +309,8 @@ uint32_t appendFrom(WorkArea& a, const std::string& path, const TransferOptions&
       ++added;
     }
   }
-  a.goTo(dst.recordCount() ? dst.recordCount() : 1);
+  if (dst.recordCount()) a.goTo(dst.recordCount());
+  else a.goTop();
   return added;
 }
 

@@ -87,6 +87,33 @@ double parseNumber(const char* p, int width) {
   return neg ? -v : v;
 }
 
+// Writes d right-aligned in `width` characters with `dec` decimals, rounding half away from zero; false
+// when it does not fit or is beyond the plain integer path (the caller then falls back to printf).
+bool formatFixed(double d, int width, int dec, char* out) {
+  static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  if (dec < 0 || dec > 9 || !std::isfinite(d)) return false;
+  double scaled = std::fabs(d) * kPow10[dec];
+  if (scaled >= 9e15) return false;
+  auto v = static_cast<uint64_t>(std::llround(scaled));
+  char digits[32];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v || n <= dec);  // at least one digit before the point
+  bool neg = d < 0 && !std::all_of(digits, digits + n, [](char c) { return c == '0'; });
+  int len = n + (dec > 0 ? 1 : 0) + (neg ? 1 : 0);
+  if (len > width) return false;
+  char* q = out;
+  for (int i = 0; i < width - len; ++i) *q++ = ' ';
+  if (neg) *q++ = '-';
+  for (int i = n - 1; i >= 0; --i) {
+    *q++ = digits[i];
+    if (i == dec && dec > 0) *q++ = '.';
+  }
+  return true;
+}
+
 Type typeOf(char t) {
   switch (t) {
     case 'C': return Type::Text;
@@ -155,7 +182,10 @@ std::shared_ptr<Table> Table::open(const std::string& path, OpenOptions options)
     throw Error(options.exclusive ? err::FileInUse : err::AccessDenied);
   t->store_ = std::move(file);
   t->parseHeader(path);
-  if (t->memo_ && t->exclusive_ && !t->readOnly_) t->memo_->setPrivate(true);
+  if (t->exclusive_ && !t->readOnly_) {
+    static_cast<FileStore&>(*t->store_).mapWrites(true);
+    if (t->memo_) t->memo_->setPrivate(true);
+  }
   if (const auto& opener = indexOpener()) opener(*t);
   return t;
 }
@@ -403,7 +433,10 @@ std::shared_ptr<Table> Table::create(const std::string& path, std::vector<FieldD
   t->cpMark_ = CodePage::toMark(cp);
   t->layout();
   auto file = FileStore::create(path);
-  file->lock(lockat::kUse, 1, true, false);
+  // A table that is there already is replaced only when nobody has it open.
+  if (!file->lock(lockat::kUse, 1, true, false)) throw Error(err::FileInUse);
+  file->truncate(0);
+  file->mapWrites(true);
   t->store_ = std::move(file);
   if (memo) {
     t->memoPath_ = memoPathFor(path, false);
@@ -506,14 +539,13 @@ void Table::writeCount() {
   unwritten_ = 0;
   if (memo_) memo_->flush();  // the memo pointer first: the records counted may use its blocks
   unsigned char h[8];
+  putLe32(h + 4, count_);
+  // The date is written once per open, from the run's clock; after that only the count moves.
+  if (dateWritten_) return store_->write(4, h + 4, 4);
   Ymd d = ymdFromJulian(todayJulian());
-  h[0] = static_cast<unsigned char>(version_);
   h[1] = static_cast<unsigned char>(d.year >= 1900 ? (d.year - 1900) % 256 : 0);
   h[2] = static_cast<unsigned char>(d.month), h[3] = static_cast<unsigned char>(d.day);
-  putLe32(h + 4, count_);
-  // The date is written once per open; after that only the count moves.
-  if (dateWritten_) store_->write(4, h + 4, 4);
-  else store_->write(1, h + 1, 7);
+  store_->write(1, h + 1, 7);
   lastUpdate_ = d;
   dateWritten_ = true;
 }
@@ -703,6 +735,7 @@ void Table::put(std::string& rec, int field, const Value& v) {
     case 'F': {
       if (!v.isNumeric()) throw mismatch();
       double d = v.asNumber();
+      if (formatFixed(d, f.width, f.decimals, p)) break;
       char buf[64];
       int dec = f.decimals;
       int len = 0;
@@ -746,9 +779,8 @@ void Table::put(std::string& rec, int field, const Value& v) {
       } else {
         Ymd d = ymdFromJulian(jd);
         if (d.year > 9999) throw Error(err::NumericOverflow);
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year, d.month, d.day);
-        std::memcpy(p, buf, 8);
+        int parts[] = {d.year / 100, d.year % 100, d.month, d.day};
+        for (int i = 0; i < 4; ++i) p[2 * i] = static_cast<char>('0' + parts[i] / 10), p[2 * i + 1] = static_cast<char>('0' + parts[i] % 10);
       }
       break;
     }
@@ -806,7 +838,11 @@ bool Table::lockFile() {
     refresh();
     return true;
   }
-  if (!store_->lock(lockat::kRecords, 0, true, false)) return false;
+  if (!store_->lock(lockat::kFile, 1, true, false)) return false;
+  if (!store_->lock(lockat::kRecords, 0, true, false)) {
+    store_->unlock(lockat::kFile, 1);
+    return false;
+  }
   fileLocked_ = true;
   refresh();
   return true;
@@ -818,8 +854,16 @@ void Table::unlockAll() {
     return;
   }
   if (fileLocked_ || !locks_.empty()) store_->unlock(lockat::kRecords, 0);
+  if (fileLocked_) store_->unlock(lockat::kFile, 1);
   locks_.clear();
   fileLocked_ = false;
+}
+
+bool Table::appendAllowed() {
+  if (fileLocked()) return true;
+  if (!store_->lock(lockat::kFile, 1, false, false)) return false;
+  store_->unlock(lockat::kFile, 1);
+  return true;
 }
 
 Order* Table::findOrder(std::string_view name) const {
@@ -856,7 +900,9 @@ void Table::pack() {
     dbf = std::make_unique<MemoryStore>(spillLimit_);
     if (memo_) memo = MemoFile::create(std::make_unique<MemoryStore>(spillLimit_), memo_->blockSize(), name_);
   } else {
-    dbf = FileStore::create(tmpDbf);
+    auto file = FileStore::create(tmpDbf);
+    file->truncate(0);
+    dbf = std::move(file);
     if (memo_) memo = MemoFile::create(FileStore::create(tmpMemo), memo_->blockSize(), name_);
   }
   if (memo) memo->setPrivate(true);
@@ -906,6 +952,7 @@ void Table::pack() {
       throw Error(err::AccessDenied);
     auto file = FileStore::open(path_);
     file->lock(lockat::kUse, 1, true, false);
+    file->mapWrites(true);
     store_ = std::move(file);
     if (memo_) {
       memo_ = MemoFile::open(FileStore::open(memoPath_), MemoFile::Kind::Fpt, name_);

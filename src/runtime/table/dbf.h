@@ -136,6 +136,8 @@ class Table {
   void unlockRecord(uint32_t recno);
   bool lockFile();
   void unlockAll();
+  // False while another user holds the file lock (appends wait for it).
+  bool appendAllowed();
   bool recordLocked(uint32_t recno) const;
   bool fileLocked() const noexcept { return fileLocked_ || exclusive_ || cursor_; }
   const std::vector<uint32_t>& lockedRecords() const noexcept { return locks_; }

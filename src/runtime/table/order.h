@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/value/value.h"
+
 namespace rt {
 
 class Table;
@@ -25,6 +27,12 @@ class Order {
   // The record after / before `recno` in this order, 0 past either end.
   virtual uint32_t next(uint32_t recno) = 0;
   virtual uint32_t prev(uint32_t recno) = 0;
+  // The first record whose key equals `key`, 0 when there is none (a relation into an ordered area moves
+  // the child this way). Record-number order has no keys.
+  virtual uint32_t seek(const Value& key) {
+    (void)key;
+    return 0;
+  }
 };
 
 class NaturalOrder final : public Order {

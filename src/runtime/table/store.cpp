@@ -1,12 +1,14 @@
 #include "runtime/table/store.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 
 #include "runtime/error.h"
@@ -40,7 +42,7 @@ std::unique_ptr<FileStore> FileStore::open(const std::string& path) {
 }
 
 std::unique_ptr<FileStore> FileStore::create(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) throw ioError(path);
   return std::unique_ptr<FileStore>(new FileStore(fd, path));
 }
@@ -54,7 +56,30 @@ std::unique_ptr<FileStore> FileStore::temporary() {
   return std::unique_ptr<FileStore>(new FileStore(fd, name));
 }
 
-FileStore::~FileStore() { ::close(fd_); }
+FileStore::~FileStore() {
+  try {
+    unmap();
+  } catch (...) {
+  }
+  ::close(fd_);
+}
+
+void FileStore::mapWrites(bool on) {
+  if (on == mapping_) return;
+  if (!on) return unmap();
+  if (!writable_) return;
+  logical_ = size();
+  mapping_ = true;
+}
+
+void FileStore::unmap() {
+  if (!mapping_) return;
+  if (map_) munmap(map_, mapped_);
+  map_ = nullptr;
+  mapping_ = false;
+  if (mapped_ > logical_ && ftruncate(fd_, static_cast<off_t>(logical_)) != 0) throw Error(err::AccessDenied);
+  mapped_ = 0;
+}
 
 size_t FileStore::read(uint64_t off, void* buf, size_t len) {
   size_t done = 0;
@@ -69,6 +94,26 @@ size_t FileStore::read(uint64_t off, void* buf, size_t len) {
 }
 
 void FileStore::write(uint64_t off, const void* buf, size_t len) {
+  if (mapping_) {
+    if (off + len > mapped_) {
+      // Grow ahead by a step, and map the whole file again.
+      uint64_t want = std::max<uint64_t>(off + len, logical_) + (8u << 20);
+      want = (want + 4095) & ~uint64_t{4095};
+      if (ftruncate(fd_, static_cast<off_t>(want)) != 0) throw Error::withMessage(err::AccessDenied, "Cannot write file '" + path_ + "': " + std::strerror(errno));
+      void* m = map_ ? mremap(map_, mapped_, want, MREMAP_MAYMOVE) : mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+      if (m == MAP_FAILED) {
+        map_ = nullptr;
+        mapped_ = want;
+        unmap();
+        return write(off, buf, len);
+      }
+      map_ = static_cast<char*>(m);
+      mapped_ = want;
+    }
+    std::memcpy(map_ + off, buf, len);
+    logical_ = std::max<uint64_t>(logical_, off + len);
+    return;
+  }
   size_t done = 0;
   while (done < len) {
     ssize_t n = ::pwrite(fd_, static_cast<const char*>(buf) + done, len - done, static_cast<off_t>(off + done));
@@ -79,12 +124,20 @@ void FileStore::write(uint64_t off, const void* buf, size_t len) {
 }
 
 uint64_t FileStore::size() {
+  if (mapping_) return logical_;
   struct stat st{};
   if (fstat(fd_, &st) != 0) throw Error(err::AccessDenied);
   return static_cast<uint64_t>(st.st_size);
 }
 
 void FileStore::truncate(uint64_t size) {
+  if (mapping_) {
+    unmap();
+    mapWrites(true);
+    if (ftruncate(fd_, static_cast<off_t>(size)) != 0) throw Error(err::AccessDenied);
+    logical_ = size;
+    return;
+  }
   if (ftruncate(fd_, static_cast<off_t>(size)) != 0) throw Error(err::AccessDenied);
 }
 

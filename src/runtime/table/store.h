@@ -15,6 +15,7 @@ namespace lockat {
 inline constexpr uint64_t kBase = uint64_t{1} << 40;
 inline constexpr uint64_t kUse = kBase;         // shared while open, exclusive for an exclusive open
 inline constexpr uint64_t kHeader = kBase + 1;  // held while the record count or the free-block pointer moves
+inline constexpr uint64_t kFile = kBase + 2;    // exclusive under a file lock; appends test it
 inline constexpr uint64_t kRecords = kBase + 16;  // record n at kRecords + n; the file lock covers them all
 }  // namespace lockat
 
@@ -38,7 +39,8 @@ class FileStore : public Store {
   // Opens an existing file (error 1 when missing, 1705 when the system refuses it), for writing when the
   // system allows it.
   static std::unique_ptr<FileStore> open(const std::string& path);
-  // Creates or empties a file (error 1705 when it cannot be written).
+  // Creates a file, or opens the one there without emptying it: the caller locks it first, then empties it
+  // (error 1705 when it cannot be written).
   static std::unique_ptr<FileStore> create(const std::string& path);
   // A new file in the temporary folder that disappears when it is closed.
   static std::unique_ptr<FileStore> temporary();
@@ -53,12 +55,21 @@ class FileStore : public Store {
   const std::string& path() const override { return path_; }
   // False when the system allowed reading only.
   bool writable() const noexcept { return writable_; }
+  // For the only writer of a file (an exclusive open): writes go through a shared memory mapping, which is
+  // the file's own page cache, so they reach the file without a system call each. The file grows ahead in
+  // steps and is cut back to its real size when the mapping ends.
+  void mapWrites(bool on);
 
  private:
   FileStore(int fd, std::string path, bool writable = true) : fd_(fd), path_(std::move(path)), writable_(writable) {}
+  void unmap();
   int fd_;
   std::string path_;
   bool writable_;
+  bool mapping_ = false;
+  char* map_ = nullptr;
+  uint64_t mapped_ = 0;   // bytes mapped (and the file's size on disk while mapping)
+  uint64_t logical_ = 0;  // the file's real size while mapping
 };
 
 // Memory that moves to a temporary file once it holds more than `limit` bytes.

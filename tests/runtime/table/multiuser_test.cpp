@@ -84,6 +84,9 @@ TEST(MultiUser, OpensAndRecordLocksExcludeTheOtherProcess) {
     tab->unlockAll();
     toParent.send();  // released
     toChild.wait();
+    if (!tab->lockFile()) _exit(2);
+    toParent.send();  // holding the file lock
+    toChild.wait();
   });
   ASSERT_EQ(toParent.wait(), '.');
 
@@ -111,7 +114,14 @@ TEST(MultiUser, OpensAndRecordLocksExcludeTheOtherProcess) {
   a.replace("NAME", Value::text("mine"));
   a.unlock();
   toChild.send();
+  ASSERT_EQ(toParent.wait(), '.');
+  EXPECT_EQ(errorOf([&] { a.appendBlank(); }), err::FileInUseByOther) << "the other's file lock keeps appends out";
+  a.goTo(1);
+  EXPECT_FALSE(a.rlock());
+  toChild.send();
   EXPECT_EQ(exitCode(pid), 0);
+  a.appendBlank();
+  EXPECT_EQ(a.table().recordCount(), 4u);
 
   // An exclusive open here keeps the other process out.
   s.closeAll();

@@ -100,6 +100,27 @@ TEST(Session, LocateContinueAndScopes) {
   EXPECT_FALSE(a.found());
 }
 
+TEST(Session, RelationsMoveTheChildWithTheParent) {
+  TestRuntime t;
+  TempDir dir;
+  Session& s = session();
+  WorkArea& child = numbers(s, dir.file("child.dbf"), 3);
+  s.select(0);
+  WorkArea& parent = s.createTable(dir.file("parent.dbf"), {fd("REF", 'N', 3)});
+  for (int r : {3, 1, 7}) parent.appendBlank(), parent.replace(0, Value::number(r));
+  parent.setRelation({"ref", [&] { return parent.get(0); }}, child.number());
+  parent.goTop();
+  EXPECT_EQ(child.recno(), 3u);
+  parent.skip();
+  EXPECT_EQ(child.recno(), 1u);
+  EXPECT_EQ(child.get("NAME").asString(), "N1        ");
+  parent.skip();
+  EXPECT_TRUE(child.eof()) << "no such record: the child stands at its end";
+  EXPECT_EQ(errorOf([&] { parent.setRelation({"x", [] { return Value(); }}, parent.number()); }), err::InvalidArgument);
+  s.close(child.number());
+  EXPECT_TRUE(parent.relations().empty()) << "closing the child ends the relation";
+}
+
 TEST(Session, AliasesAreaNumbersAndUseErrors) {
   TestRuntime t;
   TempDir dir;
@@ -140,6 +161,15 @@ TEST(Session, AliasesAreaNumbersAndUseErrors) {
   EXPECT_EQ(call("RECSIZE").asNumber(), 16);
   EXPECT_FALSE(call("ISEXCLUSIVE").asLogical());
   EXPECT_EQ(call("LUPDATE").julianDay(), julianFromYmd(2024, 1, 15)) << "the header date comes from the run's clock";
+
+  UseOptions readOnly;
+  readOnly.alias = "ro", readOnly.readOnly = true, readOnly.area = 0;
+  s.closeAll();
+  WorkArea& r = s.use(dir.file("people.dbf"), readOnly);
+  s.select(r.number());
+  EXPECT_TRUE(call("ISREADONLY").asLogical());
+  EXPECT_EQ(errorOf([&] { r.replace("NAME", Value::text("x")); }), err::ReadOnly);
+  EXPECT_EQ(errorOf([&] { r.appendBlank(); }), err::ReadOnly);
 }
 
 TEST(Session, FieldScopeReadsTheSelectedAreaAndAliases) {
@@ -236,6 +266,9 @@ TEST(Session, StructureListingCopyStructureCreateFromAndAddColumn) {
   EXPECT_TRUE(l.at(2, 5).asLogical());
   EXPECT_EQ(l.at(1, 17).asNumber(), 20);
   EXPECT_EQ(l.at(1, 18).asNumber(), 5);
+  std::vector<CallArg> byName{CallArg{Value(), nullptr, "laf"}};
+  EXPECT_EQ(functions().find("AFIELDS")->fn(byName).asNumber(), 3);
+  EXPECT_EQ(t->names().array("laf").at(3, 1).asString(), "NAME") << "AFIELDS fills the array it is given by name";
 
   copyStructureExtended(a, dir.file("st.dbf"));
   s.select(0);
@@ -262,6 +295,9 @@ TEST(Session, StructureListingCopyStructureCreateFromAndAddColumn) {
   s.close(made.number());
   WorkArea& sh = s.use(dir.file("made.dbf"), shared);
   EXPECT_EQ(errorOf([&] { addColumn(sh, fd("X", 'L')); }), err::NotExclusive);
+  EXPECT_EQ(errorOf([&] { Table::create(dir.file("made.dbf"), {fd("X", 'L')}); }), err::FileInUse)
+      << "a table open elsewhere is not made again over itself";
+  EXPECT_EQ(Table::open(dir.file("made.dbf"))->fieldCount(), 3) << "the file is as it was";
 }
 
 TEST(Session, PrivateSessionsKeepTheirOwnAreas) {
