@@ -9,6 +9,7 @@
 #include "runtime/session/session.h"
 #include "runtime/sql/ast.h"
 #include "runtime/sql/query.h"
+#include "runtime/table/cursor.h"
 
 namespace rt {
 
@@ -121,7 +122,7 @@ void deliver(const Select& s, const ResultSet& rs) {
     case IntoKind::None:
     case IntoKind::Cursor: {
       std::string alias = s.into == IntoKind::None ? "Query" : s.intoName;
-      auto t = Table::cursor(alias, fieldsOf(rs));
+      auto t = Cursor::create(alias, fieldsOf(rs));
       fill(*t, rs);
       openResult(std::move(t), alias);
       break;
