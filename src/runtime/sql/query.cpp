@@ -12,6 +12,7 @@
 #include "runtime/names/names.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "runtime/sql/indexuse.h"
 #include "runtime/sql/nodes.h"
 
 namespace rt::sql {
@@ -407,12 +408,44 @@ Query::Query(const Select& s, const Query* outer, bool ordered) : impl_(std::mak
     }
     st.conds.push_back(std::move(c.node));
   };
+  // A condition `field op constant` or `field BETWEEN constant AND constant` is a range an index may serve.
+  auto keyRange = [&](const SExpr& e, int source) {
+    auto constant = [](const SExpr* x) { return x->kind == SExpr::Const && !x->value.isNull(); };
+    const SExpr* field = nullptr;
+    KeyRange r;
+    expr::Op op = e.op;
+    if (e.kind == SExpr::Compare && op != expr::Op::Ne && op != expr::Op::Contained) {
+      bool left = e.args[0]->kind == SExpr::Name && constant(e.args[1].get());
+      bool right = e.args[1]->kind == SExpr::Name && constant(e.args[0].get());
+      if (!left && !right) return;
+      field = left ? e.args[0].get() : e.args[1].get();
+      const Value& v = left ? e.args[1]->value : e.args[0]->value;
+      if (right)  // constant op field: turn it round
+        op = op == expr::Op::Lt ? expr::Op::Gt : op == expr::Op::Gt ? expr::Op::Lt : op == expr::Op::Le ? expr::Op::Ge
+             : op == expr::Op::Ge ? expr::Op::Le : op;
+      if (op == expr::Op::Eq || op == expr::Op::ExactEq) r.low = r.high = v;
+      else if (op == expr::Op::Lt || op == expr::Op::Le) r.high = v, r.highInclusive = op == expr::Op::Le;
+      else r.low = v, r.lowInclusive = op == expr::Op::Ge;
+      r.textPrefix = op == expr::Op::Eq && v.isText() && !current().sets().ansi;
+    } else if (e.kind == SExpr::Between && !e.negated && e.args[0]->kind == SExpr::Name && constant(e.args[1].get()) &&
+               constant(e.args[2].get())) {
+      field = e.args[0].get();
+      r.low = e.args[1]->value, r.high = e.args[2]->value;
+    } else {
+      return;
+    }
+    Binder b{*this, im};
+    Binder::Found f = b.find(field->alias, field->name);
+    if (f.level == 0 && f.source == source)
+      sources_[static_cast<size_t>(source)]->ranges.emplace_back(f.field, std::move(r));
+  };
   std::vector<const SExpr*> where;
   conjuncts(s.where.get(), where);
   for (const SExpr* e : where) {
     Conj c = bindConj(e);
     int only = std::popcount(c.refs) == 1 ? std::countr_zero(c.refs) : -1;
     if (!c.late && only >= 0 && !sources_[static_cast<size_t>(only)]->nullable) {
+      keyRange(*e, only);
       sources_[static_cast<size_t>(only)]->filters.push_back(std::move(c.node));
     } else if (!c.late && !im.hasOuterJoin && c.refs != 0 && highest(c.refs) > 0) {
       addToStep(static_cast<size_t>(highest(c.refs)), std::move(c));
@@ -530,8 +563,21 @@ Query::Query(const Select& s, const Query* outer, bool ordered) : impl_(std::mak
     Table& t = *src.table;
     uint32_t count = t.recordCount();
     size_t width = src.fields.size();
-    src.data.reserve(src.filters.empty() ? count * width : 1024);
-    for (uint32_t r = 1; r <= count; ++r) {
+    // Records an index names for one of the table's ranges, else every record.
+    std::optional<std::vector<uint32_t>> listed;
+    for (size_t i = 0; i < src.ranges.size() && !listed && indexFinder(); ++i) {
+      const auto& [field, range] = src.ranges[i];
+      listed = indexFinder()(t, t.fields()[static_cast<size_t>(field)].name, range);
+    }
+    if (listed) {
+      std::sort(listed->begin(), listed->end());
+      listed->erase(std::unique(listed->begin(), listed->end()), listed->end());
+    }
+    size_t total = listed ? listed->size() : count;
+    src.data.reserve(src.filters.empty() ? total * width : 1024);
+    for (size_t i = 0; i < total; ++i) {
+      uint32_t r = listed ? (*listed)[i] : static_cast<uint32_t>(i + 1);
+      if (r < 1 || r > count) continue;
       const char* rec = t.record(r);
       if (hideDeleted && Table::deleted(rec)) continue;
       for (int f : src.fields) src.data.push_back(t.get(rec, f));

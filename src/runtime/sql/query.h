@@ -11,6 +11,7 @@
 
 #include "runtime/resultset.h"
 #include "runtime/sql/ast.h"
+#include "runtime/sql/indexuse.h"
 #include "runtime/table/dbf.h"
 
 namespace rt::sql {
@@ -35,6 +36,7 @@ struct Source {
   int32_t rows = 0;
   bool nullable = false;     // the side of an outer join that may have no row
   std::vector<expr::NodePtr> filters;
+  std::vector<std::pair<int, KeyRange>> ranges;  // (field, range) of filters an index could serve
   int slot(int field);
   const Value& at(int32_t row, int slot) const { return data[static_cast<size_t>(row) * fields.size() + static_cast<size_t>(slot)]; }
 };

@@ -3,6 +3,8 @@
 
 #include "runtime/sql/sql.h"
 
+#include "runtime/sql/indexuse.h"
+
 #include <gtest/gtest.h>
 
 #include "runtime/error.h"
@@ -207,6 +209,37 @@ TEST_F(SqlTest, InsertUpdateDeleteOnCursors) {
   EXPECT_EQ(Sql::execute("INSERT INTO dept SELECT id + 10, name FROM emp WHERE id > 4"), 2u);
   EXPECT_EQ(column("SELECT dname FROM dept WHERE id > 3 ORDER BY id"), (Texts{"New", "Dora", "EVE"}));
   EXPECT_EQ(t_->names().value("_TALLY").asNumber(), 2);
+}
+
+TEST_F(SqlTest, AnIndexNamesTheRecordsOfARangeOnOneTable) {
+  struct Call {
+    std::string table, field;
+    KeyRange range;
+  };
+  std::vector<Call> calls;
+  setIndexFinder([&](Table& t, const std::string& field, const KeyRange& r) -> std::optional<std::vector<uint32_t>> {
+    calls.push_back({t.name(), field, r});
+    if (field != "ID") return std::nullopt;  // no tag on other fields
+    return std::vector<uint32_t>{5, 2, 3, 99};  // more than match, out of order, one past the end
+  });
+  struct Reset {
+    ~Reset() { setIndexFinder(nullptr); }
+  } reset;
+  EXPECT_EQ(column("SELECT name FROM emp WHERE 2 <= id AND id < 4"), (Texts{"Alice", "Bob"}));
+  ASSERT_EQ(calls.size(), 1u) << "one range is enough";
+  EXPECT_EQ(calls[0].field, "ID");
+  EXPECT_EQ(calls[0].range.low.asNumber(), 2);
+  EXPECT_TRUE(calls[0].range.lowInclusive);
+  EXPECT_TRUE(calls[0].range.high.isUndefined());
+
+  calls.clear();
+  EXPECT_EQ(column("SELECT e.name FROM emp e, dept d WHERE e.dept = d.id AND d.dname = 'Lab' AND e.salary BETWEEN 800 AND 1600"),
+            (Texts{"Alice", "Dora"}));
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].field, "SALARY");
+  EXPECT_EQ(calls[0].range.high.asNumber(), 1600);
+  EXPECT_EQ(calls[1].field, "DNAME");
+  EXPECT_TRUE(calls[1].range.textPrefix) << "SET ANSI OFF matches every name that begins so";
 }
 
 TEST(SqlErrors, MalformedStatementsRaiseThePlatformsErrors) {
