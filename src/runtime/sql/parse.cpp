@@ -503,7 +503,7 @@ class Parser {
     std::string nm = t_[p_++].text;
     if (peek().kind == Tok::LParen) {
       ++p_;
-      bool aggregate = up == "COUNT" || up == "SUM" || up == "AVG" || up == "MIN" || up == "MAX" || up == "CNT";
+      bool aggregate = up == "COUNT" || up == "SUM" || up == "AVG" || up == "MIN" || up == "MAX";
       if (up == "EXISTS") {
         auto e = make(SExpr::Exists);
         if (word() != "SELECT") throw Error(err::Syntax);
@@ -513,7 +513,7 @@ class Parser {
       }
       if (aggregate) {
         auto e = make(SExpr::Aggregate);
-        e->name = up == "CNT" ? "COUNT" : up;
+        e->name = up;
         if (up == "COUNT" && isOp("*") && peek(1).kind == Tok::RParen) {
           p_ += 2;
           return e;
