@@ -214,7 +214,12 @@ struct Binder {
         }
         if (itemAliases) {
           for (const SelectItem& it : im.s->items)
-            if (it.e && !it.as.empty() && chars::upper(it.as) == chars::upper(e.name)) return bind(*it.e);
+            if (it.e && !it.as.empty() && chars::upper(it.as) == chars::upper(e.name)) {
+              itemAliases = false;  // the item's own names are no aliases (SELECT z AS z ... HAVING z)
+              expr::NodePtr item = bind(*it.e);
+              itemAliases = true;
+              return item;
+            }
         }
         if (current().names().find(e.name)) return std::make_unique<expr::NameNode>(e.name, false);
         throw Error(err::SqlColumnNotFound, chars::upper(e.name));

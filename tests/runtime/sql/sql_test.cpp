@@ -270,6 +270,7 @@ TEST(SqlErrors, MalformedStatementsRaiseThePlatformsErrors) {
       {"SELECT id FROM emp GROUP BY COUNT(*)", err::SqlGroupBy},
       {"SELECT id FROM emp UNION SELECT id, name FROM emp", err::SqlUnionColumns},
       {"SELECT * FROM emp ORDER BY 9", err::SqlColumnNotFound},
+      {"SELECT nosuch AS nosuch FROM emp HAVING nosuch", err::SqlColumnNotFound},
       {"SELECT * FROM nosuchfile", err::FileNotFound},
       {"SELECT * FROM emp WHERE name LIKE 1", err::OperatorMismatch},
       {"SELECT * FROM emp WHERE id = 'a'", err::OperatorMismatch},
