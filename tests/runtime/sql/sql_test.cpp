@@ -196,6 +196,14 @@ TEST_F(SqlTest, TablesByFileNameOpenInAFreeAreaAndStayOpen) {
   EXPECT_EQ(column("SELECT COUNT(*) FROM '" + dir.file("staff") + "' s WHERE s.dept = 1"), (Texts{"3"}));
   EXPECT_NE(session().find("staff"), nullptr);
   EXPECT_EQ(session().current().alias(), "DEPT") << "the selected area stays";
+  EXPECT_EQ(Sql::execute("UPDATE staff SET dept = 9 WHERE dept = 1"), 3u);
+  EXPECT_EQ(Sql::execute("DELETE FROM staff WHERE id > 5"), 1u);
+  EXPECT_EQ(Sql::execute("INSERT INTO staff (id, name) VALUES (7, 'Gus')"), 1u);
+  session().close(session().find("staff")->number());
+  t_->sets().deleted = true;
+  EXPECT_EQ(column("SELECT name FROM '" + dir.file("staff") + "' WHERE dept = 9 OR id = 7 ORDER BY id"),
+            (Texts{"Al", "Bob", "Gus"}))
+      << "the changes reached the file";
 }
 
 TEST_F(SqlTest, InsertUpdateDeleteOnCursors) {
