@@ -129,6 +129,10 @@ class Parser {
       ++p_;
       name = identifier();
     }
+    if (peek().kind == Tok::Dot && peek(1).kind == Tok::Ident) {  // name.dbf
+      ++p_;
+      name += "." + identifier();
+    }
     return name;
   }
   std::string textFrom(size_t startTok) const {

@@ -63,7 +63,7 @@ TEST(KvshSql, PrintsCsvWithAHeaderLine) {
             "ID,NAME,PRICE,DAY,OK,QTY,TWICE\n"
             "1,pen,1.50,2024-03-09,T,7,3.00\n"
             "2,\"ink, \"\"blue\"\"\",,,F,-2,\n");
-  r = kvshSql("SELECT COUNT(*) AS n, SUM(qty) FROM items WHERE ok", dir.path());
+  r = kvshSql("SELECT COUNT(*) AS n, SUM(qty) FROM items.dbf WHERE ok", dir.path());
   EXPECT_EQ(r.out, "N,EXP_2\n1,7\n");
   r = kvshSql("SELECT nosuch FROM items", dir.path());
   EXPECT_EQ(r.code, 2);
