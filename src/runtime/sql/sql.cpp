@@ -27,12 +27,13 @@ void setTally(uint32_t n) {
 void mergeColumns(std::vector<ResultColumn>& into, const std::vector<ResultColumn>& more) {
   for (size_t i = 0; i < into.size(); ++i) {
     ResultColumn& a = into[i];
-    const ResultColumn& b = more[i];
+    ResultColumn b = more[i];
     auto numeric = [](char t) { return t == 'N' || t == 'F' || t == 'I' || t == 'B' || t == 'Y'; };
     if (a.type != b.type) {
-      if (numeric(a.type) && numeric(b.type)) {
+      if (numeric(a.type) && numeric(b.type)) {  // as numbers wide enough for either
+        for (ResultColumn* c : {&a, &b})
+          if (c->type != 'N' && c->type != 'F') c->width = 20, c->decimals = c->type == 'I' ? 0 : std::max(c->decimals, 4);
         a.type = 'N';
-        a.width = std::max(a.type == 'I' ? 11 : a.width, b.width);
       } else if (!((a.type == 'C' && b.type == 'M') || (a.type == 'M' && b.type == 'C'))) {
         throw Error(err::DataTypeMismatch);
       } else {

@@ -103,6 +103,14 @@ TEST_F(SqlTest, ResultColumnsTakeNamesTypesAndWidthsFromTheirExpressions) {
   EXPECT_EQ(types, "N4.0 N10.0 N20.2 N20.6 C10.0 ");
   EXPECT_TRUE(rs.columns[0].nullable) << "the null department is a group of its own";
   EXPECT_EQ(rs.rows.size(), 3u);
+
+  // A union's columns hold every block's values.
+  rs = Sql::query("SELECT id, dname FROM dept UNION ALL SELECT salary, name FROM emp");
+  EXPECT_EQ(rs.columns[0].type, 'N');
+  EXPECT_EQ(rs.columns[0].width, 8);
+  EXPECT_EQ(rs.columns[0].decimals, 2);
+  EXPECT_EQ(rs.columns[1].width, 10);
+  EXPECT_EQ(rs.rows.size(), 9u);
 }
 
 TEST_F(SqlTest, TextComparisonsFollowSetAnsiNotSetExact) {
