@@ -416,7 +416,7 @@ WorkArea* Session::find(std::string_view alias) {
 
 WorkArea& Session::byAlias(std::string_view alias) {
   if (!alias.empty() && std::all_of(alias.begin(), alias.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return area(std::stoi(std::string(alias)));
+    return area(alias.size() > 5 ? kMaxAreas + 1 : std::stoi(std::string(alias)));
   WorkArea* a = find(alias);
   if (!a) throw Error(err::AliasNotFound, upper(alias));
   return *a;

@@ -1,5 +1,6 @@
 #include "runtime/session/transfer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -111,9 +112,14 @@ Value fromText(const FieldDef& f, const std::string& s) {
     case 'T': {
       int32_t jd = dateFromText(t);
       if (!jd) return Value::dateTime(0);
-      int h = 0, m = 0, sec = 0;
-      if (t.size() >= 14) h = std::stoi(t.substr(8, 2)), m = std::stoi(t.substr(10, 2)), sec = std::stoi(t.substr(12, 2));
-      return Value::dateTime(dateTimeFrom(jd, ((h * 60 + m) * 60 + sec) * 1000LL));
+      // hhmmss after the date; anything else reads as midnight.
+      int64_t secs = 0;
+      if (t.size() >= 14 && std::all_of(t.begin() + 8, t.begin() + 14, [](char c) { return c >= '0' && c <= '9'; })) {
+        auto two = [&](size_t at) { return (t[at] - '0') * 10 + (t[at + 1] - '0'); };
+        secs = (two(8) * 60 + two(10)) * 60 + two(12);
+        if (secs >= 86400) secs = 0;
+      }
+      return Value::dateTime(dateTimeFrom(jd, secs * 1000));
     }
     case 'L': return Value::logical(!t.empty() && (t[0] == 'T' || t[0] == 't' || t[0] == 'Y' || t[0] == 'y'));
     default: return Value::memo(s);

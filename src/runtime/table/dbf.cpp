@@ -622,7 +622,9 @@ bool Table::isNull(const char* rec, int field) const {
 
 uint32_t Table::memoBlock(const char* rec, const FieldDef& f) const {
   if (f.width == 4) return loadLe<uint32_t>(rec + f.offset);
-  return static_cast<uint32_t>(parseNumber(rec + f.offset, f.width));
+  // Digits in the older formats; anything that is not a block number points past every file.
+  double d = parseNumber(rec + f.offset, f.width);
+  return d >= 0 && d < 4294967295.0 ? static_cast<uint32_t>(d) : 0xFFFFFFFFu;
 }
 
 void Table::setMemoBlock(char* rec, const FieldDef& f, uint32_t block) const {
@@ -757,6 +759,7 @@ void Table::put(std::string& rec, int field, const Value& v) {
     }
     case 'Y': {
       if (!v.isNumeric()) throw mismatch();
+      if (v.type() != Type::Currency && !(std::fabs(v.asNumber()) < 9.2e14)) throw Error(err::NumericOverflow);
       int64_t scaled = v.type() == Type::Currency ? v.currencyScaled() : std::llround(v.asNumber() * 10000.0);
       storeLe<int64_t>(p, scaled);
       break;

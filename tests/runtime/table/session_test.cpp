@@ -160,6 +160,12 @@ TEST(Session, AliasesAreaNumbersAndUseErrors) {
   EXPECT_EQ(call("CPDBF").asNumber(), 1252);
   EXPECT_EQ(call("RECSIZE").asNumber(), 16);
   EXPECT_FALSE(call("ISEXCLUSIVE").asLogical());
+  EXPECT_TRUE(call("RLOCK", {Value::text("1, ,3"), Value::text("p2")}).asLogical()) << "a list of records";
+  EXPECT_TRUE(call("ISRLOCKED", {Value::number(3)}).asLogical());
+  EXPECT_FALSE(call("ISRLOCKED", {Value::number(2)}).asLogical());
+  EXPECT_EQ(errorOf([&] { call("RLOCK", {Value::text("1,x"), Value::text("p2")}); }), err::InvalidArgument);
+  EXPECT_EQ(errorOf([&] { call("RLOCK", {Value::text("9"), Value::text("p2")}); }), err::RecordOutOfRange);
+  b.unlock();
   EXPECT_EQ(call("LUPDATE").julianDay(), julianFromYmd(2024, 1, 15)) << "the header date comes from the run's clock";
 
   UseOptions readOnly;
