@@ -142,7 +142,14 @@ Value SubqueryNode::eval(Runtime& rt) {
     }
   }
   if (v.isNull()) return Value::null(Type::Logical);
-  if (set_->find(&v) >= 0) return Value::logical(!negated_);
+  if (v.isText() && ansiMatch() == TextMatch::Shorter) {
+    // Texts matched as far as the shorter one is long: no hash finds those, so look at each.
+    for (const auto& row : r)
+      if (!row.empty() && !row[0].isNull() && compareValues(v, row[0], TextMatch::Shorter) == 0)
+        return Value::logical(!negated_);
+  } else if (set_->find(&v) >= 0) {
+    return Value::logical(!negated_);
+  }
   if (setHasNull_) return Value::null(Type::Logical);
   return Value::logical(negated_);
 }

@@ -503,7 +503,7 @@ class Parser {
 
   SExprPtr name() {
     std::string up = word();
-    if (reserved(up) && up != "ALL") throw Error(err::Syntax);
+    if (reserved(up) && peek(1).kind != Tok::LParen) throw Error(err::Syntax);  // LEFT(...) is a function
     std::string nm = t_[p_++].text;
     if (peek().kind == Tok::LParen) {
       ++p_;

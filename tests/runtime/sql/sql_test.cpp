@@ -123,6 +123,8 @@ TEST_F(SqlTest, TextComparisonsFollowSetAnsiNotSetExact) {
   t_->sets().ansi = false;
   EXPECT_EQ(column("SELECT name FROM emp WHERE name == 'Al'"), (Texts{"Al"})) << "== is exact under any setting";
   EXPECT_EQ(column("SELECT name FROM emp WHERE name IN ('Bo', 'Eve') ORDER BY 1"), (Texts{"Bob", "Eve"}));
+  EXPECT_EQ(column("SELECT dname FROM dept WHERE dname IN (SELECT LEFT('Lax', 2) FROM emp)"), (Texts{"Lab"}))
+      << "a sub-query's texts match as IN (list) does";
 }
 
 TEST_F(SqlTest, EngineLevelDecidesWhetherUngroupedColumnsAreAllowed) {
