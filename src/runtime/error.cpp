@@ -30,6 +30,9 @@ const std::unordered_map<int, const char*>& messages() {
       {err::GroupDamaged, "The saved value group is damaged."},
       {err::NotAvailable, "This command is not available."},
       {err::ClassNotFound, "Class definition %1 is not found."},
+      {err::InvalidConnection, "Connection handle is invalid."},
+      {err::OdbcError, "Connectivity error: %1"},
+      {err::XmlParse, "XML parse error: %1."},
       {err::MissingOperand, "Missing operand."},
       {err::DivisionByZero, "Division by zero."},
       {err::PropertyNotFound, "Property '%1' is not found."},
@@ -52,9 +55,11 @@ const std::unordered_map<int, const char*>& messages() {
       {err::InvalidPath, "Invalid path or file name."},
       {err::NullNotAllowed, "Field %1 does not accept null values."},
       {err::TextNotInCodePage, "The text cannot be written in the code page of table '%1'."},
-      {err::InvalidConnection, "Connection handle is invalid."},
-      {err::OdbcError, "Connectivity error: %1"},
-      {err::XmlParse, "XML parse error: %1."},
+      {err::UnrecognizedPhrase, "Command contains unrecognized phrase/keyword."},
+      {err::SqlColumnNotFound, "SQL: Column '%1' is not found."},
+      {err::SqlGroupBy, "SQL: GROUP BY clause is missing or invalid."},
+      {err::SqlAmbiguous, "SQL: Ambiguous column name '%1'."},
+      {err::SqlUnionColumns, "SQL: SELECT statements have a different number of columns."},
   };
   return table;
 }

@@ -5,7 +5,10 @@
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "shell/environment.h"
 #include "shell/handlers.h"
+#include "shell/mainloop.h"
+#include "shell/status.h"
 #include "shell/msgsvc.h"
 #include "shell/vxbatch.h"
 
@@ -20,8 +23,9 @@ void setPublic(rt::Names& names, std::string_view name, rt::Value v) {
 
 }  // namespace
 
-// The entry call as far as the start-up goes now: the call's parameters are recorded, the command table
-// is built or checked, the configuration program is chosen and told "STARTUP".
+// The entry call: the call's parameters are recorded, the command table is built or checked, the
+// configuration program is chosen and told "STARTUP", the caller's environment is saved and the program's
+// own set, and the main loop runs to the shut-down.
 bool vxkelvane(const EntryParameters& p) {
   rt::Runtime& run = rt::current();
   rt::Names& names = run.names();
@@ -47,17 +51,21 @@ bool vxkelvane(const EntryParameters& p) {
   if (!names.exists("vx_origbat")) setPublic(names, "vx_origbat", rt::Value::logical(passed));
 
   if (!vxlbatch()) return false;
+  if (auto& diag = run.get<EntryDiagnostics>(); diag.afterBatch) diag.afterBatch(dumpBatch());
   try {
     names.declarePublic("pg_config");
     names.assign("pg_config", rt::Value::text(LoadConfig()));
     hook("STARTUP");
-    installErrorHandler();
+    if (!vxdtsess("START")) return false;
+    vxsavenv();
+    vxsetenv(false);
     installEscapeHandler();
   } catch (const RunInterrupted&) {
     return false;
   }
-  run.host().setStatus("Ready");
-  return true;
+  vxmessag(rt::Value::text("#RESET"));
+  setPublic(names, "vx_done", rt::Value::logical(false));
+  return mainloop();
 }
 
 }  // namespace shell

@@ -92,6 +92,21 @@ TEST(CommandLine, HelpListsEveryOption) {
     EXPECT_NE(help.find(o), std::string::npos) << o;
 }
 
+// A copy of the bundled installation for one test, removed afterwards.
+class Installation {
+ public:
+  Installation() {
+    char tmpl[] = "/tmp/kv_home_XXXXXX";
+    path_ = mkdtemp(tmpl);
+    std::filesystem::copy(KV_INSTALL_DIR, path_, std::filesystem::copy_options::recursive);
+  }
+  ~Installation() { std::filesystem::remove_all(path_); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // Runs the program without a display; returns its exit status and fills `out` with what it printed.
 int runKelvane(const std::string& args, std::string& out) {
   std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(KV_KELVANE) + " " + args + " 2>&1";
@@ -119,7 +134,8 @@ TEST(Kelvane, HeadlessRunWritesWhatItShowsToTheLog) {
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string log = std::string(dir) + "/run.log";
   std::string out;
-  EXPECT_EQ(runKelvane("--headless --log " + log + " REQUEST monthly", out), 0) << out;
+  Installation home;
+  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --log " + log + " REQUEST monthly", out), 0) << out;
   std::ifstream in(log);
   std::stringstream text;
   text << in.rdbuf();
@@ -141,7 +157,9 @@ TEST(Kelvane, EntryCallRefusalsAndTheCommandTable) {
   EXPECT_EQ(runKelvane("--headless --log " + log + " REPORT", out), 1) << out;
   EXPECT_NE(logText().find("Application must be started using \"DO VERARUD\"..."), std::string::npos) << logText();
 
-  EXPECT_EQ(runKelvane("--headless --dump-batch --log " + log + " REQUEST 'sales by make'", out), 0) << out;
+  Installation home;
+  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --dump-batch --log " + log + " REQUEST 'sales by make'", out), 0)
+      << out << logText();
   EXPECT_NE(out.find("request=SALES BY MAKE\taction=RUN\tuse_login=.T.\n"), std::string::npos) << out;
 
   // A caller's own command table goes through the same checks.

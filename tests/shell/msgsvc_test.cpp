@@ -196,7 +196,8 @@ TEST_F(ConfigTest, StartReachesTheProgramWithExistenceCheckThenStartup) {
   p.function = Value::text("REQUEST");
   p.config = Value::text("VXCONFIG");
   ASSERT_TRUE(vxkelvane(p));
-  EXPECT_EQ(trace(), "EXISTENCE CHECK;STARTUP;");
+  // The main loop's one pass and the shut-down follow the start.
+  EXPECT_EQ(trace(), "EXISTENCE CHECK;STARTUP;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;");
   EXPECT_EQ(t->names().value("pg_config").asString(), "VXCONFIG");
 }
 
