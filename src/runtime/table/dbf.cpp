@@ -132,6 +132,27 @@ Type typeOf(char t) {
 
 int32_t todayJulian() { return julianOf(current().clock().now()); }
 
+// Upper-cases the names and cuts those longer than `maxName`; a cut name that another name has already
+// ends in the smallest number that is free.
+void shortenNames(std::vector<FieldDef>& fields, size_t maxName) {
+  std::vector<std::string> taken;
+  for (auto& f : fields) {
+    f.name = upper(f.name);
+    if (f.name.size() <= maxName) taken.push_back(f.name);
+  }
+  auto isTaken = [&](const std::string& n) { return std::find(taken.begin(), taken.end(), n) != taken.end(); };
+  for (auto& f : fields) {
+    if (f.name.size() <= maxName) continue;
+    std::string cut = f.name.substr(0, maxName);
+    for (int n = 1; isTaken(cut); ++n) {
+      std::string suffix = std::to_string(n);
+      cut = f.name.substr(0, maxName - suffix.size()) + suffix;
+    }
+    f.name = cut;
+    taken.push_back(cut);
+  }
+}
+
 }  // namespace
 
 // ---- record-number order ------------------------------------------------------------------------------
@@ -302,15 +323,15 @@ void Table::parseHeader(const std::string& shownName) {
   if (version_ == DbfVersion::Dbase3Memo) readOnly_ = true;
 }
 
-void Table::checkFields(std::vector<FieldDef>& fields, DbfVersion version) {
+void Table::checkFields(std::vector<FieldDef>& fields, DbfVersion version, size_t maxName) {
   auto fail = [](const std::string& why) { return Error::withMessage(err::InvalidArgument, why); };
   if (fields.empty() || fields.size() > 255) throw fail("A table needs between 1 and 255 fields.");
   bool visual = isVisual(version);
+  shortenNames(fields, maxName);
   std::vector<std::string> seen;
   for (auto& f : fields) {
-    f.name = upper(f.name);
     f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(f.type)));
-    if (f.name.empty() || f.name.size() > 10 || !(std::isalpha(static_cast<unsigned char>(f.name[0])) || f.name[0] == '_'))
+    if (f.name.empty() || f.name.size() > maxName || !(std::isalpha(static_cast<unsigned char>(f.name[0])) || f.name[0] == '_'))
       throw fail("Field name '" + f.name + "' is invalid.");
     for (char c : f.name)
       if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') throw fail("Field name '" + f.name + "' is invalid.");
@@ -449,7 +470,7 @@ std::shared_ptr<Table> Table::create(const std::string& path, std::vector<FieldD
 
 std::shared_ptr<Table> Table::cursor(std::string name, std::vector<FieldDef> fields, CreateOptions options, uint64_t spillLimit) {
   if (!isVisual(options.version)) options.version = DbfVersion::Visual;
-  checkFields(fields, options.version);
+  checkFields(fields, options.version, kMaxCursorFieldName);
   std::shared_ptr<Table> t(new Table());
   t->cursor_ = true;
   t->exclusive_ = true;

@@ -26,8 +26,12 @@
 
 namespace rt {
 
+// A table file holds 10 characters of a field name; a cursor, living in memory, keeps names up to this.
+inline constexpr size_t kMaxFileFieldName = 10;
+inline constexpr size_t kMaxCursorFieldName = 128;
+
 struct FieldDef {
-  std::string name;  // upper case, at most 10 characters
+  std::string name;  // upper case, at most 10 characters in a table file, kMaxCursorFieldName in a cursor
   char type = 'C';
   int width = 0;
   int decimals = 0;
@@ -77,7 +81,9 @@ class Table {
   Table& operator=(const Table&) = delete;
 
   // Checks a field list for CREATE TABLE / CURSOR and fills in fixed widths; error 11 on a bad one.
-  static void checkFields(std::vector<FieldDef>& fields, DbfVersion version);
+  // Names longer than `maxName` are cut to it, a cut that meets another name ending in a number that
+  // makes it unique (CUSTOMER_NAME and CUSTOMER_NO become CUSTOMER_N and CUSTOMER_1).
+  static void checkFields(std::vector<FieldDef>& fields, DbfVersion version, size_t maxName = kMaxFileFieldName);
 
   const std::string& path() const noexcept { return path_; }
   const std::string& memoPath() const noexcept { return memoPath_; }
