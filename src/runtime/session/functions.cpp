@@ -2,6 +2,7 @@
 // and its locks. An optional last argument names the work area by alias or number; without it the
 // selected area answers.
 
+#include <algorithm>
 #include <filesystem>
 
 #include "runtime/error.h"
@@ -14,12 +15,15 @@ namespace rt {
 
 namespace {
 
+// A work-area or field number from a number argument (out-of-range values become 0 or the largest).
+int whole(const Value& v) { return static_cast<int>(std::clamp(v.asNumber(), -1.0, 2147483647.0)); }
+
 // The work area an argument names (alias text or number); the selected one when absent.
 WorkArea& areaArg(std::vector<CallArg>& args, size_t i) {
   Session& s = session();
   if (i >= args.size()) return s.current();
   const Value& v = args[i].value;
-  if (v.isNumeric()) return v.asNumber() == 0 ? s.current() : s.area(static_cast<int>(v.asNumber()));
+  if (v.isNumeric()) return v.asNumber() == 0 ? s.current() : s.area(whole(v));
   if (v.isText()) return s.byAlias(v.asString());
   throw Error(err::InvalidArgument);
 }
@@ -42,8 +46,14 @@ std::vector<uint32_t> recordList(const std::string& text) {
     size_t j = text.find(',', i);
     if (j == std::string::npos) j = text.size();
     std::string part = text.substr(i, j - i);
-    if (part.find_first_not_of(' ') != std::string::npos) out.push_back(static_cast<uint32_t>(std::stoul(part)));
     i = j + 1;
+    size_t b = part.find_first_not_of(' '), e = part.find_last_not_of(' ');
+    if (b == std::string::npos) continue;
+    part = part.substr(b, e - b + 1);
+    if (part.size() > 10 || part.find_first_not_of("0123456789") != std::string::npos) throw Error(err::InvalidArgument);
+    uint64_t n = std::stoull(part);
+    if (n > 0xFFFFFFFFu) throw Error(err::RecordOutOfRange);
+    out.push_back(static_cast<uint32_t>(n));
   }
   return out;
 }
@@ -63,7 +73,7 @@ const FunctionRegistrar registrar{
     {"DELETED", 0, 1, [](std::vector<CallArg>& a) { return onTable(a, 0, Value::logical(false), [](WorkArea& w) { return Value::logical(w.deleted()); }); }},
     {"FIELD", 1, 2, [](std::vector<CallArg>& a) {
        return onTable(a, 1, Value::text(""), [&](WorkArea& w) {
-         int n = static_cast<int>(a[0].value.asNumber());
+         int n = whole(a[0].value);
          if (n < 1 || n > w.table().fieldCount()) return Value::text("");
          return Value::text(w.table().fields()[static_cast<size_t>(n - 1)].name);
        });
@@ -88,7 +98,7 @@ const FunctionRegistrar registrar{
        Session& s = session();
        if (a.empty()) return Value::logical(s.current().used());
        const Value& v = a[0].value;
-       if (v.isNumeric()) return Value::logical(s.area(static_cast<int>(v.asNumber())).used());
+       if (v.isNumeric()) return Value::logical(s.area(whole(v)).used());
        return Value::logical(s.find(v.asString()) != nullptr);
      }},
     {"DBF", 0, 1, [](std::vector<CallArg>& a) {
@@ -103,7 +113,7 @@ const FunctionRegistrar registrar{
     {"ISRLOCKED", 0, 2, [](std::vector<CallArg>& a) {
        WorkArea& w = areaArg(a, 1);
        if (!w.used()) return Value::logical(false);
-       uint32_t r = a.empty() || !a[0].value.isNumeric() ? w.recno() : static_cast<uint32_t>(a[0].value.asNumber());
+       uint32_t r = a.empty() || !a[0].value.isNumeric() ? w.recno() : static_cast<uint32_t>(std::max(0, whole(a[0].value)));
        return Value::logical(w.table().fileLocked() || std::find(w.table().lockedRecords().begin(), w.table().lockedRecords().end(), r) != w.table().lockedRecords().end());
      }},
     {"ISFLOCKED", 0, 1, [](std::vector<CallArg>& a) { return onTable(a, 0, Value::logical(false), [](WorkArea& w) { return Value::logical(w.isFLocked()); }); }},

@@ -222,6 +222,11 @@ void WorkArea::setRelation(Computed key, int childArea, bool additive) {
   moved();
 }
 
+void WorkArea::removeRelation(int childArea) {
+  relations_.erase(std::remove_if(relations_.begin(), relations_.end(), [&](const auto& r) { return r.second == childArea; }),
+                   relations_.end());
+}
+
 void WorkArea::forEach(RecordScope scope, const Condition& forCond, const Condition& whileCond, const std::function<bool()>& fn) {
   table();
   uint32_t left = scope.count;
@@ -411,7 +416,7 @@ WorkArea* Session::find(std::string_view alias) {
 
 WorkArea& Session::byAlias(std::string_view alias) {
   if (!alias.empty() && std::all_of(alias.begin(), alias.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return area(std::stoi(std::string(alias)));
+    return area(alias.size() > 5 ? kMaxAreas + 1 : std::stoi(std::string(alias)));
   WorkArea* a = find(alias);
   if (!a) throw Error(err::AliasNotFound, upper(alias));
   return *a;
@@ -493,10 +498,7 @@ void Session::close(int number) {
   auto it = areas_.find(number);
   if (it == areas_.end() || !it->second->used()) return;
   // Relations into the closing area end with it.
-  for (auto& [k, a] : areas_) {
-    auto& rel = a->relations_;
-    rel.erase(std::remove_if(rel.begin(), rel.end(), [&](const auto& r) { return r.second == number; }), rel.end());
-  }
+  for (auto& [k, a] : areas_) a->removeRelation(number);
   it->second->detach();
   changed();
 }

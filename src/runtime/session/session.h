@@ -76,7 +76,8 @@ class WorkArea {
   // Relations: after every move, `child` goes to the record `key` names (a record number, or a key of the
   // child's order).
   void setRelation(Computed key, int childArea, bool additive = true);
-  void clearRelations() { relations_.clear(); }
+  void clearRelations() { relations_.clear(); }  // SET RELATION TO
+  void removeRelation(int childArea);             // SET RELATION OFF INTO
   const std::vector<std::pair<Computed, int>>& relations() const noexcept { return relations_; }
 
   // LOCATE FOR cond [scope] [WHILE cond], CONTINUE. Both set found() and leave the pointer on the record or

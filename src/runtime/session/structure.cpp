@@ -1,5 +1,6 @@
 #include "runtime/session/structure.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -108,12 +109,14 @@ std::vector<FieldDef> fieldsFromStructure(Table& s) {
     f.name = nm;
     std::string t = s.get(rec, type).asString();
     f.type = t.empty() ? ' ' : t[0];
-    f.width = static_cast<int>(s.number(rec, len));
-    f.decimals = static_cast<int>(s.number(rec, dec));
+    // Out-of-range sizes are left for the field check to refuse.
+    auto small = [](double d) { return d >= 0 && d < 100000 ? static_cast<int>(d) : -1; };
+    f.width = small(s.number(rec, len));
+    f.decimals = small(s.number(rec, dec));
     if (null >= 0) f.nullable = s.get(rec, null).asLogical();
     if (nocp >= 0) f.binary = s.get(rec, nocp).asLogical();
-    if (step >= 0) f.autoStep = static_cast<int>(s.number(rec, step));
-    if (next >= 0 && f.autoStep) f.autoNext = static_cast<int32_t>(s.number(rec, next));
+    if (step >= 0) f.autoStep = std::clamp(small(s.number(rec, step)), 0, 255);
+    if (next >= 0 && f.autoStep) f.autoNext = static_cast<int32_t>(std::clamp(s.number(rec, next), -2147483648.0, 2147483647.0));
     out.push_back(std::move(f));
   }
   return out;

@@ -1,5 +1,6 @@
 #include "runtime/session/transfer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -111,9 +112,14 @@ Value fromText(const FieldDef& f, const std::string& s) {
     case 'T': {
       int32_t jd = dateFromText(t);
       if (!jd) return Value::dateTime(0);
-      int h = 0, m = 0, sec = 0;
-      if (t.size() >= 14) h = std::stoi(t.substr(8, 2)), m = std::stoi(t.substr(10, 2)), sec = std::stoi(t.substr(12, 2));
-      return Value::dateTime(dateTimeFrom(jd, ((h * 60 + m) * 60 + sec) * 1000LL));
+      // hhmmss after the date; anything else reads as midnight.
+      int64_t secs = 0;
+      if (t.size() >= 14 && std::all_of(t.begin() + 8, t.begin() + 14, [](char c) { return c >= '0' && c <= '9'; })) {
+        auto two = [&](size_t at) { return (t[at] - '0') * 10 + (t[at + 1] - '0'); };
+        secs = (two(8) * 60 + two(10)) * 60 + two(12);
+        if (secs >= 86400) secs = 0;
+      }
+      return Value::dateTime(dateTimeFrom(jd, secs * 1000));
     }
     case 'L': return Value::logical(!t.empty() && (t[0] == 'T' || t[0] == 't' || t[0] == 'Y' || t[0] == 'y'));
     default: return Value::memo(s);
@@ -199,9 +205,11 @@ Value convertForField(const FieldDef& f, const Value& v) {
                         : t == 'T' ? Type::DateTime : t == 'G' ? Type::Blob : Type::Number);
 }
 
-uint32_t copyTo(WorkArea& a, const std::string& path, const TransferOptions& o) {
+uint32_t copyTo(WorkArea& a, const std::string& name, const TransferOptions& o) {
   Table& src = a.table();
   bool text = o.type == FileType::Sdf || o.type == FileType::Delimited;
+  // A name without an extension gets the one of its type.
+  std::string path = std::filesystem::path(name).has_extension() ? name : name + (text ? ".txt" : ".dbf");
   auto cols = chosen(a, o.fields, !text);
   uint32_t written = 0;
   if (!text) {
@@ -278,8 +286,9 @@ uint32_t appendFrom(WorkArea& a, const std::string& path, const TransferOptions&
       ++added;
     }
   } else {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw Error(err::FileNotFound, path);
+    std::string file = std::filesystem::path(path).has_extension() ? path : path + ".txt";
+    std::ifstream f(file, std::ios::binary);
+    if (!f) throw Error(err::FileNotFound, file);
     auto cols = chosen(a, o.fields, false);
     std::string line;
     while (std::getline(f, line)) {

@@ -433,7 +433,9 @@ std::shared_ptr<Table> Table::create(const std::string& path, std::vector<FieldD
   t->cpMark_ = CodePage::toMark(cp);
   t->layout();
   auto file = FileStore::create(path);
-  file->lock(lockat::kUse, 1, true, false);
+  // A table that is there already is replaced only when nobody has it open.
+  if (!file->lock(lockat::kUse, 1, true, false)) throw Error(err::FileInUse);
+  file->truncate(0);
   file->mapWrites(true);
   t->store_ = std::move(file);
   if (memo) {
@@ -537,14 +539,13 @@ void Table::writeCount() {
   unwritten_ = 0;
   if (memo_) memo_->flush();  // the memo pointer first: the records counted may use its blocks
   unsigned char h[8];
+  putLe32(h + 4, count_);
+  // The date is written once per open, from the run's clock; after that only the count moves.
+  if (dateWritten_) return store_->write(4, h + 4, 4);
   Ymd d = ymdFromJulian(todayJulian());
-  h[0] = static_cast<unsigned char>(version_);
   h[1] = static_cast<unsigned char>(d.year >= 1900 ? (d.year - 1900) % 256 : 0);
   h[2] = static_cast<unsigned char>(d.month), h[3] = static_cast<unsigned char>(d.day);
-  putLe32(h + 4, count_);
-  // The date is written once per open; after that only the count moves.
-  if (dateWritten_) store_->write(4, h + 4, 4);
-  else store_->write(1, h + 1, 7);
+  store_->write(1, h + 1, 7);
   lastUpdate_ = d;
   dateWritten_ = true;
 }
@@ -621,7 +622,9 @@ bool Table::isNull(const char* rec, int field) const {
 
 uint32_t Table::memoBlock(const char* rec, const FieldDef& f) const {
   if (f.width == 4) return loadLe<uint32_t>(rec + f.offset);
-  return static_cast<uint32_t>(parseNumber(rec + f.offset, f.width));
+  // Digits in the older formats; anything that is not a block number points past every file.
+  double d = parseNumber(rec + f.offset, f.width);
+  return d >= 0 && d < 4294967295.0 ? static_cast<uint32_t>(d) : 0xFFFFFFFFu;
 }
 
 void Table::setMemoBlock(char* rec, const FieldDef& f, uint32_t block) const {
@@ -756,6 +759,7 @@ void Table::put(std::string& rec, int field, const Value& v) {
     }
     case 'Y': {
       if (!v.isNumeric()) throw mismatch();
+      if (v.type() != Type::Currency && !(std::fabs(v.asNumber()) < 9.2e14)) throw Error(err::NumericOverflow);
       int64_t scaled = v.type() == Type::Currency ? v.currencyScaled() : std::llround(v.asNumber() * 10000.0);
       storeLe<int64_t>(p, scaled);
       break;
@@ -899,7 +903,9 @@ void Table::pack() {
     dbf = std::make_unique<MemoryStore>(spillLimit_);
     if (memo_) memo = MemoFile::create(std::make_unique<MemoryStore>(spillLimit_), memo_->blockSize(), name_);
   } else {
-    dbf = FileStore::create(tmpDbf);
+    auto file = FileStore::create(tmpDbf);
+    file->truncate(0);
+    dbf = std::move(file);
     if (memo_) memo = MemoFile::create(FileStore::create(tmpMemo), memo_->blockSize(), name_);
   }
   if (memo) memo->setPrivate(true);

@@ -42,7 +42,7 @@ std::unique_ptr<FileStore> FileStore::open(const std::string& path) {
 }
 
 std::unique_ptr<FileStore> FileStore::create(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) throw ioError(path);
   return std::unique_ptr<FileStore>(new FileStore(fd, path));
 }

@@ -39,7 +39,8 @@ class FileStore : public Store {
   // Opens an existing file (error 1 when missing, 1705 when the system refuses it), for writing when the
   // system allows it.
   static std::unique_ptr<FileStore> open(const std::string& path);
-  // Creates or empties a file (error 1705 when it cannot be written).
+  // Creates a file, or opens the one there without emptying it: the caller locks it first, then empties it
+  // (error 1705 when it cannot be written).
   static std::unique_ptr<FileStore> create(const std::string& path);
   // A new file in the temporary folder that disappears when it is closed.
   static std::unique_ptr<FileStore> temporary();

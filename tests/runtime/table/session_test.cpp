@@ -160,6 +160,12 @@ TEST(Session, AliasesAreaNumbersAndUseErrors) {
   EXPECT_EQ(call("CPDBF").asNumber(), 1252);
   EXPECT_EQ(call("RECSIZE").asNumber(), 16);
   EXPECT_FALSE(call("ISEXCLUSIVE").asLogical());
+  EXPECT_TRUE(call("RLOCK", {Value::text("1, ,3"), Value::text("p2")}).asLogical()) << "a list of records";
+  EXPECT_TRUE(call("ISRLOCKED", {Value::number(3)}).asLogical());
+  EXPECT_FALSE(call("ISRLOCKED", {Value::number(2)}).asLogical());
+  EXPECT_EQ(errorOf([&] { call("RLOCK", {Value::text("1,x"), Value::text("p2")}); }), err::InvalidArgument);
+  EXPECT_EQ(errorOf([&] { call("RLOCK", {Value::text("9"), Value::text("p2")}); }), err::RecordOutOfRange);
+  b.unlock();
   EXPECT_EQ(call("LUPDATE").julianDay(), julianFromYmd(2024, 1, 15)) << "the header date comes from the run's clock";
 
   UseOptions readOnly;
@@ -266,6 +272,9 @@ TEST(Session, StructureListingCopyStructureCreateFromAndAddColumn) {
   EXPECT_TRUE(l.at(2, 5).asLogical());
   EXPECT_EQ(l.at(1, 17).asNumber(), 20);
   EXPECT_EQ(l.at(1, 18).asNumber(), 5);
+  std::vector<CallArg> byName{CallArg{Value(), nullptr, "laf"}};
+  EXPECT_EQ(functions().find("AFIELDS")->fn(byName).asNumber(), 3);
+  EXPECT_EQ(t->names().array("laf").at(3, 1).asString(), "NAME") << "AFIELDS fills the array it is given by name";
 
   copyStructureExtended(a, dir.file("st.dbf"));
   s.select(0);
@@ -292,6 +301,9 @@ TEST(Session, StructureListingCopyStructureCreateFromAndAddColumn) {
   s.close(made.number());
   WorkArea& sh = s.use(dir.file("made.dbf"), shared);
   EXPECT_EQ(errorOf([&] { addColumn(sh, fd("X", 'L')); }), err::NotExclusive);
+  EXPECT_EQ(errorOf([&] { Table::create(dir.file("made.dbf"), {fd("X", 'L')}); }), err::FileInUse)
+      << "a table open elsewhere is not made again over itself";
+  EXPECT_EQ(Table::open(dir.file("made.dbf"))->fieldCount(), 3) << "the file is as it was";
 }
 
 TEST(Session, PrivateSessionsKeepTheirOwnAreas) {
