@@ -57,6 +57,9 @@ inline constexpr int TextNotInCodePage = 3001;    // The text cannot be written 
 inline constexpr int InvalidConnection = 1466;    // Connection handle is invalid.
 inline constexpr int OdbcError = 1526;            // Connectivity error: %1
 inline constexpr int XmlParse = 2034;             // XML parse error: %1.
+inline constexpr int StructuralIndexMissing = 1707;  // Structural .CDX file is not found.
+inline constexpr int TagNotFound = 1683;             // Index tag is not found.
+inline constexpr int NoOrder = 26;                   // Table has no index order set.
 }  // namespace err
 
 class Error : public std::runtime_error {

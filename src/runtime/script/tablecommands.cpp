@@ -7,6 +7,7 @@
 
 #include "runtime/error.h"
 #include "runtime/expr/expr.h"
+#include "runtime/index/indexes.h"
 #include "runtime/script/lines.h"
 #include "runtime/script/program.h"
 #include "runtime/session/session.h"
@@ -238,17 +239,8 @@ void seekCommand(const std::string& rest) {
     if (c.key == "ORDER" || c.key == "TAG") order = upper(firstWord(c.text)) == "TAG" ? afterWord(c.text) : c.text;
   }
   if (!order.empty()) a->setOrder(nameOf(order));
-  uint32_t r = a->order().seek(key);
-  // The pointer goes to the record (FOUND() true) or past the end (FOUND() false).
-  if (r) {
-    a->locate(Condition{"", [] { return true; }}, RecordScope{RecordScope::Record, r});
-  } else {
-    a->goBottom();
-    if (!a->eof()) {
-      a->locate(Condition{"", [] { return false; }}, RecordScope{RecordScope::Record, a->recno()});
-      a->skip(1);
-    }
-  }
+  // SET EXACT and SET NEAR decide the match and where a miss leaves the pointer; FOUND() tells.
+  rt::seek(*a, key);
 }
 
 }  // namespace

@@ -153,6 +153,10 @@ class Table {
   const std::vector<std::shared_ptr<Order>>& orders() const noexcept { return orders_; }
   void addObserver(std::shared_ptr<TableObserver> o) { observers_.push_back(std::move(o)); }
   NaturalOrder& naturalOrder() noexcept { return natural_; }
+  const std::vector<std::shared_ptr<TableObserver>>& observers() const noexcept { return observers_; }
+  // The header's mark that the table has a structural index (a compound index file of the same stem).
+  bool hasStructuralIndex() const noexcept { return (flags_ & 0x01) != 0; }
+  void setStructuralIndex(bool on);
 
   // Encodes and decodes text through the table's code page.
   std::string toFile(std::string_view utf8) const;
