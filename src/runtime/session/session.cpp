@@ -134,8 +134,9 @@ void WorkArea::goTo(uint32_t recno) {
 
 void WorkArea::place(uint32_t recno, bool found) {
   Table& t = table();
-  t.refresh();
+  if (!t.exclusive()) t.refresh();
   if (recno) {
+    t.record(recno, false);  // a search lands anywhere: read no records ahead
     load(recno);
     bof_ = false;
   } else {

@@ -493,11 +493,11 @@ uint32_t Table::recordCount() {
   return count_;
 }
 
-const char* Table::record(uint32_t recno) {
+const char* Table::record(uint32_t recno, bool readAhead) {
   if (recno >= windowStart_ && recno < windowStart_ + windowCount_)
     return window_.data() + size_t{recno - windowStart_} * recordLength_;
   if (recno == 0 || (recno > count_ && recno > recordCount())) throw Error(err::RecordOutOfRange);
-  uint32_t per = std::max<uint32_t>(1, static_cast<uint32_t>(kWindowBytes / recordLength_));
+  uint32_t per = readAhead ? std::max<uint32_t>(1, static_cast<uint32_t>(kWindowBytes / recordLength_)) : 1;
   uint32_t start = recno;
   // Moving backwards, the window ends at the record asked for.
   if (windowCount_ && recno + 1 == windowStart_) start = recno > per ? recno - per + 1 : 1;

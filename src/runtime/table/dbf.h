@@ -106,7 +106,8 @@ class Table {
   uint32_t knownCount() const noexcept { return count_; }
 
   // Record bytes (deletion mark first). The pointer is valid until the next call on this table.
-  const char* record(uint32_t recno);
+  // Without `readAhead` only this record is read (random access, such as an index search).
+  const char* record(uint32_t recno, bool readAhead = true);
   // Drops what was read ahead, so the next read sees other users' writes.
   void refresh() noexcept { windowCount_ = 0; }
   // A blank record: blanks, zeros for binary fields, every nullable field null.
