@@ -172,39 +172,48 @@ TEST(MultiUser, TwoProcessesAppendingLoseNothing) {
 TEST(MultiUser, AProcessKilledWhileAppendingLeavesATableThatOpens) {
   TestRuntime t;
   TempDir dir;
-  std::string path = dir.file("kill.dbf");
-  makeTable(path, 0);
-  Pipe started;
-  pid_t pid = child([&] {
-    auto tab = Table::open(path);
-    for (int i = 1;; ++i) {
-      std::string rec = tab->blankRecord();
-      tab->put(rec, 0, Value::integer(i));
-      tab->put(rec, 1, Value::text("row " + std::to_string(i)));
-      if (i % 10 == 0) tab->put(rec, 2, Value::memo(std::string(static_cast<size_t>(i % 700), 'x')));
-      tab->append(rec);
-      if (i == 2000) started.send();
-    }
-  });
-  ASSERT_EQ(started.wait(), '.');
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  // Shared opens write the count after every record; exclusive ones write it in batches through a mapping.
+  for (bool exclusive : {false, true}) {
+    std::string path = dir.file(exclusive ? "killx.dbf" : "kill.dbf");
+    makeTable(path, 0);
+    Pipe started;
+    pid_t pid = child([&] {
+      auto tab = Table::open(path, {.exclusive = exclusive, .readOnly = false});
+      for (int i = 1;; ++i) {
+        std::string rec = tab->blankRecord();
+        tab->put(rec, 0, Value::integer(i));
+        tab->put(rec, 1, Value::text("row " + std::to_string(i)));
+        if (i % 10 == 0) tab->put(rec, 2, Value::memo(std::string(static_cast<size_t>(i % 700), 'x')));
+        tab->append(rec);
+        if (i == 10000) started.send();
+      }
+    });
+    ASSERT_EQ(started.wait(), '.');
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
 
-  auto tab = Table::open(path);
-  uint32_t n = tab->recordCount();
-  EXPECT_GE(n, 2000u);
-  for (uint32_t r = 1; r <= n; ++r) {
-    const char* rec = tab->record(r);
-    ASSERT_EQ(tab->get(rec, 0).asInteger(), r) << "every counted record is whole";
-    ASSERT_EQ(tab->get(rec, 1).asString().substr(0, 4 + std::to_string(r).size()), "row " + std::to_string(r));
-    if (r % 10 == 0) {
-      ASSERT_EQ(tab->get(rec, 2).asString().size(), r % 700);
+    auto tab = Table::open(path);
+    uint32_t n = tab->recordCount();
+    EXPECT_GE(n, exclusive ? 1u : 10000u);
+    for (uint32_t r = 1; r <= n; ++r) {
+      const char* rec = tab->record(r);
+      ASSERT_EQ(tab->get(rec, 0).asInteger(), r) << "every counted record is whole";
+      ASSERT_EQ(tab->get(rec, 1).asString().substr(0, 4 + std::to_string(r).size()), "row " + std::to_string(r));
+      if (r % 10 == 0) {
+        ASSERT_EQ(tab->get(rec, 2).asString().size(), r % 700);
+      }
+    }
+    // And the table takes appends again where the count says.
+    std::string rec = tab->blankRecord();
+    tab->put(rec, 0, Value::integer(n + 1));
+    tab->put(rec, 2, Value::memo("after"));
+    EXPECT_EQ(tab->append(rec), n + 1);
+    EXPECT_EQ(tab->get(tab->record(n + 1), 2).asString(), "after");
+    uint32_t last = n / 10 * 10;
+    if (last) {
+      EXPECT_EQ(tab->get(tab->record(last), 2).asString(), std::string(last % 700, 'x')) << "the new memo went past the old ones";
     }
   }
-  // And the table takes appends again where the count says.
-  std::string rec = tab->blankRecord();
-  tab->put(rec, 0, Value::integer(n + 1));
-  EXPECT_EQ(tab->append(rec), n + 1);
 }
 
 }  // namespace
