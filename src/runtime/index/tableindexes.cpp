@@ -465,6 +465,28 @@ void TableIndexes::appended(uint32_t recno, std::string_view record) {
 
 void TableIndexes::replaced(uint32_t recno, std::string_view before, std::string_view after) {
   std::string b(before), a(after);
+  if (!reverting_) {
+    // A candidate key that another record has already: the record goes back to what it was, then the
+    // error. Checked across every file before any tag changes.
+    for (auto& f : files_) {
+      WriteLock lock(*this, *f);
+      for (CdxOrder* o : liveOrders()) {
+        if (o->file() != f.get() || !o->info().candidate || !o->admits(a.data())) continue;
+        std::string ka = o->keyOf(a.data());
+        if (o->admits(b.data()) && o->keyOf(b.data()) == ka) continue;
+        if (!o->tag()->containsKey(ka)) continue;
+        reverting_ = true;
+        try {
+          table_.writeRecord(recno, b);
+        } catch (...) {
+          reverting_ = false;
+          throw;
+        }
+        reverting_ = false;
+        throw Error(err::UniqueViolated, o->name());
+      }
+    }
+  }
   for (auto& f : files_) {
     WriteLock lock(*this, *f);
     for (CdxOrder* o : liveOrders()) {
@@ -473,8 +495,6 @@ void TableIndexes::replaced(uint32_t recno, std::string_view before, std::string
       std::string kb = o->keyOf(b.data()), ka = o->keyOf(a.data());
       if (inBefore == inAfter && kb == ka) continue;
       CdxTag& tag = *o->tag();
-      if (inAfter && tag.info().candidate && !(inBefore && kb == ka) && tag.containsKey(ka))
-        throw Error(err::UniqueViolated, tag.name());
       if (inBefore && tag.remove(kb, recno) && tag.info().unique) refillUnique(*o, kb, recno);
       if (inAfter) tag.insert(ka, recno);
     }

@@ -138,6 +138,7 @@ class TableIndexes final : public TableObserver {
   void refillUnique(CdxOrder& order, const std::string& key, uint32_t gone);
 
   Table& table_;
+  bool reverting_ = false;  // putting back a record whose write broke a candidate key
   std::vector<std::unique_ptr<IndexFile>> files_;
   std::vector<std::shared_ptr<CdxOrder>> orders_;  // every order made for the table, dropped ones too
 };

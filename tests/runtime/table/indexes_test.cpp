@@ -403,6 +403,11 @@ TEST(Indexes, TagFunctionsDeleteTagAndCandidateKeys) {
   // A candidate key may not come twice: the write is refused and the tag unchanged.
   a.goTo(2);
   EXPECT_EQ(errorOf([&] { a.replace(0, Value::number(1)); }), err::UniqueViolated);
+  a.goTo(2);
+  EXPECT_EQ(a.number(0), 2);
+  setOrder(a, "ID");
+  EXPECT_EQ(listing(a), "1 2 3");
+  setOrder(a, "NAME");
   EXPECT_EQ(errorOf([&] { indexOn(a, "1", tag("ONE", "", false, false, true)); }), err::UniqueViolated);
   EXPECT_EQ(errorOf([&] { indexOn(a, "ID", tag("9BAD")); }), err::InvalidArgument);
   deleteTag(a, "name");
