@@ -448,6 +448,7 @@ void TableIndexes::rebuildAll() {
 
 void TableIndexes::appended(uint32_t recno, std::string_view record) {
   std::string rec(record);
+  std::string violated;  // a candidate tag that has the new record's key already
   for (auto& f : files_) {
     WriteLock lock(*this, *f);
     if (shared()) {
@@ -457,10 +458,17 @@ void TableIndexes::appended(uint32_t recno, std::string_view record) {
     }
     for (CdxOrder* o : liveOrders()) {
       if (o->file() != f.get() || !o->admits(rec.data())) continue;
-      o->tag()->insert(o->keyOf(rec.data()), recno);
+      std::string key = o->keyOf(rec.data());
+      // The record is there already; the other tags take it, this one waits for a key of its own.
+      if (o->info().candidate && o->tag()->containsKey(key)) {
+        violated = o->name();
+        continue;
+      }
+      o->tag()->insert(key, recno);
     }
     f->cdx->flush();
   }
+  if (!violated.empty()) throw Error(err::UniqueViolated, violated);
 }
 
 void TableIndexes::replaced(uint32_t recno, std::string_view before, std::string_view after) {

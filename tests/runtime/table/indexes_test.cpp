@@ -45,6 +45,12 @@ IndexOnOptions tag(const char* name, const char* cond = "", bool descending = fa
   return o;
 }
 
+IndexOnOptions tagIn(const char* name, const std::string& file) {
+  IndexOnOptions o = tag(name);
+  o.file = file;
+  return o;
+}
+
 Value call(const char* name, std::vector<Value> values = {}) {
   std::vector<CallArg> args;
   for (auto& v : values) args.push_back(CallArg{v, nullptr, {}});
@@ -409,18 +415,39 @@ TEST(Indexes, TagFunctionsDeleteTagAndCandidateKeys) {
   EXPECT_EQ(listing(a), "1 2 3");
   setOrder(a, "NAME");
   EXPECT_EQ(errorOf([&] { indexOn(a, "1", tag("ONE", "", false, false, true)); }), err::UniqueViolated);
+  // An appended record whose candidate key is taken stays out of that tag until it has a key of its own.
+  EXPECT_EQ(errorOf([&] {
+              a.appendBlank();
+              a.replace(0, Value::number(3));
+            }),
+            err::UniqueViolated);
+  a.replace(0, Value::number(4));
+  setOrder(a, "ID");
+  EXPECT_EQ(listing(a), "1 2 3 4");
+  a.goTo(4);
+  a.deleteRecord();
+  setOrder(a, "NAME");
   EXPECT_EQ(errorOf([&] { indexOn(a, "ID", tag("9BAD")); }), err::InvalidArgument);
   deleteTag(a, "name");
   EXPECT_EQ(call("TAGCOUNT").asNumber(), 1);
   EXPECT_EQ(a.order().name(), "");
   EXPECT_EQ(errorOf([&] { deleteTag(a, "NAME"); }), err::TagNotFound);
+  // Tags of another index file open on request and follow writes as well.
+  indexOn(a, "NAME", tagIn("BYNAME", dir.file("extra")));
+  a.goTo(1);
+  a.replace(1, Value::text("ZED"));
   deleteAllTags(a);
   EXPECT_FALSE(fs::exists(dir.file("t.cdx")));
+  EXPECT_EQ(call("TAGCOUNT").asNumber(), 1);  // the other file's tag stays
   s.closeAll();
-  // With no tags left the table no longer claims an index.
+  // With no tags left the table no longer claims an index; the other file opens when asked for.
   WorkArea& b = s.use(dir.file("t.dbf"));
   EXPECT_EQ(call("TAGCOUNT").asNumber(), 0);
   EXPECT_FALSE(b.table().hasStructuralIndex());
+  openIndex(b, dir.file("extra.cdx"));
+  EXPECT_EQ(call("TAGCOUNT", {Value::text("extra")}).asNumber(), 1);
+  setOrder(b, "BYNAME");
+  EXPECT_EQ(listing(b), "2 3 4d 1");
 }
 
 // ---- missing and damaged index files ------------------------------------------------------------------
