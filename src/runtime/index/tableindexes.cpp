@@ -296,6 +296,17 @@ IndexFile& TableIndexes::fileFor(const std::string& path, bool structural) {
   for (auto& f : files_)
     if (f->path == path) return *f;
   if (table_.readOnly()) throw Error(err::AccessDenied);
+  if (std::filesystem::exists(path)) {
+    // A table opened without its index (or an index file not opened yet) keeps the tags it has; a
+    // damaged file is written anew.
+    try {
+      IndexFile& f = openFile(path, structural);
+      if (structural) table_.setStructuralIndex(true);
+      return f;
+    } catch (const Error& e) {
+      if (e.number() != err::TableCorrupted) throw;
+    }
+  }
   Cdx::create(path)->close();
   IndexFile& f = openFile(path, structural);
   if (structural) table_.setStructuralIndex(true);

@@ -479,6 +479,14 @@ TEST(Indexes, MissingOrDamagedIndexIsReportedAndRebuilt) {
   EXPECT_EQ(tagInfos(b.table()).size(), std::size(kTags));
   EXPECT_EQ(checkTags(b), "");
   s.closeAll();
+  // Opened without its index, a table that adds a tag keeps the ones the file has.
+  {
+    OpenWithoutIndexes without;
+    indexOn(s.use(path), "CITY", tag("CITY"));
+  }
+  s.closeAll();
+  EXPECT_EQ(tagInfos(s.use(path).table()).size(), std::size(kTags) + 1);
+  s.closeAll();
   // A missing structural index: error 1707, and the table still opens without it for maintenance.
   fs::remove(cdx);
   EXPECT_EQ(errorOf([&] { s.use(path); }), err::StructuralIndexMissing);
