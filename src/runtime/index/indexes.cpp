@@ -60,8 +60,6 @@ void indexOn(WorkArea& area, const std::string& keyExpr, const IndexOnOptions& o
   std::string name = upperName(options.tag);
   if (!validTagName(name)) throw Error(err::InvalidArgument);
   if (t.readOnly()) throw Error(err::AccessDenied);
-  if (t.isCursor() && options.file.empty())
-    throw Error::withMessage(err::InvalidArgument, "A cursor's index needs a file name.");
   TableIndexes& ix = TableIndexes::of(t);
   bool structural = options.file.empty();
   std::string path = structural ? ix.structuralPath() : options.file;

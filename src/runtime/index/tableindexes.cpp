@@ -109,6 +109,7 @@ Value RecordFields::read(int handle) { return table_.get(rec, handle); }
 IndexFile::~IndexFile() {
   cdx.reset();
   if (lockFd >= 0) ::close(lockFd);
+  if (temporary) ::unlink(path.c_str());
 }
 
 // ---- one tag as an order ------------------------------------------------------------------------------
@@ -266,7 +267,19 @@ CdxOrder* TableIndexes::findOrder(std::string_view tag) const {
   return nullptr;
 }
 
-std::string TableIndexes::structuralPath() const {
+std::string TableIndexes::structuralPath() {
+  if (table_.isCursor()) {
+    // A cursor's index lives in a temporary file for as long as the cursor does.
+    if (cursorIndex_.empty()) {
+      std::string t = (std::filesystem::temp_directory_path() / "kvcdxXXXXXX").string();
+      int fd = ::mkstemp(t.data());
+      if (fd < 0) throw Error(err::AccessDenied);
+      ::close(fd);
+      ::unlink(t.c_str());
+      cursorIndex_ = t + ".cdx";
+    }
+    return cursorIndex_;
+  }
   std::filesystem::path p(table_.path());
   std::filesystem::path lower = p, upper = p;
   lower.replace_extension(".cdx");
@@ -301,7 +314,7 @@ IndexFile& TableIndexes::fileFor(const std::string& path, bool structural) {
     // damaged file is written anew.
     try {
       IndexFile& f = openFile(path, structural);
-      if (structural) table_.setStructuralIndex(true);
+      if (structural && !table_.isCursor()) table_.setStructuralIndex(true);
       return f;
     } catch (const Error& e) {
       if (e.number() != err::TableCorrupted) throw;
@@ -309,7 +322,8 @@ IndexFile& TableIndexes::fileFor(const std::string& path, bool structural) {
   }
   Cdx::create(path)->close();
   IndexFile& f = openFile(path, structural);
-  if (structural) table_.setStructuralIndex(true);
+  f.temporary = table_.isCursor() && structural;
+  if (structural && !table_.isCursor()) table_.setStructuralIndex(true);
   return f;
 }
 
@@ -422,7 +436,7 @@ void TableIndexes::removeFile(IndexFile& file) {
                files_.end());
   std::error_code ec;
   std::filesystem::remove(path, ec);
-  if (structural) table_.setStructuralIndex(false);
+  if (structural && !table_.isCursor()) table_.setStructuralIndex(false);
 }
 
 // Writes the file anew from the tags known in memory: REINDEX, also when the file went missing or was

@@ -33,6 +33,7 @@ struct IndexFile {
   std::unique_ptr<Cdx> cdx;
   std::string path;
   bool structural = false;
+  bool temporary = false;  // a cursor's index, removed with it
   int lockFd = -1;  // byte-range locks between processes that write the file
   ~IndexFile();
 };
@@ -101,7 +102,7 @@ class TableIndexes final : public TableObserver {
   IndexFile& openFile(const std::string& path, bool structural);
   // The file INDEX ON writes into, made when it does not exist.
   IndexFile& fileFor(const std::string& path, bool structural);
-  std::string structuralPath() const;
+  std::string structuralPath();
 
   // An order for a tag; a dropped order of the same name is used again, so work areas that held it
   // follow the new tag.
@@ -138,7 +139,8 @@ class TableIndexes final : public TableObserver {
   void refillUnique(CdxOrder& order, const std::string& key, uint32_t gone);
 
   Table& table_;
-  bool reverting_ = false;  // putting back a record whose write broke a candidate key
+  bool reverting_ = false;
+  std::string cursorIndex_;  // putting back a record whose write broke a candidate key
   std::vector<std::unique_ptr<IndexFile>> files_;
   std::vector<std::shared_ptr<CdxOrder>> orders_;  // every order made for the table, dropped ones too
 };

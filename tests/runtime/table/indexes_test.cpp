@@ -3,6 +3,7 @@
 // switches, the index functions, and damaged or missing index files.
 
 #include "runtime/index/indexes.h"
+#include "runtime/index/tableindexes.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -448,6 +449,27 @@ TEST(Indexes, TagFunctionsDeleteTagAndCandidateKeys) {
   EXPECT_EQ(call("TAGCOUNT", {Value::text("extra")}).asNumber(), 1);
   setOrder(b, "BYNAME");
   EXPECT_EQ(listing(b), "2 3 4d 1");
+}
+
+TEST(Indexes, CursorsIndexIntoATemporaryFileGoneWithThem) {
+  TestRuntime rt;
+  Session& s = session();
+  WorkArea& c = s.createCursor("names", {fd("NAME", 'C', 6)});
+  for (const char* n : {"bob", "Al", "cy", "AB"}) {
+    c.appendBlank();
+    c.replace(0, Value::text(n));
+  }
+  indexOn(c, "UPPER(NAME)", tag("NAME"));
+  EXPECT_EQ(listing(c), "4 2 1 3");
+  c.appendBlank();
+  c.replace(0, Value::text("b"));
+  EXPECT_EQ(listing(c), "4 2 5 1 3");
+  ASSERT_TRUE(seek(c, Value::text("C")));
+  EXPECT_EQ(c.recno(), 3u);
+  std::string file = TableIndexes::find(c.table())->files().front()->path;
+  EXPECT_TRUE(fs::exists(file));
+  s.close(c.number());
+  EXPECT_FALSE(fs::exists(file));
 }
 
 // ---- missing and damaged index files ------------------------------------------------------------------
