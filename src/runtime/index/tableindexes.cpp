@@ -295,8 +295,12 @@ IndexFile& TableIndexes::openFile(const std::string& path, bool structural) {
   f->path = path;
   f->structural = structural;
   bool ro = table_.readOnly();
-  f->cdx = Cdx::open(path, ro ? Cdx::Mode::ReadOnly : Cdx::Mode::ReadWrite);
   f->lockFd = ::open(path.c_str(), (ro ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  {
+    // Read under the shared lock, so that no writer is half-way through the file.
+    HeldLock lock(f->lockFd, F_RDLCK, shared());
+    f->cdx = Cdx::open(path, ro ? Cdx::Mode::ReadOnly : Cdx::Mode::ReadWrite);
+  }
   IndexFile& ref = *f;
   // The structural index comes first in tag numbering.
   if (structural) files_.insert(files_.begin(), std::move(f));

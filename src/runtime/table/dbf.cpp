@@ -277,6 +277,8 @@ void Table::parseHeader(const std::string& shownName) {
   if (bit > nullFlags_.width * 8) throw bad();
   for (const auto& f : fields_) hasAuto_ = hasAuto_ || f.autoStep != 0;
 
+  // Another user may have appended between reading the size and the header: the records come first.
+  if (static_cast<uint64_t>(headerLength_) + uint64_t{count_} * recordLength_ > size) size = store_->size();
   if (static_cast<uint64_t>(headerLength_) + uint64_t{count_} * recordLength_ > size) throw bad();
 
   int cp = CodePage::fromMark(cpMark_);
@@ -559,7 +561,20 @@ void Table::writeRecord(uint32_t recno, std::string_view rec) {
   store_->write(static_cast<uint64_t>(headerLength_) + uint64_t{recno - 1} * recordLength_, rec.data(), rec.size());
   if (recno >= windowStart_ && recno < windowStart_ + windowCount_)
     std::memcpy(window_.data() + size_t{recno - windowStart_} * recordLength_, rec.data(), rec.size());
-  if (!dateWritten_) writeCount();
+  if (!dateWritten_) {
+    // The first write of an open also dates the header. Others may have appended since this open read
+    // the count: take it fresh under the header lock, or their records would drop out of the count.
+    bool shared = !exclusive_ && !cursor_;
+    if (shared) store_->lock(lockat::kHeader, 1, true, true);
+    try {
+      if (shared) recordCount();
+      writeCount();
+    } catch (...) {
+      if (shared) store_->unlock(lockat::kHeader, 1);
+      throw;
+    }
+    if (shared) store_->unlock(lockat::kHeader, 1);
+  }
   for (auto& o : observers_) o->replaced(recno, before, rec);
 }
 

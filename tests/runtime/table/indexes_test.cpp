@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -295,6 +296,9 @@ TEST(Indexes, TwoProcessesWritingOneSharedTableKeepItsTagsExact) {
           if (e.number() != err::RecordInUseByOther) throw;
         }
       }
+    } catch (const Error& e) {
+      std::fprintf(stderr, "worker %u: error %d: %s\n", seed, e.number(), e.message().c_str());
+      code = 1;
     } catch (...) {
       code = 1;
     }
@@ -380,6 +384,16 @@ TEST(Indexes, SeekFollowsExactNearDeletedAndTheTagsDirection) {
   EXPECT_EQ(a.recno(), 5u);
   a.skip();
   EXPECT_EQ(a.recno(), 2u);
+  // The filter and SET DELETED hide records from the walk and from SEEK alike.
+  a.setFilter(Condition::fromText("N > 10"));
+  set.deleted = true;
+  a.goTo(2);
+  a.deleteRecord();
+  EXPECT_EQ(listing(a), "3 4 5");
+  setOrder(a, "NDESC");
+  EXPECT_EQ(listing(a), "5 4 3");
+  EXPECT_FALSE(seek(a, Value::number(10)));
+  EXPECT_FALSE(seek(a, Value::number(20)));
 }
 
 // ---- the index functions and deleting tags ------------------------------------------------------------
