@@ -483,7 +483,7 @@ void TableIndexes::appended(uint32_t recno, std::string_view record) {
     if (shared()) {
       // Another user may have changed the new record before this one got the lock: index what is there.
       table_.refresh();
-      rec.assign(table_.record(recno), record.size());
+      rec.assign(table_.record(recno, false), record.size());
     }
     for (CdxOrder* o : liveOrders()) {
       if (o->file() != f.get() || !o->admits(rec.data())) continue;
