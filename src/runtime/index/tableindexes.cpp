@@ -572,7 +572,8 @@ void openStructural(Table& table) {
     TableIndexes::of(table).openFile(path, true);
   } catch (const Error& e) {
     if (e.number() == err::FileNotFound) throw Error(err::StructuralIndexMissing);
-    if (e.number() == err::TableCorrupted) throw;
+    if (e.number() == err::TableCorrupted || e.number() == err::AccessDenied) throw;
+    // A tag whose expressions do not compile or evaluate is as good as damaged.
     throw Error(err::TableCorrupted, std::filesystem::path(path).filename().string());
   }
 }
