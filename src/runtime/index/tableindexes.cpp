@@ -60,6 +60,14 @@ KeyType keyTypeOf(const Value& v) {
   }
 }
 
+// The stored bytes of a text key: the text in the table's code page, cut to the key length.
+std::string textKey(const Table& table, const Value& v, size_t keyLength) {
+  if (!v.isText()) throw Error(err::DataTypeMismatch);
+  std::string bytes = table.toFile(v.asString());
+  if (bytes.size() > keyLength) bytes.resize(keyLength);
+  return bytes;
+}
+
 // Locks a byte past any page the file will have, so that the lock never stands in the way of reading.
 constexpr off_t kLockByte = 0x7FFFFFF0;
 
@@ -147,13 +155,10 @@ std::string CdxOrder::keyOf(const char* rec) {
     v = key_.eval();
   }
   int len = tag_->keyLength();
-  if (type_ == KeyType::Character) {
-    if (!v.isText()) throw Error(err::DataTypeMismatch);
-    std::string bytes = owner_.table().toFile(v.asString());
-    bytes.resize(static_cast<size_t>(len), ' ');
-    return bytes;
-  }
-  return encodeKey(v, type_, len);
+  if (type_ != KeyType::Character) return encodeKey(v, type_, len);
+  std::string bytes = textKey(owner_.table(), v, static_cast<size_t>(len));
+  bytes.resize(static_cast<size_t>(len), ' ');
+  return bytes;
 }
 
 bool CdxOrder::admits(const char* rec) {
@@ -165,9 +170,7 @@ bool CdxOrder::admits(const char* rec) {
 std::string CdxOrder::seekKey(const Value& key, bool exact) const {
   size_t len = static_cast<size_t>(tag_->keyLength());
   if (type_ != KeyType::Character) return encodeKey(key, type_, static_cast<int>(len));
-  if (!key.isText()) throw Error(err::DataTypeMismatch);
-  std::string bytes = owner_.table().toFile(key.asString());
-  if (bytes.size() > len) bytes.resize(len);
+  std::string bytes = textKey(owner_.table(), key, len);
   if (exact) bytes.resize(len, ' ');
   return bytes;
 }
@@ -415,10 +418,7 @@ CdxTag& TableIndexes::build(IndexFile& file, const CdxTagInfo& info, CdxOrder* o
     if (!cond.empty() && !cond.test()) continue;
     Value v = key.eval();
     if (made.keyType == KeyType::Character) {
-      if (!v.isText()) throw Error(err::DataTypeMismatch);
-      std::string bytes = t.toFile(v.asString());
-      if (bytes.size() > static_cast<size_t>(made.keyLength)) bytes.resize(static_cast<size_t>(made.keyLength));
-      keys.add(bytes, r, fill);
+      keys.add(textKey(t, v, static_cast<size_t>(made.keyLength)), r, fill);
     } else {
       keys.add(encodeKey(v, made.keyType, made.keyLength), r, fill);
     }
