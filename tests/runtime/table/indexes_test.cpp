@@ -272,6 +272,8 @@ TEST(Indexes, EveryWriteKeepsEveryTagExactAndFilesReopen) {
   EXPECT_TRUE(tagInfos(a.table())[3].unique);
   EXPECT_EQ(tagInfos(a.table())[2].forExpr, "AMOUNT > 50");
   EXPECT_EQ(checkTags(a), "");
+  // The file's pages pass the codec's own structural check too.
+  EXPECT_NO_THROW(TableIndexes::find(a.table())->files().front()->cdx->check());
 }
 
 TEST(Indexes, TwoProcessesWritingOneSharedTableKeepItsTagsExact) {
@@ -314,6 +316,7 @@ TEST(Indexes, TwoProcessesWritingOneSharedTableKeepItsTagsExact) {
   WorkArea& a = session().use(path);
   EXPECT_GT(a.table().recordCount(), 40u);
   EXPECT_EQ(checkTags(a), "");
+  EXPECT_NO_THROW(TableIndexes::find(a.table())->files().front()->cdx->check());
 }
 
 // ---- SEEK ---------------------------------------------------------------------------------------------
