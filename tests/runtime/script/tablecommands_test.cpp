@@ -117,45 +117,9 @@ TEST_F(TableScriptTest, UseOpensAndClosesTables) {
   EXPECT_EQ(value("closed"), ".F.");
 }
 
-// An index on NAME in the order of the names, enough for SEEK: keys are the trimmed names.
-class NameOrder final : public Order {
- public:
-  explicit NameOrder(Table& t) : t_(t) {}
-  std::string name() const override { return "BYNAME"; }
-  uint32_t first() override { return sorted().empty() ? 0 : sorted().front(); }
-  uint32_t last() override { return sorted().empty() ? 0 : sorted().back(); }
-  uint32_t next(uint32_t recno) override { return step(recno, 1); }
-  uint32_t prev(uint32_t recno) override { return step(recno, -1); }
-  uint32_t seek(const Value& key) override {
-    for (uint32_t r : sorted())
-      if (nameOf(r) == key.asString()) return r;
-    return 0;
-  }
-
- private:
-  std::string nameOf(uint32_t r) {
-    std::string n = t_.get(t_.record(r), 0).asString();
-    return n.substr(0, n.find_last_not_of(' ') + 1);
-  }
-  std::vector<uint32_t> sorted() {
-    std::vector<uint32_t> out;
-    for (uint32_t r = 1; r <= t_.recordCount(); ++r) out.push_back(r);
-    std::sort(out.begin(), out.end(), [&](uint32_t a, uint32_t b) { return nameOf(a) < nameOf(b); });
-    return out;
-  }
-  uint32_t step(uint32_t recno, int by) {
-    auto s = sorted();
-    auto it = std::find(s.begin(), s.end(), recno);
-    if (it == s.end()) return 0;
-    if (by < 0) return it == s.begin() ? 0 : *(it - 1);
-    return it + 1 == s.end() ? 0 : *(it + 1);
-  }
-  Table& t_;
-};
-
 TEST_F(TableScriptTest, SeekFindsAKeyOrLeavesThePointerAtTheEnd) {
-  session().current().table().addOrder(std::make_shared<NameOrder>(session().current().table()));
   execScript(
+      "INDEX ON name TAG byname\nSET ORDER TO 0\n"
       "SEEK 'Cy' ORDER BYNAME\nhit = FOUND()\nhit_at = RECNO()\n"
       "SEEK 'Dora'\nmiss = FOUND()\nmiss_eof = EOF()\n"
       "SEEK 'Ann'\nagain = RECNO()");
