@@ -63,6 +63,12 @@ inline constexpr int SqlColumnNotFound = 1806;    // SQL: Column '%1' is not fou
 inline constexpr int SqlGroupBy = 1807;           // SQL: GROUP BY clause is missing or invalid.
 inline constexpr int SqlAmbiguous = 1832;         // SQL: Ambiguous column name '%1'.
 inline constexpr int SqlUnionColumns = 1808;      // SQL: SELECT statements have a different number of columns.
+inline constexpr int InvalidConnection = 1466;    // Connection handle is invalid.
+inline constexpr int OdbcError = 1526;            // Connectivity error: %1
+inline constexpr int XmlParse = 2034;             // XML parse error: %1.
+inline constexpr int StructuralIndexMissing = 1707;  // Structural .CDX file is not found.
+inline constexpr int TagNotFound = 1683;             // Index tag is not found.
+inline constexpr int NoOrder = 26;                   // Table has no index order set.
 }  // namespace err
 
 class Error : public std::runtime_error {

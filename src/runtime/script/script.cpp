@@ -414,6 +414,7 @@ void Interp::set(const Stmt& s) {
     rt_.sets().escape = v == "ON";
     return;
   }
+  if (first == "ORDER") return setOrderCommand(afterWord(words));
   applySet(rt_.sets(), words);
 }
 

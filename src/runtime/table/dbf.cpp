@@ -374,7 +374,7 @@ void Table::writeHeader() {
   putLe32(p + 4, count_);
   putLe16(p + 8, static_cast<uint32_t>(headerLength_));
   putLe16(p + 10, static_cast<uint32_t>(recordLength_));
-  p[28] = static_cast<unsigned char>(isVisual(version_) && memo_ ? 0x02 : 0);
+  p[28] = static_cast<unsigned char>((isVisual(version_) && memo_ ? 0x02 : 0) | (flags_ & 0x01));
   p[29] = cpMark_;
   size_t pos = 32;
   auto descriptor = [&](const FieldDef& f, unsigned char flags) {
@@ -493,11 +493,11 @@ uint32_t Table::recordCount() {
   return count_;
 }
 
-const char* Table::record(uint32_t recno) {
+const char* Table::record(uint32_t recno, bool readAhead) {
   if (recno >= windowStart_ && recno < windowStart_ + windowCount_)
     return window_.data() + size_t{recno - windowStart_} * recordLength_;
   if (recno == 0 || (recno > count_ && recno > recordCount())) throw Error(err::RecordOutOfRange);
-  uint32_t per = std::max<uint32_t>(1, static_cast<uint32_t>(kWindowBytes / recordLength_));
+  uint32_t per = readAhead ? std::max<uint32_t>(1, static_cast<uint32_t>(kWindowBytes / recordLength_)) : 1;
   uint32_t start = recno;
   // Moving backwards, the window ends at the record asked for.
   if (windowCount_ && recno + 1 == windowStart_) start = recno > per ? recno - per + 1 : 1;
@@ -867,6 +867,14 @@ bool Table::appendAllowed() {
   if (!store_->lock(lockat::kFile, 1, false, false)) return false;
   store_->unlock(lockat::kFile, 1);
   return true;
+}
+
+void Table::setStructuralIndex(bool on) {
+  unsigned char f = static_cast<unsigned char>(on ? (flags_ | 0x01) : (flags_ & ~0x01));
+  if (f == flags_) return;
+  checkWritable();
+  flags_ = f;
+  store_->write(28, &flags_, 1);
 }
 
 Order* Table::findOrder(std::string_view name) const {

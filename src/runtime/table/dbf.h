@@ -106,7 +106,8 @@ class Table {
   uint32_t knownCount() const noexcept { return count_; }
 
   // Record bytes (deletion mark first). The pointer is valid until the next call on this table.
-  const char* record(uint32_t recno);
+  // Without `readAhead` only this record is read (random access, such as an index search).
+  const char* record(uint32_t recno, bool readAhead = true);
   // Drops what was read ahead, so the next read sees other users' writes.
   void refresh() noexcept { windowCount_ = 0; }
   // A blank record: blanks, zeros for binary fields, every nullable field null.
@@ -153,6 +154,10 @@ class Table {
   const std::vector<std::shared_ptr<Order>>& orders() const noexcept { return orders_; }
   void addObserver(std::shared_ptr<TableObserver> o) { observers_.push_back(std::move(o)); }
   NaturalOrder& naturalOrder() noexcept { return natural_; }
+  const std::vector<std::shared_ptr<TableObserver>>& observers() const noexcept { return observers_; }
+  // The header's mark that the table has a structural index (a compound index file of the same stem).
+  bool hasStructuralIndex() const noexcept { return (flags_ & 0x01) != 0; }
+  void setStructuralIndex(bool on);
 
   // Encodes and decodes text through the table's code page.
   std::string toFile(std::string_view utf8) const;

@@ -54,6 +54,38 @@ TEST_F(TableScriptTest, MovesChangesAndFindsRecords) {
   EXPECT_EQ(plainText(a.get("AGE")), "46");
 }
 
+TEST_F(TableScriptTest, IndexOnSetOrderAndSeekFindByKey) {
+  execScript(
+      "INDEX ON UPPER(name) TAG uname\n"
+      "INDEX ON age TAG age DESCENDING FOR age > 18\n"
+      "first = RECNO()\n"
+      "SET ORDER TO TAG uname\n"
+      "SEEK 'BO'\nbob = RECNO()\nhit = FOUND()\n"
+      "SEEK 'BX'\nmiss = FOUND()\nat_end = EOF()\n"
+      "SET NEAR ON\nSEEK 'BX'\nnear = RECNO()\nSET NEAR OFF\n"
+      "SET ORDER TO 2\nname2 = ORDER()\n"
+      "SEEK 45\ncy = RECNO()\n"
+      "REINDEX\n"
+      "SET ORDER TO\nnone = ORDER()\n");
+  EXPECT_EQ(value("first"), "3");  // the oldest adult first
+  EXPECT_EQ(value("bob"), "2");
+  EXPECT_EQ(value("hit"), ".T.");
+  EXPECT_EQ(value("miss"), ".F.");
+  EXPECT_EQ(value("at_end"), ".T.");
+  EXPECT_EQ(value("near"), "3");
+  EXPECT_EQ(value("name2"), "AGE");
+  EXPECT_EQ(value("cy"), "3");
+  EXPECT_EQ(value("none"), "");
+  for (auto [text, number] : {std::pair{"SET ORDER TO nosuch", err::TagNotFound}, {"SEEK 'A'", err::NoOrder}}) {
+    try {
+      execScript(text);
+      ADD_FAILURE() << text;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), number) << text;
+    }
+  }
+}
+
 TEST_F(TableScriptTest, ScanVisitsTheMatchingRecordsInItsOwnArea) {
   session().createCursor("other", {FieldDef{"N", 'N', 3, 0}});
   execScript(
