@@ -151,8 +151,6 @@ bool plainName(const std::string& s) {
   return true;
 }
 
-const std::vector<std::string_view> kTableWords = {"SELECT",  "USE",    "GO",     "GOTO",   "SKIP",
-                                                   "REPLACE", "APPEND", "DELETE", "LOCATE", "SEEK"};
 const std::vector<std::string_view> kTableWords = {"SELECT", "USE", "GO", "GOTO", "SKIP", "REPLACE", "APPEND",
                                                    "DELETE", "LOCATE", "SEEK", "INDEX", "REINDEX"};
 
