@@ -16,8 +16,9 @@ configure:
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Runs the program on the bundled installation (headless when there is no display).
 run: deps build
-	$(BUILD)/bin/kelvane --version
+	$(BUILD)/bin/kelvane --home $(BUILD)/install REQUEST
 
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

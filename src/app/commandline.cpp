@@ -23,6 +23,7 @@ constexpr Option kOptions[] = {
     {"macros", 'm', nullptr, "keep the keyboard macros in force"},
     {"headless", 0, nullptr, "show no windows; write what would be shown to the log"},
     {"log", 'l', "FILE", "the log of a headless run (default: standard error)"},
+    {"home", 0, "FOLDER", "the installation to run on (default: the working folder)"},
     {"batch", 'b', "FILE", "a command table of the caller's own (a DBF table with the VX_Batch fields)"},
     {"dump-batch", 0, nullptr, "print the command table's rows after the start (a diagnostic)"},
     {"help", 'h', nullptr, "show this text"},
@@ -100,6 +101,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     else if (name == "headless") cl.headless = true;
     else if (name == "log") cl.logFile = value;
     else if (name == "batch") cl.batchFile = value;
+    else if (name == "home") cl.home = value;
     else if (name == "dump-batch") cl.dumpBatch = true;
     else if (name == "help") cl.help = true;
     else if (name == "version") cl.version = true;

@@ -1,8 +1,10 @@
 // kelvane: the program's entry call, with windows or headless.
 #include <QApplication>
+#include <QFontDatabase>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -11,6 +13,8 @@
 #include "runtime/error.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "shell/fonts.h"
+#include "shell/mainloop.h"
 #include "shell/vxbatch.h"
 #include "shell/vxkelvane.h"
 #include "ui/mainscreen.h"
@@ -73,6 +77,14 @@ int main(int argc, char** argv) {
   runtime.host().screen().setCaption(titled ? names.value("vx_title").asString() : "Kelvane!");
   if (screen) screen->showMaximized();
 
+  if (!cl.home.empty()) {
+    std::error_code ec;
+    std::filesystem::current_path(cl.home, ec);
+    if (ec) {
+      std::fprintf(stderr, "kelvane: cannot use the installation %s: %s\n", cl.home.c_str(), ec.message().c_str());
+      return 2;
+    }
+  }
   if (!cl.batchFile.empty()) {
     try {
       rt::UseOptions options;
@@ -85,10 +97,22 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The program's own fonts are registered for this process only.
+  runtime.get<shell::FontServices>().families = [] {
+    std::vector<std::string> out;
+    for (const QString& f : QFontDatabase::families()) out.push_back(f.toStdString());
+    return out;
+  };
+  runtime.get<shell::FontServices>().addApplicationFont = [](const std::string& file) {
+    return QFontDatabase::addApplicationFont(QString::fromStdString(file)) >= 0;
+  };
+
+  if (cl.dumpBatch)
+    runtime.get<shell::EntryDiagnostics>().afterBatch = [](const std::string& rows) { std::fputs(rows.c_str(), stdout); };
+
   bool ok = false;
   QTimer::singleShot(0, [&] {
     ok = shell::vxkelvane(cl.entry);
-    if (cl.dumpBatch) std::fputs(shell::dumpBatch().c_str(), stdout);
     // A headless run ends with its entry call; with windows, the main screen stays until it is closed.
     if (offscreen) qapp.quit();
   });

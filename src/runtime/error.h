@@ -31,6 +31,9 @@ inline constexpr int UniqueViolated = 1884;       // Uniqueness of index %1 is v
 inline constexpr int GroupDamaged = 1920;         // The saved value group is damaged.
 inline constexpr int NotAvailable = 1999;         // This command is not available.
 inline constexpr int ClassNotFound = 1733;        // Class definition %1 is not found.
+inline constexpr int InvalidConnection = 1466;    // Connection handle is invalid.
+inline constexpr int OdbcError = 1526;            // Connectivity error: %1
+inline constexpr int XmlParse = 2034;             // XML parse error: %1.
 inline constexpr int MissingOperand = 1231;       // Missing operand.
 inline constexpr int DivisionByZero = 1307;       // Division by zero.
 inline constexpr int PropertyNotFound = 1734;     // Property '%1' is not found.
@@ -54,9 +57,15 @@ inline constexpr int RecordNotLocked = 130;       // Record is not locked.
 inline constexpr int InvalidPath = 202;           // Invalid path or file name.
 inline constexpr int NullNotAllowed = 1581;       // Field %1 does not accept null values.
 inline constexpr int TextNotInCodePage = 3001;    // The text cannot be written in the code page of table '%1'.
-inline constexpr int InvalidConnection = 1466;    // Connection handle is invalid.
-inline constexpr int OdbcError = 1526;            // Connectivity error: %1
-inline constexpr int XmlParse = 2034;             // XML parse error: %1.
+// SQL statements.
+inline constexpr int UnrecognizedPhrase = 36;     // Command contains unrecognized phrase/keyword.
+inline constexpr int SqlColumnNotFound = 1806;    // SQL: Column '%1' is not found.
+inline constexpr int SqlGroupBy = 1807;           // SQL: GROUP BY clause is missing or invalid.
+inline constexpr int SqlAmbiguous = 1832;         // SQL: Ambiguous column name '%1'.
+inline constexpr int SqlUnionColumns = 1808;      // SQL: SELECT statements have a different number of columns.
+inline constexpr int StructuralIndexMissing = 1707;  // Structural .CDX file is not found.
+inline constexpr int TagNotFound = 1683;             // Index tag is not found.
+inline constexpr int NoOrder = 26;                   // Table has no index order set.
 }  // namespace err
 
 class Error : public std::runtime_error {

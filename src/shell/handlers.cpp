@@ -12,6 +12,7 @@
 #include "runtime/value/date.h"
 #include "shell/msgsvc.h"
 #include "shell/text.h"
+#include "shell/values.h"
 
 namespace shell {
 
@@ -21,22 +22,6 @@ using text::trimAll;
 using text::upper;
 
 rt::Names& names() { return rt::current().names(); }
-
-std::string textSetting(std::string_view name, std::string fallback = {}) {
-  const rt::Variable* v = names().find(name);
-  return v && !v->isArray() && v->value.isText() ? v->value.asString() : fallback;
-}
-
-bool flagSetting(std::string_view name, bool fallback) {
-  const rt::Variable* v = names().find(name);
-  if (!v || v->isArray() || v->value.type() != rt::Type::Logical) return fallback;
-  return v->value.asLogical();
-}
-
-void setPublic(std::string_view name, rt::Value v) {
-  if (!names().exists(name)) names().declarePublic(name);
-  names().assign(name, std::move(v));
-}
 
 std::string stamp() {
   int64_t now = rt::current().clock().now();
@@ -138,7 +123,7 @@ void errorDialog(bool suggestion) {
     // After sending, the dialog acts as Exit; in suggestion mode as Continue; an administrator's is only hidden.
     choice = suggestion ? "IGNORE" : admin ? "" : "CANCEL";
   }
-  setPublic("err_opt", rt::Value::text(choice));
+  setSetting("err_opt", rt::Value::text(choice));
 }
 
 }  // namespace
@@ -199,17 +184,17 @@ void vxerroru(int number, const std::string& message, const std::string& routine
                    "Report Writer."
                  : "An unrecoverable error just occurred (" + message + ") in " + std::filesystem::current_path().string() +
                        ". Please report this problem so it may be resolved.";
-  setPublic("err_text", rt::Value::text(text));
-  setPublic("err_program", rt::Value::text(routine));
-  setPublic("err_lineno", rt::Value::number(line));
-  setPublic("err_stack", rt::Value::text(callStack()));
+  setSetting("err_text", rt::Value::text(text));
+  setSetting("err_program", rt::Value::text(routine));
+  setSetting("err_lineno", rt::Value::number(line));
+  setSetting("err_stack", rt::Value::text(callStack()));
 
   if (number == rt::err::InvalidConnection) {
     msgsvc(rt::Value::text("Connection Handle is Invalid"));
     // A new connection to the preference set's data source takes the place of the lost one.
     int handle = rt::odbc().connect(textSetting("pf_rmdsrc"), textSetting("pf_rmuid"), textSetting("pf_rmpwd"));
-    if (handle > 0) setPublic("vx_conhandle", rt::Value::number(handle));
-    setPublic("err_opt", rt::Value::text("IGNORE"));
+    if (handle > 0) setSetting("vx_conhandle", rt::Value::number(handle));
+    setSetting("err_opt", rt::Value::text("IGNORE"));
   } else {
     errorDialog(suggestion);
   }
@@ -248,13 +233,13 @@ bool vxescape(bool returnOnly, std::string_view promptArg) {
   } restore{st, savedEscape};
 
   auto interrupt = [&]() -> bool {
-    setPublic("llpressedescape", rt::Value::logical(true));
+    setSetting("llpressedescape", rt::Value::logical(true));
     if (returnOnly) return true;
     // The request's result cursor goes; the main program leaves its loop and shuts down.
     std::string request(trimAll(textSetting("rq_name")));
     if (!request.empty())
       if (rt::WorkArea* result = rt::session().find(request)) rt::session().close(result->number());
-    setPublic("vx_done", rt::Value::logical(true));
+    setSetting("vx_done", rt::Value::logical(true));
     throw RunInterrupted(/*cancelled=*/false);
   };
 
@@ -289,9 +274,9 @@ Shutdown vxshutdn() {
     msgsvc(rt::Value::text(" %C1% "), rt::Value::text(textSetting("pg_shutdn2", "Exiting Kelvane!")));
     return Shutdown::Refused;
   }
-  setPublic("rq_done", rt::Value::logical(true));
-  setPublic("vx_done", rt::Value::logical(true));
-  setPublic("vx_exit", rt::Value::text("QUIT"));
+  setSetting("rq_done", rt::Value::logical(true));
+  setSetting("vx_done", rt::Value::logical(true));
+  setSetting("vx_exit", rt::Value::text("QUIT"));
   rt::current().host().pushKey(rt::key::Down);
   return Shutdown::Close;
 }

@@ -14,13 +14,14 @@
 #include "shell/handlers.h"
 #include "shell/help.h"
 #include "shell/labels.h"
+#include "shell/libraries.h"
 #include "shell/msgsvc.h"
 #include "shell/newobj.h"
 #include "shell/openfl.h"
 #include "shell/settings.h"
 #include "shell/site.h"
 #include "shell/startaids.h"
-#include "shell/startup_calls.h"
+#include "shell/environment.h"
 #include "shell/status.h"
 #include "shell/text.h"
 #include "shell/vxbatch.h"
@@ -158,9 +159,11 @@ StartupServices StartupServices::defaults() {
     setFont("vx_txtfont", "Arial", 8, "N");
   };
   s.loadUtilities = [] {};
+  // "library|application" names the application file that holds the library.
   s.addClassLibrary = [](std::string_view library) {
-    rt::current().get<LoadedLibraries>().load(libraryKey(library.substr(0, library.find('|'))));
-    return true;
+    size_t bar = library.find('|');
+    return vxsetcls("ADD", library.substr(0, bar), {},
+                    bar == std::string_view::npos ? std::string_view() : library.substr(bar + 1));
   };
   // The run queue is the newest of the system tables: without it the tables have an older layout.
   s.oldVersion = [] {
@@ -221,8 +224,8 @@ StartupServices StartupServices::defaults() {
   s.classRegistered = [](std::string_view) { return true; };
   s.registerServer = [](const std::string&) { return false; };
   s.dtsess = [](std::string_view a) { return vxdtsess(a); };
-  s.savenv = [] { return vxsavenv(); };
-  s.setenv = [](bool atStart) { return vxsetenv(atStart); };
+  s.savenv = [] { vxsavenv(); };
+  s.setenv = [] { return vxsetenv(false); };
   s.getout = [] { vxgetout(); };
   return s;
 }
@@ -409,7 +412,11 @@ bool Startup::run(const EntryParameters& p) {
   }
 
   step("16");
-  if (!vxlbatch()) {
+  bool batchOk = vxlbatch();
+  if (batchOk) {
+    if (auto& diag = run.get<EntryDiagnostics>(); diag.afterBatch) diag.afterBatch(dumpBatch());
+  }
+  if (!batchOk) {
     if (!passed) {
       if (rt::WorkArea* own = rt::session().find("VX_Batch")) rt::session().close(own->number());
     }
@@ -463,7 +470,7 @@ bool Startup::run(const EntryParameters& p) {
   }
 
   step("26");
-  if (!services_.setenv(true)) {
+  if (!services_.setenv()) {
     msgsvc(txt("Could not load Kelvane! requir"));
     return abortAfter();
   }

@@ -59,10 +59,10 @@ struct StartupServices {
   std::function<bool()> registryAvailable;
   std::function<bool(std::string_view className)> classRegistered;
   std::function<bool(const std::string& file)> registerServer;
-  // The host environment and the private work areas (defaults: the calls of startup_calls.h).
+  // The host environment and the private work areas (defaults: vxdtsess, vxsavenv, vxsetenv, vxgetout).
   std::function<bool(std::string_view action)> dtsess;
-  std::function<bool()> savenv;
-  std::function<bool(bool atStart)> setenv;
+  std::function<void()> savenv;
+  std::function<bool()> setenv;
   std::function<void()> getout;
 
   // Every member set to its default.

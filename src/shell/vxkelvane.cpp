@@ -2,13 +2,14 @@
 
 #include "runtime/runtime.h"
 #include "shell/handlers.h"
+#include "shell/mainloop.h"
 #include "shell/startup.h"
-#include "shell/startup_calls.h"
+#include "shell/status.h"
 
 namespace shell {
 
-// The entry call: the start-up, then the main loop. The program's values are private to this call, so
-// the caller's own values of the same names come back when it returns.
+// The entry call: the start-up, then the main loop to the shut-down. The program's values are private to
+// this call, so the caller's own values of the same names come back when it returns.
 bool vxkelvane(const EntryParameters& p) {
   rt::Names& names = rt::current().names();
   auto frame = names.pushFrame();
@@ -17,6 +18,7 @@ bool vxkelvane(const EntryParameters& p) {
     options.build = KV_VERSION;
     Startup startup(options, StartupServices::defaults());
     if (!startup.run(p)) return false;
+    vxmessag(rt::Value::text("#RESET"));  // the load banner gives way to the ready message
     return mainloop();
   } catch (const RunInterrupted&) {
     return false;

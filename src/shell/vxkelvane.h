@@ -2,7 +2,9 @@
 // The entry call of the program: what to do, for whom, with which configuration program and on which
 // requests. The kelvane executable maps its command line onto these seven parameters.
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "runtime/value/array.h"
 #include "runtime/value/value.h"
@@ -20,6 +22,11 @@ struct EntryParameters {
   std::shared_ptr<rt::Array> requests;
   rt::Value timeout = rt::Value::logical(false);   // vx_timeout: seconds; 0 for never
   rt::Value macroOk = rt::Value::logical(false);   // vx_macrook: keep the caller's keyboard macros
+};
+
+// A diagnostic of the command line: called with the command table's rows (dumpBatch) once it is built.
+struct EntryDiagnostics {
+  std::function<void(const std::string&)> afterBatch;
 };
 
 // Runs the program for one entry call; true after a normal run.

@@ -1,8 +1,10 @@
 #include "ui/mainscreen.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QStatusBar>
 
+#include "shell/handlers.h"
 #include "ui/qthost.h"
 
 namespace ui {
@@ -24,6 +26,13 @@ MainScreen::MainScreen(QtHost& host, QWidget* parent) : QMainWindow(parent), hos
 
 MainScreen::~MainScreen() {
   if (host_.mainWindow() == this) host_.setMainWindow(nullptr);
+}
+
+void MainScreen::closeEvent(QCloseEvent* event) {
+  if (shell::vxshutdn() == shell::Shutdown::Refused)
+    event->ignore();
+  else
+    event->accept();
 }
 
 rt::Screen& MainScreen::screenObject() const { return host_.screen(); }

@@ -20,6 +20,12 @@ class MainScreen : public QMainWindow {
  public:
   // Binds itself to the host: the host's status line and caption are this window's from now on.
   explicit MainScreen(QtHost& host, QWidget* parent = nullptr);
+
+ protected:
+  // Closing the main screen is a shut-down request: the shell's handler decides whether it is taken.
+  void closeEvent(QCloseEvent* event) override;
+
+ public:
   ~MainScreen() override;
 
   rt::Screen& screenObject() const;

@@ -93,23 +93,20 @@ TEST(CommandLine, HelpListsEveryOption) {
     EXPECT_NE(help.find(o), std::string::npos) << o;
 }
 
-// A copy of the bundled installation in a folder of its own, removed with it; with its site file
+// A copy of the bundled installation for one test, removed afterwards; with the site's information
 // unless told otherwise.
 class Installation {
  public:
   explicit Installation(bool withSite = true) {
-    char tmpl[] = "/tmp/kv_app_XXXXXX";
+    char tmpl[] = "/tmp/kv_home_XXXXXX";
     path_ = mkdtemp(tmpl);
-    std::filesystem::copy(std::filesystem::path(KV_BINARY_DIR) / "install", path_,
-                          std::filesystem::copy_options::recursive);
-    if (withSite)
-      shell::writeSiteFile(path_, {"Test Site", "", "help@site.example", "", "555 0100"});
+    std::filesystem::copy(KV_INSTALL_DIR, path_, std::filesystem::copy_options::recursive);
+    if (withSite) shell::writeSiteFile(path_, {"Test Site", "", "help@site.example", "", "555 0100"});
   }
   ~Installation() { std::filesystem::remove_all(path_); }
   const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
   std::string read(const std::string& name) const {
-    std::ifstream in(file(name));
+    std::ifstream in(path_ + "/" + name);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -119,12 +116,9 @@ class Installation {
   std::string path_;
 };
 
-// Runs the program without a display in a folder (the current one when empty); returns its exit status
-// and fills `out` with what it printed.
-int runKelvane(const std::string& args, std::string& out, const std::string& folder = {}) {
-  std::string cd = folder.empty() ? "" : "cd '" + folder + "' && ";
-  std::string cmd = cd + "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(KV_KELVANE) + " " +
-                    args + " 2>&1";
+// Runs the program without a display; returns its exit status and fills `out` with what it printed.
+int runKelvane(const std::string& args, std::string& out) {
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(KV_KELVANE) + " " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1;
   char buf[4096];
@@ -144,34 +138,49 @@ TEST(Kelvane, HeadlessHelpWorksWithoutADisplay) {
   EXPECT_NE(out.find("the time-out must be"), std::string::npos) << out;
 }
 
-TEST(Kelvane, HeadlessRunFromTheInstallationWritesWhatItShowsToTheLog) {
-  Installation inst;
+TEST(Kelvane, HeadlessRunWritesWhatItShowsToTheLog) {
+  char dir[] = "/tmp/kv_app_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string log = std::string(dir) + "/run.log";
   std::string out;
-  EXPECT_EQ(runKelvane("--headless --log run.log REQUEST monthly", out, inst.path()), 0) << out;
-  EXPECT_NE(inst.read("run.log").find("status Ready"), std::string::npos) << inst.read("run.log");
-  EXPECT_NE(inst.read("support.htm").find("Test Site"), std::string::npos);
+  Installation home;
+  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --log " + log + " REQUEST monthly", out), 0) << out;
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("status Ready"), std::string::npos) << text.str();
+  EXPECT_NE(home.read("support.htm").find("Test Site"), std::string::npos);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Kelvane, WithoutASiteFileTheSiteFormIsShownAndTheRunEnds) {
-  Installation inst(/*withSite=*/false);
+  Installation home(/*withSite=*/false);
   std::string out;
-  EXPECT_EQ(runKelvane("--headless --log run.log REQUEST", out, inst.path()), 1) << out;
-  std::string log = inst.read("run.log");
+  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --log " + home.path() + "/run.log REQUEST", out), 1)
+      << out;
+  std::string log = home.read("run.log");
   EXPECT_NE(log.find("input [Kelvane! Site Information]"), std::string::npos) << log;
   EXPECT_EQ(log.find("status Ready"), std::string::npos) << log;
-  EXPECT_FALSE(std::filesystem::exists(inst.file("VXAPP.INI")));
+  EXPECT_FALSE(std::filesystem::exists(home.path() + "/VXAPP.INI"));
 }
 
 TEST(Kelvane, EntryCallRefusalsAndTheCommandTable) {
-  Installation inst;
-  std::string dir = inst.path();
-  std::string log = inst.file("run.log");
-  auto logText = [&] { return inst.read("run.log"); };
+  char dir[] = "/tmp/kv_app_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string log = std::string(dir) + "/run.log";
+  auto logText = [&] {
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
   std::string out;
-  EXPECT_EQ(runKelvane("--headless --log " + log + " REPORT", out, dir), 1) << out;
+  Installation home;
+  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --log " + log + " REPORT", out), 1) << out;
   EXPECT_NE(logText().find("Application must be started using \"DO VERARUD\"..."), std::string::npos) << logText();
 
-  EXPECT_EQ(runKelvane("--headless --dump-batch --log " + log + " REQUEST 'sales by make'", out, dir), 0) << out;
+  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --dump-batch --log " + log + " REQUEST 'sales by make'", out), 0)
+      << out << logText();
   EXPECT_NE(out.find("request=SALES BY MAKE\taction=RUN\tuse_login=.T.\n"), std::string::npos) << out;
 
   // A caller's own command table goes through the same checks.
@@ -181,8 +190,9 @@ TEST(Kelvane, EntryCallRefusalsAndTheCommandTable) {
     std::erase_if(fields, [](const rt::FieldDef& f) { return f.name == "HEADING"; });
     rt::Table::create(table, fields);
   }
-  EXPECT_EQ(runKelvane("--headless --log " + log + " --batch " + table + " REQUEST", out, dir), 1) << out;
+  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --log " + log + " --batch " + table + " REQUEST", out), 1) << out;
   EXPECT_NE(logText().find("VX_Batch field HEADING does not exist."), std::string::npos) << logText();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

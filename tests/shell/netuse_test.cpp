@@ -6,6 +6,7 @@
 
 #include "runtime/error.h"
 #include "runtime/functions.h"
+#include "runtime/index/indexes.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -237,6 +238,27 @@ TEST_F(NetTest, AppendReusesTheFirstDeletedRowBlankedWithoutAnIndex) {
   EXPECT_EQ(a.table().recordCount(), 4u);
   a.unlock();
   EXPECT_EQ(vxnetapn(false), 5u);
+}
+
+TEST_F(NetTest, AppendUnderAnIndexReusesADeletedRowWithABlankKey) {
+  NetUseOptions exclusive;
+  exclusive.exclusive = true;
+  ASSERT_TRUE(vxnetuse(dir.file("cars.dbf"), exclusive));
+  rt::WorkArea& a = rt::session().current();
+  rt::IndexOnOptions tag;
+  tag.tag = "make";
+  rt::indexOn(a, "make", tag);
+  // Row 1 is deleted but keeps its key; row 3 is deleted with a blank key: only row 3 may be reused.
+  a.goTo(1);
+  a.deleteRecord();
+  a.goTo(3);
+  a.replace("make", Value::text(""));
+  a.deleteRecord();
+  uint32_t r = vxnetapn();
+  EXPECT_EQ(r, 3u);
+  EXPECT_FALSE(a.deleted());
+  EXPECT_EQ(a.get("note").asString(), "");
+  EXPECT_EQ(vxnetapn(), 4u) << "the deleted row with a key is not reused";
 }
 
 TEST_F(NetTest, AppendToAnEmptyTable) {

@@ -42,7 +42,8 @@ TEST_F(RemoteColumns, ListsTheColumnsOfATableIntoTheArray) {
   EXPECT_EQ(cols.at(2, 3).asNumber(), 30);
   EXPECT_EQ(cols.at(3, 2).asString(), "D");
   EXPECT_TRUE(host->shown().empty());
-  EXPECT_TRUE(t->get<rt::ResultCursors>().byAlias.empty()) << "the column cursor is closed";
+  for (const auto& [number, area] : rt::session().areas())
+    EXPECT_FALSE(area->used()) << "the column cursor is closed (area " << number << ")";
 }
 
 TEST_F(RemoteColumns, AStatementStillRunningIsAskedAgainUntilItEnds) {

@@ -24,15 +24,12 @@ using rt::Value;
 
 const SiteInfo kSite{"Smith & Sons <UK>", "Pat", "help@smith.example", "sales@smith.example", "555 0100"};
 
-// A copy of the bundled installation as the current folder, with its site file, and a start-up whose
+// A copy of the bundled installation as the current folder, with a site file of its own, and a start-up whose
 // steps and service calls are written into the same trace as the configuration program's events.
 class StartupTest : public ::testing::Test {
  public:
-  StartupTest() {
-    fs::copy(fs::path(KV_BINARY_DIR) / "install", dir.path(), fs::copy_options::recursive);
+  StartupTest() : home(dir) {
     writeSiteFile(dir.path(), kSite);
-    former = fs::current_path();
-    fs::current_path(dir.path());
     host = std::make_shared<rt::ScriptedHost>();
     t->setHost(host);
     rt::scriptState().programPath = {std::string(KV_TEST_DIR) + "/fixtures/startup"};
@@ -44,10 +41,7 @@ class StartupTest : public ::testing::Test {
     entry.userId = Value::text("admin");
     entry.config = Value::text("TRACE");
   }
-  ~StartupTest() override {
-    rt::session().closeAll();
-    fs::current_path(former);
-  }
+  ~StartupTest() override { rt::session().closeAll(); }
 
   // The default services, with the host environment's calls written into the trace.
   void resetServices() {
@@ -83,7 +77,7 @@ class StartupTest : public ::testing::Test {
   const Value& value(const char* name) { return t->names().value(name); }
 
   shell::testing::TempDir dir;
-  fs::path former;
+  shell::testing::InstallationHome home;
   rt::TestRuntime t;
   std::shared_ptr<rt::ScriptedHost> host;
   StartupOptions options;
@@ -140,6 +134,12 @@ TEST_F(StartupTest, StepsAndHooksRunInTheirOrderAndLaterDefaultsOverrideTheStart
   EXPECT_FALSE(value("fen_xtab").asLogical());
 }
 
+TEST_F(StartupTest, TheEntryCallRunsTheStartupThenTheMainLoopToTheShutDown) {
+  ASSERT_TRUE(vxkelvane(entry)) << shownText();
+  EXPECT_EQ(trace(), "EXISTENCE CHECK;STARTUP;AFTER USER LOGIN;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;");
+  EXPECT_FALSE(t->names().exists("pg_config"));  // the program's values end with the call
+}
+
 TEST_F(StartupTest, TheProgramValuesArePrivateToTheRun) {
   t->names().declarePublic("vx_wait");
   t->names().assign("vx_wait", Value::text("the caller's"));
@@ -168,7 +168,7 @@ TEST_F(StartupTest, AbortsUndoWhatTheStartupHasChanged) {
       {"no private work areas",
        [](StartupTest& s) { s.services.dtsess = [](std::string_view a) { return a != "START"; }; },
        "#22;abort before;", ""},
-      {"working environment not set", [](StartupTest& s) { s.services.setenv = [](bool) { return false; }; },
+      {"working environment not set", [](StartupTest& s) { s.services.setenv = [] { return false; }; },
        "#26;abort after;getout;dtsess STOP;", "Could not load Kelvane! requir"},
       {"class library missing",
        [](StartupTest& s) { s.services.addClassLibrary = [](std::string_view l) { return l != "VXFORMS"; }; },

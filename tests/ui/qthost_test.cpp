@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "ui/mainscreen.h"
 
@@ -319,6 +320,25 @@ TEST(QtHost, OpeningSomethingThatIsNeitherAFileNorAnAddressFails) {
   Fixture f;
   EXPECT_FALSE(f.host.openDocument(""));
   EXPECT_FALSE(f.host.openDocument("no-such-report.pdf"));
+}
+
+}  // namespace
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+TEST(MainScreen, ClosingItIsAShutdownRequest) {
+  Fixture f;
+  rt::TestRuntime t;
+  t->setHost(std::make_shared<rt::ScriptedHost>());
+  MainScreen screen(f.host);
+  screen.show();
+  t->names().assign("vx_reqmgr", rt::Value::logical(false));
+  EXPECT_FALSE(screen.close()) << "refused while the request manager is not running";
+  t->names().assign("vx_reqmgr", rt::Value::logical(true));
+  EXPECT_TRUE(screen.close());
+  EXPECT_EQ(t->names().value("vx_exit").asString(), "QUIT");
 }
 
 }  // namespace

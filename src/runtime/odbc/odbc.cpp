@@ -596,6 +596,14 @@ int Odbc::collect(Connection& c) {
   }
   if (w.thread.joinable()) w.thread.join();
   std::unique_ptr<Work> done = std::move(c.work);
+  // The connection's state and the error come first: making a cursor can fail, and the connection must
+  // still know where its statement stands.
+  if (done->rc < 0) recordDiagnostics(done->diags, c.secrets);
+  if (done->kind == kExec || done->kind == kMore) {
+    c.morePending = done->morePending;
+    c.moreCursor = done->cursor;
+    c.moreIndex = done->firstIndex + static_cast<int>(done->sets.size());
+  }
   for (size_t i = 0; i < done->sets.size(); ++i) {
     int n = done->firstIndex + static_cast<int>(i);
     std::string name = n == 0 ? done->cursor : done->cursor + std::to_string(n);
@@ -621,12 +629,6 @@ int Odbc::collect(Connection& c) {
       rs = std::move(fox);
     }
     deliverCursor(name, std::move(rs));
-  }
-  if (done->rc < 0) recordDiagnostics(std::move(done->diags), c.secrets);
-  if (done->kind == kExec || done->kind == kMore) {
-    c.morePending = done->morePending;
-    c.moreCursor = done->cursor;
-    c.moreIndex = done->firstIndex + static_cast<int>(done->sets.size());
   }
   if (done->rc < 0) return -1;
   if (done->kind == kMore) return done->rc == 2 ? 2 : 1;

@@ -151,8 +151,8 @@ bool plainName(const std::string& s) {
   return true;
 }
 
-const std::vector<std::string_view> kTableWords = {"SELECT",  "USE",    "GO",     "GOTO",   "SKIP",
-                                                   "REPLACE", "APPEND", "DELETE", "LOCATE", "SEEK"};
+const std::vector<std::string_view> kTableWords = {"SELECT", "USE", "GO", "GOTO", "SKIP", "REPLACE", "APPEND",
+                                                   "DELETE", "LOCATE", "SEEK", "INDEX", "REINDEX"};
 
 // One statement from its line. Errors here are kept in the statement and raised when it runs.
 Stmt compileLine(const SourceLine& sl) {

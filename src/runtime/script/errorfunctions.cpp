@@ -4,6 +4,8 @@
 #include "runtime/error.h"
 #include "runtime/functions.h"
 #include "runtime/names/names.h"
+#include "runtime/odbc/diagnostics.h"
+#include "runtime/runtime.h"
 #include "runtime/script/scriptstate.h"
 
 namespace rt {
@@ -56,8 +58,13 @@ Value program(std::vector<CallArg>& args) {
 Value aerror(std::vector<CallArg>& args) {
   const ErrorInfo& e = scriptState().lastError;
   if (!args[0].isArray()) throw Error(err::InvalidArgument);
-  if (e.number == 0) return Value::number(0);
   Array& a = *args[0].array;
+  // A pass-through error is kept until a script error comes after it (the trap clears it).
+  if (const auto* odbc = current().find<LastErrorDetails>(); odbc && odbc->number != 0) {
+    a = odbc->toArray();
+    return Value::number(static_cast<double>(a.rows()));
+  }
+  if (e.number == 0) return Value::number(0);
   a.redimension(1, 7);
   a.at(1, 1) = Value::number(e.number);
   a.at(1, 2) = Value::text(e.message);

@@ -8,6 +8,7 @@
 #include "runtime/error.h"
 #include "runtime/expr/format.h"
 #include "runtime/host/host.h"
+#include "runtime/odbc/diagnostics.h"
 #include "runtime/runtime.h"
 #include "runtime/script/lines.h"
 #include "runtime/script/program.h"
@@ -185,6 +186,8 @@ bool Interp::trap(Frame& f, const Stmt& s, const Error& e) {
     if (f.inlined) info.line = entry.line, info.lineText = entry.lineText;
   }
   st_.lastError = info;
+  // This error is newer than any the SQL pass-through recorded: AERROR() reports it from now on.
+  if (auto* odbc = current().find<LastErrorDetails>()) odbc->clear();
   if (st_.nativeTrap) {
     auto cb = st_.nativeTrap;
     try {
@@ -414,6 +417,7 @@ void Interp::set(const Stmt& s) {
     rt_.sets().escape = v == "ON";
     return;
   }
+  if (first == "ORDER") return setOrderCommand(afterWord(words));
   applySet(rt_.sets(), words);
 }
 

@@ -1,5 +1,5 @@
 // The table commands of scripts over the current data session: SELECT, USE, GO, SKIP, REPLACE,
-// APPEND BLANK, DELETE, LOCATE, SEEK and SCAN.
+// APPEND BLANK, DELETE, LOCATE, SEEK, INDEX ON, REINDEX, SET ORDER and SCAN.
 
 #include "runtime/script/tablecommands.h"
 
@@ -7,6 +7,7 @@
 
 #include "runtime/error.h"
 #include "runtime/expr/expr.h"
+#include "runtime/index/indexes.h"
 #include "runtime/script/lines.h"
 #include "runtime/script/program.h"
 #include "runtime/session/session.h"
@@ -247,20 +248,52 @@ void seekCommand(const std::string& rest) {
       order = upper(firstWord(c.text)) == "TAG" ? afterWord(c.text) : c.text;
   }
   if (!order.empty()) a->setOrder(nameOf(order));
-  uint32_t r = a->order().seek(key);
-  // The pointer goes to the record (FOUND() true) or past the end (FOUND() false).
-  if (r) {
-    a->locate(Condition{"", [] { return true; }}, RecordScope{RecordScope::Record, r});
-  } else {
-    a->goBottom();
-    if (!a->eof()) {
-      a->locate(Condition{"", [] { return false; }}, RecordScope{RecordScope::Record, a->recno()});
-      a->skip(1);
-    }
+  // SET EXACT and SET NEAR decide the match and where a miss leaves the pointer; FOUND() tells.
+  rt::seek(*a, key);
+}
+
+// INDEX ON key TAG name [OF file] [FOR cond] [ASCENDING | DESCENDING] [UNIQUE | CANDIDATE] [ADDITIVE].
+void indexCommand(const std::string& rest) {
+  auto clauses = splitClauses(rest, {"ON", "TAG", "OF", "FOR", "ASCENDING", "DESCENDING", "UNIQUE", "CANDIDATE",
+                                     "ADDITIVE", "TO", "COMPACT"});
+  std::string key;
+  IndexOnOptions o;
+  for (const auto& c : clauses) {
+    if (c.key.empty() && !c.text.empty()) throw Error(err::Syntax);
+    if (c.key == "ON") key = c.text;
+    if (c.key == "TAG") o.tag = nameOf(c.text);
+    if (c.key == "OF") o.file = nameOf(c.text);
+    if (c.key == "FOR") o.forExpr = c.text;
+    if (c.key == "DESCENDING") o.descending = true;
+    if (c.key == "UNIQUE") o.unique = true;
+    if (c.key == "CANDIDATE") o.candidate = true;
+    if (c.key == "TO") throw Error(err::NotAvailable);  // single-index files
   }
+  if (key.empty() || o.tag.empty()) throw Error(err::Syntax);
+  indexOn(session().current(), key, o);
 }
 
 }  // namespace
+
+// SET ORDER TO [[TAG] name | n] [IN alias]: the nth tag counts as TAG() does; 0 or nothing is record order.
+void setOrderCommand(const std::string& rest) {
+  std::string text = rest;
+  if (upper(firstWord(text)) == "TO") text = afterWord(text);
+  auto clauses = splitClauses(text, {"TAG", "IN", "ASCENDING", "DESCENDING", "OF"});
+  WorkArea* a = &session().current();
+  std::string tag;
+  for (const auto& c : clauses) {
+    if (c.key == "IN") a = &areaOf(c.text);
+    if ((c.key.empty() || c.key == "TAG") && !c.text.empty()) tag = c.text;
+  }
+  if (!tag.empty() && std::isdigit(static_cast<unsigned char>(tag[0]))) {
+    size_t n = static_cast<size_t>(whole(tag));
+    auto tags = tagInfos(a->table());
+    if (n > tags.size()) throw Error(err::TagNotFound);
+    tag = n == 0 ? std::string() : tags[n - 1].name;
+  }
+  setOrder(*a, nameOf(tag));
+}
 
 void tableCommand(const std::string& word, const std::string& rest) {
   if (word == "SELECT") return selectCommand(rest);
@@ -272,6 +305,8 @@ void tableCommand(const std::string& word, const std::string& rest) {
   if (word == "DELETE") return deleteCommand(rest);
   if (word == "LOCATE") return locateCommand(rest);
   if (word == "SEEK") return seekCommand(rest);
+  if (word == "INDEX") return indexCommand(rest);
+  if (word == "REINDEX") return reindex(session().current());
   throw Error(err::UnknownCommand);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The table commands of scripts (SELECT, USE, GO, SKIP, REPLACE, APPEND BLANK, DELETE, LOCATE, SEEK) and
+// The table commands of scripts (SELECT, USE, GO, SKIP, REPLACE, APPEND BLANK, DELETE, LOCATE, SEEK,
+// INDEX ON, REINDEX) and
 // the SCAN loop, over the data session of the run.
 
 #include <cstddef>
@@ -11,6 +12,8 @@ struct Stmt;
 
 // Runs one table command: `word` is the command (SELECT, USE, ...), `rest` the text after it.
 void tableCommand(const std::string& word, const std::string& rest);
+// SET ORDER: `rest` is the text after ORDER.
+void setOrderCommand(const std::string& rest);
 // One step of SCAN [FOR cond] [WHILE cond]: false when the loop ends. `state` is the loop's own.
 bool scanStep(const Stmt& scan, size_t& state, bool first);
 

@@ -132,6 +132,20 @@ void WorkArea::goTo(uint32_t recno) {
   moved();
 }
 
+void WorkArea::place(uint32_t recno, bool found) {
+  Table& t = table();
+  if (!t.exclusive()) t.refresh();
+  if (recno) {
+    t.record(recno, false);  // a search lands anywhere: read no records ahead
+    load(recno);
+    bof_ = false;
+  } else {
+    atEnd();
+  }
+  moved();
+  found_ = found;
+}
+
 // GO TOP / GO BOTTOM: the first visible record from one end of the order.
 void WorkArea::toEnd(bool top) {
   table().refresh();

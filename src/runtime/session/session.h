@@ -55,6 +55,8 @@ class WorkArea {
   void goTop();
   void goBottom();
   void skip(int64_t n = 1);  // error 4 past the end, 38 before the beginning
+  // Puts the pointer on a record (0: the end of the file) found by a search such as SEEK, and sets found().
+  void place(uint32_t recno, bool found);
 
   // The current record: bytes, and fields by index (fast) or name (error 12 when there is none).
   const char* rec() const noexcept { return rec_.data(); }

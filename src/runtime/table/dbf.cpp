@@ -132,6 +132,27 @@ Type typeOf(char t) {
 
 int32_t todayJulian() { return julianOf(current().clock().now()); }
 
+// Upper-cases the names and cuts those longer than `maxName`; a cut name that another name has already
+// ends in the smallest number that is free.
+void shortenNames(std::vector<FieldDef>& fields, size_t maxName) {
+  std::vector<std::string> taken;
+  for (auto& f : fields) {
+    f.name = upper(f.name);
+    if (f.name.size() <= maxName) taken.push_back(f.name);
+  }
+  auto isTaken = [&](const std::string& n) { return std::find(taken.begin(), taken.end(), n) != taken.end(); };
+  for (auto& f : fields) {
+    if (f.name.size() <= maxName) continue;
+    std::string cut = f.name.substr(0, maxName);
+    for (int n = 1; isTaken(cut); ++n) {
+      std::string suffix = std::to_string(n);
+      cut = f.name.substr(0, maxName - suffix.size()) + suffix;
+    }
+    f.name = cut;
+    taken.push_back(cut);
+  }
+}
+
 }  // namespace
 
 // ---- record-number order ------------------------------------------------------------------------------
@@ -277,6 +298,8 @@ void Table::parseHeader(const std::string& shownName) {
   if (bit > nullFlags_.width * 8) throw bad();
   for (const auto& f : fields_) hasAuto_ = hasAuto_ || f.autoStep != 0;
 
+  // Another user may have appended between reading the size and the header: the records come first.
+  if (static_cast<uint64_t>(headerLength_) + uint64_t{count_} * recordLength_ > size) size = store_->size();
   if (static_cast<uint64_t>(headerLength_) + uint64_t{count_} * recordLength_ > size) throw bad();
 
   int cp = CodePage::fromMark(cpMark_);
@@ -302,15 +325,15 @@ void Table::parseHeader(const std::string& shownName) {
   if (version_ == DbfVersion::Dbase3Memo) readOnly_ = true;
 }
 
-void Table::checkFields(std::vector<FieldDef>& fields, DbfVersion version) {
+void Table::checkFields(std::vector<FieldDef>& fields, DbfVersion version, size_t maxName) {
   auto fail = [](const std::string& why) { return Error::withMessage(err::InvalidArgument, why); };
   if (fields.empty() || fields.size() > 255) throw fail("A table needs between 1 and 255 fields.");
   bool visual = isVisual(version);
+  shortenNames(fields, maxName);
   std::vector<std::string> seen;
   for (auto& f : fields) {
-    f.name = upper(f.name);
     f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(f.type)));
-    if (f.name.empty() || f.name.size() > 10 || !(std::isalpha(static_cast<unsigned char>(f.name[0])) || f.name[0] == '_'))
+    if (f.name.empty() || f.name.size() > maxName || !(std::isalpha(static_cast<unsigned char>(f.name[0])) || f.name[0] == '_'))
       throw fail("Field name '" + f.name + "' is invalid.");
     for (char c : f.name)
       if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') throw fail("Field name '" + f.name + "' is invalid.");
@@ -374,7 +397,7 @@ void Table::writeHeader() {
   putLe32(p + 4, count_);
   putLe16(p + 8, static_cast<uint32_t>(headerLength_));
   putLe16(p + 10, static_cast<uint32_t>(recordLength_));
-  p[28] = static_cast<unsigned char>(isVisual(version_) && memo_ ? 0x02 : 0);
+  p[28] = static_cast<unsigned char>((isVisual(version_) && memo_ ? 0x02 : 0) | (flags_ & 0x01));
   p[29] = cpMark_;
   size_t pos = 32;
   auto descriptor = [&](const FieldDef& f, unsigned char flags) {
@@ -449,7 +472,7 @@ std::shared_ptr<Table> Table::create(const std::string& path, std::vector<FieldD
 
 std::shared_ptr<Table> Table::cursor(std::string name, std::vector<FieldDef> fields, CreateOptions options, uint64_t spillLimit) {
   if (!isVisual(options.version)) options.version = DbfVersion::Visual;
-  checkFields(fields, options.version);
+  checkFields(fields, options.version, kMaxCursorFieldName);
   std::shared_ptr<Table> t(new Table());
   t->cursor_ = true;
   t->exclusive_ = true;
@@ -493,11 +516,11 @@ uint32_t Table::recordCount() {
   return count_;
 }
 
-const char* Table::record(uint32_t recno) {
+const char* Table::record(uint32_t recno, bool readAhead) {
   if (recno >= windowStart_ && recno < windowStart_ + windowCount_)
     return window_.data() + size_t{recno - windowStart_} * recordLength_;
   if (recno == 0 || (recno > count_ && recno > recordCount())) throw Error(err::RecordOutOfRange);
-  uint32_t per = std::max<uint32_t>(1, static_cast<uint32_t>(kWindowBytes / recordLength_));
+  uint32_t per = readAhead ? std::max<uint32_t>(1, static_cast<uint32_t>(kWindowBytes / recordLength_)) : 1;
   uint32_t start = recno;
   // Moving backwards, the window ends at the record asked for.
   if (windowCount_ && recno + 1 == windowStart_) start = recno > per ? recno - per + 1 : 1;
@@ -559,7 +582,20 @@ void Table::writeRecord(uint32_t recno, std::string_view rec) {
   store_->write(static_cast<uint64_t>(headerLength_) + uint64_t{recno - 1} * recordLength_, rec.data(), rec.size());
   if (recno >= windowStart_ && recno < windowStart_ + windowCount_)
     std::memcpy(window_.data() + size_t{recno - windowStart_} * recordLength_, rec.data(), rec.size());
-  if (!dateWritten_) writeCount();
+  if (!dateWritten_) {
+    // The first write of an open also dates the header. Others may have appended since this open read
+    // the count: take it fresh under the header lock, or their records would drop out of the count.
+    bool shared = !exclusive_ && !cursor_;
+    if (shared) store_->lock(lockat::kHeader, 1, true, true);
+    try {
+      if (shared) recordCount();
+      writeCount();
+    } catch (...) {
+      if (shared) store_->unlock(lockat::kHeader, 1);
+      throw;
+    }
+    if (shared) store_->unlock(lockat::kHeader, 1);
+  }
   for (auto& o : observers_) o->replaced(recno, before, rec);
 }
 
@@ -867,6 +903,14 @@ bool Table::appendAllowed() {
   if (!store_->lock(lockat::kFile, 1, false, false)) return false;
   store_->unlock(lockat::kFile, 1);
   return true;
+}
+
+void Table::setStructuralIndex(bool on) {
+  unsigned char f = static_cast<unsigned char>(on ? (flags_ | 0x01) : (flags_ & ~0x01));
+  if (f == flags_) return;
+  checkWritable();
+  flags_ = f;
+  store_->write(28, &flags_, 1);
 }
 
 Order* Table::findOrder(std::string_view name) const {

@@ -26,8 +26,12 @@
 
 namespace rt {
 
+// A table file holds 10 characters of a field name; a cursor, living in memory, keeps names up to this.
+inline constexpr size_t kMaxFileFieldName = 10;
+inline constexpr size_t kMaxCursorFieldName = 128;
+
 struct FieldDef {
-  std::string name;  // upper case, at most 10 characters
+  std::string name;  // upper case, at most 10 characters in a table file, kMaxCursorFieldName in a cursor
   char type = 'C';
   int width = 0;
   int decimals = 0;
@@ -77,7 +81,9 @@ class Table {
   Table& operator=(const Table&) = delete;
 
   // Checks a field list for CREATE TABLE / CURSOR and fills in fixed widths; error 11 on a bad one.
-  static void checkFields(std::vector<FieldDef>& fields, DbfVersion version);
+  // Names longer than `maxName` are cut to it, a cut that meets another name ending in a number that
+  // makes it unique (CUSTOMER_NAME and CUSTOMER_NO become CUSTOMER_N and CUSTOMER_1).
+  static void checkFields(std::vector<FieldDef>& fields, DbfVersion version, size_t maxName = kMaxFileFieldName);
 
   const std::string& path() const noexcept { return path_; }
   const std::string& memoPath() const noexcept { return memoPath_; }
@@ -106,7 +112,8 @@ class Table {
   uint32_t knownCount() const noexcept { return count_; }
 
   // Record bytes (deletion mark first). The pointer is valid until the next call on this table.
-  const char* record(uint32_t recno);
+  // Without `readAhead` only this record is read (random access, such as an index search).
+  const char* record(uint32_t recno, bool readAhead = true);
   // Drops what was read ahead, so the next read sees other users' writes.
   void refresh() noexcept { windowCount_ = 0; }
   // A blank record: blanks, zeros for binary fields, every nullable field null.
@@ -153,6 +160,10 @@ class Table {
   const std::vector<std::shared_ptr<Order>>& orders() const noexcept { return orders_; }
   void addObserver(std::shared_ptr<TableObserver> o) { observers_.push_back(std::move(o)); }
   NaturalOrder& naturalOrder() noexcept { return natural_; }
+  const std::vector<std::shared_ptr<TableObserver>>& observers() const noexcept { return observers_; }
+  // The header's mark that the table has a structural index (a compound index file of the same stem).
+  bool hasStructuralIndex() const noexcept { return (flags_ & 0x01) != 0; }
+  void setStructuralIndex(bool on);
 
   // Encodes and decodes text through the table's code page.
   std::string toFile(std::string_view utf8) const;

@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "runtime/error.h"
+#include "runtime/index/indexes.h"
+#include "runtime/session/session.h"
 #include "runtime/table/dbf.h"
 
 namespace systables::install {
@@ -23,10 +25,33 @@ rt::DbfVersion versionFor(const std::vector<FieldSpec>& fields) {
 }
 
 void removeTable(const fs::path& dbf) {
-  for (const char* ext : {".DBF", ".FPT", ".CDX"}) fs::remove(fs::path(dbf).replace_extension(ext));
+  for (const char* ext : {".DBF", ".FPT", ".CDX", ".cdx", ".fpt"}) fs::remove(fs::path(dbf).replace_extension(ext));
 }
 
-void writeTable(const fs::path& path, const std::vector<FieldSpec>& fields, const std::vector<Row>& rows) {
+// Builds the table's index tags from its rows, in the structural index beside it.
+void writeTags(const fs::path& path, const std::vector<TagSpec>& tags) {
+  if (tags.empty()) return;
+  rt::Session& s = rt::session();
+  int former = s.selected();
+  rt::UseOptions o;
+  o.exclusive = true;
+  o.area = 0;
+  rt::WorkArea& area = s.use(path.string(), o);
+  for (const TagSpec& tag : tags) {
+    rt::IndexOnOptions io;
+    io.tag = tag.name;
+    io.forExpr = tag.forExpr;
+    io.descending = (tag.flags & TagDescending) != 0;
+    io.unique = (tag.flags & TagUnique) != 0;
+    io.candidate = (tag.flags & TagCandidate) != 0;
+    rt::indexOn(area, tag.key, io);
+  }
+  s.close(area.number());
+  s.select(former);
+}
+
+void writeTable(const fs::path& path, const std::vector<FieldSpec>& fields, const std::vector<Row>& rows,
+                const std::vector<TagSpec>& tags = {}) {
   fs::create_directories(path.parent_path());
   removeTable(path);
   std::vector<rt::FieldDef> defs;
@@ -44,6 +69,8 @@ void writeTable(const fs::path& path, const std::vector<FieldSpec>& fields, cons
     for (size_t i = 0; i < fields.size(); ++i) t->put(rec, static_cast<int>(i), r[i]);
     t->append(rec);
   }
+  t.reset();
+  writeTags(path, tags);
 }
 
 std::string slurp(const fs::path& f) {
@@ -106,13 +133,13 @@ void DbfWriter::write(const fs::path& root, const Installation& inst) {
   const TableData* sysobj = inst.find("VXSYSOBJ");
   for (const TableData& t : inst.tables) {
     if (&t != sysobj) {
-      writeTable(root / t.file, t.fields, t.rows);
+      writeTable(root / t.file, t.fields, t.rows, t.tags);
       continue;
     }
     std::vector<Row> rows = t.rows;
     for (const Installation::StructureRow& s : inst.structureRows)
       t.set(rows.at(s.row), "obj_memo", rt::Value::blob(structureFile(*s.described, root)));
-    writeTable(root / t.file, t.fields, rows);
+    writeTable(root / t.file, t.fields, rows, t.tags);
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers for the pass-through tests: call a registered function as an expression would, make a
-// temporary folder, and read a delivered result.
+// temporary folder, and read the cursor a result became.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -54,14 +54,22 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The rows of the cursor open under `alias` in the current data session.
 inline const rt::ResultSet& cursor(const std::string& alias) {
-  const rt::ResultSet* rs = rt::current().get<rt::ResultCursors>().find(alias);
+  const rt::ResultSet* rs = rt::findCursor(alias);
   if (!rs) throw std::runtime_error("no cursor " + alias);
   return *rs;
 }
 
+// A text field's value without the blanks that pad it to its width.
+inline std::string trimmed(const rt::Value& v) {
+  std::string s = v.asString();
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
 inline bool hasCursor(const std::string& alias) {
-  return rt::current().get<rt::ResultCursors>().find(alias) != nullptr;
+  return rt::findCursor(alias) != nullptr;
 }
 
 inline const rt::LastErrorDetails& lastError() {
@@ -75,5 +83,26 @@ inline std::string allErrorText() {
   for (const auto& d : e.odbc) all += "\n" + d.message + "\n" + d.sqlState;
   return all;
 }
+
+inline const char* const kSqliteDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+
+// A fresh run with a SQLite database file of its own, reached through the pass-through functions.
+class SqliteTest : public ::testing::Test {
+ protected:
+  int open() {
+    int h = code("SQLSTRINGCONNECT",
+                 {T(std::string("DRIVER=") + kSqliteDriver + ";Database=" + dir.file("t.db"))});
+    EXPECT_GT(h, 0) << allErrorText();
+    return h;
+  }
+  int exec(int h, const std::string& sql, const std::string& cursor = {}) {
+    std::vector<rt::Value> args{N(h), T(sql)};
+    if (!cursor.empty()) args.push_back(T(cursor));
+    return code("SQLEXEC", args);
+  }
+
+  TempDir dir;
+  rt::TestRuntime rt;
+};
 
 }  // namespace kvtest

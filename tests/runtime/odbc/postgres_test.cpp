@@ -17,6 +17,8 @@
 
 #include "passthrough.h"
 #include "runtime/error.h"
+#include "runtime/expr/expr.h"
+#include "runtime/session/session.h"
 #include "runtime/value/date.h"
 
 using namespace kvtest;
@@ -210,8 +212,15 @@ TEST_F(Postgres, TwoResultSetsOfOneBatch) {
   // In batch mode both arrive at once, the second under the next name of the series.
   EXPECT_EQ(2, code("SQLEXEC", {N(h), T(batch), T("res")})) << allErrorText();
   EXPECT_EQ(1, cursor("res").rows.at(0).at(0).asInteger());
-  EXPECT_EQ("x", cursor("res1").rows.at(0).at(0).asString());
+  EXPECT_EQ("x    ", cursor("res1").rows.at(0).at(0).asString());
   EXPECT_EQ(2, cursor("res1").rows.at(0).at(1).asInteger());
+  // Each set is a cursor of its own work area; the last one made is the selected area.
+  rt::Session& s = rt::session();
+  ASSERT_TRUE(s.find("res") && s.find("res1"));
+  EXPECT_NE(s.find("res")->number(), s.find("res1")->number());
+  EXPECT_EQ(s.find("res1")->number(), s.selected());
+  EXPECT_EQ(1, rt::Expr::compile("res.a").eval().asNumber());
+  EXPECT_EQ(2, rt::Expr::compile("c").eval().asNumber());
 
   // Without batch mode the second waits for SQLMORERESULTS.
   ASSERT_EQ(1, code("SQLSETPROP", {N(h), T("BatchMode"), rt::Value::logical(false)}));
@@ -219,7 +228,7 @@ TEST_F(Postgres, TwoResultSetsOfOneBatch) {
   EXPECT_TRUE(hasCursor("one"));
   EXPECT_FALSE(hasCursor("one1"));
   EXPECT_EQ(1, code("SQLMORERESULTS", {N(h)})) << allErrorText();
-  EXPECT_EQ("x", cursor("one1").rows.at(0).at(0).asString());
+  EXPECT_EQ("x    ", cursor("one1").rows.at(0).at(0).asString());
   EXPECT_EQ(2, code("SQLMORERESULTS", {N(h)}));
 }
 

@@ -15,7 +15,7 @@ using namespace kvtest;
 
 namespace {
 
-const char* kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+const char* const kDriver = kSqliteDriver;
 
 // Data sources of this test program only: the driver manager reads these files instead of the machine's.
 // It reads them once per process, so they are set up before the first test.
@@ -40,22 +40,7 @@ class OdbcFiles : public ::testing::Environment {
 };
 const auto* const odbcFiles = ::testing::AddGlobalTestEnvironment(new OdbcFiles);
 
-class SqliteOdbc : public ::testing::Test {
- protected:
-  int open() {
-    int h = code("SQLSTRINGCONNECT", {T(std::string("DRIVER=") + kDriver + ";Database=" + dir.file("t.db"))});
-    EXPECT_GT(h, 0) << allErrorText();
-    return h;
-  }
-  int exec(int h, const std::string& sql, const std::string& cursor = {}) {
-    std::vector<rt::Value> args{N(h), T(sql)};
-    if (!cursor.empty()) args.push_back(T(cursor));
-    return code("SQLEXEC", args);
-  }
-
-  TempDir dir;
-  rt::TestRuntime rt;
-};
+using SqliteOdbc = SqliteTest;
 
 TEST_F(SqliteOdbc, CreateInsertSelectMapsTypesValuesAndNulls) {
   int h = open();
@@ -83,14 +68,14 @@ TEST_F(SqliteOdbc, CreateInsertSelectMapsTypesValuesAndNulls) {
   ASSERT_EQ(std::size(cols), rs.columns.size());
   for (size_t i = 0; i < std::size(cols); ++i) {
     SCOPED_TRACE(cols[i].name);
-    EXPECT_EQ(cols[i].name, rs.columns[i].name);
+    EXPECT_EQ(rt::upperName(cols[i].name), rs.columns[i].name);  // a cursor's field names are upper case
     EXPECT_EQ(cols[i].type, rs.columns[i].type);
     EXPECT_EQ(cols[i].width, rs.columns[i].width);
   }
   ASSERT_EQ(2u, rs.rows.size());
   const auto& r = rs.rows[0];
   EXPECT_EQ(1, r[0].asInteger());
-  EXPECT_EQ("abc", r[1].asString());
+  EXPECT_EQ("abc" + std::string(17, ' '), r[1].asString());  // padded to its width
   EXPECT_EQ("a long note", r[2].asString());
   EXPECT_EQ(rt::Type::Memo, r[2].type());
   EXPECT_DOUBLE_EQ(0.5, r[4].asNumber());
@@ -114,7 +99,7 @@ TEST_F(SqliteOdbc, ColumnNamesBecomeUniqueFieldNames) {
   ASSERT_EQ(1, exec(h, "SELECT 1, 2 AS v, 3 AS V, 4 AS \"two words\""));
   std::vector<std::string> names;
   for (const auto& c : cursor("SQLRESULT").columns) names.push_back(c.name);
-  EXPECT_EQ((std::vector<std::string>{"exp_1", "v", "V_3", "two_words"}), names);
+  EXPECT_EQ((std::vector<std::string>{"EXP_1", "V", "V_3", "TWO_WORDS"}), names);
 }
 
 TEST_F(SqliteOdbc, RowLimitAndDefaultCursor) {
@@ -160,7 +145,7 @@ TEST_F(SqliteOdbc, CatalogueListsTablesAndColumns) {
   int nameCol = tabs.columnIndex("TABLE_NAME");
   ASSERT_GE(nameCol, 0);
   ASSERT_EQ(1u, tabs.rows.size());
-  EXPECT_EQ("cust", tabs.rows[0][nameCol].asString());
+  EXPECT_EQ("cust", trimmed(tabs.rows[0][nameCol]));
 
   ASSERT_EQ(1, code("SQLCOLUMNS", {N(h), T("cust"), T("FOXPRO"), T("cols")})) << allErrorText();
   const auto& cols = cursor("cols");
@@ -172,7 +157,7 @@ TEST_F(SqliteOdbc, CatalogueListsTablesAndColumns) {
   };
   const Expect want[] = {{"id", "I", 4}, {"name", "C", 30}, {"born", "D", 8}};
   for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(want[i].name, cols.rows[i][0].asString());
+    EXPECT_EQ(want[i].name, trimmed(cols.rows[i][0]));
     EXPECT_EQ(want[i].type, cols.rows[i][1].asString());
     EXPECT_EQ(want[i].width, cols.rows[i][2].asNumber());
   }

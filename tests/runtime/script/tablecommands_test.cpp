@@ -54,6 +54,38 @@ TEST_F(TableScriptTest, MovesChangesAndFindsRecords) {
   EXPECT_EQ(plainText(a.get("AGE")), "46");
 }
 
+TEST_F(TableScriptTest, IndexOnSetOrderAndSeekFindByKey) {
+  execScript(
+      "INDEX ON UPPER(name) TAG uname\n"
+      "INDEX ON age TAG age DESCENDING FOR age > 18\n"
+      "first = RECNO()\n"
+      "SET ORDER TO TAG uname\n"
+      "SEEK 'BO'\nbob = RECNO()\nhit = FOUND()\n"
+      "SEEK 'BX'\nmiss = FOUND()\nat_end = EOF()\n"
+      "SET NEAR ON\nSEEK 'BX'\nnear = RECNO()\nSET NEAR OFF\n"
+      "SET ORDER TO 2\nname2 = ORDER()\n"
+      "SEEK 45\ncy = RECNO()\n"
+      "REINDEX\n"
+      "SET ORDER TO\nnone = ORDER()\n");
+  EXPECT_EQ(value("first"), "3");  // the oldest adult first
+  EXPECT_EQ(value("bob"), "2");
+  EXPECT_EQ(value("hit"), ".T.");
+  EXPECT_EQ(value("miss"), ".F.");
+  EXPECT_EQ(value("at_end"), ".T.");
+  EXPECT_EQ(value("near"), "3");
+  EXPECT_EQ(value("name2"), "AGE");
+  EXPECT_EQ(value("cy"), "3");
+  EXPECT_EQ(value("none"), "");
+  for (auto [text, number] : {std::pair{"SET ORDER TO nosuch", err::TagNotFound}, {"SEEK 'A'", err::NoOrder}}) {
+    try {
+      execScript(text);
+      ADD_FAILURE() << text;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), number) << text;
+    }
+  }
+}
+
 TEST_F(TableScriptTest, ScanVisitsTheMatchingRecordsInItsOwnArea) {
   session().createCursor("other", {FieldDef{"N", 'N', 3, 0}});
   execScript(
@@ -85,45 +117,9 @@ TEST_F(TableScriptTest, UseOpensAndClosesTables) {
   EXPECT_EQ(value("closed"), ".F.");
 }
 
-// An index on NAME in the order of the names, enough for SEEK: keys are the trimmed names.
-class NameOrder final : public Order {
- public:
-  explicit NameOrder(Table& t) : t_(t) {}
-  std::string name() const override { return "BYNAME"; }
-  uint32_t first() override { return sorted().empty() ? 0 : sorted().front(); }
-  uint32_t last() override { return sorted().empty() ? 0 : sorted().back(); }
-  uint32_t next(uint32_t recno) override { return step(recno, 1); }
-  uint32_t prev(uint32_t recno) override { return step(recno, -1); }
-  uint32_t seek(const Value& key) override {
-    for (uint32_t r : sorted())
-      if (nameOf(r) == key.asString()) return r;
-    return 0;
-  }
-
- private:
-  std::string nameOf(uint32_t r) {
-    std::string n = t_.get(t_.record(r), 0).asString();
-    return n.substr(0, n.find_last_not_of(' ') + 1);
-  }
-  std::vector<uint32_t> sorted() {
-    std::vector<uint32_t> out;
-    for (uint32_t r = 1; r <= t_.recordCount(); ++r) out.push_back(r);
-    std::sort(out.begin(), out.end(), [&](uint32_t a, uint32_t b) { return nameOf(a) < nameOf(b); });
-    return out;
-  }
-  uint32_t step(uint32_t recno, int by) {
-    auto s = sorted();
-    auto it = std::find(s.begin(), s.end(), recno);
-    if (it == s.end()) return 0;
-    if (by < 0) return it == s.begin() ? 0 : *(it - 1);
-    return it + 1 == s.end() ? 0 : *(it + 1);
-  }
-  Table& t_;
-};
-
 TEST_F(TableScriptTest, SeekFindsAKeyOrLeavesThePointerAtTheEnd) {
-  session().current().table().addOrder(std::make_shared<NameOrder>(session().current().table()));
   execScript(
+      "INDEX ON name TAG byname\nSET ORDER TO 0\n"
       "SEEK 'Cy' ORDER BYNAME\nhit = FOUND()\nhit_at = RECNO()\n"
       "SEEK 'Dora'\nmiss = FOUND()\nmiss_eof = EOF()\n"
       "SEEK 'Ann'\nagain = RECNO()");

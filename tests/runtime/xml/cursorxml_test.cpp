@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "runtime/error.h"
+#include "runtime/expr/chars.h"
 #include "runtime/functions.h"
 #include "runtime/runtime.h"
 #include "runtime/value/date.h"
@@ -202,7 +203,13 @@ TEST(CursorXml, FunctionsWriteAVariableOrAFileAndReadBackIntoACursor) {
   std::string xml = rt->names().value("lcXml").asString();
   EXPECT_NE(std::string::npos, xml.find("<items>"));
   EXPECT_EQ(3, callFn("XMLTOCURSOR", {Value::text(xml), Value::text("back")}).asNumber());
-  expectEqual(everyType(), *rt::findCursor("BACK"));
+  // Read back from the cursor, a text field's values are padded to its width.
+  rt::ResultSet padded = everyType();
+  for (auto& row : padded.rows) {
+    std::string s = row[0].asString();
+    row[0] = Value::text(s + std::string(20 - rt::chars::count(s), ' '));
+  }
+  expectEqual(padded, *rt::findCursor("BACK"));
 
   // A file, and a row limit.
   std::string tmpl = (std::filesystem::temp_directory_path() / "kvxml.XXXXXX").string();

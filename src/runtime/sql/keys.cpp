@@ -1,0 +1,105 @@
+#include "runtime/sql/keys.h"
+
+#include <cstring>
+#include <functional>
+#include <string_view>
+
+#include "runtime/expr/compare.h"
+
+namespace rt::sql {
+
+namespace {
+
+uint64_t mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  return h;
+}
+
+uint64_t hashDouble(double d) {
+  if (d == 0) d = 0;  // -0 and 0 are one key
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return mix(bits);
+}
+
+std::string_view trimmed(const std::string& s) {
+  size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return {s.data(), n};
+}
+
+}  // namespace
+
+uint64_t hashValue(const Value& v) {
+  if (v.isNull()) return 0x9e3779b97f4a7c15ULL;
+  switch (v.type()) {
+    case Type::Text:
+    case Type::Memo:
+    case Type::Blob: return std::hash<std::string_view>{}(trimmed(v.asString()));
+    case Type::Date: return hashDouble(static_cast<double>(v.julianDay()) * 86400000.0);
+    case Type::DateTime: return hashDouble(static_cast<double>(v.millis()));
+    case Type::Logical: return v.asLogical() ? 1 : 2;
+    default: return v.isNumeric() ? hashDouble(v.asNumber()) : 3;
+  }
+}
+
+bool sameValue(const Value& a, const Value& b) {
+  if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+  if (a.isText() && b.isText()) return trimmed(a.asString()) == trimmed(b.asString());
+  if (a.isNumeric() && b.isNumeric()) return a.asNumber() == b.asNumber();
+  if (a.isDateLike() && b.isDateLike()) return compareValues(a, b, TextMatch::Padded) == 0;
+  if (a.type() == Type::Logical && b.type() == Type::Logical) return a.asLogical() == b.asLogical();
+  return a.identical(b);
+}
+
+uint64_t KeyTable::hash(const Value* key) const {
+  uint64_t h = 0x84222325cbf29ce4ULL;
+  for (size_t i = 0; i < width_; ++i) h = mix(h ^ hashValue(key[i])) + i;
+  return h;
+}
+
+int32_t KeyTable::lookup(const Value* key, uint64_t h) const {
+  if (heads_.empty()) return -1;
+  for (int32_t n = heads_[h & (heads_.size() - 1)]; n >= 0; n = next_[static_cast<size_t>(n)]) {
+    if (hashes_[static_cast<size_t>(n)] != h) continue;
+    const Value* k = this->key(n);
+    bool same = true;
+    for (size_t i = 0; i < width_ && same; ++i) same = sameValue(k[i], key[i]);
+    if (same) return n;
+  }
+  return -1;
+}
+
+int32_t KeyTable::find(const Value* key) const { return lookup(key, hash(key)); }
+
+void KeyTable::grow() {
+  heads_.assign(heads_.empty() ? 1024 : heads_.size() * 2, -1);
+  for (size_t n = 0; n < hashes_.size(); ++n) {
+    size_t b = hashes_[n] & (heads_.size() - 1);
+    next_[n] = heads_[b];
+    heads_[b] = static_cast<int32_t>(n);
+  }
+}
+
+int32_t KeyTable::findOrAdd(const Value* key, bool& added) {
+  uint64_t h = hash(key);
+  int32_t n = lookup(key, h);
+  added = n < 0;
+  if (!added) return n;
+  n = static_cast<int32_t>(hashes_.size());
+  keys_.insert(keys_.end(), key, key + width_);
+  hashes_.push_back(h);
+  next_.push_back(-1);
+  if (hashes_.size() * 2 > heads_.size()) {
+    grow();
+  } else {
+    size_t b = h & (heads_.size() - 1);
+    next_.back() = heads_[b];
+    heads_[b] = n;
+  }
+  return n;
+}
+
+}  // namespace rt::sql

@@ -1,0 +1,119 @@
+#pragma once
+// Expression nodes that SQL adds to the language: table columns read from a block's rows, aggregate
+// values of the current group, comparisons under SET ANSI, LIKE, IN, BETWEEN, IS NULL and sub-queries.
+
+#include <memory>
+#include <optional>
+
+#include "runtime/expr/compare.h"
+#include "runtime/expr/nodes.h"
+#include "runtime/sql/keys.h"
+#include "runtime/sql/query.h"
+
+namespace rt::sql {
+
+class ColumnNode : public expr::Node {
+ public:
+  ColumnNode(int level, int source, int slot, Type type) : level_(level), source_(source), slot_(slot), type_(type) {}
+  Value eval(Runtime&) override;
+  int level() const noexcept { return level_; }
+  int source() const noexcept { return source_; }
+
+ private:
+  int level_, source_, slot_;
+  Type type_;
+};
+
+// The record the block's first table's current row was read from.
+class RecnoNode : public expr::Node {
+ public:
+  Value eval(Runtime&) override {
+    const Frame* f = currentFrame();
+    return Value::number(f->query->sources()[0]->recnos[static_cast<size_t>(f->tuple[0])], 10, 0);
+  }
+};
+
+class AggregateNode : public expr::Node {
+ public:
+  explicit AggregateNode(int slot) : slot_(slot) {}
+  Value eval(Runtime&) override { return currentFrame()->aggs[slot_]; }
+
+ private:
+  int slot_;
+};
+
+class CompareNode : public expr::Node {
+ public:
+  CompareNode(expr::Op op, expr::NodePtr l, expr::NodePtr r, TextMatch rule)
+      : op_(op), l_(std::move(l)), r_(std::move(r)), rule_(rule) {}
+  Value eval(Runtime& rt) override;
+
+ private:
+  expr::Op op_;
+  expr::NodePtr l_, r_;
+  TextMatch rule_;
+};
+
+class LikeNode : public expr::Node {
+ public:
+  LikeNode(expr::NodePtr v, expr::NodePtr pattern, bool negated)
+      : v_(std::move(v)), p_(std::move(pattern)), negated_(negated) {}
+  Value eval(Runtime& rt) override;
+
+ private:
+  expr::NodePtr v_, p_;
+  bool negated_;
+};
+
+// value [NOT] IN (list) and value [NOT] BETWEEN low AND high; value IS [NOT] NULL below.
+class ListNode : public expr::Node {
+ public:
+  enum Kind { In, Between };
+  ListNode(Kind kind, std::vector<expr::NodePtr> args, bool negated, TextMatch rule)
+      : kind_(kind), args_(std::move(args)), negated_(negated), rule_(rule) {}
+  Value eval(Runtime& rt) override;
+
+ private:
+  Value in(Runtime& rt);
+  Value between(Runtime& rt);
+  Kind kind_;
+  std::vector<expr::NodePtr> args_;  // the value first
+  bool negated_;
+  TextMatch rule_;
+};
+
+class IsNullNode : public expr::Node {
+ public:
+  IsNullNode(expr::NodePtr v, bool negated) : v_(std::move(v)), negated_(negated) {}
+  Value eval(Runtime& rt) override {
+    Value v = v_->eval(rt);
+    return Value::logical(v.isNull() != negated_);
+  }
+
+ private:
+  expr::NodePtr v_;
+  bool negated_;
+};
+
+// A sub-query: EXISTS, value [NOT] IN (SELECT ...), or (SELECT ...) as a value. A sub-query that reads no
+// row of the enclosing block runs once; one that does runs again for each row.
+class SubqueryNode : public expr::Node {
+ public:
+  enum Kind { Exists, In, Scalar };
+  SubqueryNode(Kind kind, std::unique_ptr<Query> q, expr::NodePtr value, bool negated);
+  ~SubqueryNode() override;
+  Value eval(Runtime& rt) override;
+
+ private:
+  const Rows& rows();
+  Kind kind_;
+  std::unique_ptr<Query> q_;
+  expr::NodePtr value_;
+  bool negated_;
+  bool cached_ = false;
+  Rows rows_;
+  std::optional<KeyTable> set_;
+  bool setHasNull_ = false;
+};
+
+}  // namespace rt::sql

@@ -1,0 +1,966 @@
+#include "runtime/sql/query.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <numeric>
+
+#include "runtime/error.h"
+#include "runtime/expr/chars.h"
+#include "runtime/names/names.h"
+#include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "runtime/sql/indexuse.h"
+#include "runtime/sql/nodes.h"
+
+namespace rt::sql {
+
+namespace {
+
+thread_local const Frame* activeFrame = nullptr;
+
+// Makes a frame the current one for the evaluations in its lifetime.
+struct FrameScope {
+  explicit FrameScope(const Frame* f) : saved(activeFrame) { activeFrame = f; }
+  ~FrameScope() { activeFrame = saved; }
+  const Frame* saved;
+};
+
+std::string normalized(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ' && c != '\t') out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool test(const Value& v) {
+  if (v.type() != Type::Logical) throw Error(err::DataTypeMismatch);
+  return !v.isNull() && v.asLogical();
+}
+
+bool containsAggregate(const SExpr& e) {
+  if (e.kind == SExpr::Aggregate) return true;
+  return std::any_of(e.args.begin(), e.args.end(), [](const SExprPtr& a) { return containsAggregate(*a); });
+}
+
+void conjuncts(const SExpr* e, std::vector<const SExpr*>& out) {
+  if (!e) return;
+  if (e->kind == SExpr::Binary && e->op == expr::Op::And) {
+    conjuncts(e->args[0].get(), out);
+    conjuncts(e->args[1].get(), out);
+  } else {
+    out.push_back(e);
+  }
+}
+
+// Where a table of the FROM list comes from: an open work area under that alias, else a file.
+std::shared_ptr<Table> openSource(const std::string& name) {
+  Session& s = session();
+  if (WorkArea* a = s.find(name)) return a->tablePtr();
+  std::string file = name;
+  std::filesystem::path p(file);
+  if (!p.has_extension()) file += ".dbf";
+  std::string stem = std::filesystem::path(file).stem().string();
+  if (WorkArea* a = s.find(stem); a && a->used() && !a->table().isCursor() &&
+                                 std::filesystem::absolute(file).lexically_normal() == a->table().path())
+    return a->tablePtr();
+  if (!std::filesystem::exists(file)) throw Error(err::FileNotFound, file);
+  UseOptions o;
+  o.area = 0;
+  o.alias = stem;
+  for (int n = 1; s.find(o.alias); ++n) o.alias = stem + "_" + std::to_string(n);  // the name is taken
+  return s.use(file, o).tablePtr();
+}
+
+}  // namespace
+
+const Frame* currentFrame() { return activeFrame; }
+
+int Source::slot(int field) {
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (fields[i] == field) return static_cast<int>(i);
+  fields.push_back(field);
+  return static_cast<int>(fields.size() - 1);
+}
+
+enum class AggKind { Count, Sum, Avg, Min, Max };
+
+struct AggSpec {
+  AggKind kind;
+  bool distinct = false;
+  expr::NodePtr arg;  // null: COUNT(*)
+};
+
+struct Conj {
+  expr::NodePtr node;
+  uint64_t refs = 0;
+  bool late = false;  // reads a sub-query or an enclosing block: evaluated on whole rows only
+  const SExpr* e = nullptr;
+};
+
+struct JoinKey {
+  expr::NodePtr probe, build;
+};
+
+struct Step {
+  JoinKind kind = JoinKind::Comma;
+  std::vector<JoinKey> keys;
+  std::vector<expr::NodePtr> conds;
+};
+
+struct Query::Impl {
+  const Select* s = nullptr;
+  bool ordered = true;
+  bool grouped = false;
+  bool hasOuterJoin = false;
+  std::vector<expr::NodePtr> items;  // visible columns, then hidden sort keys
+  std::vector<ColumnInfo> infos;
+  std::vector<Step> steps;  // steps[k] adds source k (k >= 1)
+  std::vector<expr::NodePtr> finalFilter;
+  std::vector<expr::NodePtr> groupKeys;
+  std::vector<AggSpec> aggs;
+  expr::NodePtr having;
+  std::vector<std::pair<size_t, bool>> order;
+  std::vector<const SExpr*> groupExprs;
+  std::vector<std::unique_ptr<SExpr>> owned;  // select items that GROUP BY n refers to, copied
+};
+
+// Binds parsed expressions to a block: names to columns of its tables (or of enclosing blocks, or to named
+// values), aggregates to the group's slots, sub-queries to blocks of their own.
+struct Binder {
+  Query& q;
+  Query::Impl& im;
+  bool groupContext = false;  // aggregates allowed
+  bool itemAliases = false;   // a bare name may be the AS name of a select item (HAVING, ORDER BY)
+  bool inAggregate = false;
+  uint64_t refs = 0;
+  bool late = false;
+  const FieldDef* plainColumn = nullptr;  // the field when the whole expression is one column of the block
+  const FieldDef* aggregateArg = nullptr;  // the field an aggregate's argument is, if it is one
+
+  struct Found {
+    int level = -1, source = -1, field = -1;
+    const Query* owner = nullptr;
+  };
+
+  Found find(const std::string& alias, const std::string& name) {
+    std::string ua = chars::upper(alias);
+    int level = 0;
+    for (const Query* b = &q; b; b = b->outer_, ++level) {
+      Found f;
+      for (size_t i = 0; i < b->sources_.size(); ++i) {
+        const Source& s = *b->sources_[i];
+        if (!alias.empty()) {
+          if (s.alias != ua) continue;
+          int fi = s.table->fieldIndex(name);
+          if (fi < 0) throw Error(err::SqlColumnNotFound, chars::upper(alias) + "." + chars::upper(name));
+          return Found{level, static_cast<int>(i), fi, b};
+        }
+        int fi = s.table->fieldIndex(name);
+        if (fi < 0) continue;
+        if (f.source >= 0) throw Error(err::SqlAmbiguous, chars::upper(name));
+        f = Found{level, static_cast<int>(i), fi, b};
+      }
+      if (f.source >= 0) return f;
+    }
+    return {};
+  }
+
+  expr::NodePtr column(const Found& f) {
+    Source& s = *f.owner->sources_[static_cast<size_t>(f.source)];
+    const FieldDef& def = s.table->fields()[static_cast<size_t>(f.field)];
+    if (f.level == 0) {
+      refs |= uint64_t{1} << f.source;
+      plainColumn = &def;
+    } else {
+      late = true;
+      int level = 0;
+      for (const Query* b = &q; level < f.level; b = b->outer_, ++level) b->correlated_ = true;
+    }
+    return std::make_unique<ColumnNode>(f.level, f.source, s.slot(f.field), static_cast<Type>(def.type));
+  }
+
+  std::vector<expr::NodePtr> all(const std::vector<SExprPtr>& args, size_t from = 0) {
+    std::vector<expr::NodePtr> out;
+    for (size_t i = from; i < args.size(); ++i) out.push_back(bind(*args[i]));
+    return out;
+  }
+
+  std::unique_ptr<Query> subquery(const SExpr& e) {
+    late = true;
+    return std::make_unique<Query>(*e.sub, &q);
+  }
+
+  expr::NodePtr bind(const SExpr& e) {
+    TextMatch rule = ansiMatch();
+    const FieldDef* keep = nullptr;
+    expr::NodePtr n;
+    switch (e.kind) {
+      case SExpr::Const: n = std::make_unique<expr::ConstNode>(e.value); break;
+      case SExpr::RecNo:
+        refs |= 1;
+        n = std::make_unique<RecnoNode>();
+        break;
+      case SExpr::MemVar: n = std::make_unique<expr::NameNode>(e.name, true); break;
+      case SExpr::Name: {
+        Found f = find(e.alias, e.name);
+        if (f.source >= 0) return column(f);
+        if (!e.alias.empty()) {
+          if (session().find(e.alias) || current().names().find(e.alias))
+            return std::make_unique<expr::AliasFieldNode>(e.alias, e.name);
+          throw Error(err::AliasNotFound, chars::upper(e.alias));
+        }
+        if (itemAliases) {
+          for (const SelectItem& it : im.s->items)
+            if (it.e && !it.as.empty() && chars::upper(it.as) == chars::upper(e.name)) {
+              itemAliases = false;  // the item's own names are no aliases (SELECT z AS z ... HAVING z)
+              expr::NodePtr item = bind(*it.e);
+              itemAliases = true;
+              return item;
+            }
+        }
+        if (current().names().find(e.name)) return std::make_unique<expr::NameNode>(e.name, false);
+        throw Error(err::SqlColumnNotFound, chars::upper(e.name));
+      }
+      case SExpr::Index: n = std::make_unique<expr::IndexNode>(e.name, all(e.args)); break;
+      case SExpr::Call: n = std::make_unique<expr::CallNode>(e.name, all(e.args)); break;
+      case SExpr::Choice: n = std::make_unique<expr::ChoiceNode>(all(e.args)); break;
+      case SExpr::Neg: n = std::make_unique<expr::NegNode>(bind(*e.args[0])); break;
+      case SExpr::Not: n = std::make_unique<expr::NotNode>(bind(*e.args[0])); break;
+      case SExpr::Binary: {
+        auto l = bind(*e.args[0]);
+        n = std::make_unique<expr::BinaryNode>(e.op, std::move(l), bind(*e.args[1]));
+        break;
+      }
+      case SExpr::Compare: {
+        auto l = bind(*e.args[0]);
+        n = std::make_unique<CompareNode>(e.op, std::move(l), bind(*e.args[1]), rule);
+        break;
+      }
+      case SExpr::Like: {
+        auto l = bind(*e.args[0]);
+        n = std::make_unique<LikeNode>(std::move(l), bind(*e.args[1]), e.negated);
+        break;
+      }
+      case SExpr::InList: n = std::make_unique<ListNode>(ListNode::In, all(e.args), e.negated, rule); break;
+      case SExpr::Between: n = std::make_unique<ListNode>(ListNode::Between, all(e.args), e.negated, rule); break;
+      case SExpr::IsNull: n = std::make_unique<IsNullNode>(bind(*e.args[0]), e.negated); break;
+      case SExpr::InSub: {
+        auto v = bind(*e.args[0]);
+        n = std::make_unique<SubqueryNode>(SubqueryNode::In, subquery(e), std::move(v), e.negated);
+        break;
+      }
+      case SExpr::Exists: n = std::make_unique<SubqueryNode>(SubqueryNode::Exists, subquery(e), nullptr, false); break;
+      case SExpr::SubValue: n = std::make_unique<SubqueryNode>(SubqueryNode::Scalar, subquery(e), nullptr, false); break;
+      case SExpr::Aggregate: {
+        if (!groupContext || inAggregate) throw Error(err::SqlGroupBy);
+        AggSpec a;
+        static const std::pair<const char*, AggKind> kinds[] = {{"COUNT", AggKind::Count}, {"SUM", AggKind::Sum},
+                                                                {"AVG", AggKind::Avg},     {"MIN", AggKind::Min},
+                                                                {"MAX", AggKind::Max}};
+        for (auto& [w, k] : kinds)
+          if (e.name == w) a.kind = k;
+        a.distinct = e.distinct;
+        if (!e.args.empty()) {
+          inAggregate = true;
+          a.arg = bind(*e.args[0]);
+          aggregateArg = plainColumn;
+          inAggregate = false;
+          if (a.kind == AggKind::Min || a.kind == AggKind::Max) keep = plainColumn;
+        }
+        im.aggs.push_back(std::move(a));
+        n = std::make_unique<AggregateNode>(static_cast<int>(im.aggs.size() - 1));
+        break;
+      }
+    }
+    plainColumn = keep;
+    return n;
+  }
+};
+
+namespace {
+
+// The column an aggregate makes when its argument is a known column.
+bool aggregateColumn(const SExpr& e, const FieldDef* arg, FieldDef& out) {
+  if (e.name == "COUNT") {
+    out.type = 'N', out.width = 10, out.decimals = 0;
+    return true;
+  }
+  if (!arg) return false;
+  out = *arg;
+  out.nullable = true;
+  if (e.name == "MIN" || e.name == "MAX") return true;
+  if (arg->type == 'Y') return true;
+  if (arg->type != 'N' && arg->type != 'F' && arg->type != 'I' && arg->type != 'B') return false;
+  int d = arg->type == 'I' ? 0 : arg->decimals;
+  out.type = 'N';
+  out.width = 20;
+  out.decimals = e.name == "AVG" ? std::min(18, d + 4) : d;
+  return true;
+}
+
+std::string upperName(std::string s) {
+  s = chars::upper(s);
+  if (s.size() > 10) s.resize(10);
+  return s;
+}
+
+}  // namespace
+
+Query::Query(const Select& s, const Query* outer, bool ordered) : impl_(std::make_unique<Impl>()), outer_(outer) {
+  Impl& im = *impl_;
+  im.s = &s;
+  im.ordered = ordered;
+  if (s.from.size() > 64) throw Error(err::NestingTooDeep);
+
+  // The tables, and which of them an outer join may leave without a row.
+  for (size_t k = 0; k < s.from.size(); ++k) {
+    const FromItem& f = s.from[k];
+    auto src = std::make_unique<Source>();
+    src->table = openSource(f.table);
+    std::string alias = f.alias;
+    if (alias.empty()) alias = std::filesystem::path(f.table).stem().string();
+    src->alias = chars::upper(alias);
+    sources_.push_back(std::move(src));
+    if (f.join == JoinKind::Left || f.join == JoinKind::Full) sources_[k]->nullable = true;
+    if (f.join == JoinKind::Right || f.join == JoinKind::Full)
+      for (size_t j = 0; j < k; ++j) sources_[j]->nullable = true;
+    if (f.join != JoinKind::Comma && f.join != JoinKind::Inner) im.hasOuterJoin = true;
+  }
+
+  im.grouped = !s.groupBy.empty() || (s.having != nullptr);
+  for (const SelectItem& it : s.items) im.grouped = im.grouped || (it.e && containsAggregate(*it.e));
+  for (const OrderItem& o : s.orderBy) im.grouped = im.grouped || (o.e && containsAggregate(*o.e));
+
+  // Select list.
+  for (const SelectItem& it : s.items) {
+    if (!it.e) {
+      std::string ua = chars::upper(it.starOf);
+      bool any = false;
+      for (size_t i = 0; i < sources_.size(); ++i) {
+        Source& src = *sources_[i];
+        if (!ua.empty() && src.alias != ua) continue;
+        any = true;
+        for (int fi = 0; fi < src.table->fieldCount(); ++fi) {
+          Binder b{*this, im};
+          im.items.push_back(b.column(Binder::Found{0, static_cast<int>(i), fi, this}));
+          ColumnInfo c;
+          c.def = src.table->fields()[static_cast<size_t>(fi)];
+          c.def.nullable = c.def.nullable || src.nullable;
+          c.name = c.def.name;
+          c.known = true;
+          im.infos.push_back(c);
+        }
+      }
+      if (!any) throw Error(err::AliasNotFound, ua);
+      continue;
+    }
+    Binder b{*this, im};
+    b.groupContext = im.grouped;
+    im.items.push_back(b.bind(*it.e));
+    ColumnInfo c;
+    if (b.plainColumn && b.refs != 0 && !b.late && it.e->kind == SExpr::Name) {
+      c.def = *b.plainColumn;
+      c.def.nullable = c.def.nullable || sources_[static_cast<size_t>(std::countr_zero(b.refs))]->nullable;
+      c.known = true;
+      c.name = c.def.name;
+    } else if (it.e->kind == SExpr::Aggregate) {
+      c.known = aggregateColumn(*it.e, b.aggregateArg, c.def);
+    }
+    if (!it.as.empty()) c.name = upperName(it.as);
+    if (c.name.empty()) c.name = "EXP_" + std::to_string(im.infos.size() + 1);
+    im.infos.push_back(c);
+  }
+  visible_ = im.items.size();
+
+  // WHERE and ON: conditions of one table are applied while it is read, equalities between the tables
+  // joined so far and the next become hash keys, the rest are checked as rows are combined.
+  im.steps.resize(sources_.size());
+  for (size_t k = 1; k < sources_.size(); ++k) im.steps[k].kind = s.from[k].join;
+  auto bindConj = [&](const SExpr* e) {
+    Binder b{*this, im};
+    Conj c;
+    c.node = b.bind(*e);
+    c.refs = b.refs;
+    c.late = b.late;
+    c.e = e;
+    return c;
+  };
+  auto highest = [](uint64_t refs) { return refs ? 63 - std::countl_zero(refs) : 0; };
+  auto addToStep = [&](size_t k, Conj c) {
+    Step& st = im.steps[k];
+    const SExpr* e = c.e;
+    uint64_t before = (uint64_t{1} << k) - 1, self = uint64_t{1} << k;
+    if (!c.late && e->kind == SExpr::Compare && e->op == expr::Op::Eq) {
+      Binder l{*this, im}, r{*this, im};
+      expr::NodePtr ln = l.bind(*e->args[0]), rn = r.bind(*e->args[1]);
+      bool swap = r.refs != 0 && (r.refs & ~before) == 0 && l.refs == self;
+      bool fits = swap || (l.refs != 0 && (l.refs & ~before) == 0 && r.refs == self);
+      // Text matched by the shorter length (SET ANSI OFF) is no equality a hash can find, unless both
+      // sides are text columns of one width.
+      const FieldDef* lc = e->args[0]->kind == SExpr::Name ? l.plainColumn : nullptr;
+      const FieldDef* rc = e->args[1]->kind == SExpr::Name ? r.plainColumn : nullptr;
+      bool hashable = current().sets().ansi ||
+                      (lc && rc && (lc->type != 'C' || rc->type != 'C' || lc->width == rc->width)) ||
+                      (lc && lc->type != 'C' && lc->type != 'M') || (rc && rc->type != 'C' && rc->type != 'M');
+      if (fits && hashable) {
+        if (swap) std::swap(ln, rn);
+        st.keys.push_back(JoinKey{std::move(ln), std::move(rn)});
+        return;
+      }
+    }
+    st.conds.push_back(std::move(c.node));
+  };
+  // A condition `field op constant` or `field BETWEEN constant AND constant` is a range an index may serve.
+  auto keyRange = [&](const SExpr& e, int source) {
+    auto constant = [](const SExpr* x) { return x->kind == SExpr::Const && !x->value.isNull(); };
+    const SExpr* field = nullptr;
+    KeyRange r;
+    expr::Op op = e.op;
+    if (e.kind == SExpr::Compare && op != expr::Op::Ne && op != expr::Op::Contained) {
+      bool left = e.args[0]->kind == SExpr::Name && constant(e.args[1].get());
+      bool right = e.args[1]->kind == SExpr::Name && constant(e.args[0].get());
+      if (!left && !right) return;
+      field = left ? e.args[0].get() : e.args[1].get();
+      const Value& v = left ? e.args[1]->value : e.args[0]->value;
+      if (right)  // constant op field: turn it round
+        op = op == expr::Op::Lt ? expr::Op::Gt : op == expr::Op::Gt ? expr::Op::Lt : op == expr::Op::Le ? expr::Op::Ge
+             : op == expr::Op::Ge ? expr::Op::Le : op;
+      if (op == expr::Op::Eq || op == expr::Op::ExactEq) r.low = r.high = v;
+      else if (op == expr::Op::Lt || op == expr::Op::Le) r.high = v, r.highInclusive = op == expr::Op::Le;
+      else r.low = v, r.lowInclusive = op == expr::Op::Ge;
+      r.textPrefix = op == expr::Op::Eq && v.isText() && !current().sets().ansi;
+    } else if (e.kind == SExpr::Between && !e.negated && e.args[0]->kind == SExpr::Name && constant(e.args[1].get()) &&
+               constant(e.args[2].get())) {
+      field = e.args[0].get();
+      r.low = e.args[1]->value, r.high = e.args[2]->value;
+    } else {
+      return;
+    }
+    Binder b{*this, im};
+    Binder::Found f = b.find(field->alias, field->name);
+    if (f.level == 0 && f.source == source)
+      sources_[static_cast<size_t>(source)]->ranges.emplace_back(f.field, std::move(r));
+  };
+  std::vector<const SExpr*> where;
+  conjuncts(s.where.get(), where);
+  for (const SExpr* e : where) {
+    Conj c = bindConj(e);
+    int only = std::popcount(c.refs) == 1 ? std::countr_zero(c.refs) : -1;
+    if (!c.late && only >= 0 && !sources_[static_cast<size_t>(only)]->nullable) {
+      keyRange(*e, only);
+      sources_[static_cast<size_t>(only)]->filters.push_back(std::move(c.node));
+    } else if (!c.late && !im.hasOuterJoin && c.refs != 0 && highest(c.refs) > 0) {
+      addToStep(static_cast<size_t>(highest(c.refs)), std::move(c));
+    } else {
+      im.finalFilter.push_back(std::move(c.node));
+    }
+  }
+  for (size_t k = 1; k < s.from.size(); ++k) {
+    std::vector<const SExpr*> on;
+    conjuncts(s.from[k].on.get(), on);
+    for (const SExpr* e : on) {
+      Conj c = bindConj(e);
+      if (c.refs >> (k + 1)) throw Error(err::SqlColumnNotFound, e->text);
+      JoinKind kind = s.from[k].join;
+      bool onlyThis = c.refs == (uint64_t{1} << k);
+      if (!c.late && onlyThis && (kind == JoinKind::Left || (kind == JoinKind::Inner && !sources_[k]->nullable)))
+        sources_[k]->filters.push_back(std::move(c.node));
+      else
+        addToStep(k, std::move(c));
+    }
+  }
+
+  // GROUP BY: expressions, column numbers or AS names of the select list.
+  for (const SExprPtr& g : s.groupBy) {
+    const SExpr* e = g.get();
+    if (e->kind == SExpr::Const && e->value.type() == Type::Number) {
+      size_t n = static_cast<size_t>(e->value.asNumber());
+      if (n < 1 || n > s.items.size() || !s.items[n - 1].e) throw Error(err::SqlGroupBy);
+      e = s.items[n - 1].e.get();
+    } else if (e->kind == SExpr::Name && e->alias.empty()) {
+      for (const SelectItem& it : s.items)
+        if (it.e && !it.as.empty() && chars::upper(it.as) == chars::upper(e->name)) e = it.e.get();
+    }
+    if (containsAggregate(*e)) throw Error(err::SqlGroupBy);
+    Binder b{*this, im};
+    im.groupKeys.push_back(b.bind(*e));
+    im.groupExprs.push_back(e);
+  }
+  if (s.having) {
+    Binder b{*this, im};
+    b.groupContext = true;
+    b.itemAliases = true;
+    im.having = b.bind(*s.having);
+  }
+
+  // The older engine level takes any column of a group's last row; the current one wants every column
+  // outside an aggregate to be grouped.
+  if (im.grouped && current().sets().engineBehavior >= 80) {
+    std::vector<std::string> texts;
+    for (const SExpr* g : im.groupExprs) texts.push_back(normalized(g->text));
+    std::vector<std::pair<int, int>> cols;  // (source, field) of plain grouped columns
+    for (const SExpr* g : im.groupExprs)
+      if (g->kind == SExpr::Name) {
+        Binder b{*this, im};
+        Binder::Found f = b.find(g->alias, g->name);
+        if (f.level == 0) cols.emplace_back(f.source, f.field);
+      }
+    std::function<bool(const SExpr&)> grouped = [&](const SExpr& e) -> bool {
+      if (!e.text.empty() && std::find(texts.begin(), texts.end(), normalized(e.text)) != texts.end()) return true;
+      switch (e.kind) {
+        case SExpr::Aggregate:
+        case SExpr::Const:
+        case SExpr::MemVar:
+        case SExpr::Exists:
+        case SExpr::SubValue: return true;
+        case SExpr::Name: {
+          Binder b{*this, im};
+          Binder::Found f = b.find(e.alias, e.name);
+          return f.level != 0 || std::find(cols.begin(), cols.end(), std::make_pair(f.source, f.field)) != cols.end();
+        }
+        default:
+          return std::all_of(e.args.begin(), e.args.end(), [&](const SExprPtr& a) { return grouped(*a); });
+      }
+    };
+    for (const SelectItem& it : s.items)
+      if (!it.e || !grouped(*it.e)) throw Error(err::SqlGroupBy);
+  }
+
+  // ORDER BY: a column number, a column's name, a select item written again, or any other expression
+  // (a hidden column, dropped after sorting).
+  if (ordered) {
+    for (const OrderItem& o : s.orderBy) {
+      size_t col = SIZE_MAX;
+      if (o.column > 0) {
+        if (static_cast<size_t>(o.column) > visible_) throw Error(err::SqlColumnNotFound, std::to_string(o.column));
+        col = static_cast<size_t>(o.column) - 1;
+      } else {
+        std::string text = normalized(o.e->text);
+        for (size_t i = 0; i < s.items.size() && col == SIZE_MAX; ++i)
+          if (s.items[i].e && normalized(s.items[i].e->text) == text) col = i;
+        if (col == SIZE_MAX && o.e->kind == SExpr::Name && o.e->alias.empty()) {
+          for (size_t i = 0; i < visible_ && col == SIZE_MAX; ++i)
+            if (im.infos[i].name == chars::upper(o.e->name)) col = i;
+        }
+        if (col == SIZE_MAX) {
+          Binder b{*this, im};
+          b.groupContext = im.grouped;
+          b.itemAliases = true;
+          im.items.push_back(b.bind(*o.e));
+          col = im.items.size() - 1;
+        }
+      }
+      im.order.emplace_back(col, o.desc);
+    }
+  }
+
+  // Read the tables: the fields the block uses, the rows that pass their own conditions.
+  bool hideDeleted = current().sets().deleted;
+  std::vector<int32_t> tuple(sources_.size(), -1);
+  Frame frame{this, tuple.data(), nullptr, nullptr};
+  FrameScope scope(&frame);
+  Runtime& rt = current();
+  for (size_t k = 0; k < sources_.size(); ++k) {
+    Source& src = *sources_[k];
+    Table& t = *src.table;
+    uint32_t count = t.recordCount();
+    size_t width = src.fields.size();
+    // Records an index names for one of the table's ranges, else every record.
+    std::optional<std::vector<uint32_t>> listed;
+    for (size_t i = 0; i < src.ranges.size() && !listed && indexFinder(); ++i) {
+      const auto& [field, range] = src.ranges[i];
+      listed = indexFinder()(t, t.fields()[static_cast<size_t>(field)].name, range);
+    }
+    if (listed) {
+      std::sort(listed->begin(), listed->end());
+      listed->erase(std::unique(listed->begin(), listed->end()), listed->end());
+    }
+    size_t total = listed ? listed->size() : count;
+    src.data.reserve(src.filters.empty() ? total * width : 1024);
+    for (size_t i = 0; i < total; ++i) {
+      uint32_t r = listed ? (*listed)[i] : static_cast<uint32_t>(i + 1);
+      if (r < 1 || r > count) continue;
+      const char* rec = t.record(r);
+      if (hideDeleted && Table::deleted(rec)) continue;
+      for (int f : src.fields) src.data.push_back(t.get(rec, f));
+      src.recnos.push_back(r);
+      tuple[k] = src.rows;
+      bool keep = true;
+      for (const auto& f : src.filters)
+        if (!test(f->eval(rt))) {
+          keep = false;
+          break;
+        }
+      if (keep) {
+        ++src.rows;
+      } else {
+        src.data.resize(src.data.size() - width);
+        src.recnos.pop_back();
+      }
+    }
+    tuple[k] = -1;
+  }
+}
+
+Query::~Query() = default;
+
+const std::vector<SelectItem>& Query::items() const { return impl_->s->items; }
+
+Rows Query::run(const Frame* outer) const {
+  const Impl& im = *impl_;
+  Runtime& rt = current();
+  size_t n = std::max<size_t>(sources_.size(), 1);  // a block without tables has one empty row
+  std::vector<int32_t> tuples;
+  std::vector<int32_t> scratch(n, -1);
+  Frame frame{this, scratch.data(), nullptr, outer};
+  FrameScope scope(&frame);
+
+  if (sources_.empty()) tuples.push_back(-1);
+  for (int32_t r = 0; !sources_.empty() && r < sources_[0]->rows; ++r) {
+    tuples.push_back(r);
+    tuples.insert(tuples.end(), n - 1, -1);
+  }
+
+  // Each further table joins the rows combined so far.
+  for (size_t k = 1; k < sources_.size(); ++k) {
+    const Step& st = im.steps[k];
+    const Source& src = *sources_[k];
+    std::vector<int32_t> out;
+    std::vector<char> matched(st.kind == JoinKind::Right || st.kind == JoinKind::Full ? src.rows : 0, 0);
+    auto passes = [&](const int32_t* t) {
+      frame.tuple = t;
+      for (const auto& c : st.conds)
+        if (!test(c->eval(rt))) return false;
+      return true;
+    };
+    size_t nk = st.keys.size();
+    std::optional<KeyTable> keys;
+    std::vector<int32_t> first, next, last;
+    std::vector<Value> key(nk);
+    if (nk) {  // hash the new table's rows on their side of the equalities
+      keys.emplace(nk);
+      next.assign(static_cast<size_t>(src.rows), -1);
+      std::fill(scratch.begin(), scratch.end(), -1);
+      for (int32_t r = 0; r < src.rows; ++r) {
+        scratch[k] = r;
+        frame.tuple = scratch.data();
+        bool null = false;
+        for (size_t i = 0; i < nk; ++i) {
+          key[i] = st.keys[i].build->eval(rt);
+          null = null || key[i].isNull();
+        }
+        if (null) continue;
+        bool added;
+        int32_t g = keys->findOrAdd(key.data(), added);
+        if (added) first.push_back(r), last.push_back(r);
+        else next[static_cast<size_t>(last[static_cast<size_t>(g)])] = r, last[static_cast<size_t>(g)] = r;
+      }
+      scratch[k] = -1;
+    }
+    std::vector<int32_t> t(n);
+    size_t count = tuples.size() / n;
+    for (size_t i = 0; i < count; ++i) {
+      std::copy_n(&tuples[i * n], n, t.begin());
+      bool any = false;
+      auto consider = [&](int32_t r) {
+        t[k] = r;
+        if (!passes(t.data())) return;
+        any = true;
+        if (!matched.empty()) matched[static_cast<size_t>(r)] = 1;
+        out.insert(out.end(), t.begin(), t.end());
+      };
+      if (nk) {
+        frame.tuple = t.data();
+        bool null = false;
+        for (size_t j = 0; j < nk; ++j) {
+          key[j] = st.keys[j].probe->eval(rt);
+          null = null || key[j].isNull();
+        }
+        int32_t g = null ? -1 : keys->find(key.data());
+        if (g >= 0)
+          for (int32_t r = first[static_cast<size_t>(g)]; r >= 0; r = next[static_cast<size_t>(r)]) consider(r);
+      } else {
+        for (int32_t r = 0; r < src.rows; ++r) consider(r);
+      }
+      if (!any && (st.kind == JoinKind::Left || st.kind == JoinKind::Full)) {
+        t[k] = -1;
+        out.insert(out.end(), t.begin(), t.end());
+      }
+    }
+    for (size_t r = 0; r < matched.size(); ++r) {
+      if (matched[r]) continue;
+      std::fill(t.begin(), t.end(), -1);
+      t[k] = static_cast<int32_t>(r);
+      out.insert(out.end(), t.begin(), t.end());
+    }
+    tuples.swap(out);
+  }
+
+  // Conditions on whole rows.
+  if (!im.finalFilter.empty()) {
+    size_t kept = 0, count = tuples.size() / n;
+    for (size_t i = 0; i < count; ++i) {
+      frame.tuple = &tuples[i * n];
+      bool ok = true;
+      for (const auto& c : im.finalFilter)
+        if (!test(c->eval(rt))) {
+          ok = false;
+          break;
+        }
+      if (ok) std::copy_n(&tuples[i * n], n, &tuples[kept++ * n]);
+    }
+    tuples.resize(kept * n);
+  }
+
+  Rows rows;
+  auto project = [&](const int32_t* t, const Value* aggs) {
+    frame.tuple = t;
+    frame.aggs = aggs;
+    std::vector<Value> row;
+    row.reserve(im.items.size());
+    for (const auto& it : im.items) row.push_back(it->eval(rt));
+    rows.push_back(std::move(row));
+  };
+  size_t count = tuples.size() / n;
+  if (!im.grouped) {
+    rows.reserve(count);
+    for (size_t i = 0; i < count; ++i) project(&tuples[i * n], nullptr);
+  } else {
+    // Hash grouping; each group keeps its last row for the columns outside aggregates.
+    struct Acc {
+      double sum = 0;
+      int64_t scaled = 0;
+      int64_t count = 0;
+      int decimals = 0;
+      Type type = Type::Number;
+      Value best;
+    };
+    size_t ng = im.groupKeys.size(), na = im.aggs.size();
+    KeyTable groups(ng);
+    std::vector<int32_t> rep;
+    std::vector<Acc> acc;
+    std::vector<std::optional<KeyTable>> seen(na);
+    std::vector<Value> key(ng);
+    Value pair[2];
+    for (size_t i = 0; i < count; ++i) {
+      frame.tuple = &tuples[i * n];
+      for (size_t j = 0; j < ng; ++j) key[j] = im.groupKeys[j]->eval(rt);
+      bool added;
+      int32_t g = groups.findOrAdd(key.data(), added);
+      if (added) rep.push_back(0), acc.resize(acc.size() + na);
+      rep[static_cast<size_t>(g)] = static_cast<int32_t>(i);
+      for (size_t a = 0; a < na; ++a) {
+        const AggSpec& sp = im.aggs[a];
+        Acc& c = acc[static_cast<size_t>(g) * na + a];
+        if (!sp.arg) {
+          ++c.count;
+          continue;
+        }
+        Value v = sp.arg->eval(rt);
+        if (v.isNull()) continue;
+        if (sp.distinct) {
+          if (!seen[a]) seen[a].emplace(2);
+          pair[0] = Value::integer(g);
+          pair[1] = v;
+          bool fresh;
+          seen[a]->findOrAdd(pair, fresh);
+          if (!fresh) continue;
+        }
+        ++c.count;
+        switch (sp.kind) {
+          case AggKind::Count: break;
+          case AggKind::Sum:
+          case AggKind::Avg:
+            if (!v.isNumeric()) throw Error(err::DataTypeMismatch);
+            c.type = v.type() == Type::Currency ? Type::Currency : Type::Number;
+            if (v.type() == Type::Currency) c.scaled += v.currencyScaled();
+            c.sum += v.asNumber();
+            c.decimals = std::max(c.decimals, v.type() == Type::Integer ? 0 : std::max(0, v.decimals()));
+            break;
+          case AggKind::Min:
+          case AggKind::Max:
+            if (c.count == 1) {
+              c.best = v;
+            } else {
+              int cmp = compareValues(v, c.best, TextMatch::Padded);
+              if (sp.kind == AggKind::Min ? cmp < 0 : cmp > 0) c.best = v;
+            }
+            break;
+        }
+      }
+    }
+    if (groups.size() == 0 && ng == 0) {  // aggregates over no rows: one row
+      rep.push_back(-1);
+      acc.resize(na);
+    }
+    std::vector<int32_t> none(n, -1);
+    std::vector<Value> vals(na);
+    for (size_t g = 0; g < rep.size(); ++g) {
+      for (size_t a = 0; a < na; ++a) {
+        const Acc& c = acc[g * na + a];
+        switch (im.aggs[a].kind) {
+          case AggKind::Count: vals[a] = Value::number(static_cast<double>(c.count), 10, 0); break;
+          case AggKind::Sum:
+            vals[a] = c.count == 0                  ? Value::null(Type::Number)
+                      : c.type == Type::Currency ? Value::currency(c.scaled)
+                                                 : Value::number(c.sum, -1, c.decimals);
+            break;
+          case AggKind::Avg:
+            vals[a] = c.count == 0 ? Value::null(Type::Number)
+                                   : c.type == Type::Currency
+                                         ? Value::currencyFrom(c.sum / static_cast<double>(c.count))
+                                         : Value::number(c.sum / static_cast<double>(c.count), -1,
+                                                         std::min(18, c.decimals + 4));
+            break;
+          case AggKind::Min:
+          case AggKind::Max: vals[a] = c.count == 0 ? Value::null(Type::Number) : c.best; break;
+        }
+      }
+      const int32_t* t = rep[g] < 0 ? none.data() : &tuples[static_cast<size_t>(rep[g]) * n];
+      if (im.having) {
+        frame.tuple = t;
+        frame.aggs = vals.data();
+        if (!test(im.having->eval(rt))) continue;
+      }
+      project(t, vals.data());
+    }
+  }
+
+  if (im.s->distinct) distinctRows(rows, visible_);
+  if (im.ordered) {
+    sortRows(rows, im.order);
+    if (im.s->top >= 0) topRows(rows, im.s->top, im.s->percent);
+  }
+  if (im.items.size() > visible_)
+    for (auto& r : rows) r.resize(visible_);
+  return rows;
+}
+
+std::vector<ResultColumn> Query::columns(const Rows& rows) const {
+  const Impl& im = *impl_;
+  std::vector<ResultColumn> out;
+  std::vector<std::string> names;
+  for (size_t i = 0; i < visible_; ++i) {
+    const ColumnInfo& c = im.infos[i];
+    FieldDef d = c.known ? c.def : inferColumn(c.name, rows, i);
+    if (c.known)
+      for (const auto& r : rows) d.nullable = d.nullable || r[i].isNull();
+    out.push_back(ResultColumn{c.name, d.type, d.width, d.decimals, d.nullable});
+    names.push_back(c.name);
+  }
+  // Clashing names: each takes a suffix _A, _B, ... in the order the columns stand.
+  for (size_t i = 0; i < out.size(); ++i) {
+    size_t same = static_cast<size_t>(std::count(names.begin(), names.end(), names[i]));
+    if (same < 2) continue;
+    size_t nth = static_cast<size_t>(std::count(names.begin(), names.begin() + static_cast<long>(i), names[i]));
+    std::string base = names[i].substr(0, 8);
+    out[i].name = base + "_" + static_cast<char>('A' + std::min<size_t>(nth, 25));
+  }
+  return out;
+}
+
+FieldDef inferColumn(const std::string& name, const Rows& rows, size_t col) {
+  FieldDef d;
+  d.name = name;
+  const Value* first = nullptr;
+  for (const auto& r : rows) {
+    if (r[col].isNull()) d.nullable = true;
+    else if (!first) first = &r[col];
+  }
+  Type t = first ? first->type() : rows.empty() ? Type::Logical : rows[0][col].type();
+  if (t == Type::Undefined) t = Type::Logical;
+  d.type = static_cast<char>(t);
+  const int setDecimals = current().sets().decimals;
+  switch (t) {
+    case Type::Text: {
+      size_t w = 1;
+      for (const auto& r : rows) {
+        if (r[col].isNull() || !r[col].isText()) continue;
+        const std::string& s = r[col].asString();
+        size_t chars = 0;
+        for (char c : s) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        w = std::max(w, chars);
+      }
+      if (w > 254) d.type = 'M', d.width = 4;
+      else d.width = static_cast<int>(w);
+      break;
+    }
+    case Type::Number:
+    case Type::Float: {
+      int dec = 0, digits = 1;
+      bool neg = false;
+      for (const auto& r : rows) {
+        const Value& v = r[col];
+        if (v.isNull() || !v.isNumeric()) continue;
+        double x = v.asNumber();
+        int vd = v.decimals() >= 0 ? v.decimals() : (x == std::floor(x) ? 0 : setDecimals);
+        dec = std::max(dec, vd);
+        neg = neg || x < 0;
+        double a = std::fabs(x);
+        int intDigits = a < 1 ? 1 : static_cast<int>(std::floor(std::log10(a))) + 1;
+        digits = std::max({digits, intDigits, v.width() > 0 ? v.width() - (vd ? vd + 1 : 0) : 0});
+      }
+      dec = std::min(dec, 18);
+      d.decimals = dec;
+      d.width = std::min(20, std::max(digits + (neg ? 1 : 0) + (dec ? dec + 1 : 0), 1));
+      if (d.width <= dec + 1) d.width = std::min(20, dec + 2);
+      break;
+    }
+    case Type::Integer: d.width = 4; break;
+    case Type::Currency: d.width = 8, d.decimals = 4; break;
+    case Type::Double:
+      d.width = 8;
+      for (const auto& r : rows)
+        if (!r[col].isNull()) d.decimals = std::max(d.decimals, std::max(0, static_cast<int>(r[col].decimals())));
+      break;
+    case Type::Date:
+    case Type::DateTime: d.width = 8; break;
+    case Type::Logical: d.width = 1; break;
+    case Type::Memo:
+    case Type::Blob: d.width = 4; break;
+    default: throw Error(err::DataTypeMismatch);
+  }
+  return d;
+}
+
+void sortRows(Rows& rows, const std::vector<std::pair<size_t, bool>>& keys) {
+  if (keys.empty() || rows.size() < 2) return;
+  bool machine = chars::upper(current().sets().collate) == "MACHINE";
+  auto cmp = [&](const Value& a, const Value& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : a.isNull() ? -1 : 1;
+    if (!machine && a.isText() && b.isText())
+      return compareText(chars::upper(a.asString()), chars::upper(b.asString()), TextMatch::Padded);
+    return compareValues(a, b, TextMatch::Padded);
+  };
+  std::stable_sort(rows.begin(), rows.end(), [&](const std::vector<Value>& x, const std::vector<Value>& y) {
+    for (const auto& [col, desc] : keys) {
+      int c = cmp(x[col], y[col]);
+      if (c != 0) return desc ? c > 0 : c < 0;
+    }
+    return false;
+  });
+}
+
+void distinctRows(Rows& rows, size_t width) {
+  KeyTable seen(width);
+  size_t kept = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    bool added;
+    seen.findOrAdd(rows[i].data(), added);
+    if (added) {
+      if (kept != i) rows[kept] = std::move(rows[i]);
+      ++kept;
+    }
+  }
+  rows.resize(kept);
+}
+
+void topRows(Rows& rows, double top, bool percent) {
+  double n = percent ? std::ceil(static_cast<double>(rows.size()) * top / 100.0) : top;
+  if (n < static_cast<double>(rows.size())) rows.resize(static_cast<size_t>(std::max(0.0, n)));
+}
+
+}  // namespace rt::sql

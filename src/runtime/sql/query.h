@@ -1,0 +1,91 @@
+#pragma once
+// One SELECT block, planned and ready to run: its tables read once (only the fields it uses, with the
+// conditions that concern one table alone applied while reading), its expressions bound to those rows.
+// Running it joins the tables (by hash where an equality allows it, nested loops otherwise), filters,
+// groups by hash, projects, removes duplicates, sorts stably and cuts to TOP n. A sub-query is a block of
+// its own that may read the current row of the block around it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/resultset.h"
+#include "runtime/sql/ast.h"
+#include "runtime/sql/indexuse.h"
+#include "runtime/table/dbf.h"
+
+namespace rt::sql {
+
+class Query;
+
+// The rows an expression reads while it is evaluated: one row number per table of the block (-1 where an
+// outer join found no row), the aggregate values of the current group, and the frame of the enclosing block.
+struct Frame {
+  const Query* query = nullptr;
+  const int32_t* tuple = nullptr;
+  const Value* aggs = nullptr;
+  const Frame* outer = nullptr;
+};
+
+struct Source {
+  std::string alias;  // upper case
+  std::shared_ptr<Table> table;
+  std::vector<int> fields;   // the table's field read into each slot
+  std::vector<Value> data;   // rows x slots
+  std::vector<uint32_t> recnos;  // the record each row was read from
+  int32_t rows = 0;
+  bool nullable = false;     // the side of an outer join that may have no row
+  std::vector<expr::NodePtr> filters;
+  std::vector<std::pair<int, KeyRange>> ranges;  // (field, range) of filters an index could serve
+  int slot(int field);
+  const Value& at(int32_t row, int slot) const { return data[static_cast<size_t>(row) * fields.size() + static_cast<size_t>(slot)]; }
+};
+
+// A result column as far as the plan knows it; `known` is false when the values decide type and width.
+struct ColumnInfo {
+  std::string name;
+  bool known = false;
+  FieldDef def;
+};
+
+using Rows = std::vector<std::vector<Value>>;
+
+class Query {
+ public:
+  // `ordered`: the block applies its own ORDER BY and TOP (not so for the first block of a UNION).
+  Query(const Select& s, const Query* outer, bool ordered = true);
+  ~Query();
+
+  // Runs the block; each row holds the visible columns.
+  Rows run(const Frame* outer) const;
+  // Whether the block reads rows of an enclosing block (it must then run again for each of them).
+  bool correlated() const noexcept { return correlated_; }
+  // Result columns with their names; types and widths completed from the rows.
+  std::vector<ResultColumn> columns(const Rows& rows) const;
+  size_t width() const noexcept { return visible_; }
+  const std::vector<SelectItem>& items() const;
+
+  const std::vector<std::unique_ptr<Source>>& sources() const noexcept { return sources_; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::vector<std::unique_ptr<Source>> sources_;
+  const Query* outer_;
+  size_t visible_ = 0;
+  mutable bool correlated_ = false;
+  friend struct Binder;
+};
+
+// The frame of the evaluation in progress.
+const Frame* currentFrame();
+
+// Type, width and decimals of a column from the values it holds.
+FieldDef inferColumn(const std::string& name, const Rows& rows, size_t col);
+// Sorts rows stably on (column, descending) keys: nulls first, text by the collation.
+void sortRows(Rows& rows, const std::vector<std::pair<size_t, bool>>& keys);
+// Keeps the first of each group of equal rows (compared on the first `width` columns).
+void distinctRows(Rows& rows, size_t width);
+void topRows(Rows& rows, double top, bool percent);
+
+}  // namespace rt::sql

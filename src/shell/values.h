@@ -1,0 +1,29 @@
+#pragma once
+// Reading and setting the program's named values by name, the way the shell's routines use them: a value
+// that is missing or of another type answers the fallback.
+
+#include <string>
+#include <string_view>
+
+#include "runtime/runtime.h"
+
+namespace shell {
+
+inline std::string textSetting(std::string_view name, std::string fallback = {}) {
+  const rt::Variable* v = rt::current().names().find(name);
+  return v && !v->isArray() && v->value.isText() ? v->value.asString() : fallback;
+}
+
+inline bool flagSetting(std::string_view name, bool fallback = false) {
+  const rt::Variable* v = rt::current().names().find(name);
+  return v && !v->isArray() && v->value.type() == rt::Type::Logical ? v->value.asLogical() : fallback;
+}
+
+// Assigns a value, declaring it first (public or private) when no such name is visible.
+inline void setSetting(std::string_view name, rt::Value value, bool makePublic = true) {
+  rt::Names& n = rt::current().names();
+  if (!n.exists(name)) makePublic ? n.declarePublic(name) : n.declarePrivate(name);
+  n.assign(name, std::move(value));
+}
+
+}  // namespace shell

@@ -1,0 +1,233 @@
+// The same random tables (nulls included) in DBF work areas and in SQLite: each statement runs on both
+// and the results must agree row by row (as multisets where no ORDER BY fixes the order).
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "runtime/sql/sql.h"
+#include "runtime/value/date.h"
+
+namespace rt {
+namespace {
+
+FieldDef fd(const char* name, char type, int width, int dec = 0) {
+  FieldDef f;
+  f.name = name, f.type = type, f.width = width, f.decimals = dec, f.nullable = true;
+  return f;
+}
+
+std::string canon(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.4f", v + 0.0);  // + 0.0: no "-0.0000"
+  return buf;
+}
+
+std::string canon(const Value& v) {
+  if (v.isNull()) return "NULL";
+  if (v.isText()) {
+    std::string s = v.asString();
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+  if (v.isNumeric()) return canon(v.asNumber());
+  if (v.type() == Type::Date) {
+    Ymd d = ymdFromJulian(v.julianDay());
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return buf;
+  }
+  if (v.type() == Type::Logical) return v.asLogical() ? "1.0000" : "0.0000";
+  return "?";
+}
+
+using Table = std::vector<std::vector<std::string>>;
+
+class Differential : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt_ = std::make_unique<TestRuntime>();
+    (*rt_)->sets().ansi = true;  // SQLite compares whole texts
+    ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
+    std::mt19937 rng(20240611);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto maybeNull = [&]() { return pick(100) < 15; };
+    const char* words[] = {"ab", "abc", "b", "cd", "zz", "b a"};
+    struct Def {
+      const char* name;
+      std::vector<FieldDef> fields;
+      int rows;
+    };
+    std::vector<Def> defs = {
+        {"t1", {fd("ID", 'N', 6), fd("G", 'C', 6), fd("X", 'N', 8, 2), fd("D", 'D', 8)}, 60},
+        {"t2", {fd("ID", 'N', 6), fd("T1ID", 'N', 6), fd("Y", 'N', 6), fd("S", 'C', 4)}, 80},
+        {"t3", {fd("ID", 'N', 6), fd("T2ID", 'N', 6), fd("Z", 'N', 6, 1)}, 50},
+    };
+    for (Def& d : defs) {
+      WorkArea& a = session().createCursor(d.name, d.fields);
+      std::string create = std::string("CREATE TABLE ") + d.name + "(";
+      for (size_t i = 0; i < d.fields.size(); ++i)
+        create += (i ? ", " : "") + d.fields[i].name + (d.fields[i].type == 'N' ? " REAL" : " TEXT");
+      exec(create + ")");
+      for (int r = 1; r <= d.rows; ++r) {
+        std::vector<std::pair<int, Value>> values;
+        std::string insert = std::string("INSERT INTO ") + d.name + " VALUES(";
+        for (size_t i = 0; i < d.fields.size(); ++i) {
+          const FieldDef& f = d.fields[i];
+          Value v;
+          std::string lit;
+          if (i == 0) {
+            v = Value::number(r), lit = std::to_string(r);
+          } else if (maybeNull()) {
+            v = Value::null(static_cast<Type>(f.type)), lit = "NULL";
+          } else if (f.type == 'C') {
+            std::string w = words[pick(6)];
+            v = Value::text(w), lit = "'" + w + "'";
+          } else if (f.type == 'D') {
+            int day = pick(40);
+            v = Value::date(julianFromYmd(2023, 1, 1) + day);
+            lit = "'" + canon(v) + "'";
+          } else if (f.decimals) {
+            double x = (pick(20001) - 10000) / 100.0;
+            if (f.name == "Z") x = pick(200) / 10.0;
+            v = Value::number(x, f.width, f.decimals), lit = canon(x);
+          } else {
+            int x = f.name == "T1ID" ? pick(70) : f.name == "T2ID" ? pick(90) : pick(10);
+            v = Value::number(x), lit = std::to_string(x);
+          }
+          values.emplace_back(static_cast<int>(i), v);
+          insert += (i ? "," : "") + lit;
+        }
+        a.appendBlank();
+        a.replace(values);
+        exec(insert + ")");
+      }
+    }
+  }
+  void TearDown() override { sqlite3_close(db_); }
+
+  void exec(const std::string& sql) { ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+
+  Table theirs(const std::string& sql) {
+    Table out;
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db_) << ": " << sql;
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        switch (sqlite3_column_type(st, c)) {
+          case SQLITE_NULL: row.push_back("NULL"); break;
+          case SQLITE_INTEGER:
+          case SQLITE_FLOAT: row.push_back(canon(sqlite3_column_double(st, c))); break;
+          default: row.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+        }
+      }
+      out.push_back(row);
+    }
+    sqlite3_finalize(st);
+    return out;
+  }
+
+  Table ours(const std::string& sql) {
+    ResultSet rs = Sql::query(sql);
+    Table out;
+    for (const auto& r : rs.rows) {
+      std::vector<std::string> row;
+      for (const Value& v : r) row.push_back(canon(v));
+      out.push_back(row);
+    }
+    return out;
+  }
+
+  std::unique_ptr<TestRuntime> rt_;
+  sqlite3* db_ = nullptr;
+};
+
+struct Case {
+  const char* ours;
+  const char* theirs;  // nullptr: the same text
+  bool ordered;
+};
+
+const Case kCases[] = {
+    // one table
+    {"SELECT * FROM t1", nullptr, false},
+    {"SELECT id, g, x FROM t1 WHERE x > 10 AND g = 'ab'", nullptr, false},
+    {"SELECT id FROM t1 WHERE g = 'ab' OR x < -50", nullptr, false},
+    {"SELECT id FROM t1 WHERE NOT (x > 0)", nullptr, false},
+    {"SELECT id, x * 2 + 1 FROM t1 WHERE x BETWEEN -20 AND 30", nullptr, false},
+    {"SELECT id FROM t1 WHERE x NOT BETWEEN -20 AND 30", nullptr, false},
+    {"SELECT id FROM t1 WHERE g IN ('ab', 'cd')", nullptr, false},
+    {"SELECT id FROM t1 WHERE g NOT IN ('ab', 'cd')", nullptr, false},
+    {"SELECT id FROM t1 WHERE g LIKE 'a%'", nullptr, false},
+    {"SELECT id FROM t1 WHERE g LIKE '_b%' OR g LIKE '% a'", nullptr, false},
+    {"SELECT id FROM t1 WHERE g IS NULL", nullptr, false},
+    {"SELECT id FROM t1 WHERE x IS NOT NULL AND d IS NULL", nullptr, false},
+    {"SELECT id FROM t1 WHERE d >= {^2023-01-20}", "SELECT id FROM t1 WHERE d >= '2023-01-20'", false},
+    {"SELECT DISTINCT g FROM t1", nullptr, false},
+    {"SELECT DISTINCT g, d FROM t1 WHERE x > 0", nullptr, false},
+    {"SELECT id, g FROM t1 ORDER BY id DESC", nullptr, true},
+    {"SELECT g, id FROM t1 ORDER BY 1, 2 DESC", nullptr, true},
+    {"SELECT id, x FROM t1 ORDER BY x, id", nullptr, true},
+    {"SELECT TOP 5 id, x FROM t1 ORDER BY x DESC, id", "SELECT id, x FROM t1 ORDER BY x DESC, id LIMIT 5", true},
+    {"SELECT TOP 10 PERCENT id FROM t1 ORDER BY id", "SELECT id FROM t1 ORDER BY id LIMIT 6", true},
+    // aggregates and grouping
+    {"SELECT COUNT(*), COUNT(x), SUM(x), MIN(x), MAX(x) FROM t1", nullptr, false},
+    {"SELECT AVG(x) FROM t1 WHERE g = 'b'", nullptr, false},
+    {"SELECT COUNT(*), SUM(x) FROM t1 WHERE id < 0", nullptr, false},
+    {"SELECT g, COUNT(*), SUM(x), AVG(x) FROM t1 GROUP BY g", nullptr, false},
+    {"SELECT g, COUNT(DISTINCT d) FROM t1 GROUP BY g", nullptr, false},
+    {"SELECT g, d, MAX(x) FROM t1 GROUP BY g, d", nullptr, false},
+    {"SELECT g, COUNT(*) AS n FROM t1 GROUP BY g HAVING COUNT(*) > 9", nullptr, false},
+    {"SELECT g, SUM(x) AS total FROM t1 GROUP BY 1 HAVING SUM(x) > 0 ORDER BY 2 DESC", nullptr, true},
+    {"SELECT y, COUNT(*) FROM t2 GROUP BY y ORDER BY y", nullptr, true},
+    {"SELECT MIN(g), MAX(g), MIN(d), MAX(d) FROM t1", nullptr, false},
+    // joins
+    {"SELECT t1.id, t2.id FROM t1, t2 WHERE t1.id = t2.t1id", nullptr, false},
+    {"SELECT a.id, b.id FROM t1 a INNER JOIN t2 b ON a.id = b.t1id AND b.y > 3", nullptr, false},
+    {"SELECT a.id, b.id, c.id FROM t1 a JOIN t2 b ON a.id = b.t1id JOIN t3 c ON c.t2id = b.id", nullptr, false},
+    {"SELECT a.g, SUM(c.z), COUNT(*) FROM t1 a, t2 b, t3 c WHERE a.id = b.t1id AND b.id = c.t2id GROUP BY a.g",
+     nullptr, false},
+    {"SELECT a.id, b.id FROM t1 a LEFT JOIN t2 b ON a.id = b.t1id", nullptr, false},
+    {"SELECT a.id, b.id FROM t1 a LEFT OUTER JOIN t2 b ON a.id = b.t1id AND b.s = 'ab' WHERE a.x > 0", nullptr, false},
+    {"SELECT a.id, b.id FROM t1 a RIGHT JOIN t2 b ON a.id = b.t1id", nullptr, false},
+    {"SELECT a.id, b.id FROM t1 a FULL JOIN t2 b ON a.id = b.t1id", nullptr, false},
+    {"SELECT a.id, b.id, c.id FROM t1 a LEFT JOIN t2 b ON a.id = b.t1id LEFT JOIN t3 c ON c.t2id = b.id", nullptr,
+     false},
+    {"SELECT a.id, b.id FROM t1 a JOIN t2 b ON a.id < b.t1id AND b.y = a.id", nullptr, false},
+    {"SELECT a.id, b.id FROM t1 a, t1 b WHERE a.g = b.g AND a.id < b.id", nullptr, false},
+    {"SELECT a.id, COUNT(b.id) FROM t1 a LEFT JOIN t2 b ON b.t1id = a.id GROUP BY a.id", nullptr, false},
+    {"SELECT a.id, b.y FROM t1 a LEFT JOIN t2 b ON a.id = b.t1id WHERE b.y IS NULL", nullptr, false},
+    // unions and sub-queries
+    {"SELECT g FROM t1 UNION SELECT s FROM t2", nullptr, false},
+    {"SELECT g FROM t1 UNION ALL SELECT s FROM t2", nullptr, false},
+    {"SELECT id, g FROM t1 WHERE x > 50 UNION SELECT id, s FROM t2 WHERE y > 8 ORDER BY 1, 2", nullptr, true},
+    {"SELECT id FROM t1 WHERE id IN (SELECT t1id FROM t2 WHERE y > 5)", nullptr, false},
+    {"SELECT id FROM t1 WHERE id NOT IN (SELECT t1id FROM t2 WHERE t1id IS NOT NULL)", nullptr, false},
+    {"SELECT id FROM t1 WHERE id NOT IN (SELECT t1id FROM t2)", nullptr, false},
+    {"SELECT id FROM t1 a WHERE EXISTS (SELECT * FROM t2 b WHERE b.t1id = a.id AND b.y > 5)", nullptr, false},
+    {"SELECT id FROM t1 a WHERE NOT EXISTS (SELECT * FROM t2 b WHERE b.t1id = a.id)", nullptr, false},
+    {"SELECT id FROM t1 WHERE x > (SELECT AVG(x) FROM t1)", nullptr, false},
+    {"SELECT id, (SELECT COUNT(*) FROM t2 WHERE t2.t1id = t1.id) FROM t1", nullptr, false},
+};
+
+TEST_F(Differential, SameResultsAsSqlite) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.ours);
+    Table a = ours(c.ours), b = theirs(c.theirs ? c.theirs : c.ours);
+    if (!c.ordered) {
+      std::sort(a.begin(), a.end());
+      std::sort(b.begin(), b.end());
+    }
+    EXPECT_EQ(a, b);
+  }
+}
+
+}  // namespace
+}  // namespace rt

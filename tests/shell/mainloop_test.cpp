@@ -1,0 +1,274 @@
+#include "shell/mainloop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "runtime/host/scriptedhost.h"
+#include "runtime/runtime.h"
+#include "runtime/script/scriptstate.h"
+#include "runtime/session/session.h"
+#include "shell/environment.h"
+#include "shell/libraries.h"
+#include "shell/vxbatch.h"
+#include "shell/vxkelvane.h"
+#include "systemtables.h"
+#include "tempdir.h"
+
+namespace shell {
+namespace {
+
+using rt::Answer;
+using rt::Value;
+using shell::testing::field;
+
+class MainLoopTest : public ::testing::Test {
+ protected:
+  MainLoopTest() : home(dir) {
+    host = std::make_shared<rt::ScriptedHost>();
+    t->setHost(host);
+    rt::scriptState().programPath = {std::string(KV_TEST_DIR) + "/fixtures/config"};
+    // The parts the loop hands work to record what they were asked.
+    auto& svc = t->get<MainLoopServices>();
+    svc.loadPrefs = [this] {
+      steps.push_back("prefs");
+      return true;
+    };
+    svc.requestManager = [this] {
+      steps.push_back("reqmgr");
+      bool again = reloads-- > 0;
+      t->names().assign("vx_done", Value::logical(!again));
+    };
+    svc.importExchange = [this](const std::string& file, const std::string& request) {
+      steps.push_back("import:" + file + ":" + request);
+      return true;
+    };
+    svc.adminProgram = [this](std::string_view arg) {
+      steps.push_back("admin:" + std::string(arg));
+      return true;
+    };
+  }
+  std::string trace() {
+    const rt::Variable* v = t->names().find("cfg_trace");
+    return v ? v->value.asString() : "";
+  }
+  std::string steps_() {
+    std::string s;
+    for (const auto& x : steps) s += x + ";";
+    return s;
+  }
+
+  shell::testing::TempDir dir;
+  shell::testing::InstallationHome home;
+  rt::TestRuntime t;
+  std::shared_ptr<rt::ScriptedHost> host;
+  std::vector<std::string> steps;
+  int reloads = 0;
+};
+
+TEST_F(MainLoopTest, HooksStepsAndResultPerAction) {
+  struct Case {
+    const char* name;
+    const char* function;
+    const char* request;
+    const char* importFile;
+    std::string hooks, steps;
+    bool result;
+  } cases[] = {
+      {"request manager", "REQUEST", "", "", "EXISTENCE CHECK;STARTUP;AFTER USER LOGIN;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;",
+       "prefs;reqmgr;", true},
+      {"update", "UPDATE", "", "", "EXISTENCE CHECK;STARTUP;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;",
+       "prefs;admin:VERIFY;", true},
+      {"import", "IMPORT", "Sales", "cars.vxx",
+       "EXISTENCE CHECK;STARTUP;AFTER USER LOGIN;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;", "prefs;import:cars.vxx:;", true},
+      {"invalid", "REPORT", "", "", "", "", false},
+  };
+  for (const auto& c : cases) {
+    t->names().release("cfg_trace");
+    steps.clear();
+    if (*c.importFile) t->names().assign("pcvximpxml", Value::text(c.importFile));
+    EntryParameters p;
+    p.function = Value::text(c.function);
+    p.config = Value::text("VXCONFIG");
+    EXPECT_EQ(vxkelvane(p), c.result) << c.name;
+    EXPECT_EQ(trace(), c.hooks) << c.name;
+    EXPECT_EQ(steps_(), c.steps) << c.name;
+    t->names().release("pcvximpxml");
+    EXPECT_EQ(rt::session().find("VX_Batch"), nullptr) << c.name << ": the program's own command table is closed";
+  }
+}
+
+TEST_F(MainLoopTest, TheRequestManagerAsksForAReload) {
+  reloads = 1;
+  EntryParameters p;
+  p.function = Value::text("REQUEST");
+  p.config = Value::text("VXCONFIG");
+  ASSERT_TRUE(vxkelvane(p));
+  EXPECT_EQ(steps_(), "prefs;reqmgr;prefs;reqmgr;");
+  EXPECT_EQ(trace(), "EXISTENCE CHECK;STARTUP;AFTER USER LOGIN;GLOBAL SETUP;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;");
+  auto waits = host->texts(rt::Shown::Kind::Wait);
+  bool shown = false;
+  for (const auto& s : host->shown()) shown |= s.text == "Re-loading the Report Set";
+  EXPECT_TRUE(shown) << "the reload message names the report set";
+}
+
+TEST(MainLoop, FailedStepsMakeTheCallFalse) {
+  // The preference set's values are the loaded set's, so a case sets them where the set is loaded.
+  struct Case {
+    const char* name;
+    const char* function;
+    std::function<bool(rt::Runtime&)> loadPrefs;  // nullptr: the set does not load
+    bool noMessageTable;
+    std::string steps;
+  } cases[] = {
+      {"server switch in the preference set", "REQUEST",
+       [](rt::Runtime& r) {
+         r.names().assign("pf_svon", Value::logical(true));
+         return true;
+       },
+       false, "prefs;"},
+      {"utilities without the right", "UTILITIES",
+       [](rt::Runtime& r) {
+         r.names().assign("pf_utility", Value::logical(false));
+         return true;
+       },
+       false, "prefs;"},
+      {"preference set not loaded", "REQUEST", nullptr, false, "prefs;"},
+      {"message table missing", "REQUEST", [](rt::Runtime&) { return true; }, true, ""},
+  };
+  for (const auto& c : cases) {
+    shell::testing::TempDir dir;
+    shell::testing::InstallationHome home(dir);
+    if (c.noMessageTable) std::filesystem::remove(dir.file("DBFS/VXMSGSVC.DBF"));
+    rt::TestRuntime t;
+    t->setHost(std::make_shared<rt::ScriptedHost>());
+    std::string steps;
+    t->get<MainLoopServices>().loadPrefs = [&] {
+      steps += "prefs;";
+      return c.loadPrefs && c.loadPrefs(*t);
+    };
+    EntryParameters p;
+    p.function = Value::text(c.function);
+    EXPECT_FALSE(vxkelvane(p)) << c.name;
+    EXPECT_EQ(steps, c.steps) << c.name;
+  }
+}
+
+TEST_F(MainLoopTest, TheCallersSettingsAndTablesAreBackAfterShutdown) {
+  rt::Settings& sets = t->sets();
+  sets.exact = true;
+  sets.date = rt::DateFormat::British;
+  sets.deleted = false;
+  rt::Session& s = rt::session();
+  rt::WorkArea& mine = s.createTable(dir.file("mine.dbf"), {field("NAME", 'C', 10)});
+  for (int i = 0; i < 3; ++i) mine.appendBlank();
+  s.select(3);
+  rt::UseOptions o;
+  o.alias = "MINE";
+  s.close(mine.number());
+  s.select(3);
+  s.use(dir.file("mine.dbf"), o).goTo(2);
+  s.select(5);
+
+  EntryParameters p;
+  p.function = Value::text("REQUEST");
+  t->get<MainLoopServices>().requestManager = [this] {
+    // The program works in its own environment meanwhile.
+    EXPECT_FALSE(t->sets().exact);
+    EXPECT_TRUE(t->sets().deleted);
+    rt::session().select(1);
+    t->sets().date = rt::DateFormat::Ansi;
+    t->names().assign("vx_done", Value::logical(true));
+  };
+  ASSERT_TRUE(vxkelvane(p));
+  EXPECT_TRUE(sets.exact);
+  EXPECT_EQ(sets.date, rt::DateFormat::British);
+  EXPECT_FALSE(sets.deleted);
+  EXPECT_TRUE(sets.century) << "the century display stays as the program left it";
+  EXPECT_EQ(s.selected(), 5);
+  ASSERT_NE(s.find("MINE"), nullptr);
+  EXPECT_EQ(s.find("MINE")->recno(), 2u);
+  EXPECT_EQ(s.find("VXMsgSvc"), nullptr) << "the program's own tables are closed";
+}
+
+TEST_F(MainLoopTest, PrinterDevices) {
+  EntryParameters p;
+  p.function = Value::text("REQUEST");
+  // The program's values end with the call: the request manager takes the list while it runs.
+  rt::Array devices;
+  t->get<MainLoopServices>().requestManager = [&] {
+    devices = t->names().array("pg_prntdev");
+    t->names().assign("vx_done", Value::logical(true));
+  };
+  ASSERT_TRUE(vxkelvane(p));
+  rt::Array defaults = devices;
+  ASSERT_EQ(defaults.rows(), 7u);
+  EXPECT_EQ(defaults.at(4, 1).asString(), "COM 1");
+  EXPECT_EQ(defaults.at(4, 2).asString(), "COM1");
+
+  rt::Session& s = rt::session();
+  rt::WorkArea& d = s.createTable(dir.file("VXPRDEVF.DBF"), {field("DEVADDR", 'C', 20), field("DEVCOMMAND", 'C', 40)});
+  for (auto [addr, cmd] : {std::pair{"Office", "lp -d office"}, std::pair{"", "ignored"}, std::pair{"Hall", "lp -d hall"}}) {
+    d.appendBlank();
+    d.replace("devaddr", Value::text(addr));
+    d.replace("devcommand", Value::text(cmd));
+  }
+  s.close(d.number());
+  ASSERT_TRUE(vxkelvane(p));
+  rt::Array two = devices;
+  ASSERT_EQ(two.rows(), 2u);
+  EXPECT_EQ(two.at(2, 1).asString(), "Hall");
+  EXPECT_EQ(two.at(2, 2).asString(), "lp -d hall");
+}
+
+TEST_F(MainLoopTest, PrivateWorkAreasCarryResultsBackToTheCallersRows) {
+  // The caller's own command table with two rows.
+  rt::Session& s = rt::session();
+  s.createTable(dir.file("callers.dbf"), batchFields());
+  s.close(s.selected());
+  rt::UseOptions o;
+  o.alias = "VX_Batch";
+  o.area = 0;
+  rt::WorkArea& b = s.use(dir.file("callers.dbf"), o);
+  for (int i = 0; i < 2; ++i) {
+    b.appendBlank();
+    b.replace("action", Value::text("RUN"));
+  }
+  t->names().assign("vx_batch", Value::logical(true));
+  t->names().assign("vx_privds", Value::logical(true));
+  ASSERT_TRUE(vxdtsess("START"));
+  rt::Session& priv = rt::session();
+  ASSERT_NE(&priv, &s);
+  rt::WorkArea& clone = priv.byAlias("VX_Batch");
+  clone.goTo(2);
+  clone.replace("error", Value::memo("Did not run"));
+  clone.appendBlank();
+  clone.replace("action", Value::text("PREVIEW"));
+  ASSERT_TRUE(vxdtsess("STOP"));
+  rt::WorkArea& back = rt::session().byAlias("VX_Batch");
+  EXPECT_EQ(&rt::session(), &s);
+  EXPECT_EQ(back.table().recordCount(), 2u) << "a row the program added does not reach the caller";
+  back.goTo(2);
+  EXPECT_EQ(back.get("error").asString(), "Did not run");
+}
+
+TEST_F(MainLoopTest, LibrariesTheCallerLoadedStay) {
+  t->names().assign("pg_loadlibs", Value::logical(true));
+  ASSERT_TRUE(vxsetlib("ADD", "JKEY"));
+  auto atStart = loadedNativeLibraries();
+  ASSERT_TRUE(vxsetlib("ADD", "VXWINPRN", atStart));
+  ASSERT_TRUE(vxsetcls("ADD", "VXFORMS"));
+  releaseLibrariesNotAtStart({}, atStart);
+  EXPECT_EQ(loadedNativeLibraries(), std::vector<std::string>{"JKEY"});
+  EXPECT_TRUE(vxsetcls("RELEASE", "NOTLOADED"));
+  EXPECT_FALSE(vxsetcls("ADD", "NOSUCHLIB")) << "nothing outside the program and its plug-ins is loaded";
+  t->get<PluginFolder>().path = dir.path();
+  host->queue(Answer::button(1));
+  EXPECT_FALSE(vxsetlib("ADD", "NOSUCHLIB"));
+  EXPECT_EQ(host->texts(rt::Shown::Kind::Message).back(), "Error encountered when loading library");
+  t->names().assign("pg_loadlibs", Value::logical(false));
+  EXPECT_TRUE(vxsetlib("ADD", "NOSUCHLIB")) << "without native libraries nothing is loaded";
+}
+
+}  // namespace
+}  // namespace shell
