@@ -9,6 +9,7 @@
 #include "runtime/runtime.h"
 #include "runtime/script/scriptstate.h"
 #include "runtime/session/session.h"
+#include "shell/features.h"
 #include "shell/filecase.h"
 #include "shell/text.h"
 #include "shell/vocabulary.h"
@@ -358,7 +359,10 @@ void msgsvcverify(std::string_view key, std::string_view function, std::string_v
 
 void NoConfig(std::string_view event) { (void)event; }
 
-void hook(std::string_view event) { rt::callConfig(event); }
+void hook(std::string_view event) {
+  rt::callConfig(event);
+  if (resetsFeatures(event)) vxcfgchk();
+}
 
 std::string LoadConfig() {
   std::string name;

@@ -29,7 +29,8 @@ void msgsvcverify(std::string_view key, std::string_view function, std::string_v
 std::string LoadConfig();
 // The configuration program that stands in when there is none: does nothing.
 void NoConfig(std::string_view event);
-// A hook: calls the configuration program named by pg_config with the event name.
+// A hook: calls the configuration program named by pg_config with the event name. After the events
+// through which a site could change program values, the feature switches are set on again.
 void hook(std::string_view event);
 
 }  // namespace shell

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "runtime/table/dbf.h"
+#include "shell/site.h"
 #include "shell/vxbatch.h"
 
 namespace app {
@@ -92,16 +93,24 @@ TEST(CommandLine, HelpListsEveryOption) {
     EXPECT_NE(help.find(o), std::string::npos) << o;
 }
 
-// A copy of the bundled installation for one test, removed afterwards.
+// A copy of the bundled installation for one test, removed afterwards; with the site's information
+// unless told otherwise.
 class Installation {
  public:
-  Installation() {
+  explicit Installation(bool withSite = true) {
     char tmpl[] = "/tmp/kv_home_XXXXXX";
     path_ = mkdtemp(tmpl);
     std::filesystem::copy(KV_INSTALL_DIR, path_, std::filesystem::copy_options::recursive);
+    if (withSite) shell::writeSiteFile(path_, {"Test Site", "", "help@site.example", "", "555 0100"});
   }
   ~Installation() { std::filesystem::remove_all(path_); }
   const std::string& path() const { return path_; }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path_ + "/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
 
  private:
   std::string path_;
@@ -140,7 +149,19 @@ TEST(Kelvane, HeadlessRunWritesWhatItShowsToTheLog) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("status Ready"), std::string::npos) << text.str();
+  EXPECT_NE(home.read("support.htm").find("Test Site"), std::string::npos);
   std::filesystem::remove_all(dir);
+}
+
+TEST(Kelvane, WithoutASiteFileTheSiteFormIsShownAndTheRunEnds) {
+  Installation home(/*withSite=*/false);
+  std::string out;
+  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --log " + home.path() + "/run.log REQUEST", out), 1)
+      << out;
+  std::string log = home.read("run.log");
+  EXPECT_NE(log.find("input [Kelvane! Site Information]"), std::string::npos) << log;
+  EXPECT_EQ(log.find("status Ready"), std::string::npos) << log;
+  EXPECT_FALSE(std::filesystem::exists(home.path() + "/VXAPP.INI"));
 }
 
 TEST(Kelvane, EntryCallRefusalsAndTheCommandTable) {
@@ -154,10 +175,10 @@ TEST(Kelvane, EntryCallRefusalsAndTheCommandTable) {
     return text.str();
   };
   std::string out;
-  EXPECT_EQ(runKelvane("--headless --log " + log + " REPORT", out), 1) << out;
+  Installation home;
+  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --log " + log + " REPORT", out), 1) << out;
   EXPECT_NE(logText().find("Application must be started using \"DO VERARUD\"..."), std::string::npos) << logText();
 
-  Installation home;
   EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --dump-batch --log " + log + " REQUEST 'sales by make'", out), 0)
       << out << logText();
   EXPECT_NE(out.find("request=SALES BY MAKE\taction=RUN\tuse_login=.T.\n"), std::string::npos) << out;
@@ -169,7 +190,7 @@ TEST(Kelvane, EntryCallRefusalsAndTheCommandTable) {
     std::erase_if(fields, [](const rt::FieldDef& f) { return f.name == "HEADING"; });
     rt::Table::create(table, fields);
   }
-  EXPECT_EQ(runKelvane("--headless --log " + log + " --batch " + table + " REQUEST", out), 1) << out;
+  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --log " + log + " --batch " + table + " REQUEST", out), 1) << out;
   EXPECT_NE(logText().find("VX_Batch field HEADING does not exist."), std::string::npos) << logText();
   std::filesystem::remove_all(dir);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "runtime/script/scriptstate.h"
@@ -22,13 +24,10 @@ using shell::testing::field;
 
 class MainLoopTest : public ::testing::Test {
  protected:
-  MainLoopTest() {
+  MainLoopTest() : home(dir) {
     host = std::make_shared<rt::ScriptedHost>();
     t->setHost(host);
     rt::scriptState().programPath = {std::string(KV_TEST_DIR) + "/fixtures/config"};
-    t->names().assign("vx_tempdir", Value::text(dir.path()));
-    t->names().assign("vx_msgfl", Value::text(dir.file("VXMSGSVC.DBF")));
-    shell::testing::makeMessageTable(dir.file("VXMSGSVC.DBF"));
     // The parts the loop hands work to record what they were asked.
     auto& svc = t->get<MainLoopServices>();
     svc.loadPrefs = [this] {
@@ -60,6 +59,7 @@ class MainLoopTest : public ::testing::Test {
   }
 
   shell::testing::TempDir dir;
+  shell::testing::InstallationHome home;
   rt::TestRuntime t;
   std::shared_ptr<rt::ScriptedHost> host;
   std::vector<std::string> steps;
@@ -75,12 +75,12 @@ TEST_F(MainLoopTest, HooksStepsAndResultPerAction) {
     std::string hooks, steps;
     bool result;
   } cases[] = {
-      {"request manager", "REQUEST", "", "", "EXISTENCE CHECK;STARTUP;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;",
+      {"request manager", "REQUEST", "", "", "EXISTENCE CHECK;STARTUP;AFTER USER LOGIN;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;",
        "prefs;reqmgr;", true},
       {"update", "UPDATE", "", "", "EXISTENCE CHECK;STARTUP;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;",
        "prefs;admin:VERIFY;", true},
       {"import", "IMPORT", "Sales", "cars.vxx",
-       "EXISTENCE CHECK;STARTUP;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;", "prefs;import:cars.vxx:;", true},
+       "EXISTENCE CHECK;STARTUP;AFTER USER LOGIN;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;", "prefs;import:cars.vxx:;", true},
       {"invalid", "REPORT", "", "", "", "", false},
   };
   for (const auto& c : cases) {
@@ -105,7 +105,7 @@ TEST_F(MainLoopTest, TheRequestManagerAsksForAReload) {
   p.config = Value::text("VXCONFIG");
   ASSERT_TRUE(vxkelvane(p));
   EXPECT_EQ(steps_(), "prefs;reqmgr;prefs;reqmgr;");
-  EXPECT_EQ(trace(), "EXISTENCE CHECK;STARTUP;GLOBAL SETUP;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;");
+  EXPECT_EQ(trace(), "EXISTENCE CHECK;STARTUP;AFTER USER LOGIN;GLOBAL SETUP;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;");
   auto waits = host->texts(rt::Shown::Kind::Wait);
   bool shown = false;
   for (const auto& s : host->shown()) shown |= s.text == "Re-loading the Report Set";
@@ -113,34 +113,40 @@ TEST_F(MainLoopTest, TheRequestManagerAsksForAReload) {
 }
 
 TEST(MainLoop, FailedStepsMakeTheCallFalse) {
-  shell::testing::TempDir dir;
-  shell::testing::makeMessageTable(dir.file("VXMSGSVC.DBF"));
+  // The preference set's values are the loaded set's, so a case sets them where the set is loaded.
   struct Case {
     const char* name;
     const char* function;
-    std::function<void(rt::Runtime&)> arrange;
+    std::function<bool(rt::Runtime&)> loadPrefs;  // nullptr: the set does not load
+    bool noMessageTable;
     std::string steps;
   } cases[] = {
       {"server switch in the preference set", "REQUEST",
-       [](rt::Runtime& r) { r.names().assign("pf_svon", Value::logical(true)); }, "prefs;"},
+       [](rt::Runtime& r) {
+         r.names().assign("pf_svon", Value::logical(true));
+         return true;
+       },
+       false, "prefs;"},
       {"utilities without the right", "UTILITIES",
-       [](rt::Runtime& r) { r.names().assign("pf_utility", Value::logical(false)); }, "prefs;"},
-      {"preference set not loaded", "REQUEST",
-       [](rt::Runtime& r) { r.get<MainLoopServices>().loadPrefs = [] { return false; }; }, ""},
-      {"message table missing", "REQUEST",
-       [&](rt::Runtime& r) { r.names().assign("vx_msgfl", Value::text(dir.file("none/VXMSGSVC.DBF"))); }, ""},
+       [](rt::Runtime& r) {
+         r.names().assign("pf_utility", Value::logical(false));
+         return true;
+       },
+       false, "prefs;"},
+      {"preference set not loaded", "REQUEST", nullptr, false, "prefs;"},
+      {"message table missing", "REQUEST", [](rt::Runtime&) { return true; }, true, ""},
   };
   for (const auto& c : cases) {
+    shell::testing::TempDir dir;
+    shell::testing::InstallationHome home(dir);
+    if (c.noMessageTable) std::filesystem::remove(dir.file("DBFS/VXMSGSVC.DBF"));
     rt::TestRuntime t;
     t->setHost(std::make_shared<rt::ScriptedHost>());
-    t->names().assign("vx_tempdir", Value::text(dir.path()));
-    t->names().assign("vx_msgfl", Value::text(dir.file("VXMSGSVC.DBF")));
     std::string steps;
     t->get<MainLoopServices>().loadPrefs = [&] {
       steps += "prefs;";
-      return true;
+      return c.loadPrefs && c.loadPrefs(*t);
     };
-    c.arrange(*t);
     EntryParameters p;
     p.function = Value::text(c.function);
     EXPECT_FALSE(vxkelvane(p)) << c.name;
@@ -188,8 +194,14 @@ TEST_F(MainLoopTest, TheCallersSettingsAndTablesAreBackAfterShutdown) {
 TEST_F(MainLoopTest, PrinterDevices) {
   EntryParameters p;
   p.function = Value::text("REQUEST");
+  // The program's values end with the call: the request manager takes the list while it runs.
+  rt::Array devices;
+  t->get<MainLoopServices>().requestManager = [&] {
+    devices = t->names().array("pg_prntdev");
+    t->names().assign("vx_done", Value::logical(true));
+  };
   ASSERT_TRUE(vxkelvane(p));
-  rt::Array defaults = t->names().array("pg_prntdev");
+  rt::Array defaults = devices;
   ASSERT_EQ(defaults.rows(), 7u);
   EXPECT_EQ(defaults.at(4, 1).asString(), "COM 1");
   EXPECT_EQ(defaults.at(4, 2).asString(), "COM1");
@@ -202,10 +214,8 @@ TEST_F(MainLoopTest, PrinterDevices) {
     d.replace("devcommand", Value::text(cmd));
   }
   s.close(d.number());
-  t->names().release("pg_prntdev");
-  t->names().assign("pg_prdevf", Value::text(dir.file("VXPRDEVF.DBF")));
   ASSERT_TRUE(vxkelvane(p));
-  rt::Array two = t->names().array("pg_prntdev");
+  rt::Array two = devices;
   ASSERT_EQ(two.rows(), 2u);
   EXPECT_EQ(two.at(2, 1).asString(), "Hall");
   EXPECT_EQ(two.at(2, 2).asString(), "lp -d hall");

@@ -7,7 +7,6 @@
 #include "runtime/script/scriptstate.h"
 #include "runtime/session/session.h"
 #include "shell/vxbatch.h"
-#include "shell/vxkelvane.h"
 #include "systemtables.h"
 #include "tempdir.h"
 
@@ -190,16 +189,6 @@ class ConfigTest : public MsgsvcTest {
     return v ? v->value.asString() : "<none>";
   }
 };
-
-TEST_F(ConfigTest, StartReachesTheProgramWithExistenceCheckThenStartup) {
-  EntryParameters p;
-  p.function = Value::text("REQUEST");
-  p.config = Value::text("VXCONFIG");
-  ASSERT_TRUE(vxkelvane(p));
-  // The main loop's one pass and the shut-down follow the start.
-  EXPECT_EQ(trace(), "EXISTENCE CHECK;STARTUP;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;");
-  EXPECT_EQ(t->names().value("pg_config").asString(), "VXCONFIG");
-}
 
 TEST_F(ConfigTest, ChoiceFollowsTheCommandRow) {
   struct Case {

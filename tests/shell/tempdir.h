@@ -47,6 +47,30 @@ class TempDir {
   std::string path_;
 };
 
+// A copy of the bundled installation, with its site's information, in a folder that is the current
+// folder while this lives.
+class InstallationHome {
+ public:
+  explicit InstallationHome(const TempDir& dir) : former_(std::filesystem::current_path()) {
+    std::filesystem::copy(std::filesystem::path(KV_BINARY_DIR) / "install", dir.path(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    dir.write("VXAPP.INI",
+              "<?xml version=\"1.0\"?><VFPData><cursetappenv><companyname>Test Site</companyname>"
+              "<contact/><supportemail>help@site.example</supportemail><salesemail/>"
+              "<telephonenumber>555 0100</telephonenumber></cursetappenv></VFPData>");
+    std::filesystem::current_path(dir.path());
+  }
+  ~InstallationHome() {
+    std::error_code ec;
+    std::filesystem::current_path(former_, ec);
+  }
+  InstallationHome(const InstallationHome&) = delete;
+  InstallationHome& operator=(const InstallationHome&) = delete;
+
+ private:
+  std::filesystem::path former_;
+};
+
 inline rt::FieldDef fieldDef(const char* name, char type, int width, int decimals = 0) {
   rt::FieldDef f;
   f.name = name;

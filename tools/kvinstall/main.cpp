@@ -74,6 +74,11 @@ int main(int argc, char** argv) {
     fs::remove(out / "MANIFEST.txt");
     DbfWriter().write(out, inst);
     if (fail(compareWritten(out, inst))) return 1;
+    // The files an installation ships as they are: the support page template and the query engine's mark.
+    if (fs::is_directory(options.dataDir / "files"))
+      for (const fs::directory_entry& e : fs::directory_iterator(options.dataDir / "files"))
+        if (e.is_regular_file())
+          fs::copy_file(e.path(), out / e.path().filename(), fs::copy_options::overwrite_existing);
     ManifestWriter().write(out, inst);
 
     if (keepUsers) {
