@@ -110,7 +110,7 @@ void writeSiteFile(const std::string& folder, const SiteInfo& info) {
   }
   rs.rows.push_back(std::move(row));
   rt::XmlWriteOptions options;
-  options.root = "VFPData";
+  options.root = "KelvaneData";
   options.row = "cursetappenv";
   options.schema = true;
   std::string xml = rt::cursorToXml(rs, "curSetAppEnv", options);

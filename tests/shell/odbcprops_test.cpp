@@ -33,7 +33,7 @@ class RemoteColumns : public ::testing::Test {
 TEST_F(RemoteColumns, ListsTheColumnsOfATableIntoTheArray) {
   rt::Array cols;
   rt::session().select(4);
-  ASSERT_EQ(VXCols(handle, "  cust  ", " FOXPRO ", cols), 1);
+  ASSERT_EQ(VXCols(handle, "  cust  ", " XBASE ", cols), 1);
   EXPECT_EQ(rt::session().selected(), 4);
   ASSERT_EQ(cols.rows(), 3u);
   EXPECT_EQ(cols.at(1, 1).asString(), "id");
@@ -51,14 +51,14 @@ TEST_F(RemoteColumns, AStatementStillRunningIsAskedAgainUntilItEnds) {
   EXPECT_TRUE(VXGetOpt(handle, "Asynchronous").asLogical());
   rt::Array cols;
   int64_t start = t.nowMillis();
-  EXPECT_EQ(VXCols(handle, "cust", "FOXPRO", cols), 1);
+  EXPECT_EQ(VXCols(handle, "cust", "XBASE", cols), 1);
   EXPECT_EQ(cols.rows(), 3u);
   EXPECT_GE(t.nowMillis() - start, 1000) << "it waited (on the injected clock) before asking again";
 }
 
 TEST_F(RemoteColumns, NoConnectionOrAFailedRequestIsReported) {
   rt::Array cols(1, 0);
-  EXPECT_EQ(VXCols(0, "cust", "FOXPRO", cols), -1);
+  EXPECT_EQ(VXCols(0, "cust", "XBASE", cols), -1);
   EXPECT_EQ(cols.rows(), 1u) << "the array is left alone";
   EXPECT_EQ(host->texts(rt::Shown::Kind::Message), std::vector<std::string>{"problem executing sqlcolumns"});
 }

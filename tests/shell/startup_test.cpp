@@ -280,9 +280,9 @@ TEST(SiteFile, OlderLayoutsAndWhatTheFileHolds) {
 
   // An older file: no sales address and no contact.
   dir.write("VXAPP.INI",
-            "<?xml version=\"1.0\"?><VFPData><cursetappenv><COMPANYNAME>Old Co</COMPANYNAME>"
+            "<?xml version=\"1.0\"?><KelvaneData><cursetappenv><COMPANYNAME>Old Co</COMPANYNAME>"
             "<SupportEmail>old@co.example</SupportEmail><telephonenumber>1</telephonenumber>"
-            "</cursetappenv></VFPData>");
+            "</cursetappenv></KelvaneData>");
   back = readSiteFile(dir.path());
   ASSERT_TRUE(back);
   EXPECT_EQ(back->company, "Old Co");

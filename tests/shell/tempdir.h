@@ -55,9 +55,9 @@ class InstallationHome {
     std::filesystem::copy(std::filesystem::path(KV_BINARY_DIR) / "install", dir.path(),
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     dir.write("VXAPP.INI",
-              "<?xml version=\"1.0\"?><VFPData><cursetappenv><companyname>Test Site</companyname>"
+              "<?xml version=\"1.0\"?><KelvaneData><cursetappenv><companyname>Test Site</companyname>"
               "<contact/><supportemail>help@site.example</supportemail><salesemail/>"
-              "<telephonenumber>555 0100</telephonenumber></cursetappenv></VFPData>");
+              "<telephonenumber>555 0100</telephonenumber></cursetappenv></KelvaneData>");
     std::filesystem::current_path(dir.path());
   }
   ~InstallationHome() {

@@ -692,8 +692,8 @@ int Odbc::columns(int handle, const std::string& table, const std::string& forma
                   const std::string& cursor) {
   Connection& c = conn(handle);
   if (c.work) return collect(c);
-  std::string f = upper(format.empty() ? "FOXPRO" : format);
-  if (f != "FOXPRO" && f != "NATIVE") throw Error(err::InvalidArgument);
+  std::string f = upper(format.empty() ? "XBASE" : format);
+  if (f != "XBASE" && f != "NATIVE") throw Error(err::InvalidArgument);
   if (table.empty()) throw Error(err::InvalidArgument);
   return start(c, kColumns, f, table, cursor);
 }

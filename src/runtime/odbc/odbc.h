@@ -73,7 +73,7 @@ class Odbc {
 
   // The catalogue. `tableTypes` as the driver takes it ("'TABLE','VIEW'"); empty: every type.
   int tables(int handle, const std::string& tableTypes, const std::string& cursor = {});
-  // The columns of one table. `format` "FOXPRO" (the default: field_name, field_type, field_len,
+  // The columns of one table. `format` "XBASE" (the default: field_name, field_type, field_len,
   // field_dec as this system maps them) or "NATIVE" (the driver's own column list).
   int columns(int handle, const std::string& table, const std::string& format = {},
               const std::string& cursor = {});

@@ -147,7 +147,7 @@ TEST_F(SqliteOdbc, CatalogueListsTablesAndColumns) {
   ASSERT_EQ(1u, tabs.rows.size());
   EXPECT_EQ("cust", trimmed(tabs.rows[0][nameCol]));
 
-  ASSERT_EQ(1, code("SQLCOLUMNS", {N(h), T("cust"), T("FOXPRO"), T("cols")})) << allErrorText();
+  ASSERT_EQ(1, code("SQLCOLUMNS", {N(h), T("cust"), T("XBASE"), T("cols")})) << allErrorText();
   const auto& cols = cursor("cols");
   ASSERT_EQ(3u, cols.rows.size());
   struct Expect {
