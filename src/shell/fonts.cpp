@@ -59,8 +59,12 @@ std::string proper(const std::string& s) {
 }  // namespace
 
 void vxlodfnt() {
-  // Away from the platform whose font names the layouts were made for, all four are the fixed screen font.
-  for (const char* name : {"vx_btnfont", "vx_fixfont", "vx_getfont", "vx_txtfont"}) fontSetting(name, kFixedScreenFont, 9, "N");
+  // The program's windows are graphical wherever it runs, so they take the graphical set: buttons Arial 8
+  // bold, fixed-pitch text the fixed screen font 9, input fields and labels Arial 8.
+  fontSetting("vx_btnfont", "Arial", 8, "B");
+  fontSetting("vx_fixfont", kFixedScreenFont, 9, "N");
+  fontSetting("vx_getfont", "Arial", 8, "N");
+  fontSetting("vx_txtfont", "Arial", 8, "N");
 }
 
 bool vxchkfnt() {

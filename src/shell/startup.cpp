@@ -11,6 +11,7 @@
 #include "runtime/session/session.h"
 #include "shell/features.h"
 #include "shell/filecase.h"
+#include "shell/fonts.h"
 #include "shell/handlers.h"
 #include "shell/help.h"
 #include "shell/labels.h"
@@ -80,13 +81,6 @@ int userIdWidth() {
   return 15;
 }
 
-void setFont(std::string_view name, const char* face, int size, const char* style) {
-  rt::Array& a = names().dimension(name, 3);
-  a.at(1) = txt(face);
-  a.at(2) = number(size);
-  a.at(3) = txt(style);
-}
-
 // The help service object the help routines use for the rest of the run.
 class HelpObject : public rt::Object {
  public:
@@ -150,14 +144,7 @@ void declareRunValues() {
 StartupServices StartupServices::defaults() {
   StartupServices s;
   s.platformCheck = ChkPlatfrm;
-  // The program's windows are graphical on every platform it runs on, so they take the fonts of the
-  // graphical platform.
-  s.loadFonts = [] {
-    setFont("vx_btnfont", "Arial", 8, "B");
-    setFont("vx_fixfont", "Courier New", 9, "N");
-    setFont("vx_getfont", "Arial", 8, "N");
-    setFont("vx_txtfont", "Arial", 8, "N");
-  };
+  s.loadFonts = vxlodfnt;
   s.loadUtilities = [] {};
   // "library|application" names the application file that holds the library.
   s.addClassLibrary = [](std::string_view library) {

@@ -101,8 +101,10 @@ class Installation {
     char tmpl[] = "/tmp/kv_home_XXXXXX";
     path_ = mkdtemp(tmpl);
     std::filesystem::copy(KV_INSTALL_DIR, path_, std::filesystem::copy_options::recursive);
-    // The bundled installation has the sample site's file; a test gives it its own or none.
-    std::filesystem::remove(path_ + "/VXAPP.INI");
+    // The bundled installation has the sample site's file; a test gives it its own or none. What a run of
+    // the program left there is not part of it.
+    for (const char* made : {"/VXAPP.INI", "/support.htm", "/SUPPORT.HTM", "/VXERROR.LOG"})
+      std::filesystem::remove(path_ + made);
     if (withSite) shell::writeSiteFile(path_, {"Test Site", "", "help@site.example", "", "555 0100"});
   }
   ~Installation() { std::filesystem::remove_all(path_); }

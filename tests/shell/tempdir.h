@@ -54,6 +54,8 @@ class InstallationHome {
   explicit InstallationHome(const TempDir& dir) : former_(std::filesystem::current_path()) {
     std::filesystem::copy(std::filesystem::path(KV_BINARY_DIR) / "install", dir.path(),
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    // What a run of the program left in the installation is not part of it.
+    for (const char* made : {"support.htm", "SUPPORT.HTM", "VXERROR.LOG"}) std::filesystem::remove(dir.file(made));
     dir.write("VXAPP.INI",
               "<?xml version=\"1.0\"?><KelvaneData><cursetappenv><companyname>Test Site</companyname>"
               "<contact/><supportemail>help@site.example</supportemail><salesemail/>"
