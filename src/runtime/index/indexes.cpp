@@ -59,7 +59,8 @@ void indexOn(WorkArea& area, const std::string& keyExpr, const IndexOnOptions& o
   Table& t = area.table();
   std::string name = upperName(options.tag);
   if (!validTagName(name)) throw Error(err::InvalidArgument);
-  if (t.readOnly()) throw Error(err::AccessDenied);
+  // A read-only cursor (a query result) may still be put in order: its index is its own temporary file.
+  if (t.readOnly() && !t.isCursor()) throw Error(err::AccessDenied);
   TableIndexes& ix = TableIndexes::of(t);
   bool structural = options.file.empty();
   std::string path = structural ? ix.structuralPath() : options.file;

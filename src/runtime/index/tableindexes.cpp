@@ -297,7 +297,7 @@ IndexFile& TableIndexes::openFile(const std::string& path, bool structural) {
   auto f = std::make_unique<IndexFile>();
   f->path = path;
   f->structural = structural;
-  bool ro = table_.readOnly();
+  bool ro = table_.readOnly() && !table_.isCursor();
   f->lockFd = ::open(path.c_str(), (ro ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   {
     // Read under the shared lock, so that no writer is half-way through the file.
@@ -315,7 +315,7 @@ IndexFile& TableIndexes::openFile(const std::string& path, bool structural) {
 IndexFile& TableIndexes::fileFor(const std::string& path, bool structural) {
   for (auto& f : files_)
     if (f->path == path) return *f;
-  if (table_.readOnly()) throw Error(err::AccessDenied);
+  if (table_.readOnly() && !table_.isCursor()) throw Error(err::AccessDenied);
   if (std::filesystem::exists(path)) {
     // A table opened without its index (or an index file not opened yet) keeps the tags it has; a
     // damaged file is written anew.

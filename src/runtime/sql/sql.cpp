@@ -125,6 +125,7 @@ void deliver(const Select& s, const ResultSet& rs) {
       std::string alias = s.into == IntoKind::None ? "Query" : s.intoName;
       auto t = Cursor::create(alias, fieldsOf(rs));
       fill(*t, rs);
+      t->setReadOnly(!s.readWrite);
       openResult(std::move(t), alias);
       break;
     }

@@ -92,6 +92,8 @@ class Table {
   bool isCursor() const noexcept { return cursor_; }
   bool exclusive() const noexcept { return exclusive_; }
   bool readOnly() const noexcept { return readOnly_; }
+  // A cursor that may only be read (a query result without READWRITE): writes give error 111.
+  void setReadOnly(bool on) noexcept { readOnly_ = on; }
   DbfVersion version() const noexcept { return version_; }
   int codePage() const noexcept { return codePage_ ? codePage_->number() : 0; }
   int headerLength() const noexcept { return headerLength_; }

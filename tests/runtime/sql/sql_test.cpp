@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/error.h"
+#include "runtime/index/indexes.h"
 #include "runtime/names/names.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -198,6 +199,35 @@ TEST_F(SqlTest, IntoCursorArrayAndTable) {
   EXPECT_EQ(s.current().alias(), "QUERY");
 }
 
+TEST_F(SqlTest, AResultCursorCanBeWrittenOnlyWithReadWrite) {
+  Session& s = session();
+  for (const char* into : {"INTO CURSOR res", ""}) {
+    SCOPED_TRACE(into);
+    Sql::execute(std::string("SELECT id, dname FROM dept ") + into);
+    WorkArea& a = s.current();
+    EXPECT_TRUE(a.table().readOnly());
+    try {
+      a.appendBlank();
+      ADD_FAILURE() << "a read-only result took a record";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), err::ReadOnly);
+      EXPECT_EQ(e.message(), "Cannot update the cursor " + a.alias() + ", since it is read-only.");
+    }
+    EXPECT_EQ(errorOf([&] { Sql::execute("UPDATE " + a.alias() + " SET id = 9"); }), err::ReadOnly);
+    EXPECT_EQ(a.table().recordCount(), 3u);
+    IndexOnOptions byName;
+    byName.tag = "DNAME";
+    indexOn(a, "DNAME", byName);
+    a.goTop();
+    EXPECT_EQ(a.get("DNAME").asString(), "Empty   ") << "a read-only result can still be put in order";
+  }
+  Sql::execute("SELECT id, dname FROM dept INTO CURSOR res READWRITE");
+  WorkArea& a = s.current();
+  EXPECT_EQ(Sql::execute("UPDATE res SET id = id + 10 WHERE id > 1"), 2u);
+  a.appendBlank();
+  EXPECT_EQ(column("SELECT id FROM res ORDER BY id"), (Texts{"0", "1", "12", "13"}));
+}
+
 TEST_F(SqlTest, TablesByFileNameOpenInAFreeAreaAndStayOpen) {
   testing::TempDir dir;
   Sql::execute("SELECT * FROM emp INTO TABLE '" + dir.file("staff.dbf") + "'");
@@ -235,14 +265,16 @@ TEST_F(SqlTest, AnIndexNamesTheRecordsOfARangeOnOneTable) {
     KeyRange range;
   };
   std::vector<Call> calls;
+  IndexFinder before = indexFinder();
   setIndexFinder([&](Table& t, const std::string& field, const KeyRange& r) -> std::optional<std::vector<uint32_t>> {
     calls.push_back({t.name(), field, r});
     if (field != "ID") return std::nullopt;  // no tag on other fields
     return std::vector<uint32_t>{5, 2, 3, 99};  // more than match, out of order, one past the end
   });
   struct Reset {
-    ~Reset() { setIndexFinder(nullptr); }
-  } reset;
+    IndexFinder finder;
+    ~Reset() { setIndexFinder(finder); }
+  } reset{before};
   EXPECT_EQ(column("SELECT name FROM emp WHERE 2 <= id AND id < 4"), (Texts{"Alice", "Bob"}));
   ASSERT_EQ(calls.size(), 1u) << "one range is enough";
   EXPECT_EQ(calls[0].field, "ID");
