@@ -68,8 +68,11 @@ class WorkArea {
   int field(std::string_view name) const;  // error 12 when there is none
 
   // Order and filter.
-  void setOrder(std::string_view tag);  // empty: record-number order
+  // empty: record-number order. `reversed` walks the order from its other end (GO TOP goes to its last
+  // record, SKIP goes backwards), without touching the index.
+  void setOrder(std::string_view tag, bool reversed = false);
   Order& order() const;
+  bool reversed() const noexcept { return reversed_; }
   void setFilter(Condition filter) { filter_ = std::move(filter); }
   const Condition& filter() const noexcept { return filter_; }
   // Is the current record visible (not hidden as deleted, passes the filter)?
@@ -139,6 +142,7 @@ class WorkArea {
   bool bof_ = true;
   bool found_ = false;
   Order* order_ = nullptr;
+  bool reversed_ = false;
   Condition filter_;
   Condition locateFor_, locateWhile_;
   std::vector<std::pair<Computed, int>> relations_;
