@@ -109,6 +109,21 @@ bool WorkArea::visible() {
   return !filter_ || filter_.test();
 }
 
+bool WorkArea::testOn(const std::string& record, const Condition& cond) {
+  struct Restore {
+    WorkArea& a;
+    std::string rec;
+    bool eof;
+    ~Restore() {
+      a.rec_ = std::move(rec);
+      a.eof_ = eof;
+    }
+  } restore{*this, std::move(rec_), eof_};
+  rec_ = record;
+  eof_ = false;
+  return cond.test();
+}
+
 void WorkArea::moved() {
   for (auto& [key, child] : relations_) {
     WorkArea& c = session_.area(child);

@@ -77,6 +77,9 @@ class WorkArea {
   const Condition& filter() const noexcept { return filter_; }
   // Is the current record visible (not hidden as deleted, passes the filter)?
   bool visible();
+  // Tests a condition as if the pointer stood on a record with these bytes that is not in the table yet
+  // (APPEND FROM ... FOR); the pointer and the current record are as they were afterwards.
+  bool testOn(const std::string& record, const Condition& cond);
 
   // Relations: after every move, `child` goes to the record `key` names (a record number, or a key of the
   // child's order).
