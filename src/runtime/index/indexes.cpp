@@ -34,12 +34,21 @@ CdxOrder& tagOrder(WorkArea& area, std::string_view tag) {
 bool matches(std::string_view stored, std::string_view key) { return stored.substr(0, key.size()) == key; }
 
 // SEEK in one order: the first visible record with the key; on a miss the end of the file, or with
-// SET NEAR the first visible record after where the key would stand.
-bool seekIn(WorkArea& area, CdxOrder& order, const Value& key) {
+// SET NEAR the first visible record after where the key would stand. `reversed`: the order is walked from
+// its other end, so the first record with the key is the tag's last one, and the record after a missing
+// key is the one before where it would stand in the tag.
+bool seekIn(WorkArea& area, CdxOrder& order, const Value& key, bool reversed = false) {
   const Settings& sets = current().sets();
   CdxCursor& c = order.cursor();
   std::string k = order.seekKey(key, sets.exact || order.keyType() != KeyType::Character);
   c.seek(k);
+  if (reversed) {
+    while (c.onEntry() && matches(c.key(), k)) c.next();
+    if (c.eof())
+      c.last();
+    else
+      c.prev();
+  }
   bool hit = false;
   while (c.onEntry()) {
     hit = matches(c.key(), k);
@@ -47,7 +56,10 @@ bool seekIn(WorkArea& area, CdxOrder& order, const Value& key) {
     uint32_t r = c.recno();
     area.place(r, hit);
     if (area.visible()) return hit;
-    c.next();
+    if (reversed)
+      c.prev();
+    else
+      c.next();
   }
   area.place(0, false);
   return false;
@@ -86,10 +98,11 @@ void openIndex(WorkArea& area, const std::string& path) {
   TableIndexes::of(t).openFile(path, false);
 }
 
-void setOrder(WorkArea& area, std::string_view tag) {
+void setOrder(WorkArea& area, std::string_view tag, OrderDirection direction) {
   if (tag.empty()) return area.setOrder({});
-  tagOrder(area, tag);
-  area.setOrder(tag);
+  bool builtDescending = tagOrder(area, tag).info().descending;
+  bool reversed = direction != OrderDirection::AsBuilt && (direction == OrderDirection::Descending) != builtDescending;
+  area.setOrder(tag, reversed);
 }
 
 bool seek(WorkArea& area, const Value& key) {
@@ -98,7 +111,7 @@ bool seek(WorkArea& area, const Value& key) {
     area.table();
     throw Error(err::NoOrder);
   }
-  return seekIn(area, *o, key);
+  return seekIn(area, *o, key, area.reversed());
 }
 
 bool seek(WorkArea& area, const Value& key, std::string_view tag) {

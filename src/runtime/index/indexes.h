@@ -47,8 +47,11 @@ void indexOn(WorkArea& area, const std::string& keyExpr, const IndexOnOptions& o
 // SET INDEX TO file ADDITIVE: opens another index file of the table (error 1 when it is missing, 114 when
 // damaged).
 void openIndex(WorkArea& area, const std::string& path);
-// SET ORDER TO tag (empty: record-number order); error 1683 when the table has no such tag.
-void setOrder(WorkArea& area, std::string_view tag);
+// SET ORDER TO tag [ASCENDING | DESCENDING] (empty: record-number order); error 1683 when the table has no
+// such tag. Without a direction the tag is walked in the direction it was built in; with one, in that
+// direction (a tag built ascending is read backwards for DESCENDING, and the other way round).
+enum class OrderDirection { AsBuilt, Ascending, Descending };
+void setOrder(WorkArea& area, std::string_view tag, OrderDirection direction = OrderDirection::AsBuilt);
 
 // SEEK: finds the first visible record, in the area's order, whose key is `key`. A text key matches a
 // longer stored key it begins unless SET EXACT is on. On a miss the pointer goes to the end of the file,

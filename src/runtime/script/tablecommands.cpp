@@ -282,9 +282,12 @@ void setOrderCommand(const std::string& rest) {
   auto clauses = splitClauses(text, {"TAG", "IN", "ASCENDING", "DESCENDING", "OF"});
   WorkArea* a = &session().current();
   std::string tag;
+  OrderDirection direction = OrderDirection::AsBuilt;
   for (const auto& c : clauses) {
     if (c.key == "IN") a = &areaOf(c.text);
     if ((c.key.empty() || c.key == "TAG") && !c.text.empty()) tag = c.text;
+    if (c.key == "ASCENDING") direction = OrderDirection::Ascending;
+    if (c.key == "DESCENDING") direction = OrderDirection::Descending;
   }
   if (!tag.empty() && std::isdigit(static_cast<unsigned char>(tag[0]))) {
     size_t n = static_cast<size_t>(whole(tag));
@@ -292,7 +295,7 @@ void setOrderCommand(const std::string& rest) {
     if (n > tags.size()) throw Error(err::TagNotFound);
     tag = n == 0 ? std::string() : tags[n - 1].name;
   }
-  setOrder(*a, nameOf(tag));
+  setOrder(*a, nameOf(tag), direction);
 }
 
 void tableCommand(const std::string& word, const std::string& rest) {

@@ -56,6 +56,7 @@ void WorkArea::attach(std::shared_ptr<Table> table, std::string alias) {
   table_ = std::move(table);
   alias_ = std::move(alias);
   order_ = nullptr;
+  reversed_ = false;
   filter_ = {};
   relations_.clear();
   goTop();
@@ -69,6 +70,7 @@ void WorkArea::detach() {
   filter_ = {};
   relations_.clear();
   order_ = nullptr;
+  reversed_ = false;
   recno_ = 1;
   eof_ = bof_ = true;
   found_ = false;
@@ -76,14 +78,16 @@ void WorkArea::detach() {
 
 Order& WorkArea::order() const { return order_ ? *order_ : table().naturalOrder(); }
 
-void WorkArea::setOrder(std::string_view tag) {
+void WorkArea::setOrder(std::string_view tag, bool reversed) {
   if (tag.empty()) {
     order_ = nullptr;
+    reversed_ = false;
     return;
   }
   Order* o = table().findOrder(tag);
   if (!o) throw Error::withMessage(err::InvalidArgument, "Index tag '" + std::string(tag) + "' is not found.");
   order_ = o;
+  reversed_ = reversed;
 }
 
 void WorkArea::load(uint32_t recno) {
@@ -103,6 +107,21 @@ bool WorkArea::visible() {
   if (eof_) return false;
   if (session_.runtime().sets().deleted && Table::deleted(rec_.data())) return false;
   return !filter_ || filter_.test();
+}
+
+bool WorkArea::testOn(const std::string& record, const Condition& cond) {
+  struct Restore {
+    WorkArea& a;
+    std::string rec;
+    bool eof;
+    ~Restore() {
+      a.rec_ = std::move(rec);
+      a.eof_ = eof;
+    }
+  } restore{*this, std::move(rec_), eof_};
+  rec_ = record;
+  eof_ = false;
+  return cond.test();
 }
 
 void WorkArea::moved() {
@@ -146,10 +165,24 @@ void WorkArea::place(uint32_t recno, bool found) {
   found_ = found;
 }
 
+namespace {
+
+// The area's order as the pointer walks it: the order itself, or read from its other end.
+struct Walk {
+  Order& o;
+  bool back;
+  uint32_t first() { return back ? o.last() : o.first(); }
+  uint32_t last() { return back ? o.first() : o.last(); }
+  uint32_t next(uint32_t r) { return back ? o.prev(r) : o.next(r); }
+  uint32_t prev(uint32_t r) { return back ? o.next(r) : o.prev(r); }
+};
+
+}  // namespace
+
 // GO TOP / GO BOTTOM: the first visible record from one end of the order.
 void WorkArea::toEnd(bool top) {
   table().refresh();
-  Order& o = order();
+  Walk o{order(), reversed_};
   bof_ = false;
   for (uint32_t r = top ? o.first() : o.last(); r; r = top ? o.next(r) : o.prev(r)) {
     load(r);
@@ -165,7 +198,7 @@ void WorkArea::goBottom() { toEnd(false); }
 
 void WorkArea::skip(int64_t n) {
   table();
-  Order& o = order();
+  Walk o{order(), reversed_};
   if (n == 0) {
     if (!eof_) load(recno_);
     return moved();

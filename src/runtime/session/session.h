@@ -68,12 +68,18 @@ class WorkArea {
   int field(std::string_view name) const;  // error 12 when there is none
 
   // Order and filter.
-  void setOrder(std::string_view tag);  // empty: record-number order
+  // empty: record-number order. `reversed` walks the order from its other end (GO TOP goes to its last
+  // record, SKIP goes backwards), without touching the index.
+  void setOrder(std::string_view tag, bool reversed = false);
   Order& order() const;
+  bool reversed() const noexcept { return reversed_; }
   void setFilter(Condition filter) { filter_ = std::move(filter); }
   const Condition& filter() const noexcept { return filter_; }
   // Is the current record visible (not hidden as deleted, passes the filter)?
   bool visible();
+  // Tests a condition as if the pointer stood on a record with these bytes that is not in the table yet
+  // (APPEND FROM ... FOR); the pointer and the current record are as they were afterwards.
+  bool testOn(const std::string& record, const Condition& cond);
 
   // Relations: after every move, `child` goes to the record `key` names (a record number, or a key of the
   // child's order).
@@ -139,6 +145,7 @@ class WorkArea {
   bool bof_ = true;
   bool found_ = false;
   Order* order_ = nullptr;
+  bool reversed_ = false;
   Condition filter_;
   Condition locateFor_, locateWhile_;
   std::vector<std::pair<Computed, int>> relations_;

@@ -281,7 +281,10 @@ uint32_t appendFrom(WorkArea& a, const std::string& path, const TransferOptions&
       std::string srec(src->record(r), static_cast<size_t>(src->recordLength()));
       if (hideDeleted && Table::deleted(srec.data())) continue;
       std::string rec = dst.blankRecord();
+      // Memo fields are put (and reach the memo file) before the test too, so the condition can read them;
+      // a record it turns away leaves its memo blocks unused until the memo file is packed.
       for (auto [s, d] : pairs) dst.put(rec, d, convertForField(dst.fields()[static_cast<size_t>(d)], src->get(srec.data(), s)));
+      if (o.forCond && !a.testOn(rec, o.forCond)) continue;
       dst.append(rec);
       ++added;
     }
@@ -311,6 +314,7 @@ uint32_t appendFrom(WorkArea& a, const std::string& path, const TransferOptions&
           dst.put(rec, cols[i], fromText(d, dst.fromFile(cells[i])));
         }
       }
+      if (o.forCond && !a.testOn(rec, o.forCond)) continue;
       dst.append(rec);
       ++added;
     }

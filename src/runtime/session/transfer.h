@@ -15,7 +15,9 @@ enum class FileType { Dbf, Fox2, Sdf, Delimited };
 struct TransferOptions {
   FileType type = FileType::Dbf;
   std::vector<std::string> fields;  // empty: every field
-  Condition forCond;                // COPY TO only
+  // COPY TO: the records copied. APPEND FROM: the source records added, tested on each as the area's new
+  // record before it is written (so it names the area's fields).
+  Condition forCond;
   RecordScope scope = RecordScope::all();
   // DELIMITED: texts stand between `quote` characters (0: none, as WITH BLANK) and fields are parted by
   // `separator` (WITH TAB, WITH CHARACTER c).

@@ -86,6 +86,50 @@ TEST_F(TableScriptTest, IndexOnSetOrderAndSeekFindByKey) {
   }
 }
 
+TEST_F(TableScriptTest, SetOrderDescendingOrAscendingWalksATagFromEitherEnd) {
+  execScript(
+      "APPEND BLANK\nREPLACE name WITH 'Bob', age WITH 50\n"
+      "INDEX ON UPPER(name) TAG uname\n"
+      "INDEX ON age TAG age DESCENDING FOR age > 18\n");
+  // Records: 1 Ann 30, 2 Bob 17, 3 Cy 45, 4 Bob 50.
+  struct Case {
+    const char* order;
+    const char* down;  // GO TOP, then SKIP to the end
+    const char* up;    // GO BOTTOM, then SKIP -1 to the beginning
+  };
+  const Case cases[] = {
+      {"SET ORDER TO TAG uname", "1243", "3421"},
+      {"SET ORDER TO TAG uname ASCENDING", "1243", "3421"},
+      {"SET ORDER TO TAG uname DESCENDING", "3421", "1243"},
+      {"SET ORDER TO age", "431", "134"},
+      {"SET ORDER TO age ASCENDING", "134", "431"},
+      {"SET ORDER TO TAG age DESCENDING", "431", "134"},
+      {"SET ORDER TO 1 DESCENDING", "3421", "1243"},
+  };
+  for (const Case& c : cases) {
+    execScript(std::string(c.order) +
+               "\ndown = ''\nGO TOP\nDO WHILE !EOF()\n  down = down + STR(RECNO(), 1)\n  SKIP\nENDDO\n"
+               "up = ''\nGO BOTTOM\nDO WHILE !BOF()\n  up = up + STR(RECNO(), 1)\n  SKIP -1\nENDDO\n");
+    EXPECT_EQ(value("down"), c.down) << c.order;
+    EXPECT_EQ(value("up"), c.up) << c.order;
+  }
+  // SEEK in a reversed order lands on the first record with the key in the order as walked, and with
+  // SET NEAR on a missing key on the record that follows where it would stand.
+  execScript(
+      "SET ORDER TO uname DESCENDING\n"
+      "SEEK 'BOB'\nbob = RECNO()\nSKIP\nnext = RECNO()\n"
+      "SEEK 'BX'\nmiss = EOF()\n"
+      "SET NEAR ON\nSEEK 'BX'\nnear = RECNO()\nSEEK 'AA'\nnear_end = EOF()\nSEEK 'D'\nnear_top = RECNO()\n"
+      "SET ORDER TO uname\nSEEK 'BOB'\nforward = RECNO()\n");
+  EXPECT_EQ(value("bob"), "4");
+  EXPECT_EQ(value("next"), "2");
+  EXPECT_EQ(value("miss"), ".T.");
+  EXPECT_EQ(value("near"), "4");
+  EXPECT_EQ(value("near_end"), ".T.");
+  EXPECT_EQ(value("near_top"), "3");
+  EXPECT_EQ(value("forward"), "2") << "SET ORDER without a direction walks the tag as built again";
+}
+
 TEST_F(TableScriptTest, ScanVisitsTheMatchingRecordsInItsOwnArea) {
   session().createCursor("other", {FieldDef{"N", 'N', 3, 0}});
   execScript(

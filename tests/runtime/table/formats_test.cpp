@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <tuple>
 
 #include "runtime/error.h"
 #include "runtime/runtime.h"
@@ -399,6 +400,52 @@ TEST(Transfer, CopyToAndAppendFromRoundTrips) {
   EXPECT_EQ(part->fields()[0].name, "AMT");
   ASSERT_EQ(part->recordCount(), 1u);
   EXPECT_EQ(text(part->get(part->record(1), 1)), "plain");
+}
+
+// APPEND FROM ... FOR tests each incoming record under the area's own field names, not the record the
+// area stands on.
+TEST(Transfer, AppendFromForAddsOnlyTheSourceRecordsThatPass) {
+  TestRuntime t;
+  TempDir dir;
+  Session& s = session();
+  WorkArea& src = s.createTable(dir.file("src.dbf"), {fd("NAME", 'C', 8), fd("AMT", 'N', 8, 2), fd("NOTE", 'M')});
+  for (auto [name, amt, note] : {std::tuple{"a", 5, "keep"}, {"b", 20, "keep"}, {"c", 30, "x marks"}, {"d", 15, "fine"}}) {
+    src.appendBlank();
+    src.replace(std::vector<std::pair<int, Value>>{{0, Value::text(name)}, {1, Value::number(amt)}, {2, Value::memo(note)}});
+  }
+  s.close(src.number());
+  // Delimited text carries the area's non-memo fields in the area's order: AMT, NAME.
+  std::ofstream(dir.file("src.txt"), std::ios::binary) << "5,\"a\"\r\n20,\"b\"\r\n30,\"c\"\r\n15,\"d\"\r\n";
+
+  struct Case {
+    FileType type;
+    const char* file;
+    const char* cond;
+    const char* names;  // the names appended, after the record that was there
+  };
+  const Case cases[] = {
+      {FileType::Dbf, "src.dbf", "amt > 10", "zbcd"},
+      {FileType::Dbf, "src.dbf", "amt > 10 AND NOT 'x' $ note", "zbd"},
+      {FileType::Dbf, "src.dbf", "name = 'q'", "z"},
+      {FileType::Delimited, "src.txt", "amt > 10", "zbcd"},
+      {FileType::Delimited, "src.txt", "amt < 25 AND name <> 'a'", "zbd"},
+  };
+  for (const Case& c : cases) {
+    // The destination holds its fields in another order, and stands on a record that passes every test.
+    WorkArea& dst = s.createCursor("dst", {fd("AMT", 'N', 8, 2), fd("NAME", 'C', 8), fd("NOTE", 'M')});
+    dst.appendBlank();
+    dst.replace(std::vector<std::pair<int, Value>>{{0, Value::number(100)}, {1, Value::text("z")}});
+    s.select(dst.number());
+    TransferOptions o;
+    o.type = c.type;
+    o.forCond = Condition::fromText(c.cond);
+    uint32_t added = appendFrom(dst, dir.file(c.file), o);
+    std::string names;
+    for (dst.goTop(); !dst.eof(); dst.skip()) names += text(dst.get(1));
+    EXPECT_EQ(names, c.names) << c.file << " FOR " << c.cond;
+    EXPECT_EQ(added + 1, names.size()) << c.cond;
+    s.close(dst.number());
+  }
 }
 
 TEST(Transfer, ArraysBothWays) {
