@@ -31,6 +31,7 @@ Value fnInkey(Args& a) {
     int k = host.inkey();
     if (k != key::None || !args::has(a, 0)) return Value::number(k, -1, 0);
     if (seconds > 0 && clock.now() - start >= waitMs) return Value::number(0, -1, 0);
+    if (seconds == 0 && !host.keysCanArrive()) return Value::number(0, -1, 0);
     clock.sleep(kPollMs);
   }
 }

@@ -207,6 +207,9 @@ class Host {
   virtual int inkey();
   // Puts a key into the buffer, as if it were typed.
   void pushKey(int code);
+  // Whether a key can still come: always at a screen; in an unattended run only when one is due. A wait
+  // for a key that cannot come ends at once instead of waiting for ever.
+  virtual bool keysCanArrive() const { return true; }
   void clearKeys() { keys_.clear(); }
   int lastKey() const noexcept { return lastKey_; }
   void setLastKey(int code) noexcept { lastKey_ = code; }

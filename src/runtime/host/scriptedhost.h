@@ -70,6 +70,7 @@ class ScriptedHost : public Host {
   // A key that arrives after the run has polled the keyboard this many more times (0: at once); lets a
   // test press Esc in the middle of a countdown.
   void pressKey(int code, int afterPolls = 0);
+  bool keysCanArrive() const override { return !lateKeys_.empty(); }
 
   // What openDocument() reports.
   void setOpenResult(bool ok) noexcept { openResult_ = ok; }

@@ -72,6 +72,9 @@ TEST_F(HostFunctions, InkeyWithSecondsWaitsOnTheRunsClock) {
 
   host->pressKey(key::F1, 40);
   EXPECT_EQ(eval("INKEY(0)").asNumber(), key::F1) << "0 waits until a key comes";
+  start = t.nowMillis();
+  EXPECT_EQ(eval("INKEY(0)").asNumber(), 0) << "an unattended run has no key to wait for";
+  EXPECT_EQ(t.nowMillis(), start) << "and it does not wait for one";
   EXPECT_EQ(errorOf("INKEY(-1)"), err::InvalidArgument);
 }
 
