@@ -217,10 +217,23 @@ void appendCommand(const std::string& rest) {
   areaOf(in).appendBlank();
 }
 
+// DELETE TAG name [, name ...] | ALL: tags of the selected table's indexes, as INDEX ON makes them.
+void deleteTagCommand(const std::string& names) {
+  WorkArea& a = session().current();
+  if (upper(trim(names)) == "ALL") {
+    deleteAllTags(a);
+    return;
+  }
+  std::vector<std::string> tags = splitCommas(names);
+  if (tags.empty() || trim(names).empty()) throw Error(err::Syntax);
+  for (const std::string& tag : tags) deleteTag(a, trim(tag));
+}
+
 void deleteCommand(const std::string& rest) {
-  // DELETE FILE and DELETE TAG reach files and indexes: not for scripts.
+  // DELETE FILE reaches any file: not for scripts.
   std::string w = upper(firstWord(rest));
-  if (w == "FILE" || w == "TAG") throw Error(err::NotAvailable);
+  if (w == "FILE") throw Error(err::NotAvailable);
+  if (w == "TAG") return deleteTagCommand(afterWord(rest));
   auto clauses = splitClauses(rest, kScopeWords);
   if (!clauses[0].text.empty()) throw Error(err::Syntax);
   Visit v = visitOf(clauses);

@@ -54,6 +54,24 @@ TEST_F(TableScriptTest, MovesChangesAndFindsRecords) {
   EXPECT_EQ(plainText(a.get("AGE")), "46");
 }
 
+TEST_F(TableScriptTest, DeleteTagRemovesNamedTagsOrAll) {
+  execScript(
+      "INDEX ON UPPER(name) TAG uname\nINDEX ON age TAG age\nINDEX ON name TAG name\n"
+      "three = TAGCOUNT()\n"
+      "DELETE TAG uname, age\nleft = TAGCOUNT()\nkept = TAG(1)\n"
+      "DELETE TAG ALL\nnone = TAGCOUNT()\n");
+  EXPECT_EQ(value("three"), "3");
+  EXPECT_EQ(value("left"), "1");
+  EXPECT_EQ(value("kept"), "NAME");
+  EXPECT_EQ(value("none"), "0");
+  try {
+    execScript("INDEX ON age TAG age\nDELETE TAG nosuch");
+    FAIL() << "an unknown tag is an error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.number(), err::TagNotFound);
+  }
+}
+
 TEST_F(TableScriptTest, IndexOnSetOrderAndSeekFindByKey) {
   execScript(
       "INDEX ON UPPER(name) TAG uname\n"
