@@ -30,7 +30,7 @@ bool builtInClassLibrary(const std::string& key) {
 }
 
 // Native services the program carries within itself (the keyboard and printer helpers).
-bool builtInNativeLibrary(const std::string& key) { return key == "JKEY" || key == "VXWINPRN" || key == "FOXTOOLS"; }
+bool builtInNativeLibrary(const std::string& key) { return key == "JKEY" || key == "VXWINPRN"; }
 
 struct NativeLibraries {
   std::vector<std::string> loaded;        // upper-case stems, in load order

@@ -75,7 +75,7 @@ const Setting kSettings[] = {
     {"vx_outoptclr", 'L', ".T.", G::FirstRun},
     {"vx_maximize", 'L', ".T.", G::FirstRun},
     {"vx_warnnullsinsubtotals", 'L', ".T.", G::FirstRun},
-    {"vx_type2x", 'C', R"~("TYPE FOX2X")~", G::FirstRun},
+    {"vx_type2x", 'C', R"~("TYPE XBASE2X")~", G::FirstRun},
     {"vx_free", 'C', R"~("FREE")~", G::FirstRun},
     {"vx_ldosunix", 'L', ".F.", G::FirstRun},
     {"vx_lwinmac", 'L', ".T.", G::FirstRun},

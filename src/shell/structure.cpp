@@ -29,7 +29,7 @@ void StructureExtended(std::string_view target) {
   rt::WorkArea& area = session.current();
   std::vector<rt::FieldDef> fields = area.table().fields();  // error 52 without a table
   rt::CreateOptions options;
-  options.version = rt::DbfVersion::Fox2;
+  options.version = rt::DbfVersion::Older;
   auto out = rt::Table::create(targetPath(target),
                                {field("FIELD_NAME", 'C', 10), field("FIELD_TYPE", 'C', 1),
                                 field("FIELD_LEN", 'N', 3), field("FIELD_DEC", 'N', 3)},
@@ -50,7 +50,7 @@ void CreateFrom(std::string_view target, std::string_view structureFile) {
   auto structure = findFile(structureFile);
   if (!structure) throw rt::Error(rt::err::FileNotFound, text::trimAll(structureFile));
   rt::CreateOptions options;  // a free table: no database container
-  options.version = rt::DbfVersion::Fox2;
+  options.version = rt::DbfVersion::Older;
   rt::createFrom(rt::session(), targetPath(target), *structure, options);
 }
 

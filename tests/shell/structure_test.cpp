@@ -26,7 +26,7 @@ TEST(StructureFiles, WrittenFromATableAndTablesCreatedFromThem) {
   EXPECT_FALSE(s.area(area).used()) << "the work area is left with no table open";
 
   auto st = rt::Table::open(dir.file("RQSTRUCT.DBF"), {.exclusive = false, .readOnly = true});
-  EXPECT_EQ(st->version(), rt::DbfVersion::Fox2) << "a structure file is in the older format";
+  EXPECT_EQ(st->version(), rt::DbfVersion::Older) << "a structure file is in the older format";
   ASSERT_EQ(st->recordCount(), fields.size());
   std::vector<std::string> names;
   for (const auto& f : st->fields()) names.push_back(f.name);
@@ -43,7 +43,7 @@ TEST(StructureFiles, WrittenFromATableAndTablesCreatedFromThem) {
   ASSERT_TRUE(made.used());
   EXPECT_TRUE(made.table().exclusive());
   EXPECT_TRUE(made.table().backlink().empty()) << "a free table";
-  EXPECT_EQ(made.table().version(), rt::DbfVersion::Fox2Memo);
+  EXPECT_EQ(made.table().version(), rt::DbfVersion::OlderMemo);
   ASSERT_EQ(made.table().fields().size(), fields.size());
   for (size_t i = 0; i < fields.size(); ++i) {
     EXPECT_EQ(made.table().fields()[i].name, fields[i].name);

@@ -276,7 +276,7 @@ constexpr int kOther = 556;  // characters outside the table
 
 bool fixedPitch(const Font& font) {
   std::string face = upper(font.face);
-  for (const char* f : {"COURIER", "LUCIDA CONSOLE", "CONSOLAS", "FIXEDSYS", "TERMINAL", "FOXFONT", "MONO"})
+  for (const char* f : {"COURIER", "LUCIDA CONSOLE", "CONSOLAS", "FIXEDSYS", "TERMINAL", "MONO"})
     if (face.find(f) != std::string::npos) return true;
   return false;
 }

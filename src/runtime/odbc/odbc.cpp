@@ -610,8 +610,8 @@ int Odbc::collect(Connection& c) {
     ResultSet& rs = done->sets[i];
     if (done->kind == kColumns && done->statement != "NATIVE") {
       // The platform's own column list: name, type letter, width and decimals of each field.
-      ResultSet fox;
-      fox.columns = {{"field_name", 'C', 128, 0, false},
+      ResultSet listing;
+      listing.columns = {{"field_name", 'C', 128, 0, false},
                      {"field_type", 'C', 1, 0, false},
                      {"field_len", 'N', 3, 0, false},
                      {"field_dec", 'N', 3, 0, false}};
@@ -623,10 +623,10 @@ int Odbc::collect(Connection& c) {
         ResultColumn m =
             mapColumn(row[3].asString(), static_cast<int>(num(row, 4)), num(row, 6),
                       static_cast<int>(num(row, 8)), num(row, 10) != SQL_NO_NULLS, row[5].asString());
-        fox.rows.push_back({Value::text(m.name), Value::text(std::string(1, m.type)),
+        listing.rows.push_back({Value::text(m.name), Value::text(std::string(1, m.type)),
                             Value::number(m.width, 3, 0), Value::number(m.decimals, 3, 0)});
       }
-      rs = std::move(fox);
+      rs = std::move(listing);
     }
     deliverCursor(name, std::move(rs));
   }

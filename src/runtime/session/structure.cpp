@@ -155,7 +155,7 @@ void addColumn(WorkArea& a, FieldDef extra) {
   std::string path = old.path();
   std::filesystem::path p(path);
   std::string tmp = (p.parent_path() / (p.stem().string() + "_alter")).string() + p.extension().string();
-  CreateOptions options{.version = old.version() == DbfVersion::Fox2 || old.version() == DbfVersion::Fox2Memo ? DbfVersion::Fox2 : DbfVersion::Visual,
+  CreateOptions options{.version = old.version() == DbfVersion::Older || old.version() == DbfVersion::OlderMemo ? DbfVersion::Older : DbfVersion::Current,
                         .codePage = old.codePage(),
                         .memoBlockSize = old.hasMemo() ? old.memoBlockSize() : 64,
                         .backlink = old.backlink()};

@@ -127,7 +127,7 @@ Value fromText(const FieldDef& f, const std::string& s) {
 }
 
 // The older format has no I, Y, B, T or G fields: they become the nearest it has.
-FieldDef forFox2(FieldDef f) {
+FieldDef forOlder(FieldDef f) {
   f.nullable = false;
   f.autoStep = 0;
   switch (f.type) {
@@ -214,9 +214,9 @@ uint32_t copyTo(WorkArea& a, const std::string& name, const TransferOptions& o) 
   uint32_t written = 0;
   if (!text) {
     std::vector<FieldDef> defs;
-    for (int c : cols) defs.push_back(o.type == FileType::Fox2 ? forFox2(src.fields()[static_cast<size_t>(c)]) : src.fields()[static_cast<size_t>(c)]);
+    for (int c : cols) defs.push_back(o.type == FileType::Older ? forOlder(src.fields()[static_cast<size_t>(c)]) : src.fields()[static_cast<size_t>(c)]);
     CreateOptions co;
-    co.version = o.type == FileType::Fox2 ? DbfVersion::Fox2 : DbfVersion::Visual;
+    co.version = o.type == FileType::Older ? DbfVersion::Older : DbfVersion::Current;
     co.codePage = src.codePage();
     auto out = Table::create(path, defs, co);
     a.forEach(o.scope, o.forCond, {}, [&] {
@@ -267,7 +267,7 @@ uint32_t appendFrom(WorkArea& a, const std::string& path, const TransferOptions&
   Table& dst = a.table();
   if (dst.readOnly()) throw Error(err::ReadOnly, a.alias());
   uint32_t added = 0;
-  if (o.type == FileType::Dbf || o.type == FileType::Fox2) {
+  if (o.type == FileType::Dbf || o.type == FileType::Older) {
     std::string file = std::filesystem::path(path).has_extension() ? path : path + ".dbf";
     auto src = Table::open(file, {.exclusive = false, .readOnly = true});
     auto cols = chosen(a, o.fields, true);

@@ -10,7 +10,7 @@
 
 namespace rt {
 
-enum class FileType { Dbf, Fox2, Sdf, Delimited };
+enum class FileType { Dbf, Older, Sdf, Delimited };
 
 struct TransferOptions {
   FileType type = FileType::Dbf;

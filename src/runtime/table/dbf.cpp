@@ -42,7 +42,7 @@ std::string upper(std::string_view s) {
   return r;
 }
 
-bool isVisual(DbfVersion v) { return v == DbfVersion::Visual || v == DbfVersion::VisualAuto; }
+bool isCurrent(DbfVersion v) { return v == DbfVersion::Current || v == DbfVersion::CurrentAuto; }
 
 // The memo file that goes with a table file: .dbf -> .fpt, .frx -> .frt, ... keeping the extension's case.
 std::string memoPathFor(const std::string& path, bool dbt) {
@@ -221,15 +221,15 @@ void Table::parseHeader(const std::string& shownName) {
     case 0x30: case 0x31: case 0x03: case 0xF5: case 0x83: case 0x8B: case 0x02: case 0xFB: break;
     default: throw bad();
   }
-  version_ = type == 0x8B ? DbfVersion::Dbase3Memo : type == 0x02 || type == 0xFB ? DbfVersion::Fox2 : static_cast<DbfVersion>(type);
-  if (type == 0xFB) version_ = DbfVersion::Fox2Memo;
+  version_ = type == 0x8B ? DbfVersion::Dbase3Memo : type == 0x02 || type == 0xFB ? DbfVersion::Older : static_cast<DbfVersion>(type);
+  if (type == 0xFB) version_ = DbfVersion::OlderMemo;
   count_ = le32(h + 4);
   headerLength_ = le16(h + 8);
   recordLength_ = le16(h + 10);
   flags_ = h[28];
   cpMark_ = h[29];
-  lastUpdate_ = {h[1] + (h[1] < 80 && !isVisual(version_) ? 2000 : 1900), h[2], h[3]};
-  if (isVisual(version_)) lastUpdate_.year = 1900 + h[1] + (h[1] < 50 ? 100 : 0);
+  lastUpdate_ = {h[1] + (h[1] < 80 && !isCurrent(version_) ? 2000 : 1900), h[2], h[3]};
+  if (isCurrent(version_)) lastUpdate_.year = 1900 + h[1] + (h[1] < 50 ? 100 : 0);
   if (headerLength_ < 33 || static_cast<uint64_t>(headerLength_) > size || recordLength_ < 2) throw bad();
 
   std::string header(static_cast<size_t>(headerLength_), '\0');
@@ -255,7 +255,7 @@ void Table::parseHeader(const std::string& shownName) {
     f.type = static_cast<char>(std::toupper(d[11]));
     f.width = d[16];
     f.decimals = d[17];
-    unsigned char fl = isVisual(version_) ? d[18] : 0;
+    unsigned char fl = isCurrent(version_) ? d[18] : 0;
     f.nullable = fl & 0x02;
     f.binary = fl & 0x04;
     if ((fl & 0x0C) == 0x0C) {
@@ -282,12 +282,12 @@ void Table::parseHeader(const std::string& shownName) {
     }
     if ((f.type == 'N' || f.type == 'F') && f.width > 32) throw bad();
     if (f.type == 'M' || f.type == 'G') {
-      if (!isVisual(version_) && f.width != 10) throw bad();
+      if (!isCurrent(version_) && f.width != 10) throw bad();
     }
     fields_.push_back(std::move(f));
   }
   if (!terminated || fields_.empty() || offset != recordLength_) throw bad();
-  if (isVisual(version_) && pos + 1 + kBacklinkSize <= header.size()) {
+  if (isCurrent(version_) && pos + 1 + kBacklinkSize <= header.size()) {
     const char* b = header.data() + pos + 1;
     backlink_.assign(b, strnlen(b, kBacklinkSize));
   }
@@ -328,7 +328,7 @@ void Table::parseHeader(const std::string& shownName) {
 void Table::checkFields(std::vector<FieldDef>& fields, DbfVersion version, size_t maxName) {
   auto fail = [](const std::string& why) { return Error::withMessage(err::InvalidArgument, why); };
   if (fields.empty() || fields.size() > 255) throw fail("A table needs between 1 and 255 fields.");
-  bool visual = isVisual(version);
+  bool visual = isCurrent(version);
   shortenNames(fields, maxName);
   std::vector<std::string> seen;
   for (auto& f : fields) {
@@ -382,7 +382,7 @@ void Table::layout() {
   }
   recordLength_ = offset;
   size_t n = fields_.size() + (nullFlags_.width ? 1 : 0);
-  headerLength_ = static_cast<int>(32 + 32 * n + 1 + (isVisual(version_) ? kBacklinkSize : 0));
+  headerLength_ = static_cast<int>(32 + 32 * n + 1 + (isCurrent(version_) ? kBacklinkSize : 0));
   if (recordLength_ > 65500) throw Error::withMessage(err::InvalidArgument, "The record is too long.");
 }
 
@@ -397,7 +397,7 @@ void Table::writeHeader() {
   putLe32(p + 4, count_);
   putLe16(p + 8, static_cast<uint32_t>(headerLength_));
   putLe16(p + 10, static_cast<uint32_t>(recordLength_));
-  p[28] = static_cast<unsigned char>((isVisual(version_) && memo_ ? 0x02 : 0) | (flags_ & 0x01));
+  p[28] = static_cast<unsigned char>((isCurrent(version_) && memo_ ? 0x02 : 0) | (flags_ & 0x01));
   p[29] = cpMark_;
   size_t pos = 32;
   auto descriptor = [&](const FieldDef& f, unsigned char flags) {
@@ -416,7 +416,7 @@ void Table::writeHeader() {
   };
   for (const auto& f : fields_) {
     unsigned char flags = 0;
-    if (isVisual(version_)) {
+    if (isCurrent(version_)) {
       if (f.nullable) flags |= 0x02;
       if (f.binary || f.type == 'G') flags |= 0x04;
       if (f.autoStep) flags = static_cast<unsigned char>((flags & 0x02) | 0x0C);
@@ -425,7 +425,7 @@ void Table::writeHeader() {
   }
   if (nullFlags_.width) descriptor(nullFlags_, 0x05);
   p[pos] = 0x0D;
-  if (isVisual(version_) && !backlink_.empty())
+  if (isCurrent(version_) && !backlink_.empty())
     std::memcpy(p + pos + 1, backlink_.data(), std::min<size_t>(backlink_.size(), kBacklinkSize - 1));
   store_->write(0, h.data(), h.size());
   char eof = 0x1A;
@@ -437,12 +437,12 @@ std::shared_ptr<Table> Table::create(const std::string& path, std::vector<FieldD
   if (path.find_first_of("[]") != std::string::npos) throw Error(err::InvalidPath);
   bool memo = std::any_of(fields.begin(), fields.end(), [](const FieldDef& f) { return f.type == 'M' || f.type == 'G' || f.type == 'm' || f.type == 'g'; });
   if (options.version == DbfVersion::Dbase3Memo) throw Error::withMessage(err::InvalidArgument, "dBASE III tables are read only.");
-  if (options.version == DbfVersion::Fox2 && memo) options.version = DbfVersion::Fox2Memo;
-  if (options.version == DbfVersion::Fox2Memo && !memo) options.version = DbfVersion::Fox2;
+  if (options.version == DbfVersion::Older && memo) options.version = DbfVersion::OlderMemo;
+  if (options.version == DbfVersion::OlderMemo && !memo) options.version = DbfVersion::Older;
   checkFields(fields, options.version);
-  if (options.version == DbfVersion::Visual &&
+  if (options.version == DbfVersion::Current &&
       std::any_of(fields.begin(), fields.end(), [](const FieldDef& f) { return f.autoStep != 0; }))
-    options.version = DbfVersion::VisualAuto;
+    options.version = DbfVersion::CurrentAuto;
 
   std::shared_ptr<Table> t(new Table());
   t->path_ = path;
@@ -471,14 +471,14 @@ std::shared_ptr<Table> Table::create(const std::string& path, std::vector<FieldD
 }
 
 std::shared_ptr<Table> Table::cursor(std::string name, std::vector<FieldDef> fields, CreateOptions options, uint64_t spillLimit) {
-  if (!isVisual(options.version)) options.version = DbfVersion::Visual;
+  if (!isCurrent(options.version)) options.version = DbfVersion::Current;
   checkFields(fields, options.version, kMaxCursorFieldName);
   std::shared_ptr<Table> t(new Table());
   t->cursor_ = true;
   t->exclusive_ = true;
   t->name_ = std::move(name);
   t->spillLimit_ = spillLimit;
-  t->version_ = std::any_of(fields.begin(), fields.end(), [](const FieldDef& f) { return f.autoStep != 0; }) ? DbfVersion::VisualAuto : DbfVersion::Visual;
+  t->version_ = std::any_of(fields.begin(), fields.end(), [](const FieldDef& f) { return f.autoStep != 0; }) ? DbfVersion::CurrentAuto : DbfVersion::Current;
   t->fields_ = std::move(fields);
   int cp = options.codePage ? options.codePage : current().sets().codePage;
   t->codePage_ = &CodePage::get(cp);

@@ -46,15 +46,15 @@ struct FieldDef {
 
 // The kind of file a table is written as.
 enum class DbfVersion : unsigned char {
-  Visual = 0x30,      // the current format
-  VisualAuto = 0x31,  // the current format with autoincrement fields
-  Fox2 = 0x03,        // the older format without memo
-  Fox2Memo = 0xF5,    // the older format with an FPT memo file
+  Current = 0x30,      // the current format
+  CurrentAuto = 0x31,  // the current format with autoincrement fields
+  Older = 0x03,        // the older format without memo
+  OlderMemo = 0xF5,    // the older format with an FPT memo file
   Dbase3Memo = 0x83,  // dBASE III with a DBT memo file (read only)
 };
 
 struct CreateOptions {
-  DbfVersion version = DbfVersion::Visual;  // Fox2 becomes Fox2Memo by itself when there is a memo field
+  DbfVersion version = DbfVersion::Current;  // Older becomes OlderMemo by itself when there is a memo field
   int codePage = 0;                         // 0: the run's code page
   int memoBlockSize = 64;
   std::string backlink;  // the database container the table belongs to
@@ -191,7 +191,7 @@ class Table {
   bool cursor_ = false;
   bool exclusive_ = false;
   bool readOnly_ = false;
-  DbfVersion version_ = DbfVersion::Visual;
+  DbfVersion version_ = DbfVersion::Current;
   const CodePage* codePage_ = nullptr;
   unsigned char cpMark_ = 0;
   unsigned char flags_ = 0;

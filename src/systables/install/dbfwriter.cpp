@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 rt::DbfVersion versionFor(const std::vector<FieldSpec>& fields) {
   for (const FieldSpec& f : fields)
     if (f.type == 'T' || f.type == 'G' || f.type == 'I' || f.type == 'Y' || f.type == 'B' || f.binary)
-      return rt::DbfVersion::Visual;
-  return rt::DbfVersion::Fox2;
+      return rt::DbfVersion::Current;
+  return rt::DbfVersion::Older;
 }
 
 void removeTable(const fs::path& dbf) {

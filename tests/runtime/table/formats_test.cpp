@@ -136,8 +136,8 @@ TEST(Formats, DatabaseContainerBacklinkAndHeaderLayout) {
 TEST(Interop, TableWrittenHereReadsBackInDbfread) {
   TestRuntime t;
   TempDir dir;
-  for (DbfVersion v : {DbfVersion::Visual, DbfVersion::Fox2}) {
-    bool visual = v == DbfVersion::Visual;
+  for (DbfVersion v : {DbfVersion::Current, DbfVersion::Older}) {
+    bool visual = v == DbfVersion::Current;
     std::vector<FieldDef> fields = {fd("NAME", 'C', 12), fd("AMT", 'N', 9, 2), fd("DAY", 'D'), fd("OK", 'L'), fd("NOTE", 'M')};
     if (visual) fields.insert(fields.end(), {fd("I", 'I'), fd("CUR", 'Y'), fd("AT", 'T'), fd("DBL", 'B', 0, 3)});
     CreateOptions o;
@@ -349,18 +349,18 @@ TEST(Transfer, CopyToAndAppendFromRoundTrips) {
     bool memos;       // memo fields travel
     bool keepsTypes;  // I, Y, T, B come back as themselves
   };
-  TransferOptions dbf, fox2, sdf, comma, tab, semi;
-  fox2.type = FileType::Fox2;
+  TransferOptions dbf, older, sdf, comma, tab, semi;
+  older.type = FileType::Older;
   sdf.type = FileType::Sdf;
   comma.type = FileType::Delimited;
   tab.type = FileType::Delimited, tab.separator = '\t';
   semi.type = FileType::Delimited, semi.separator = ';', semi.quote = '\'';
-  std::vector<Case> cases = {{"DBF", dbf, true, true}, {"FOX2X", fox2, true, false}, {"SDF", sdf, false, true},
+  std::vector<Case> cases = {{"DBF", dbf, true, true}, {"OLDER", older, true, false}, {"SDF", sdf, false, true},
                              {"DELIMITED", comma, false, true}, {"DELIMITED WITH TAB", tab, false, true},
                              {"DELIMITED WITH CHARACTER ;", semi, false, true}};
   int n = 0;
   for (const auto& c : cases) {
-    std::string file = dir.file("out" + std::to_string(++n) + (c.options.type == FileType::Dbf || c.options.type == FileType::Fox2 ? ".dbf" : ".txt"));
+    std::string file = dir.file("out" + std::to_string(++n) + (c.options.type == FileType::Dbf || c.options.type == FileType::Older ? ".dbf" : ".txt"));
     s.select(src.number());
     EXPECT_EQ(copyTo(src, file, c.options), 2u) << c.what;
     WorkArea& dst = s.createCursor("dst", all);

@@ -278,9 +278,9 @@ TEST(Session, StructureListingCopyStructureCreateFromAndAddColumn) {
 
   copyStructureExtended(a, dir.file("st.dbf"));
   s.select(0);
-  CreateOptions fox2;
-  fox2.version = DbfVersion::Fox2;
-  EXPECT_EQ(errorOf([&] { createFrom(s, dir.file("old.dbf"), dir.file("st.dbf"), fox2); }), err::InvalidArgument)
+  CreateOptions older;
+  older.version = DbfVersion::Older;
+  EXPECT_EQ(errorOf([&] { createFrom(s, dir.file("old.dbf"), dir.file("st.dbf"), older); }), err::InvalidArgument)
       << "the older format cannot hold I and Y fields";
   WorkArea& made = createFrom(s, dir.file("made.dbf"), dir.file("st.dbf"));
   Array l2 = fieldListing(made.table());
