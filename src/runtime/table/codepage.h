@@ -37,7 +37,7 @@ class CodePage {
   int number_;
   std::array<std::string, 256> toUtf8_;
   std::unordered_map<char32_t, unsigned char> fromUnicode_;
-  std::bitset<256> undefined_;  // bytes iconv gives no character; decode/encode still carry them as C1 controls
+  std::bitset<256> undefined_;  // bytes with no character; decode/encode carry them as the code point of the same value
 };
 
 // True when every byte is below 0x80 (the same in every code page and in UTF-8).
