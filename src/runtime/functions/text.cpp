@@ -6,6 +6,7 @@
 #include "runtime/expr/chars.h"
 #include "runtime/expr/format.h"
 #include "runtime/runtime.h"
+#include "runtime/table/codepage.h"
 
 namespace rt {
 
@@ -357,36 +358,27 @@ Value fnGetwordnum(Args& a) {
   return Value::text(std::string(w[static_cast<size_t>(n - 1)]));
 }
 
-// Code page 1252 characters 128..159; the rest of 128..255 is Latin-1.
-const uint16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
+// CHR and ASC speak bytes of the current code page; text in memory is UTF-8. The low half is ASCII in every
+// code page, so it needs no table (and no known code page).
 Value fnChr(Args& a) {
   if (args::anyNull(a)) return nullText();
   int64_t n = args::integer(a, 0);
   if (n < 0 || n > 255) args::invalid();
-  uint32_t cp = static_cast<uint32_t>(n);
-  if (n >= 128 && n < 160 && current().sets().codePage == 1252) cp = kCp1252High[n - 128];
-  std::string s;
-  chars::append(s, cp);
-  return Value::text(std::move(s));
+  if (n < 0x80) return Value::text(std::string(1, static_cast<char>(n)));
+  std::string_view ch = CodePage::get(current().sets().codePage).character(static_cast<unsigned char>(n));
+  if (ch.empty()) args::invalid();  // the code page leaves this byte undefined
+  return Value::text(std::string(ch));
 }
 
 Value fnAsc(Args& a) {
   if (args::anyNull(a)) return Value::null(Type::Number);
   const std::string& s = args::text(a, 0);
   if (s.empty()) return Value::number(0, -1, 0);
-  std::string_view first = chars::slice(s, 0, 1);
-  uint32_t cp = chars::decode(first);
-  if (cp > 255 || (cp >= 128 && cp < 160)) {
-    int code = 63;  // "?" for a character the code page does not have
-    for (int i = 0; i < 32; ++i)
-      if (kCp1252High[i] == cp) code = 128 + i;
-    cp = static_cast<uint32_t>(code);
-  }
-  return Value::number(cp, -1, 0);
+  uint32_t cp = chars::decode(chars::slice(s, 0, 1));
+  if (cp < 0x80) return Value::number(cp, -1, 0);
+  int b = CodePage::get(current().sets().codePage).byteOf(cp);
+  if (b < 0) args::invalid();  // a character the current code page cannot hold
+  return Value::number(b, -1, 0);
 }
 
 template <class Pred>

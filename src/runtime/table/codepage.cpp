@@ -78,10 +78,18 @@ CodePage::CodePage(int number) : number_(number) {
     char* op = reinterpret_cast<char*>(&cp);
     size_t ol = sizeof cp;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    // A stateful converter (1255) holds a letter back until it knows no combining mark follows: flush it.
+    bool bad = iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) ||
+               iconv(cd, nullptr, nullptr, &op, &ol) == static_cast<size_t>(-1);
     // A byte the code page leaves undefined keeps its own value, as a C1 control, so it survives a round trip.
-    if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || ol != 0) cp = static_cast<char32_t>(b);
+    if (bad || ol != 0) {
+      cp = static_cast<char32_t>(b);
+      undefined_.set(static_cast<size_t>(b));
+    }
     appendUtf8(cp, toUtf8_[b]);
-    fromUnicode_.emplace(cp, static_cast<unsigned char>(b));
+    // A real character wins over an undefined byte's stand-in with the same value (0xD5 and 'Õ' in 857).
+    if (undefined_.test(static_cast<size_t>(b))) fromUnicode_.emplace(cp, static_cast<unsigned char>(b));
+    else fromUnicode_.insert_or_assign(cp, static_cast<unsigned char>(b));
   }
   iconv_close(cd);
 }
@@ -130,6 +138,17 @@ bool CodePage::encode(std::string_view utf8, std::string& out) const {
     out += static_cast<char>(it->second);
   }
   return true;
+}
+
+std::string_view CodePage::character(unsigned char byte) const {
+  if (undefined_.test(byte)) return {};
+  return toUtf8_[byte];
+}
+
+int CodePage::byteOf(char32_t c) const {
+  auto it = fromUnicode_.find(c);
+  if (it == fromUnicode_.end() || undefined_.test(it->second)) return -1;
+  return it->second;
 }
 
 }  // namespace rt

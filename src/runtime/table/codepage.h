@@ -4,6 +4,7 @@
 // single-byte code pages are used by tables, so each is held as two lookup tables built once with iconv.
 
 #include <array>
+#include <bitset>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ class CodePage {
   // UTF-8 to bytes of this code page, appended to `out`; false when a character has no byte here (nothing
   // is replaced by '?').
   bool encode(std::string_view utf8, std::string& out) const;
+  // The UTF-8 character of one byte; empty when this code page gives the byte no character.
+  std::string_view character(unsigned char byte) const;
+  // The byte that holds a code point; -1 when this code page has no character for it.
+  int byteOf(char32_t c) const;
 
   explicit CodePage(int number);
 
@@ -32,6 +37,7 @@ class CodePage {
   int number_;
   std::array<std::string, 256> toUtf8_;
   std::unordered_map<char32_t, unsigned char> fromUnicode_;
+  std::bitset<256> undefined_;  // bytes with no character; decode/encode carry them as the code point of the same value
 };
 
 // True when every byte is below 0x80 (the same in every code page and in UTF-8).

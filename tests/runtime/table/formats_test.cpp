@@ -271,7 +271,9 @@ TEST(Formats, CodePagesTranslateAndRefuseWhatTheyCannotHold) {
   };
   std::vector<Case> cases = {{1252, "Zoë €", "Zo\xEB \x80"}, {1251, "Привет", "\xCF\xF0\xE8\xE2\xE5\xF2"},
                              {437, "Füße", "F\x81\xE1" "e"}, {850, "Ñandú", "\xA5" "and\xA3"},
-                             {1250, "Łódź", "\xA3\xF3" "d\x9F"}};
+                             {1250, "Łódź", "\xA3\xF3" "d\x9F"},
+                             // 857 leaves 0xD5 undefined and puts 'Õ' at 0xE5
+                             {857, "Õ", "\xE5"}, {1255, "שלום", "\xF9\xEC\xE5\xED"}};
   for (const auto& c : cases) {
     CreateOptions o;
     o.codePage = c.codePage;
