@@ -30,10 +30,10 @@ namespace rt {
 struct ConnectionProps {
   bool asynchronous = false;  // Asynchronous: statements return at once and are polled
   bool batchMode = true;      // BatchMode: every result set of a batch is fetched by the one call
-  bool dispWarnings = false;  // DispWarnings: whether the caller shows driver messages
+  bool dispWarnings = false;  // DispWarnings: the driver's warnings of a statement are shown in a message box
   int queryTimeout = 0;       // QueryTimeOut, seconds; 0: wait for ever
   int connectTimeout = 15;    // ConnectTimeOut, seconds; 0: wait for ever
-  int idleTimeout = 0;        // IdleTimeout, minutes; 0: never
+  int idleTimeout = 0;        // IdleTimeout, seconds a connection may stay unused before it is closed; 0: never
   int maxRecords = -1;        // MaxRecords: rows fetched at most per result set; -1: all, 0: none
   int fetchSize = 100;        // FetchSize: rows asked of the driver at a time; -1: all at once
 };
@@ -82,7 +82,7 @@ class Odbc {
   // ConnectTimeOut, IdleTimeout, MaxRecords, FetchSize; read-only ConnectBusy, ConnectString (with the
   // password blanked), DataSource, UserId. Handle 0 reads and sets the defaults of new connections.
   // An unknown name or a value of the wrong type raises error 11.
-  Value getProp(int handle, std::string_view name) const;
+  Value getProp(int handle, std::string_view name);
   int setProp(int handle, std::string_view name, const Value& value);
 
   // The data sources the driver manager knows (user and system).
@@ -95,7 +95,11 @@ class Odbc {
   struct Connection;
 
  private:
-  Connection& conn(int handle) const;  // raises 1466 for an unknown handle
+  // The connection after closing every idle one; raises 1466 for an unknown handle. Marks it used.
+  Connection& conn(int handle);
+  void closeIdle();
+  int close(int handle);  // disconnect() of one open connection
+  void showWarnings(const Connection& c, std::vector<OdbcDiagnostic> warnings);
   bool ensureEnvironment();
   int finishConnect(std::unique_ptr<Connection> c, bool ok);
   int start(Connection& c, int kind, std::string statement, std::string arg, const std::string& cursor);

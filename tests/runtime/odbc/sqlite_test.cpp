@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <functional>
 
 #include "passthrough.h"
 #include "runtime/error.h"
@@ -273,3 +274,42 @@ TEST_F(SqliteOdbc, PasswordNeverComesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+int raised(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const rt::Error& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(SqliteOdbc, IdleConnectionsCloseWhenTheNextCallLooks) {
+  int idle = open();
+  int busy = open();
+  int forever = open();
+  ASSERT_EQ(1, code("SQLSETPROP", {N(idle), T("IdleTimeout"), N(60)}));
+  ASSERT_EQ(1, code("SQLSETPROP", {N(busy), T("IdleTimeout"), N(60)}));
+
+  // Exactly the limit is not longer than it; a call marks the connection used again.
+  rt.nowMillis() += 60'000;
+  EXPECT_EQ(1, exec(idle, "SELECT 1"));
+  EXPECT_EQ(1, exec(busy, "SELECT 1"));
+  rt.nowMillis() += 40'000;
+  EXPECT_EQ(1, exec(busy, "SELECT 1"));
+  rt.nowMillis() += 40'000;
+  // A call on another connection is where the check happens: `idle` went 80 seconds unused.
+  EXPECT_EQ(1, exec(forever, "SELECT 1"));
+  EXPECT_EQ(rt::err::InvalidConnection, raised([&] { exec(idle, "SELECT 1"); }));
+  EXPECT_EQ(rt::err::InvalidConnection, raised([&] { call("SQLGETPROP", {N(idle), T("IdleTimeout")}); }));
+  EXPECT_EQ(1, exec(busy, "SELECT 1"));
+
+  // 0 never closes: a day later `forever` still works, and `busy` is gone.
+  rt.nowMillis() += 86'400'000;
+  EXPECT_EQ(1, exec(forever, "SELECT 2"));
+  EXPECT_EQ(rt::err::InvalidConnection, raised([&] { code("SQLDISCONNECT", {N(busy)}); }));
+}
