@@ -259,6 +259,25 @@ struct Work {
   std::vector<OdbcDiagnostic> diags;
   bool morePending = false;  // a result set is left for moreResults()
   bool keepWarnings = false;
+  // On a worker: after this many rows the worker hands over what it has and waits for the next poll.
+  int64_t batchRows = 0;
+  bool batchReady = false;   // `partial` waits for a poll
+  bool resume = false;       // the poll took it: fetch on
+  bool stop = false;         // cancelled while waiting
+  ResultSet partial;
+  size_t partialSet = 0;     // the index in `sets` the partial rows will have
+
+  // Hands the rows fetched so far to the poller and waits until it took them; false when cancelled.
+  bool handOver(const ResultSet& rs) {
+    std::unique_lock lock(m);
+    partial = rs;
+    partialSet = sets.size();
+    batchReady = true;
+    resume = false;
+    cv.notify_all();
+    cv.wait(lock, [&] { return resume || stop; });
+    return !stop;
+  }
   std::vector<OdbcDiagnostic> warnings;  // what the driver said with SQL_SUCCESS_WITH_INFO
 
   // Keeps the driver's warnings when the connection shows them.
@@ -342,6 +361,10 @@ bool Work::fetch(SQLHSTMT stmt) {
     for (size_t i = 0; i < rs.columns.size(); ++i)
       row.push_back(readValue(stmt, static_cast<SQLUSMALLINT>(i + 1), rs.columns[i]));
     rs.rows.push_back(std::move(row));
+    if (batchRows > 0 && static_cast<int64_t>(rs.rows.size()) % batchRows == 0 && !handOver(rs)) {
+      sets.push_back(std::move(rs));
+      return false;
+    }
   }
   sets.push_back(std::move(rs));
   return true;
@@ -627,6 +650,7 @@ int Odbc::start(Connection& c, int kind, std::string statement, std::string arg,
   Work* work = c.work.get();
   SQLHSTMT stmt = c.stmt;
   if (c.props.asynchronous) {
+    if (kind == kExec || kind == kMore) work->batchRows = std::max(c.props.fetchSize, 0);
     work->thread = std::thread([work, stmt] {
       work->run(stmt);
       work->finish();
@@ -643,7 +667,19 @@ int Odbc::collect(Connection& c) {
   Work& w = *c.work;
   {
     std::unique_lock lock(w.m);
-    if (!w.done) return 0;
+    if (!w.done) {
+      if (!w.batchReady) return 0;
+      // A batch of rows: it fills the cursor so far, and the worker fetches the next.
+      ResultSet rs = std::move(w.partial);
+      int n = w.firstIndex + static_cast<int>(w.partialSet);
+      std::string name = n == 0 ? w.cursor : w.cursor + std::to_string(n);
+      w.batchReady = false;
+      w.resume = true;
+      w.cv.notify_all();
+      lock.unlock();
+      deliverCursor(name, std::move(rs));
+      return 0;
+    }
   }
   if (w.thread.joinable()) w.thread.join();
   std::unique_ptr<Work> done = std::move(c.work);
@@ -713,6 +749,10 @@ int Odbc::cancel(int handle) {
   Work& w = *c.work;
   // The driver may not have begun the statement when the first request arrives: ask again until it stops.
   std::unique_lock lock(w.m);
+  // A worker waiting for its batch to be taken is between driver calls: it ends without being cancelled.
+  w.stop = true;
+  w.cv.notify_all();
+  if (w.batchReady) w.cv.wait(lock, [&] { return w.done; });
   while (!w.done) {
     lock.unlock();
     SQLRETURN r = SQLCancel(c.stmt);

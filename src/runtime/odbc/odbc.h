@@ -3,7 +3,8 @@
 // its connections, numbered from 1 as the pass-through functions hand them out. A statement runs on its
 // connection either before the call returns or, with the connection's Asynchronous property set, on a
 // worker thread, so that each later call answers 0 ("still running") until the work is done and SQLCancel
-// can stop it. Results leave through deliverCursor() (resultset.h) under the cursor name the caller gave.
+// can stop it. An asynchronous statement fetches FetchSize rows at a time and waits for the next poll,
+// which fills the cursor with the rows so far. Results leave through deliverCursor() (resultset.h) under the cursor name the caller gave.
 //
 // Return codes follow the pass-through functions: above 0 success, 0 still running, -1 an error reported
 // by the driver (details in LastErrorDetails, error 1526), -2 an error of the ODBC environment. A handle
@@ -35,7 +36,7 @@ struct ConnectionProps {
   int connectTimeout = 15;    // ConnectTimeOut, seconds; 0: wait for ever
   int idleTimeout = 0;        // IdleTimeout, seconds a connection may stay unused before it is closed; 0: never
   int maxRecords = -1;        // MaxRecords: rows fetched at most per result set; -1: all, 0: none
-  int fetchSize = 100;        // FetchSize: rows asked of the driver at a time; -1: all at once
+  int fetchSize = 100;        // FetchSize: rows an asynchronous statement fetches between polls; 0, -1: all
 };
 
 struct DataSourceInfo {

@@ -138,6 +138,30 @@ TEST_F(SqliteOdbc, AsynchronousStatementAnswersStillRunningUntilCollected) {
   EXPECT_EQ(1u, cursor("tabs").rows.size());
 }
 
+TEST_F(SqliteOdbc, AsynchronousRowsArriveInBatchesOfFetchSize) {
+  int h = open();
+  ASSERT_EQ(1, exec(h, "CREATE TABLE b (v INTEGER)"));
+  ASSERT_EQ(1, exec(h, "INSERT INTO b VALUES (1), (2), (3), (4), (5)"));
+  ASSERT_EQ(1, code("SQLSETPROP", {N(h), T("FetchSize"), N(2)}));
+  // Synchronous: every row before the call returns.
+  ASSERT_EQ(1, exec(h, "SELECT v FROM b ORDER BY v", "whole"));
+  EXPECT_EQ(5u, cursor("whole").rows.size());
+
+  ASSERT_EQ(1, code("SQLSETPROP", {N(h), T("Asynchronous"), rt::Value::logical(true)}));
+  const char* sql = "SELECT v FROM b ORDER BY v";
+  std::vector<size_t> seen;  // the cursor's row counts that the polls answering 0 left
+  int rc = exec(h, sql, "parts");
+  while (rc == 0) {
+    if (hasCursor("parts") && (seen.empty() || seen.back() != cursor("parts").rows.size()))
+      seen.push_back(cursor("parts").rows.size());
+    rc = exec(h, sql, "parts");
+  }
+  EXPECT_EQ(1, rc) << allErrorText();
+  EXPECT_EQ((std::vector<size_t>{2, 4}), seen);
+  ASSERT_EQ(5u, cursor("parts").rows.size());
+  EXPECT_EQ(5, cursor("parts").rows[4][0].asInteger());
+}
+
 TEST_F(SqliteOdbc, CatalogueListsTablesAndColumns) {
   int h = open();
   ASSERT_EQ(1, exec(h, "CREATE TABLE cust (id INTEGER NOT NULL, name VARCHAR(30), born DATE)"));
