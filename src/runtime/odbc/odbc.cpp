@@ -464,6 +464,7 @@ void Odbc::recordDiagnostics(std::vector<OdbcDiagnostic> diags, const std::vecto
 }
 
 void Odbc::closeIdle() {
+  if (closing_) return;  // the run is ending: its clock may be gone
   const auto& now = current().clock().now;
   if (!now) return;
   int64_t t = now();
@@ -478,6 +479,7 @@ Odbc::Connection& Odbc::conn(int handle) {
   closeIdle();
   auto it = conns_.find(handle);
   if (it == conns_.end()) throw Error(err::InvalidConnection);
+  if (closing_) return *it->second;
   if (const auto& now = current().clock().now) it->second->lastUsed = now();
   return *it->second;
 }
