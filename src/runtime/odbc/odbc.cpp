@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "runtime/error.h"
+#include "runtime/host/host.h"
 #include "runtime/names/names.h"
 #include "runtime/odbc/typemap.h"
 #include "runtime/runtime.h"
@@ -257,6 +258,34 @@ struct Work {
   std::vector<ResultSet> sets;
   std::vector<OdbcDiagnostic> diags;
   bool morePending = false;  // a result set is left for moreResults()
+  bool keepWarnings = false;
+  // On a worker: after this many rows the worker hands over what it has and waits for the next poll.
+  int64_t batchRows = 0;
+  bool batchReady = false;   // `partial` waits for a poll
+  bool resume = false;       // the poll took it: fetch on
+  bool stop = false;         // cancelled while waiting
+  ResultSet partial;
+  size_t partialSet = 0;     // the index in `sets` the partial rows will have
+
+  // Hands the rows fetched so far to the poller and waits until it took them; false when cancelled.
+  bool handOver(const ResultSet& rs) {
+    std::unique_lock lock(m);
+    partial = rs;
+    partialSet = sets.size();
+    batchReady = true;
+    resume = false;
+    cv.notify_all();
+    cv.wait(lock, [&] { return resume || stop; });
+    return !stop;
+  }
+  std::vector<OdbcDiagnostic> warnings;  // what the driver said with SQL_SUCCESS_WITH_INFO
+
+  // Keeps the driver's warnings when the connection shows them.
+  void note(SQLRETURN r, SQLHSTMT stmt) {
+    if (r != SQL_SUCCESS_WITH_INFO || !keepWarnings) return;
+    auto d = diagnosticsOf(SQL_HANDLE_STMT, stmt, connHandle);
+    warnings.insert(warnings.end(), d.begin(), d.end());
+  }
 
   void run(SQLHSTMT stmt);
   bool fetch(SQLHSTMT stmt);
@@ -280,6 +309,7 @@ struct Odbc::Connection {
   std::string dsn, uid, connectString;  // the connection string with its password masked
   std::vector<std::string> secrets;     // texts to blank out of messages
   std::unique_ptr<Work> work;           // the call in progress, or the last one not yet collected
+  int64_t lastUsed = 0;                 // clock time of the last call on it
   bool morePending = false;             // a statement run with BatchMode off has result sets left
   std::string moreCursor;
   int moreIndex = 0;
@@ -320,6 +350,7 @@ bool Work::fetch(SQLHSTMT stmt) {
     if (maxRecords >= 0 && static_cast<int64_t>(rs.rows.size()) >= maxRecords) break;
     SQLRETURN r = SQLFetch(stmt);
     if (r == SQL_NO_DATA) break;
+    note(r, stmt);
     if (!ok(r)) {
       fail(stmt);
       sets.push_back(std::move(rs));
@@ -330,6 +361,10 @@ bool Work::fetch(SQLHSTMT stmt) {
     for (size_t i = 0; i < rs.columns.size(); ++i)
       row.push_back(readValue(stmt, static_cast<SQLUSMALLINT>(i + 1), rs.columns[i]));
     rs.rows.push_back(std::move(row));
+    if (batchRows > 0 && static_cast<int64_t>(rs.rows.size()) % batchRows == 0 && !handOver(rs)) {
+      sets.push_back(std::move(rs));
+      return false;
+    }
   }
   sets.push_back(std::move(rs));
   return true;
@@ -359,6 +394,7 @@ void Work::run(SQLHSTMT stmt) {
     SQLFreeStmt(stmt, SQL_CLOSE);
     return;
   }
+  note(r, stmt);
   // Walk the results of the batch: statements without a result set (an INSERT) are passed over.
   for (;;) {
     SQLSMALLINT ncols = 0;
@@ -385,6 +421,7 @@ void Work::run(SQLHSTMT stmt) {
       fail(stmt);
       break;
     }
+    note(r, stmt);
   }
   if (kind == kMore && sets.empty() && rc > 0) rc = 2;
   SQLFreeStmt(stmt, SQL_CLOSE);
@@ -426,10 +463,38 @@ void Odbc::recordDiagnostics(std::vector<OdbcDiagnostic> diags, const std::vecto
   last.odbc = std::move(diags);
 }
 
-Odbc::Connection& Odbc::conn(int handle) const {
+void Odbc::closeIdle() {
+  if (closing_) return;  // the run is ending: its clock may be gone
+  const auto& now = current().clock().now;
+  if (!now) return;
+  int64_t t = now();
+  std::vector<int> idle;
+  for (auto& [h, c] : conns_)
+    if (c->props.idleTimeout > 0 && !c->work && t - c->lastUsed > int64_t{c->props.idleTimeout} * 1000)
+      idle.push_back(h);
+  for (int h : idle) close(h);
+}
+
+Odbc::Connection& Odbc::conn(int handle) {
+  closeIdle();
   auto it = conns_.find(handle);
   if (it == conns_.end()) throw Error(err::InvalidConnection);
+  if (closing_) return *it->second;
+  if (const auto& now = current().clock().now) it->second->lastUsed = now();
   return *it->second;
+}
+
+void Odbc::showWarnings(const Connection& c, std::vector<OdbcDiagnostic> warnings) {
+  if (!c.props.dispWarnings || warnings.empty() || closing_) return;
+  MessageRequest box;
+  box.title = "ODBC warning";
+  box.icon = Icon::Warning;
+  for (auto& d : warnings) {
+    redact(d.message, c.secrets);
+    if (!box.text.empty()) box.text += "\n";
+    box.text += d.sqlState.empty() ? d.message : "[" + d.sqlState + "] " + d.message;
+  }
+  current().host().messageBox(box);
 }
 
 bool Odbc::isOpen(int handle) const {
@@ -448,6 +513,7 @@ int Odbc::finishConnect(std::unique_ptr<Connection> c, bool connected) {
     c->dbc = SQL_NULL_HDBC;
     return -1;
   }
+  if (const auto& now = current().clock().now) c->lastUsed = now();
   if (c->props.connectTimeout > 0)
     SQLSetConnectAttr(c->dbc, SQL_ATTR_CONNECTION_TIMEOUT,
                       reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(c->props.connectTimeout)), 0);
@@ -469,6 +535,7 @@ SQLHDBC newDbc(void* env, const ConnectionProps& props) {
 }  // namespace
 
 int Odbc::connect(const std::string& dsn, const std::string& uid, const std::string& password) {
+  closeIdle();
   if (!ensureEnvironment()) return -2;
   auto c = std::make_unique<Connection>();
   c->props = defaults_;
@@ -489,6 +556,7 @@ int Odbc::connect(const std::string& dsn, const std::string& uid, const std::str
 }
 
 int Odbc::connectString(const std::string& connectionString) {
+  closeIdle();
   if (!ensureEnvironment()) return -2;
   auto c = std::make_unique<Connection>();
   c->props = defaults_;
@@ -514,13 +582,20 @@ int Odbc::connectString(const std::string& connectionString) {
 }
 
 int Odbc::disconnect(int handle) {
+  closeIdle();
   if (handle == 0) {
     std::vector<int> all;
     for (auto& [h, c] : conns_) all.push_back(h);
-    for (int h : all) disconnect(h);
+    for (int h : all)
+      if (conns_.count(h)) close(h);
     return 1;
   }
-  Connection& c = conn(handle);
+  conn(handle);
+  return close(handle);
+}
+
+int Odbc::close(int handle) {
+  Connection& c = *conns_.at(handle);
   if (c.work && cancel(handle) < 0) {
     // The driver would not stop the statement: let it finish before its handles go.
     Work& w = *c.work;
@@ -565,6 +640,7 @@ int Odbc::start(Connection& c, int kind, std::string statement, std::string arg,
   w->arg = std::move(arg);
   w->batchMode = c.props.batchMode;
   w->maxRecords = c.props.maxRecords;
+  w->keepWarnings = c.props.dispWarnings;
   w->connHandle = c.handle;
   if (kind == kMore) {
     w->cursor = c.moreCursor;
@@ -576,6 +652,7 @@ int Odbc::start(Connection& c, int kind, std::string statement, std::string arg,
   Work* work = c.work.get();
   SQLHSTMT stmt = c.stmt;
   if (c.props.asynchronous) {
+    if (kind == kExec || kind == kMore) work->batchRows = std::max(c.props.fetchSize, 0);
     work->thread = std::thread([work, stmt] {
       work->run(stmt);
       work->finish();
@@ -592,13 +669,26 @@ int Odbc::collect(Connection& c) {
   Work& w = *c.work;
   {
     std::unique_lock lock(w.m);
-    if (!w.done) return 0;
+    if (!w.done) {
+      if (!w.batchReady) return 0;
+      // A batch of rows: it fills the cursor so far, and the worker fetches the next.
+      ResultSet rs = std::move(w.partial);
+      int n = w.firstIndex + static_cast<int>(w.partialSet);
+      std::string name = n == 0 ? w.cursor : w.cursor + std::to_string(n);
+      w.batchReady = false;
+      w.resume = true;
+      w.cv.notify_all();
+      lock.unlock();
+      deliverCursor(name, std::move(rs));
+      return 0;
+    }
   }
   if (w.thread.joinable()) w.thread.join();
   std::unique_ptr<Work> done = std::move(c.work);
   // The connection's state and the error come first: making a cursor can fail, and the connection must
   // still know where its statement stands.
   if (done->rc < 0) recordDiagnostics(done->diags, c.secrets);
+  showWarnings(c, std::move(done->warnings));
   if (done->kind == kExec || done->kind == kMore) {
     c.morePending = done->morePending;
     c.moreCursor = done->cursor;
@@ -661,6 +751,10 @@ int Odbc::cancel(int handle) {
   Work& w = *c.work;
   // The driver may not have begun the statement when the first request arrives: ask again until it stops.
   std::unique_lock lock(w.m);
+  // A worker waiting for its batch to be taken is between driver calls: it ends without being cancelled.
+  w.stop = true;
+  w.cv.notify_all();
+  if (w.batchReady) w.cv.wait(lock, [&] { return w.done; });
   while (!w.done) {
     lock.unlock();
     SQLRETURN r = SQLCancel(c.stmt);
@@ -737,9 +831,10 @@ std::optional<Prop> propByName(std::string_view name) {
 
 }  // namespace
 
-Value Odbc::getProp(int handle, std::string_view name) const {
+Value Odbc::getProp(int handle, std::string_view name) {
   auto p = propByName(name);
   if (!p) throw Error(err::InvalidArgument);
+  if (handle == 0) closeIdle();
   const Connection* c = handle == 0 ? nullptr : &conn(handle);
   const ConnectionProps& props = c ? c->props : defaults_;
   auto num = [](int v) { return Value::number(v, 10, 0); };
@@ -777,6 +872,7 @@ Value Odbc::getProp(int handle, std::string_view name) const {
 int Odbc::setProp(int handle, std::string_view name, const Value& value) {
   auto p = propByName(name);
   if (!p) throw Error(err::InvalidArgument);
+  if (handle == 0) closeIdle();
   Connection* c = handle == 0 ? nullptr : &conn(handle);
   ConnectionProps& props = c ? c->props : defaults_;
   auto flag = [&](bool& field) {

@@ -3,7 +3,8 @@
 // its connections, numbered from 1 as the pass-through functions hand them out. A statement runs on its
 // connection either before the call returns or, with the connection's Asynchronous property set, on a
 // worker thread, so that each later call answers 0 ("still running") until the work is done and SQLCancel
-// can stop it. Results leave through deliverCursor() (resultset.h) under the cursor name the caller gave.
+// can stop it. An asynchronous statement fetches FetchSize rows at a time and waits for the next poll,
+// which fills the cursor with the rows so far. Results leave through deliverCursor() (resultset.h) under the cursor name the caller gave.
 //
 // Return codes follow the pass-through functions: above 0 success, 0 still running, -1 an error reported
 // by the driver (details in LastErrorDetails, error 1526), -2 an error of the ODBC environment. A handle
@@ -30,12 +31,12 @@ namespace rt {
 struct ConnectionProps {
   bool asynchronous = false;  // Asynchronous: statements return at once and are polled
   bool batchMode = true;      // BatchMode: every result set of a batch is fetched by the one call
-  bool dispWarnings = false;  // DispWarnings: whether the caller shows driver messages
+  bool dispWarnings = false;  // DispWarnings: the driver's warnings of a statement are shown in a message box
   int queryTimeout = 0;       // QueryTimeOut, seconds; 0: wait for ever
   int connectTimeout = 15;    // ConnectTimeOut, seconds; 0: wait for ever
-  int idleTimeout = 0;        // IdleTimeout, minutes; 0: never
+  int idleTimeout = 0;        // IdleTimeout, seconds a connection may stay unused before it is closed; 0: never
   int maxRecords = -1;        // MaxRecords: rows fetched at most per result set; -1: all, 0: none
-  int fetchSize = 100;        // FetchSize: rows asked of the driver at a time; -1: all at once
+  int fetchSize = 100;        // FetchSize: rows an asynchronous statement fetches between polls; 0, -1: all
 };
 
 struct DataSourceInfo {
@@ -82,7 +83,7 @@ class Odbc {
   // ConnectTimeOut, IdleTimeout, MaxRecords, FetchSize; read-only ConnectBusy, ConnectString (with the
   // password blanked), DataSource, UserId. Handle 0 reads and sets the defaults of new connections.
   // An unknown name or a value of the wrong type raises error 11.
-  Value getProp(int handle, std::string_view name) const;
+  Value getProp(int handle, std::string_view name);
   int setProp(int handle, std::string_view name, const Value& value);
 
   // The data sources the driver manager knows (user and system).
@@ -95,7 +96,11 @@ class Odbc {
   struct Connection;
 
  private:
-  Connection& conn(int handle) const;  // raises 1466 for an unknown handle
+  // The connection after closing every idle one; raises 1466 for an unknown handle. Marks it used.
+  Connection& conn(int handle);
+  void closeIdle();
+  int close(int handle);  // disconnect() of one open connection
+  void showWarnings(const Connection& c, std::vector<OdbcDiagnostic> warnings);
   bool ensureEnvironment();
   int finishConnect(std::unique_ptr<Connection> c, bool ok);
   int start(Connection& c, int kind, std::string statement, std::string arg, const std::string& cursor);

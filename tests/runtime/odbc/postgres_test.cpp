@@ -18,6 +18,7 @@
 #include "passthrough.h"
 #include "runtime/error.h"
 #include "runtime/expr/expr.h"
+#include "runtime/host/scriptedhost.h"
 #include "runtime/session/session.h"
 #include "runtime/value/date.h"
 
@@ -305,6 +306,26 @@ TEST_F(Postgres, LoginsNeverShowThePassword) {
   EXPECT_EQ(rt::err::OdbcError, lastError().number);
   EXPECT_NE(std::string::npos, allErrorText().find("not found")) << allErrorText();
   EXPECT_EQ(std::string::npos, allErrorText().find(wrong));
+}
+
+TEST_F(Postgres, DriverWarningsAreShownOnlyWhenAskedAndWithoutThePassword) {
+  auto host = std::make_shared<rt::ScriptedHost>();
+  rt->setHost(host);
+  int h = open();
+  // The server's notice names the password; what reaches the person must not.
+  const std::string warn =
+      std::string("DO $$ BEGIN RAISE WARNING 'careful with %', '") + kPassword + "'; END $$";
+  EXPECT_EQ(1, code("SQLEXEC", {N(h), T(warn)})) << allErrorText();
+  EXPECT_TRUE(host->texts(rt::Shown::Kind::Message).empty());  // off by default
+
+  ASSERT_EQ(1, code("SQLSETPROP", {N(h), T("DispWarnings"), rt::Value::logical(true)}));
+  EXPECT_EQ(1, code("SQLEXEC", {N(h), T("SELECT 1 AS quiet")}));
+  EXPECT_TRUE(host->texts(rt::Shown::Kind::Message).empty());  // a statement without warnings shows nothing
+  EXPECT_EQ(1, code("SQLEXEC", {N(h), T(warn)})) << allErrorText();
+  auto shown = host->texts(rt::Shown::Kind::Message);
+  ASSERT_EQ(1u, shown.size());
+  EXPECT_NE(std::string::npos, shown[0].find("careful with")) << shown[0];
+  EXPECT_EQ(std::string::npos, shown[0].find(kPassword)) << shown[0];
 }
 
 }  // namespace

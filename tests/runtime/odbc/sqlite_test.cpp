@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <functional>
 
 #include "passthrough.h"
 #include "runtime/error.h"
@@ -135,6 +136,30 @@ TEST_F(SqliteOdbc, AsynchronousStatementAnswersStillRunningUntilCollected) {
   }
   EXPECT_EQ(1, rc);
   EXPECT_EQ(1u, cursor("tabs").rows.size());
+}
+
+TEST_F(SqliteOdbc, AsynchronousRowsArriveInBatchesOfFetchSize) {
+  int h = open();
+  ASSERT_EQ(1, exec(h, "CREATE TABLE b (v INTEGER)"));
+  ASSERT_EQ(1, exec(h, "INSERT INTO b VALUES (1), (2), (3), (4), (5)"));
+  ASSERT_EQ(1, code("SQLSETPROP", {N(h), T("FetchSize"), N(2)}));
+  // Synchronous: every row before the call returns.
+  ASSERT_EQ(1, exec(h, "SELECT v FROM b ORDER BY v", "whole"));
+  EXPECT_EQ(5u, cursor("whole").rows.size());
+
+  ASSERT_EQ(1, code("SQLSETPROP", {N(h), T("Asynchronous"), rt::Value::logical(true)}));
+  const char* sql = "SELECT v FROM b ORDER BY v";
+  std::vector<size_t> seen;  // the cursor's row counts that the polls answering 0 left
+  int rc = exec(h, sql, "parts");
+  while (rc == 0) {
+    if (hasCursor("parts") && (seen.empty() || seen.back() != cursor("parts").rows.size()))
+      seen.push_back(cursor("parts").rows.size());
+    rc = exec(h, sql, "parts");
+  }
+  EXPECT_EQ(1, rc) << allErrorText();
+  EXPECT_EQ((std::vector<size_t>{2, 4}), seen);
+  ASSERT_EQ(5u, cursor("parts").rows.size());
+  EXPECT_EQ(5, cursor("parts").rows[4][0].asInteger());
 }
 
 TEST_F(SqliteOdbc, CatalogueListsTablesAndColumns) {
@@ -273,3 +298,42 @@ TEST_F(SqliteOdbc, PasswordNeverComesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+int raised(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const rt::Error& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(SqliteOdbc, IdleConnectionsCloseWhenTheNextCallLooks) {
+  int idle = open();
+  int busy = open();
+  int forever = open();
+  ASSERT_EQ(1, code("SQLSETPROP", {N(idle), T("IdleTimeout"), N(60)}));
+  ASSERT_EQ(1, code("SQLSETPROP", {N(busy), T("IdleTimeout"), N(60)}));
+
+  // Exactly the limit is not longer than it; a call marks the connection used again.
+  rt.nowMillis() += 60'000;
+  EXPECT_EQ(1, exec(idle, "SELECT 1"));
+  EXPECT_EQ(1, exec(busy, "SELECT 1"));
+  rt.nowMillis() += 40'000;
+  EXPECT_EQ(1, exec(busy, "SELECT 1"));
+  rt.nowMillis() += 40'000;
+  // A call on another connection is where the check happens: `idle` went 80 seconds unused.
+  EXPECT_EQ(1, exec(forever, "SELECT 1"));
+  EXPECT_EQ(rt::err::InvalidConnection, raised([&] { exec(idle, "SELECT 1"); }));
+  EXPECT_EQ(rt::err::InvalidConnection, raised([&] { call("SQLGETPROP", {N(idle), T("IdleTimeout")}); }));
+  EXPECT_EQ(1, exec(busy, "SELECT 1"));
+
+  // 0 never closes: a day later `forever` still works, and `busy` is gone.
+  rt.nowMillis() += 86'400'000;
+  EXPECT_EQ(1, exec(forever, "SELECT 2"));
+  EXPECT_EQ(rt::err::InvalidConnection, raised([&] { code("SQLDISCONNECT", {N(busy)}); }));
+}
