@@ -10,6 +10,7 @@
 #include "runtime/session/session.h"
 #include "shell/filecase.h"
 #include "shell/text.h"
+#include "shell/values.h"
 
 namespace shell {
 
@@ -21,17 +22,7 @@ using text::upper;
 
 constexpr std::string_view kAlias = "VX_HELP";
 
-std::string setting(std::string_view name, std::string fallback = {}) {
-  const rt::Variable* v = rt::current().names().find(name);
-  return v && !v->isArray() && v->value.isText() ? v->value.asString() : fallback;
-}
-
-bool flag(std::string_view name) {
-  const rt::Variable* v = rt::current().names().find(name);
-  return v && !v->isArray() && v->value.type() == rt::Type::Logical && v->value.asLogical();
-}
-
-std::string helpFile() { return setting("pg_helpfl", "DBFS\\VXMSGHLP.DBF"); }
+std::string helpFile() { return textSetting("pg_helpfl", "DBFS\\VXMSGHLP.DBF"); }
 
 // Opens the help table shared, ordered by help number: false (after saying so) when it cannot be opened.
 bool openHelpTable() {
@@ -89,12 +80,12 @@ rt::Value vxhelp::do_(const rt::Value& action, const rt::Value& second, const rt
   int n = action.isNumeric() ? static_cast<int>(action.asNumber()) : 0;
   if (n == -1) return rt::Value::logical(openHelpTable());
   rt::WorkArea* help = rt::session().find(kAlias);
-  if (!help) return rt::Value::text(setting("pg_nohelpmsg"));
+  if (!help) return rt::Value::text(textSetting("pg_nohelpmsg"));
   if (n > 0) {
-    if (flag("pg_nomessage")) return rt::Value::text("Press F1 for Help");
+    if (flagSetting("pg_nomessage")) return rt::Value::text("Press F1 for Help");
     bool added = false;
     std::string title = textOf(third);
-    if (!position(*help, n, textOf(subsystem), title, added)) return rt::Value::text(setting("pg_nohelpmsg"));
+    if (!position(*help, n, textOf(subsystem), title, added)) return rt::Value::text(textSetting("pg_nohelpmsg"));
     if (upper(trimAll(title)) == "POSITION ONLY") return rt::Value::logical(true);
     if (added) return rt::Value::text("Help number " + std::to_string(n) + " was just added: " + title);
     return rt::Value::text(std::string(trimAll(help->get("msg_text").asString())));
@@ -128,7 +119,7 @@ rt::Value vxmsghlp(const rt::Value& action, const rt::Value& second, const rt::V
   rt::Runtime& run = rt::current();
   if (action.isNumeric() && action.asNumber() == -2) {
     const ActiveWindow& window = run.get<ActiveWindow>();
-    std::string document = setting("pg_helpdoc", "kelvane-help.html");
+    std::string document = textSetting("pg_helpdoc", "kelvane-help.html");
     run.host().openDocument(window.exists ? document + "#" + helpTopic(window.caption, window.helpContextId) : document);
     return rt::Value();
   }

@@ -71,7 +71,7 @@ void loadPrinterDevices() {
       s.select(0);
       NetUseOptions o;
       o.alias = "VXPRDEVF";
-      o.wait = 30;
+      o.wait = waitCount();
       opened = vxnetuse(file, o);
     }
     if (!opened) {
@@ -184,7 +184,7 @@ bool pass(MainLoopServices& svc) {
     s.select(0);
     NetUseOptions o;
     o.alias = "VXPAPER";
-    o.wait = 30;
+    o.wait = waitCount();
     bool ok = vxnetuse(textSetting("pg_paperfl"), o);
     s.select(former);
     if (!ok) {

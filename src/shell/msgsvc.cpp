@@ -12,6 +12,7 @@
 #include "shell/features.h"
 #include "shell/filecase.h"
 #include "shell/text.h"
+#include "shell/values.h"
 #include "shell/vocabulary.h"
 
 namespace shell {
@@ -27,12 +28,6 @@ constexpr size_t kKeyLength = 30;
 
 rt::Names& names() { return rt::current().names(); }
 
-std::string textValue(std::string_view name, std::string fallback = {}) {
-  const rt::Variable* v = names().find(name);
-  if (!v || v->isArray() || !v->value.isText()) return fallback;
-  return v->value.asString();
-}
-
 // The key as rows are found by: its first 30 characters in upper case, without trailing blanks.
 std::string lookupKey(std::string_view key) {
   return std::string(trimRight(upper(key.substr(0, text::byteOffsetOf(key, kKeyLength)))));
@@ -43,7 +38,7 @@ std::string lookupKey(std::string_view key) {
 rt::WorkArea* messageTable() {
   rt::Session& s = rt::session();
   if (rt::WorkArea* open = s.find(kAlias)) return open;
-  std::string setting = textValue("vx_msgfl", "DBFS\\VXMSGSVC.DBF");
+  std::string setting = textSetting("vx_msgfl", "DBFS\\VXMSGSVC.DBF");
   std::optional<std::string> path = findFile(setting);
   if (!path) path = findFile(setting + ".DBF");
   if (!path) {
@@ -97,7 +92,7 @@ std::string field(rt::WorkArea& table, std::string_view name) {
 
 // The row's text in the interface language, when the row has one for it.
 std::string rowText(rt::WorkArea& table) {
-  std::string language(trimAll(textValue("_intllang")));
+  std::string language(trimAll(textSetting("_intllang")));
   if (!language.empty() && upper(language) != "ORIGINAL") {
     std::string column = ("c" + language).substr(0, 10);
     std::string translated = field(table, column);
@@ -370,7 +365,7 @@ std::string LoadConfig() {
   if (rt::WorkArea* batch = s.find("VX_Batch")) {
     name = batch->eof() ? std::string() : std::string(trimAll(batch->get("config").asString()));
   } else {
-    name = std::string(trimAll(textValue("pg_config")));
+    name = std::string(trimAll(textSetting("pg_config")));
   }
   if (name.empty() || upper(name) == "NOCONFIG") return "NoConfig";
 

@@ -15,6 +15,7 @@
 #include "shell/msgsvc.h"
 #include "shell/runlog.h"
 #include "shell/text.h"
+#include "shell/values.h"
 
 namespace shell {
 
@@ -25,12 +26,6 @@ using text::trimRight;
 using text::upper;
 
 rt::Names& names() { return rt::current().names(); }
-
-int waitCount() {
-  const rt::Variable* v = names().find("vx_wait");
-  if (!v || v->isArray() || !v->value.isNumeric()) return 0;
-  return static_cast<int>(v->value.asNumber());
-}
 
 // Waits until the clock's second changes: at most one second.
 void waitForNextSecond() {

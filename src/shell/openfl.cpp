@@ -8,6 +8,7 @@
 #include "shell/msgsvc.h"
 #include "shell/netuse.h"
 #include "shell/text.h"
+#include "shell/values.h"
 
 namespace shell {
 
@@ -15,16 +16,6 @@ namespace {
 
 using text::trimAll;
 using text::upper;
-
-bool setting(std::string_view name) {
-  const rt::Variable* v = rt::current().names().find(name);
-  return v && !v->isArray() && v->value.type() == rt::Type::Logical && v->value.asLogical();
-}
-
-int waitCount() {
-  const rt::Variable* v = rt::current().names().find("vx_wait");
-  return v && !v->isArray() && v->value.isNumeric() ? static_cast<int>(v->value.asNumber()) : 0;
-}
 
 bool upgradeRunning() {
   rt::WorkArea* batch = rt::session().find("VX_Batch");
@@ -91,8 +82,8 @@ bool vxopenfl(std::string_view name, std::string_view aliasArg, std::string_view
   if (upperAlias == "VXSYSOBJ") {
     narrow(area, o.filter, "obj_Win AND obj_6x");
   } else if (upperAlias == "RPT_STYLE") {
-    std::string platform = setting("pg_charonly") ? "Dos" : "Windows AND Ver3x";
-    if (setting("pg_guionly")) platform += " AND !Character";
+    std::string platform = flagSetting("pg_charonly") ? "Dos" : "Windows AND Ver3x";
+    if (flagSetting("pg_guionly")) platform += " AND !Character";
     narrow(area, o.filter, platform);
   } else if (upperAlias == "RPT_RQST" && area.table().fieldIndex("rq_email") < 0) {
     // An older request table gets its three mail columns; without an exclusive open it stays as it is.

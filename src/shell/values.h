@@ -19,6 +19,14 @@ inline bool flagSetting(std::string_view name, bool fallback = false) {
   return v && !v->isArray() && v->value.type() == rt::Type::Logical ? v->value.asLogical() : fallback;
 }
 
+inline double numberSetting(std::string_view name, double fallback = 0) {
+  const rt::Variable* v = rt::current().names().find(name);
+  return v && !v->isArray() && v->value.isNumeric() && !v->value.isNull() ? v->value.asNumber() : fallback;
+}
+
+// The wait count of the shared-table routines: attempts and countdown steps (vx_wait).
+inline int waitCount() { return static_cast<int>(numberSetting("vx_wait")); }
+
 // Assigns a value, declaring it first (public or private) when no such name is visible.
 inline void setSetting(std::string_view name, rt::Value value, bool makePublic = true) {
   rt::Names& n = rt::current().names();
