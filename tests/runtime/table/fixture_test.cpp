@@ -8,7 +8,7 @@
 namespace rt {
 namespace {
 
-const std::string kPeople = std::string(KV_TEST_DIR) + "/table/fixtures/people.dbf";
+const std::string kPeople = std::string(KV_TEST_DIR) + "/table/fixtures/xbase/people.dbf";
 
 TEST(Fixture, PeopleTableOpensWithEveryValue) {
   TestRuntime t;

@@ -21,7 +21,7 @@ namespace {
 using testing::errorOf;
 using testing::TempDir;
 
-const std::string kPeople = std::string(KV_TEST_DIR) + "/table/fixtures/people.dbf";
+const std::string kPeople = std::string(KV_TEST_DIR) + "/table/fixtures/xbase/people.dbf";
 
 FieldDef fd(const char* name, char type, int width = 0, int dec = 0, bool nullable = false) {
   FieldDef f;
