@@ -11,6 +11,7 @@
 #include "runtime/session/session.h"
 #include "runtime/value/date.h"
 #include "shell/msgsvc.h"
+#include "shell/runlog.h"
 #include "shell/text.h"
 #include "shell/values.h"
 
@@ -22,16 +23,6 @@ using text::trimAll;
 using text::upper;
 
 rt::Names& names() { return rt::current().names(); }
-
-std::string stamp() {
-  int64_t now = rt::current().clock().now();
-  rt::Ymd d = rt::ymdFromJulian(rt::julianOf(now));
-  int64_t s = rt::msOfDay(now) / 1000;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, static_cast<int>(s / 3600),
-                static_cast<int>(s / 60 % 60), static_cast<int>(s % 60));
-  return buf;
-}
 
 std::string shown(const rt::Value& v) {
   if (v.isNull()) return ".NULL.";
@@ -139,10 +130,9 @@ bool isCredential(std::string_view name, std::string_view text) {
 }
 
 void logError(const std::string& text, const std::string& routine, int line) {
-  std::string file = textSetting("vx_errlog", "VXERROR.LOG");
-  std::ofstream out(file, std::ios::app);
+  std::ofstream out(errorLogFile(), std::ios::app);
   if (!out) return;
-  out << stamp() << "  " << text << "\n  Routine: " << routine << "  Line: " << line << "\n  Values:\n";
+  out << logStamp() << "  " << text << "\n  Routine: " << routine << "  Line: " << line << "\n  Values:\n";
   rt::Names& n = names();
   for (const std::string& name : n.visible("*")) {
     const rt::Variable* v = n.find(name);
