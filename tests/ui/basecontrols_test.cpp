@@ -33,7 +33,7 @@ using rt::Value;
 class BaseControlsTest : public ::testing::Test {
  protected:
   BaseControlsTest() {
-    testing::qtApp();
+    testing::offscreenApp();
     host = std::make_shared<rt::ScriptedHost>();
     t->setHost(host);
     testing::makeHelpTable(dir.file("VXMSGHLP.DBF"), {{"", 187, "Choose the request to run  "},

@@ -22,7 +22,7 @@ using rt::Value;
 class DialogsTest : public ::testing::Test {
  protected:
   DialogsTest() {
-    testing::qtApp();
+    testing::offscreenApp();
     t->setHost(std::make_shared<rt::ScriptedHost>());
     set("pf_expbldr", Value::logical(true));
   }

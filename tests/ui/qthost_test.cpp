@@ -25,7 +25,7 @@
 namespace ui {
 namespace {
 
-QApplication& app() { return testing::qtApp(); }
+QApplication& app() { return testing::offscreenApp(); }
 
 // A host whose time-outs fire as soon as the dialog runs, and which remembers how long they were.
 struct Fixture {

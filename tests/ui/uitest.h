@@ -1,6 +1,6 @@
 #pragma once
-// What the window tests share: one offscreen application for the whole test program, running code once
-// a modal window is up, and a small help table.
+// What the window tests share: the offscreen application, pictures of windows for a person to look at,
+// running code once a modal window is up, and a small help table.
 
 #include <QApplication>
 #include <QTimer>
@@ -14,7 +14,7 @@
 
 namespace ui::testing {
 
-inline QApplication& qtApp() {
+inline QApplication& offscreenApp() {
   static int argc = 1;
   static char name[] = "kv_tests_ui";
   static char* argv[] = {name, nullptr};
@@ -23,6 +23,14 @@ inline QApplication& qtApp() {
     return new QApplication(argc, argv);
   }();
   return *a;
+}
+
+// Saves a picture of a window for a person to look at, when KV_SHOTS names a folder.
+inline void shoot(QWidget& w, const char* name) {
+  QByteArray folder = qgetenv("KV_SHOTS");
+  if (folder.isEmpty()) return;
+  w.show();
+  w.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
 }
 
 // Runs `act` on the modal window that is up once the event loop runs again (nullptr when none is).

@@ -104,6 +104,8 @@ double numberOf(const Value& v) {
 Value Interp::callProc(const std::shared_ptr<const Program>& prog, const Proc& proc,
                        std::vector<CallArg>& args, bool ownNames) {
   if (st_.stack.size() >= kMaxCalls) throw Error::withMessage(err::NestingTooDeep, "DO nesting is too deep.");
+  // Program code may do anything: a pure evaluation never runs it.
+  if (rt_.pureMode()) throw Error(err::HasEffect, proc.name.empty() ? prog->name : proc.name);
   bool retry = false;
   Value result;
   {
