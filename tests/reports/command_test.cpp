@@ -84,6 +84,12 @@ TEST(FormCommands, ReportFormAndLabelFormRunFromAScript) {
   EXPECT_NE(summary.find("People"), std::string::npos);
   EXPECT_EQ(summary.find("p1"), std::string::npos);
 
+  // A preview where nobody can close it does not wait: the window is there until the program closes it.
+  rt::Script::compile("REPORT FORM '" + d + "/list' PREVIEW").run();
+  EXPECT_TRUE(PreviewWindow::anyOpen());
+  PreviewWindow::closeAll();
+  EXPECT_FALSE(PreviewWindow::anyOpen());
+
   // Errors come back to the script as the run time's errors.
   struct Case {
     const char* command;
