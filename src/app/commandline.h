@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/vxkelvane.h"
+#include "program/vxkelvane.h"
 
 namespace app {
 
@@ -18,7 +18,7 @@ struct CommandLine {
   std::string home;          // the installation folder; empty: the working folder
   std::string batchFile;     // a caller's own command table, opened as VX_Batch before the entry call
   bool dumpBatch = false;    // print VX_Batch after the call
-  shell::EntryParameters entry;
+  program::EntryParameters entry;
   std::string error;         // not empty: the command line is wrong, and this says why
 };
 

@@ -9,14 +9,14 @@
 #include <memory>
 
 #include "app/commandline.h"
-#include "runtime/host/scriptedhost.h"
+#include "program/mainloop.h"
+#include "program/vxkelvane.h"
 #include "runtime/error.h"
+#include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/fonts.h"
-#include "shell/mainloop.h"
 #include "shell/vxbatch.h"
-#include "shell/vxkelvane.h"
 #include "ui/mainscreen.h"
 #include "ui/qthost.h"
 
@@ -108,11 +108,11 @@ int main(int argc, char** argv) {
   };
 
   if (cl.dumpBatch)
-    runtime.get<shell::EntryDiagnostics>().afterBatch = [](const std::string& rows) { std::fputs(rows.c_str(), stdout); };
+    runtime.get<program::EntryDiagnostics>().afterBatch = [](const std::string& rows) { std::fputs(rows.c_str(), stdout); };
 
   bool ok = false;
   QTimer::singleShot(0, [&] {
-    ok = shell::vxkelvane(cl.entry);
+    ok = program::vxkelvane(cl.entry);
     // A headless run ends with its entry call; with windows, the main screen stays until it is closed.
     if (offscreen) qapp.quit();
   });

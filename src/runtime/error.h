@@ -57,6 +57,9 @@ inline constexpr int RecordNotLocked = 130;       // Record is not locked.
 inline constexpr int InvalidPath = 202;           // Invalid path or file name.
 inline constexpr int NullNotAllowed = 1581;       // Field %1 does not accept null values.
 inline constexpr int TextNotInCodePage = 3001;    // The text cannot be written in the code page of table '%1'.
+inline constexpr int HasEffect = 3002;            // '%1' cannot be used here: it has an effect outside ...
+inline constexpr int ProgramNotAllowed = 3003;    // '%1' cannot be run from here: ...
+inline constexpr int AmbiguousFileName = 3004;    // '%1' matches several files that differ only in letter case.
 // SQL statements.
 inline constexpr int UnrecognizedPhrase = 36;     // Command contains unrecognized phrase/keyword.
 inline constexpr int SqlColumnNotFound = 1806;    // SQL: Column '%1' is not found.

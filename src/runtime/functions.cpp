@@ -1,6 +1,7 @@
 #include "runtime/functions.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "runtime/names/names.h"
 
@@ -31,6 +32,13 @@ FunctionRegistry& functions() {
 
 FunctionRegistrar::FunctionRegistrar(std::initializer_list<FunctionInfo> infos) {
   for (const auto& info : infos) functions().add(info);
+}
+
+PureFunctionRegistrar::PureFunctionRegistrar(std::initializer_list<FunctionInfo> infos) {
+  for (FunctionInfo info : infos) {
+    info.pure = true;
+    functions().add(std::move(info));
+  }
 }
 
 }  // namespace rt

@@ -37,6 +37,10 @@ struct FunctionInfo {
   // Bit i set: argument i names an array that the function fills (ALINES, AFIELDS, ADIR); the caller
   // makes the name an array first when it is not one, so the function receives it as an array.
   uint32_t arrayArgs = 0;
+  // Whether the function only computes its result: it writes no file, table or named value, moves no
+  // record pointer, shows nothing and reaches no data source. Only such functions run in a pure
+  // expression (see Expr::compilePure). A function that does not say so is taken to have effects.
+  bool pure = false;
 };
 
 class FunctionRegistry {
@@ -53,8 +57,15 @@ class FunctionRegistry {
 // The program's registry.
 FunctionRegistry& functions();
 
+// Add functions to the program's registry when the program is loaded: FunctionRegistrar those that may
+// have effects, PureFunctionRegistrar those that only compute their result.
+//   const PureFunctionRegistrar pureFns{{"LEFT", 2, 2, fnLeft}, ...};
+//   const FunctionRegistrar registrar{{"MESSAGEBOX", 1, 4, fnMessagebox}};
 struct FunctionRegistrar {
   FunctionRegistrar(std::initializer_list<FunctionInfo> infos);
+};
+struct PureFunctionRegistrar {
+  PureFunctionRegistrar(std::initializer_list<FunctionInfo> infos);
 };
 
 }  // namespace rt

@@ -47,6 +47,12 @@ class Runtime {
   void setHost(std::shared_ptr<Host> host);
   bool hasHost() const noexcept { return host_ != nullptr; }
 
+  // Pure evaluation (rt::PureScope, Expr::compilePure): while it is on, whatever has an effect outside
+  // the expression being evaluated is refused.
+  bool pureMode() const noexcept { return pureDepth_ > 0; }
+  void enterPure() noexcept { ++pureDepth_; }
+  void leavePure() noexcept { --pureDepth_; }
+
   // A component of the run, made on first use and destroyed with the runtime (newest first).
   template <class T>
   T& get() {
@@ -69,6 +75,7 @@ class Runtime {
   Settings sets_;
   Clock clock_;
   FieldScope* fieldScope_ = nullptr;
+  int pureDepth_ = 0;
   std::shared_ptr<Host> host_;
   std::unordered_map<std::type_index, void*> components_;
   std::vector<std::shared_ptr<void>> order_;

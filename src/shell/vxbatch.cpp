@@ -13,6 +13,7 @@
 #include "runtime/session/session.h"
 #include "shell/runlog.h"
 #include "shell/text.h"
+#include "systables/tabledef.h"
 
 namespace shell {
 
@@ -24,15 +25,6 @@ using text::trimRight;
 using text::upper;
 
 constexpr std::string_view kBatchAlias = "VX_Batch";
-
-rt::FieldDef field(const char* name, char type, int width = 0, int decimals = 0) {
-  rt::FieldDef f;
-  f.name = upper(name);
-  f.type = type;
-  f.width = width;
-  f.decimals = decimals;
-  return f;
-}
 
 // Text comparison as the command table's rules are written: a value matches a word it begins with.
 bool begins(std::string_view value, std::string_view word) {
@@ -217,20 +209,16 @@ std::string normaliseActions(rt::WorkArea& batch) {
 }  // namespace
 
 std::vector<rt::FieldDef> batchFields(int userWidth, int deptWidth) {
-  return {
-      field("request", 'C', 15),    field("action", 'C', 40),   field("user_id", 'C', userWidth),
-      field("user_dept", 'C', deptWidth), field("config", 'M'), field("timeout", 'N', 4, 0),
-      field("macrook", 'L'),        field("noprtprmpt", 'L'),   field("fltstrals", 'M'),
-      field("flttitle", 'M'),       field("fltarrays", 'M'),    field("fltdisplay", 'M'),
-      field("sendto", 'C', 10),     field("outputfile", 'M'),   field("dosprtr", 'M'),
-      field("winprtr1", 'M'),       field("winprtr2", 'M'),     field("macprtr", 'M'),
-      field("askatrun", 'M'),       field("heading", 'M'),      field("vx_filter", 'M'),
-      field("vx_frxname", 'M'),     field("vx_sql", 'M'),       field("vx_count", 'N', 9, 0),
-      field("system", 'M'),         field("error", 'M'),        field("prefset", 'C', 20),
-      field("serverfile", 'M'),     field("sqltype", 'C', 20),  field("use_login", 'L'),
-      field("conhandle", 'N', 2, 0), field("servername", 'M'),  field("cxmlfile", 'M'),
-      field("out_b4gen", 'M'),      field("norder", 'N', 3, 0),
-  };
+  std::vector<rt::FieldDef> fields;
+  for (const systables::FieldDef& d : systables::batchTable().fields) {
+    rt::FieldDef f;
+    f.name = upper(d.name);
+    f.type = d.type;
+    f.width = d.name == "user_id" ? userWidth : d.name == "user_dept" ? deptWidth : d.width;
+    f.decimals = d.decimals;
+    fields.push_back(std::move(f));
+  }
+  return fields;
 }
 
 void CreateBatch(std::string_view alias) {

@@ -13,8 +13,8 @@
 
 namespace shell {
 
-// The 35 fields of the command table, in order. `userWidth` and `deptWidth` are the widths of user_id
-// and user_dept.
+// The fields of the command table, in the order of its table description (systables::batchTable()).
+// `userWidth` and `deptWidth` are the widths of user_id and user_dept.
 std::vector<rt::FieldDef> batchFields(int userWidth = 15, int deptWidth = 15);
 
 // Creates an empty command table cursor under `alias` ("VX_Batch" when empty) in a new work area, which

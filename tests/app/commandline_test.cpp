@@ -24,7 +24,7 @@ TEST(CommandLine, MapsOntoTheSevenParametersOfTheEntryCall) {
   CommandLine cl = parse({"-f", "REQUEST", "--user", "jsmith", "--dept=Sales", "-c", "vxconfig", "-r", "monthly",
                           "--timeout", "30", "--macros"});
   ASSERT_EQ(cl.error, "");
-  const shell::EntryParameters& e = cl.entry;
+  const program::EntryParameters& e = cl.entry;
   EXPECT_EQ(e.function.asString(), "REQUEST");
   EXPECT_EQ(e.userId.asString(), "jsmith");
   EXPECT_EQ(e.department.asString(), "Sales");

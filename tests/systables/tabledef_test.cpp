@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "runtime/expr/expr.h"
-#include "shell/vxbatch.h"
 
 #include <cctype>
 #include <set>
@@ -284,25 +283,3 @@ TEST(TableDefs, TablesAreFoundByNameAliasOrFile) {
 }  // namespace
 }  // namespace systables
 
-namespace systables {
-namespace {
-
-// The shell builds the command table from a field list of its own (it sits below these descriptions);
-// both must describe the same table.
-TEST(CommandTable, TheShellsFieldListIsTheDescription) {
-  auto shellFields = shell::batchFields();
-  const TableDef& def = batchTable();
-  ASSERT_EQ(shellFields.size(), def.fields.size());
-  for (size_t i = 0; i < shellFields.size(); ++i) {
-    const FieldDef& d = def.fields[i];
-    EXPECT_TRUE(sameName(shellFields[i].name, d.name)) << i << " " << shellFields[i].name << " " << d.name;
-    EXPECT_EQ(shellFields[i].type, d.type) << d.name;
-    if (d.type == 'C' || d.type == 'N') {
-      EXPECT_EQ(shellFields[i].width, d.width) << d.name;
-      EXPECT_EQ(shellFields[i].decimals, d.decimals) << d.name;
-    }
-  }
-}
-
-}  // namespace
-}  // namespace systables

@@ -5,7 +5,8 @@
 // The tables are checked (data items evaluate, relationships name existing fields), written with the
 // table engine, read back and compared, and MANIFEST.txt is written last. The administrator's password
 // comes from KV_ADMIN_PASSWORD; without it a new one is generated and printed once. An installation that
-// already holds a user table keeps it, users and passwords included.
+// already holds a user table keeps it, users and passwords included, and it keeps its key file (VXSECRET.KEY,
+// readable by its owner only), under which the secrets it stores are sealed; a new installation gets a new key.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/secrets.h"
 #include "runtime/runtime.h"
 #include "runtime/value/date.h"
 #include "systables/install/dbfwriter.h"
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
       for (const fs::directory_entry& e : fs::directory_iterator(options.dataDir / "files"))
         if (e.is_regular_file())
           fs::copy_file(e.path(), out / e.path().filename(), fs::copy_options::overwrite_existing);
+    if (!fs::exists(out / plat::Secrets::kKeyFileName)) plat::Secrets::createKeyFile(out / plat::Secrets::kKeyFileName);
     ManifestWriter().write(out, inst);
 
     if (keepUsers) {

@@ -106,9 +106,12 @@ bool hasMacro(std::string_view text) {
   return found;
 }
 
-NodePtr compileNode(std::string_view text) {
-  if (hasMacro(text)) return std::make_unique<MacroNode>(std::string(text));
-  return parse(text);
+NodePtr compileNode(std::string_view text, bool pure) {
+  if (hasMacro(text)) {
+    if (pure) throw Error(err::HasEffect, "&");
+    return std::make_unique<MacroNode>(std::string(text));
+  }
+  return parse(text, pure);
 }
 
 }  // namespace expr
@@ -117,13 +120,46 @@ Expr Expr::compile(std::string_view text) {
   Expr e;
   e.text_ = std::string(text);
   if (chars::trim(text).empty()) throw Error(err::MissingOperand);
-  e.root_ = expr::compileNode(text);
+  e.root_ = expr::compileNode(text, false);
+  return e;
+}
+
+Expr Expr::compilePure(std::string_view text) {
+  Expr e;
+  e.text_ = std::string(text);
+  if (chars::trim(text).empty()) throw Error(err::MissingOperand);
+  e.root_ = expr::compileNode(text, true);
+  e.pure_ = true;
   return e;
 }
 
 Value Expr::eval() const {
   if (!root_) return Value::logical(true);
-  return root_->eval(current());
+  Runtime& rt = current();
+  if (!pure_) return root_->eval(rt);
+  PureScope pure;
+  return root_->eval(rt);
+}
+
+Value evaluatePure(std::string_view text) {
+  EvalDepthGuard guard;
+  return Expr::compilePure(text).eval();
+}
+
+PureScope::PureScope() {
+  current().enterPure();
+}
+
+PureScope::~PureScope() {
+  current().leavePure();
+}
+
+bool inPureMode() {
+  return current().pureMode();
+}
+
+void refuseInPureMode(std::string_view what) {
+  if (current().pureMode()) throw Error(err::HasEffect, what);
 }
 
 bool Expr::test() const {

@@ -11,6 +11,21 @@
 //
 // Text containing `&name` is a macro: the name's text is put in its place each time the expression is
 // evaluated, and the result is compiled (and kept until the text changes).
+//
+// Pure expressions. Texts that come from users or from data and must not change anything (filter
+// transforms, text pieces of layouts, validation rules, list filters, drill-down expressions) are
+// compiled with Expr::compilePure, or compiled and evaluated at once with rt::evaluatePure. Such an
+// expression reads fields, named values and settings and calls the registered functions that say they
+// are pure (FunctionInfo::pure); everything with an effect outside the expression is error 3002
+// naming it: a function that is not pure (writing files, tables or named values, moving a record
+// pointer, locks, showing anything, ODBC), EVALUATE(), `&` macros, `@name` arguments, a procedure of a
+// program, and an object's method unless the object says it is pure. What the text shows is refused
+// when it is compiled (also in a branch of IIF that would not run); what only the evaluation can tell
+// (a procedure, a method, a nested evaluation such as TYPE()) when it is reached.
+//
+//   rt::Value v = rt::evaluatePure(userText);                 // compile and evaluate, one call
+//   rt::Expr filter = rt::Expr::compilePure(userText);        // compile once, evaluate per row
+//   { rt::PureScope pure; engine.run(); }                     // everything evaluated meanwhile is pure
 
 #include <memory>
 #include <string>
@@ -31,6 +46,9 @@ class Expr {
   // Parses the text; error 10 (syntax), 1231 (missing operand) or 1009 (nested too deeply) when it is
   // not an expression.
   static Expr compile(std::string_view text);
+  // The same for a pure expression (see above): error 3002 when the text calls what has an effect;
+  // every evaluation of it runs in pure mode.
+  static Expr compilePure(std::string_view text);
 
   Value eval() const;
   // For conditions (filters, FOR clauses): a logical result, .NULL. counting as false; any other type
@@ -39,11 +57,32 @@ class Expr {
 
   const std::string& text() const noexcept { return text_; }
   bool empty() const noexcept { return root_ == nullptr; }
+  bool pure() const noexcept { return pure_; }
 
  private:
   std::shared_ptr<expr::Node> root_;
   std::string text_;
+  bool pure_ = false;
 };
+
+// Compiles a text as a pure expression and evaluates it (error 3002 for anything with an effect).
+Value evaluatePure(std::string_view text);
+
+// Pure mode: while one lives, everything the run evaluates is pure (see above), also expressions compiled
+// with Expr::compile and expressions evaluated by the functions called.
+class PureScope {
+ public:
+  PureScope();
+  ~PureScope();
+  PureScope(const PureScope&) = delete;
+  PureScope& operator=(const PureScope&) = delete;
+};
+
+// Whether the run evaluates in pure mode now.
+bool inPureMode();
+// For a pure function whose arguments can ask for an effect (INDEXSEEK that moves the pointer): error
+// 3002 naming `what` in pure mode, nothing otherwise.
+void refuseInPureMode(std::string_view what);
 
 // Compiles and evaluates a text once (EVALUATE()).
 Value evaluate(std::string_view text);

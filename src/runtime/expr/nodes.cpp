@@ -70,6 +70,7 @@ Value MemberNode::eval(Runtime& rt) {
 Value MethodNode::eval(Runtime& rt) {
   Value base = base_->eval(rt);
   const ObjectRef& o = objectOf(base, name_);
+  if (rt.pureMode() && !o->pureMethod(name_)) throw Error(err::HasEffect, chars::upper(name_) + "()");
   std::vector<Value> args;
   args.reserve(args_.size());
   for (auto& a : args_) args.push_back(a->eval(rt));
@@ -194,6 +195,15 @@ Value CallNode::eval(Runtime& rt) {
       throw Error(err::InvalidArgument);
     }
   }
+  if (rt.pureMode()) {
+    // Checked before any argument is evaluated or passed: a by-reference argument writes its name.
+    bool refused = !fn_->pure;
+    if (user) fn_ = nullptr;
+    if (refused) throw Error(err::HasEffect, name_ + "()");
+    for (size_t i = 0; i < args_.size(); ++i)
+      if (kinds_[i] == ArgKind::Ref)
+        throw Error(err::HasEffect, "@" + chars::upper(static_cast<RefNode*>(args_[i].get())->name()));
+  }
   // The slots are reused; a call that reaches this node again while it runs gets slots of its own.
   std::vector<CallArg> own;
   std::vector<CallArg>* slots = &slots_;
@@ -315,6 +325,7 @@ Value NotNode::eval(Runtime& rt) {
 }
 
 Value MacroNode::eval(Runtime& rt) {
+  if (rt.pureMode()) throw Error(err::HasEffect, "&");
   EvalDepthGuard guard;
   bool substituted = false;
   std::string expanded = expandMacros(text_, substituted);

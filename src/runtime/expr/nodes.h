@@ -195,10 +195,11 @@ class MacroNode : public Node {
 // (ALLT for ALLTRIM, SUBS for SUBSTR); nullptr when there is none.
 const FunctionInfo* findFunction(const std::string& upperName);
 
-// The parser: a tree for the whole text.
-NodePtr parse(std::string_view text);
-// The tree of a text, or a macro node when the text has `&` outside quotes.
-NodePtr compileNode(std::string_view text);
+// The parser: a tree for the whole text. `pure`: a call of a function that is not pure and `@name`
+// are error 3002.
+NodePtr parse(std::string_view text, bool pure = false);
+// The tree of a text, or a macro node when the text has `&` outside quotes (error 3002 when `pure`).
+NodePtr compileNode(std::string_view text, bool pure = false);
 bool hasMacro(std::string_view text);
 
 // Operators on values, shared by the nodes and by functions that compute the same way.

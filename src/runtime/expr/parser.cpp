@@ -30,7 +30,7 @@ bool comparisonOf(const std::string& text, Op& op) {
 
 class Parser {
  public:
-  explicit Parser(std::vector<Token> toks) : t_(std::move(toks)) {}
+  Parser(std::vector<Token> toks, bool pure) : t_(std::move(toks)), pure_(pure) {}
 
   NodePtr parseAll() {
     NodePtr n = parseOr();
@@ -164,6 +164,7 @@ class Parser {
           p_ += 1;
           name = next().text;
         }
+        if (pure_) throw Error(err::HasEffect, "@" + chars::upper(name));
         args.push_back(std::make_unique<RefNode>(name));
       } else {
         args.push_back(parseOr());
@@ -297,6 +298,10 @@ class Parser {
           if (dynamic_cast<RefNode*>(a.get())) throw Error(err::Syntax);
         return std::make_unique<ChoiceNode>(std::move(args));
       }
+      // A pure text calls only pure functions; a name that is no function yet is checked when it runs.
+      if (pure_)
+        if (const FunctionInfo* f = findFunction(up); f && !f->pure)
+          throw Error(err::HasEffect, f->name + "()");
       return std::make_unique<CallNode>(up, std::move(args));
     }
     if (peek().kind == Tok::LBracket) {
@@ -332,6 +337,7 @@ class Parser {
   }
 
   std::vector<Token> t_;
+  bool pure_;
   size_t p_ = 0;
   int depth_ = 0;
   int links_ = 0;
@@ -339,9 +345,9 @@ class Parser {
 
 }  // namespace
 
-NodePtr parse(std::string_view text) {
+NodePtr parse(std::string_view text, bool pure) {
   std::vector<Token> toks = tokenize(text);
-  Parser p(std::move(toks));
+  Parser p(std::move(toks), pure);
   return p.parseAll();
 }
 

@@ -275,15 +275,18 @@ FunctionInfo withArrays(FunctionInfo f, uint32_t bits) {
   return f;
 }
 
-const FunctionRegistrar registrar{
+const PureFunctionRegistrar pureFns{
     {"ALEN", 1, 2, fnAlen},
     {"ASCAN", 2, 6, fnAscan},
+    {"AELEMENT", 2, 3, fnAelement},
+    {"ASUBSCRIPT", 3, 3, fnAsubscript},
+};
+// These change or fill the arrays they are given.
+const FunctionRegistrar registrar{
     {"ASORT", 1, 5, fnAsort},
     {"ADEL", 2, 3, fnAdel},
     {"AINS", 2, 3, fnAins},
     withArrays({"ACOPY", 2, 5, fnAcopy}, 0b10),
-    {"AELEMENT", 2, 3, fnAelement},
-    {"ASUBSCRIPT", 3, 3, fnAsubscript},
     withArrays({"ALINES", 2, -1, fnAlines}, 0b1),
 };
 

@@ -220,7 +220,7 @@ Value fnSec(Args& a) {
   return timePart(a, 1000, 60);
 }
 
-const FunctionRegistrar registrar{
+const PureFunctionRegistrar registrar{
     {"DATE", 0, 3, fnDate},
     {"DATETIME", 0, 6, fnDatetime},
     {"TIME", 0, 1, fnTime},

@@ -183,12 +183,14 @@ FunctionInfo withArray(FunctionInfo f) {
   return f;
 }
 
-const FunctionRegistrar registrar{
+const PureFunctionRegistrar pureFns{
     {"JUSTPATH", 1, 1, fnJustpath},   {"JUSTFNAME", 1, 1, fnJustfname}, {"JUSTSTEM", 1, 1, fnJuststem},
     {"JUSTEXT", 1, 1, fnJustext},     {"JUSTDRIVE", 1, 1, fnJustdrive}, {"FORCEEXT", 2, 2, fnForceext},
     {"FORCEPATH", 2, 2, fnForcepath}, {"ADDBS", 1, 1, fnAddbs},         {"FILE", 1, 2, fnFile},
-    {"DIRECTORY", 1, 2, fnDirectory}, {"FULLPATH", 1, 2, fnFullpath},   withArray({"ADIR", 1, 3, fnAdir}),
+    {"DIRECTORY", 1, 2, fnDirectory}, {"FULLPATH", 1, 2, fnFullpath},
 };
+// ADIR fills the array it is given.
+const FunctionRegistrar registrar{withArray({"ADIR", 1, 3, fnAdir})};
 
 }  // namespace
 

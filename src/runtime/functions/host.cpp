@@ -157,11 +157,14 @@ Value fnMessagebox(Args& a) {
   return Value::number(answerCode(current().host().messageBox(r)), -1, 0);
 }
 
-const FunctionRegistrar registrar{
-    {"INKEY", 0, 1, fnInkey},
+const PureFunctionRegistrar pureFns{
     {"LASTKEY", 0, 0, fnLastkey},
     {"TXTWIDTH", 1, 4, fnTxtwidth},
     {"FONTMETRIC", 1, 4, fnFontmetric},
+};
+// These wait for a person or show something.
+const FunctionRegistrar registrar{
+    {"INKEY", 0, 1, fnInkey},
     {"GETFILE", 0, 3, fnGetfile},
     {"PUTFILE", 0, 3, fnPutfile},
     {"MESSAGEBOX", 1, 4, fnMessagebox},

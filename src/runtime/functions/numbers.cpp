@@ -196,7 +196,7 @@ Value fnRgb(Args& a) {
   return Value::number(static_cast<double>(c[0] + c[1] * 256 + c[2] * 65536), -1, 0);
 }
 
-const FunctionRegistrar registrar{
+const PureFunctionRegistrar registrar{
     {"INT", 1, 1, fnInt},         {"ROUND", 2, 2, fnRound}, {"MOD", 2, 2, fnMod},     {"ABS", 1, 1, fnAbs},
     {"CEILING", 1, 1, fnCeiling}, {"FLOOR", 1, 1, fnFloor}, {"SIGN", 1, 1, fnSign},   {"SQRT", 1, 1, fnSqrt},
     {"EXP", 1, 1, fnExp},         {"LOG", 1, 1, fnLog},     {"LOG10", 1, 1, fnLog10}, {"PI", 0, 0, fnPi},

@@ -75,7 +75,7 @@ Value fnCpcurrent(Args&) {
   return Value::number(current().sets().codePage, -1, 0);
 }
 
-const FunctionRegistrar registrar{
+const PureFunctionRegistrar registrar{
     {"SYS", 1, -1, fnSys},
     {"GETENV", 1, 1, fnGetenv},
     {"SET", 1, 2, fnSet},

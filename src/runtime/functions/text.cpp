@@ -462,7 +462,7 @@ Value fnStrextract(Args& a) {
   return Value::text(s.substr(start, stop - start));
 }
 
-const FunctionRegistrar registrar{
+const PureFunctionRegistrar registrar{
     {"UPPER", 1, 1, fnUpper},
     {"LOWER", 1, 1, fnLower},
     {"PROPER", 1, 1, fnProper},

@@ -15,7 +15,7 @@ Value fnTransform(std::vector<CallArg>& a) {
   return Value::text(transform(v, pic, current().sets()));
 }
 
-const FunctionRegistrar registrar{{"TRANSFORM", 1, 2, fnTransform}};
+const PureFunctionRegistrar registrar{{"TRANSFORM", 1, 2, fnTransform}};
 
 }  // namespace
 

@@ -78,12 +78,15 @@ Value fnInlist(Args& a) {
   return sawNull ? Value::null(Type::Logical) : Value::logical(false);
 }
 
-const FunctionRegistrar registrar{
-    {"EMPTY", 1, 1, fnEmpty},     {"ISNULL", 1, 1, fnIsnull},     {"ISBLANK", 1, 1, fnIsblank},
-    {"NVL", 2, 2, fnNvl},         {"EVL", 2, 2, fnEvl},           {"TYPE", 1, 2, fnType},
-    {"VARTYPE", 1, 2, fnVartype}, {"EVALUATE", 1, 1, fnEvaluate}, {"BETWEEN", 3, 3, fnBetween},
-    {"INLIST", 2, -1, fnInlist},
+// TYPE() evaluates its text too, but only to tell its type: in pure mode that evaluation is pure, and
+// what it refuses answers "U".
+const PureFunctionRegistrar pureFns{
+    {"EMPTY", 1, 1, fnEmpty},     {"ISNULL", 1, 1, fnIsnull},   {"ISBLANK", 1, 1, fnIsblank},
+    {"NVL", 2, 2, fnNvl},         {"EVL", 2, 2, fnEvl},         {"TYPE", 1, 2, fnType},
+    {"VARTYPE", 1, 2, fnVartype}, {"BETWEEN", 3, 3, fnBetween}, {"INLIST", 2, -1, fnInlist},
 };
+// EVALUATE() runs whatever text it is given.
+const FunctionRegistrar registrar{{"EVALUATE", 1, 1, fnEvaluate}};
 
 }  // namespace
 

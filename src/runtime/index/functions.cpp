@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "runtime/error.h"
+#include "runtime/expr/expr.h"
 #include "runtime/functions.h"
 #include "runtime/index/indexes.h"
 #include "runtime/index/tableindexes.h"
@@ -80,7 +81,7 @@ Value seekFn(std::vector<CallArg>& args, size_t aliasAt, bool move) {
   return Value::logical(hit);
 }
 
-const FunctionRegistrar registrar{
+const PureFunctionRegistrar pureFns{
     {"KEY", 0, 3, [](std::vector<CallArg>& a) {
        CdxOrder* o = nthTag(a);
        return Value::text(o && o->live() ? o->info().keyExpr : std::string());
@@ -97,6 +98,15 @@ const FunctionRegistrar registrar{
        std::string file = !a.empty() && a[0].value.isText() ? a[0].value.asString() : std::string();
        return Value::number(static_cast<double>(tagsOf(areaOf(a, 1), file).size()), 10, 0);
      }},
+    // INDEXSEEK leaves the pointer where it was unless it is asked to move it.
+    {"INDEXSEEK", 1, 4, [](std::vector<CallArg>& a) {
+       bool move = a.size() > 1 && a[1].value.type() == Type::Logical && a[1].value.asLogical();
+       if (move) refuseInPureMode("INDEXSEEK()");
+       return seekFn(a, 2, move);
+     }},
+};
+// ATAGINFO fills the array it is given; SEEK moves the pointer.
+const FunctionRegistrar registrar{
     {"ATAGINFO", 1, 3,
      [](std::vector<CallArg>& a) {
        std::string file = a.size() > 1 && a[1].value.isText() ? a[1].value.asString() : std::string();
@@ -119,10 +129,6 @@ const FunctionRegistrar registrar{
      },
      1},
     {"SEEK", 1, 3, [](std::vector<CallArg>& a) { return seekFn(a, 1, true); }},
-    {"INDEXSEEK", 1, 4, [](std::vector<CallArg>& a) {
-       bool move = a.size() > 1 && a[1].value.type() == Type::Logical && a[1].value.asLogical();
-       return seekFn(a, 2, move);
-     }},
 };
 
 }  // namespace

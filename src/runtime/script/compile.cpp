@@ -503,10 +503,11 @@ const Proc* Program::find(std::string_view n) const {
   return nullptr;
 }
 
-rt::Script compileProgram(std::string_view text, std::string name, std::string file) {
+rt::Script compileProgram(std::string_view text, std::string name, std::string file, bool restricted) {
   auto p = std::make_shared<Program>();
   p->name = upperName(name);
   p->file = std::move(file);
+  p->restricted = restricted;
   std::vector<SourceLine> lines = splitLines(text);
   Proc* currentProc = &p->main;
   p->main.name = p->name;

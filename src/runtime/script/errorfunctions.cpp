@@ -108,16 +108,15 @@ Value onCommand(std::vector<CallArg>& args) {
   return Value::text("");
 }
 
+const PureFunctionRegistrar pureFns{
+    fn("ON", 1, 2, onCommand),      fn("ERROR", 0, 0, lastError), fn("MESSAGE", 0, 1, message),
+    fn("LINENO", 0, 1, lineNo),     fn("PROGRAM", 0, 1, program), fn("PCOUNT", 0, 0, pcount),
+    fn("PARAMETERS", 0, 0, pcount),
+};
+// These fill the arrays they are given.
 const FunctionRegistrar registrar{
-    fn("ON", 1, 2, onCommand),
-    fn("ERROR", 0, 0, lastError),
-    fn("MESSAGE", 0, 1, message),
-    fn("LINENO", 0, 1, lineNo),
-    fn("PROGRAM", 0, 1, program),
     fn("AERROR", 1, 1, aerror, 1u),
     fn("ASTACKINFO", 1, 1, astackinfo, 1u),
-    fn("PCOUNT", 0, 0, pcount),
-    fn("PARAMETERS", 0, 0, pcount),
 };
 
 }  // namespace

@@ -30,16 +30,6 @@ int64_t whole(const std::string& text) {
   return static_cast<int64_t>(std::floor(v.asNumber()));
 }
 
-// A name written plainly or as (expression): the name's text.
-std::string nameOf(const std::string& text) {
-  if (!text.empty() && text[0] == '(') {
-    Value v = Expr::compile(text).eval();
-    if (!v.isText()) throw Error(err::DataTypeMismatch);
-    return trim(v.asString());
-  }
-  return text;
-}
-
 // The work area an IN clause names (a number or an alias), or the selected one.
 WorkArea& areaOf(const std::string& in) {
   Session& s = session();
@@ -287,6 +277,15 @@ void indexCommand(const std::string& rest) {
 }
 
 }  // namespace
+
+std::string nameOf(const std::string& text) {
+  if (!text.empty() && text[0] == '(') {
+    Value v = Expr::compile(text).eval();
+    if (!v.isText()) throw Error(err::DataTypeMismatch);
+    return trim(v.asString());
+  }
+  return text;
+}
 
 // SET ORDER TO [[TAG] name | n] [IN alias]: the nth tag counts as TAG() does; 0 or nothing is record order.
 void setOrderCommand(const std::string& rest) {

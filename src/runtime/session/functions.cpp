@@ -64,7 +64,7 @@ Value rlockFn(std::vector<CallArg>& args) {
   return Value::logical(areaArg(args, 0).rlock());
 }
 
-const FunctionRegistrar registrar{
+const PureFunctionRegistrar pureFns{
     {"RECNO", 0, 1, [](std::vector<CallArg>& a) { return onTable(a, 0, num(0), [](WorkArea& w) { return num(w.recno()); }); }},
     {"RECCOUNT", 0, 1, [](std::vector<CallArg>& a) { return onTable(a, 0, num(0), [](WorkArea& w) { return num(w.table().recordCount()); }); }},
     {"EOF", 0, 1, [](std::vector<CallArg>& a) { return onTable(a, 0, Value::logical(false), [](WorkArea& w) { return Value::logical(w.eof()); }); }},
@@ -107,9 +107,6 @@ const FunctionRegistrar registrar{
          return Value::text(upperName(p));
        });
      }},
-    {"RLOCK", 0, 2, rlockFn},
-    {"LOCK", 0, 2, rlockFn},
-    {"FLOCK", 0, 1, [](std::vector<CallArg>& a) { return Value::logical(areaArg(a, 0).flock()); }},
     {"ISRLOCKED", 0, 2, [](std::vector<CallArg>& a) {
        WorkArea& w = areaArg(a, 1);
        if (!w.used()) return Value::logical(false);
@@ -117,6 +114,23 @@ const FunctionRegistrar registrar{
        return Value::logical(w.table().fileLocked() || std::find(w.table().lockedRecords().begin(), w.table().lockedRecords().end(), r) != w.table().lockedRecords().end());
      }},
     {"ISFLOCKED", 0, 1, [](std::vector<CallArg>& a) { return onTable(a, 0, Value::logical(false), [](WorkArea& w) { return Value::logical(w.isFLocked()); }); }},
+    {"RECSIZE", 0, 1, [](std::vector<CallArg>& a) { return onTable(a, 0, num(0), [](WorkArea& w) { return num(w.table().recordLength()); }); }},
+    {"HEADER", 0, 1, [](std::vector<CallArg>& a) { return onTable(a, 0, num(0), [](WorkArea& w) { return num(w.table().headerLength()); }); }},
+    {"LUPDATE", 0, 1, [](std::vector<CallArg>& a) {
+       return onTable(a, 0, Value::date(0), [](WorkArea& w) {
+         Ymd d = w.table().lastUpdate();
+         return Value::date(julianFromYmd(d.year, d.month, d.day));
+       });
+     }},
+    {"CPDBF", 0, 1, [](std::vector<CallArg>& a) { return onTable(a, 0, num(0), [](WorkArea& w) { return num(w.table().codePage()); }); }},
+    {"ISREADONLY", 0, 1, [](std::vector<CallArg>& a) { return onTable(a, 0, Value::logical(false), [](WorkArea& w) { return Value::logical(w.table().readOnly()); }); }},
+    {"ISEXCLUSIVE", 0, 1, [](std::vector<CallArg>& a) { return onTable(a, 0, Value::logical(false), [](WorkArea& w) { return Value::logical(w.table().exclusive()); }); }},
+};
+// Locks, and AFIELDS that fills the array it is given.
+const FunctionRegistrar registrar{
+    {"RLOCK", 0, 2, rlockFn},
+    {"LOCK", 0, 2, rlockFn},
+    {"FLOCK", 0, 1, [](std::vector<CallArg>& a) { return Value::logical(areaArg(a, 0).flock()); }},
     {"AFIELDS", 1, 2, [](std::vector<CallArg>& a) {
        WorkArea& w = areaArg(a, 1);
        if (!w.used()) return num(0);
@@ -130,17 +144,6 @@ const FunctionRegistrar registrar{
        }
        return num(static_cast<double>(listing.rows()));
      }},
-    {"RECSIZE", 0, 1, [](std::vector<CallArg>& a) { return onTable(a, 0, num(0), [](WorkArea& w) { return num(w.table().recordLength()); }); }},
-    {"HEADER", 0, 1, [](std::vector<CallArg>& a) { return onTable(a, 0, num(0), [](WorkArea& w) { return num(w.table().headerLength()); }); }},
-    {"LUPDATE", 0, 1, [](std::vector<CallArg>& a) {
-       return onTable(a, 0, Value::date(0), [](WorkArea& w) {
-         Ymd d = w.table().lastUpdate();
-         return Value::date(julianFromYmd(d.year, d.month, d.day));
-       });
-     }},
-    {"CPDBF", 0, 1, [](std::vector<CallArg>& a) { return onTable(a, 0, num(0), [](WorkArea& w) { return num(w.table().codePage()); }); }},
-    {"ISREADONLY", 0, 1, [](std::vector<CallArg>& a) { return onTable(a, 0, Value::logical(false), [](WorkArea& w) { return Value::logical(w.table().readOnly()); }); }},
-    {"ISEXCLUSIVE", 0, 1, [](std::vector<CallArg>& a) { return onTable(a, 0, Value::logical(false), [](WorkArea& w) { return Value::logical(w.table().exclusive()); }); }},
 };
 
 }  // namespace

@@ -122,6 +122,11 @@ class Object {
     (void)name, (void)args, (void)result;
     return false;
   }
+  // Whether a method only computes its result (changes nothing), so that pure expressions may call it.
+  virtual bool pureMethod(std::string_view name) const {
+    (void)name;
+    return false;
+  }
 };
 
 }  // namespace rt

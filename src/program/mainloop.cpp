@@ -1,4 +1,4 @@
-#include "shell/mainloop.h"
+#include "program/mainloop.h"
 
 #include <filesystem>
 
@@ -21,7 +21,9 @@
 #include "shell/text.h"
 #include "shell/values.h"
 
-namespace shell {
+namespace program {
+
+using namespace shell;  // the shared services the top of the program is built on
 
 namespace {
 
@@ -273,4 +275,4 @@ bool mainloop() {
   return result;
 }
 
-}  // namespace shell
+}  // namespace program

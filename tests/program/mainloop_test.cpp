@@ -1,9 +1,10 @@
-#include "shell/mainloop.h"
+#include "program/mainloop.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "program/vxkelvane.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "runtime/script/scriptstate.h"
@@ -11,11 +12,12 @@
 #include "shell/environment.h"
 #include "shell/libraries.h"
 #include "shell/vxbatch.h"
-#include "shell/vxkelvane.h"
-#include "systemtables.h"
-#include "tempdir.h"
+#include "../shell/systemtables.h"
+#include "../shell/tempdir.h"
 
-namespace shell {
+namespace program {
+
+using namespace shell;  // the shared services the top of the program is built on
 namespace {
 
 using rt::Answer;
@@ -27,7 +29,8 @@ class MainLoopTest : public ::testing::Test {
   MainLoopTest() : home(dir) {
     host = std::make_shared<rt::ScriptedHost>();
     t->setHost(host);
-    rt::scriptState().programPath = {std::string(KV_TEST_DIR) + "/fixtures/config"};
+    // The site configuration program the shell tests use.
+    rt::scriptState().programPath = {std::string(KV_SOURCE_DIR) + "/tests/shell/fixtures/config"};
     // The parts the loop hands work to record what they were asked.
     auto& svc = t->get<MainLoopServices>();
     svc.loadPrefs = [this] {
@@ -271,4 +274,4 @@ TEST_F(MainLoopTest, LibrariesTheCallerLoadedStay) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace program

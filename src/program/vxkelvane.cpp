@@ -1,12 +1,14 @@
-#include "shell/vxkelvane.h"
+#include "program/vxkelvane.h"
 
+#include "program/mainloop.h"
+#include "program/startup.h"
 #include "runtime/runtime.h"
 #include "shell/handlers.h"
-#include "shell/mainloop.h"
-#include "shell/startup.h"
 #include "shell/status.h"
 
-namespace shell {
+namespace program {
+
+using namespace shell;  // the shared services the top of the program is built on
 
 // The entry call: the start-up, then the main loop to the shut-down. The program's values are private to
 // this call, so the caller's own values of the same names come back when it returns.
@@ -25,4 +27,4 @@ bool vxkelvane(const EntryParameters& p) {
   }
 }
 
-}  // namespace shell
+}  // namespace program

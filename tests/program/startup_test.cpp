@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "program/startup.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,9 +13,11 @@
 #include "shell/features.h"
 #include "shell/msgsvc.h"
 #include "shell/site.h"
-#include "tempdir.h"
+#include "../shell/tempdir.h"
 
-namespace shell {
+namespace program {
+
+using namespace shell;  // the shared services the top of the program is built on
 namespace {
 
 namespace fs = std::filesystem;
@@ -364,4 +366,4 @@ TEST(ConfigurationEntries, LinesOfTheRunTimeConfigurationFile) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace program

@@ -9,7 +9,7 @@
 #include "runtime/value/array.h"
 #include "runtime/value/value.h"
 
-namespace shell {
+namespace program {
 
 // The seven parameters of the entry call, in their order. A parameter the caller leaves out is false.
 struct EntryParameters {
@@ -32,4 +32,4 @@ struct EntryDiagnostics {
 // Runs the program for one entry call; true after a normal run.
 bool vxkelvane(const EntryParameters& parameters);
 
-}  // namespace shell
+}  // namespace program

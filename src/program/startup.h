@@ -16,10 +16,10 @@
 #include <string_view>
 #include <utility>
 
+#include "program/vxkelvane.h"
 #include "runtime/value/value.h"
-#include "shell/vxkelvane.h"
 
-namespace shell {
+namespace program {
 
 // An object that only holds properties: the stand-in of an object whose class is not linked in yet.
 class PropertyObject : public rt::Object {
@@ -112,4 +112,4 @@ class Startup {
   rt::Value formerWindowState_;
 };
 
-}  // namespace shell
+}  // namespace program

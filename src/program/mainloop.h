@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace program {
 
 // The parts the loop hands work to. Each has a stand-in until the part itself is built; tests replace
 // them to see what the loop does.
@@ -35,4 +35,4 @@ struct ExitMode {
 // Runs the loop and the shut-down; the entry call's result. A failed step makes it false.
 bool mainloop();
 
-}  // namespace shell
+}  // namespace program

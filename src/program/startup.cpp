@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "program/startup.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include "runtime/runtime.h"
 #include "runtime/script/scriptstate.h"
 #include "runtime/session/session.h"
+#include "shell/environment.h"
 #include "shell/features.h"
 #include "shell/filecase.h"
 #include "shell/fonts.h"
@@ -22,12 +23,13 @@
 #include "shell/settings.h"
 #include "shell/site.h"
 #include "shell/startaids.h"
-#include "shell/environment.h"
 #include "shell/status.h"
 #include "shell/text.h"
 #include "shell/vxbatch.h"
 
-namespace shell {
+namespace program {
+
+using namespace shell;  // the shared services the top of the program is built on
 
 namespace fs = std::filesystem;
 
@@ -562,4 +564,4 @@ bool Startup::run(const EntryParameters& p) {
   return true;
 }
 
-}  // namespace shell
+}  // namespace program

@@ -1,0 +1,46 @@
+#pragma once
+// The band engine: runs a layout over the selected work area (in its order, with its filter and SET
+// DELETED in force) and produces the pages as a display list. Qt-free: text is measured through Metrics,
+// which the drawing side supplies.
+
+#include <functional>
+#include <string>
+
+#include "reports/document.h"
+#include "reports/layout.h"
+
+namespace rpt {
+
+// Text measurement in the layout's units (ten-thousandths of an inch).
+class Metrics {
+ public:
+  virtual ~Metrics() = default;
+  virtual double textWidth(const std::string& text, const FontSpec& font) = 0;
+  virtual double lineHeight(const FontSpec& font) = 0;
+};
+
+// Measurement without a font system: an average character width of half the point size and a line of
+// 1.2 times it. The drawing side installs real metrics (setDefaultMetrics) when it is loaded.
+Metrics& approximateMetrics();
+// The metrics the engine uses when the options name none.
+Metrics& defaultMetrics();
+void setDefaultMetrics(Metrics* metrics);
+
+struct RunOptions {
+  bool summaryOnly = false;  // no detail bands
+  std::string forExpr;       // only the records for which it is true
+  int firstPage = 1, lastPage = 32767;  // pages kept (counted from 1 as they come out)
+  bool character = false;    // use the character ("DOS") records; otherwise the graphical ones
+  Metrics* metrics = nullptr;
+  // Called after each page with the number of pages made; answering false cancels the run (error 1998).
+  std::function<bool(int pages)> progress;
+};
+
+// Runs the layout. Errors: rt::Error naming the layout object and its expression when an expression fails;
+// a layout without the records of the platform asked for, or without a detail band, is an error too.
+Document runLayout(const Layout& layout, const RunOptions& options = {});
+
+// Text objects hold their text as a literal in double quotes; the text without them.
+std::string literalText(const std::string& expr);
+
+}  // namespace rpt

@@ -1,0 +1,326 @@
+// QPainter drawing of the display list, the Qt font metrics, and the PDF and PNG writers.
+
+#include "reports/painter.h"
+
+#define POINTERHOLDER_TRANSITION 4  // qpdf: std::shared_ptr only
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "reports/engine.h"
+#include "runtime/error.h"
+
+namespace rpt {
+
+namespace {
+
+QFont qfont(const FontSpec& f, bool character) {
+  QFont font(QString::fromStdString(character ? std::string("Courier") : f.face));
+  if (character) font.setStyleHint(QFont::TypeWriter);
+  font.setPointSizeF(character ? 10 : std::max(1.0, f.size));
+  font.setBold(f.bold), font.setItalic(f.italic), font.setUnderline(f.underline), font.setStrikeOut(f.strikeout);
+  return font;
+}
+
+// Metrics at 1200 dots per inch, the resolution the PDF writer draws at, so that what the engine measures
+// is what the page shows.
+class QtMetrics : public Metrics {
+ public:
+  QtMetrics() : device_(1, 1, QImage::Format_RGB32) {
+    device_.setDotsPerMeterX(static_cast<int>(1200 / 0.0254));
+    device_.setDotsPerMeterY(static_cast<int>(1200 / 0.0254));
+  }
+  double textWidth(const std::string& text, const FontSpec& font) override {
+    if (!QGuiApplication::instance()) return approximateMetrics().textWidth(text, font);
+    return QFontMetricsF(qfont(font, false), &device_).horizontalAdvance(QString::fromStdString(text)) * 10000.0 / 1200.0;
+  }
+  double lineHeight(const FontSpec& font) override {
+    if (!QGuiApplication::instance()) return approximateMetrics().lineHeight(font);
+    auto& h = heights_[font.face + "/" + std::to_string(font.size) + (font.bold ? "b" : "") + (font.italic ? "i" : "")];
+    if (h == 0) h = QFontMetricsF(qfont(font, false), &device_).height() * 10000.0 / 1200.0;
+    return h;
+  }
+
+ private:
+  QImage device_;
+  std::map<std::string, double> heights_;
+};
+
+struct InstallMetrics {
+  InstallMetrics() {
+    static QtMetrics m;
+    setDefaultMetrics(&m);
+  }
+} installMetrics;
+
+Qt::PenStyle penStyle(int pattern) {
+  switch (pattern) {
+    case 0: return Qt::NoPen;
+    case 1: return Qt::DotLine;
+    case 2: return Qt::DashLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    default: return Qt::SolidLine;
+  }
+}
+
+QColor qcolor(const Color& c) { return QColor(c.r, c.g, c.b); }
+
+// A temporary name beside a file, in the same folder, so that renaming it into place is atomic.
+std::string besideName(const std::string& path) {
+  std::filesystem::path p(path);
+  return (p.parent_path() / (".~" + p.filename().string() + "." + std::to_string(getpid()))).string();
+}
+
+// Adds the link areas, anchors and outline of the document to a PDF that QPdfWriter wrote.
+void addLinks(const Document& doc, const std::string& file) {
+  QPDF pdf;
+  pdf.processFile(file.c_str());
+  auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+  double w = pageWidthInch(doc), h = pageHeightInch(doc);
+  auto ptX = [&](double x) { return doc.character ? x * kCharColumnInch * 72 : x * 72 / 10000; };
+  auto ptY = [&](double y) { return h * 72 - (doc.character ? y * kCharRowInch * 72 : y * 72 / 10000); };
+  (void)w;
+  auto dest = [&](int page, double y) {
+    auto a = QPDFObjectHandle::newArray();
+    a.appendItem(pages.at(static_cast<size_t>(page)).getObjectHandle());
+    a.appendItem(QPDFObjectHandle::newName("/XYZ"));
+    a.appendItem(QPDFObjectHandle::newNull());
+    a.appendItem(QPDFObjectHandle::newReal(ptY(y), 2));
+    a.appendItem(QPDFObjectHandle::newNull());
+    return a;
+  };
+  // Anchors first, so that links to them can point at their place.
+  std::map<std::string, std::pair<int, double>> anchors;
+  for (size_t p = 0; p < doc.pages.size() && p < pages.size(); ++p)
+    for (const auto& it : doc.pages[p].items)
+      if (!it.anchor.empty()) anchors.emplace(it.anchor, std::make_pair(static_cast<int>(p), it.y));
+  for (size_t p = 0; p < doc.pages.size() && p < pages.size(); ++p) {
+    auto annots = QPDFObjectHandle::newArray();
+    for (const auto& it : doc.pages[p].items) {
+      if (it.href.empty()) continue;
+      auto a = QPDFObjectHandle::newDictionary();
+      a.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
+      a.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
+      auto rect = QPDFObjectHandle::newArray();
+      rect.appendItem(QPDFObjectHandle::newReal(ptX(it.x), 2));
+      rect.appendItem(QPDFObjectHandle::newReal(ptY(it.y + it.h), 2));
+      rect.appendItem(QPDFObjectHandle::newReal(ptX(it.x + it.w), 2));
+      rect.appendItem(QPDFObjectHandle::newReal(ptY(it.y), 2));
+      a.replaceKey("/Rect", rect);
+      auto border = QPDFObjectHandle::newArray();
+      for (int i = 0; i < 3; ++i) border.appendItem(QPDFObjectHandle::newInteger(0));
+      a.replaceKey("/Border", border);
+      if (!it.tooltip.empty()) a.replaceKey("/Contents", QPDFObjectHandle::newUnicodeString(it.tooltip));
+      if (it.href[0] == '#') {
+        auto found = anchors.find(it.href.substr(1));
+        if (found == anchors.end()) continue;
+        a.replaceKey("/Dest", dest(found->second.first, found->second.second));
+      } else {
+        auto action = QPDFObjectHandle::newDictionary();
+        action.replaceKey("/S", QPDFObjectHandle::newName("/URI"));
+        action.replaceKey("/URI", QPDFObjectHandle::newString(it.href));
+        a.replaceKey("/A", action);
+      }
+      annots.appendItem(pdf.makeIndirectObject(a));
+    }
+    if (annots.getArrayNItems() > 0) pages[p].getObjectHandle().replaceKey("/Annots", annots);
+  }
+  if (!doc.outline.empty()) {
+    auto root = pdf.getRoot();
+    auto outlines = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+    outlines.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
+    std::vector<QPDFObjectHandle> items;
+    for (const auto& o : doc.outline) {
+      if (o.page < 0 || static_cast<size_t>(o.page) >= pages.size()) continue;
+      auto d = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+      d.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(o.title));
+      d.replaceKey("/Parent", outlines);
+      d.replaceKey("/Dest", dest(o.page, o.y));
+      if (!items.empty()) d.replaceKey("/Prev", items.back()), items.back().replaceKey("/Next", d);
+      items.push_back(d);
+    }
+    if (!items.empty()) {
+      outlines.replaceKey("/First", items.front());
+      outlines.replaceKey("/Last", items.back());
+      outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(items.size())));
+      root.replaceKey("/Outlines", outlines);
+      root.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+    }
+  }
+  std::string out = file + ".links";
+  QPDFWriter writer(pdf, out.c_str());
+  writer.write();
+  std::filesystem::rename(out, file);
+}
+
+}  // namespace
+
+void ensureGui() {
+  if (QCoreApplication::instance()) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+      throw rt::Error::withMessage(rt::err::NotAvailable, "Reports need a graphical application object.");
+    return;
+  }
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "kelvane";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);  // lives for the rest of the program
+}
+
+double pageWidthInch(const Document& doc) {
+  return doc.character ? doc.pageWidth * kCharColumnInch : doc.pageWidth / 10000.0;
+}
+double pageHeightInch(const Document& doc) {
+  return doc.character ? doc.pageHeight * kCharRowInch : doc.pageHeight / 10000.0;
+}
+
+void paintPage(QPainter& painter, const Document& doc, const Page& page, double dpi) {
+  double sx = doc.character ? kCharColumnInch * dpi : dpi / 10000.0;
+  double sy = doc.character ? kCharRowInch * dpi : dpi / 10000.0;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  for (const auto& it : page.items) {
+    QRectF r(it.x * sx, it.y * sy, it.w * sx, it.h * sy);
+    switch (it.kind) {
+      case Item::Kind::Text: {
+        QFont f = qfont(it.font, doc.character);
+        painter.setFont(f);
+        painter.setPen(qcolor(it.pen));
+        int align = (it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft) |
+                    Qt::AlignTop;
+        QStringList lines = QString::fromStdString(it.text).split('\n');
+        double lh = doc.character ? sy : QFontMetricsF(f, painter.device()).height();
+        for (int i = 0; i < lines.size(); ++i) {
+          QRectF lr(r.x(), r.y() + i * lh, std::max(r.width(), 1.0), lh);
+          painter.drawText(lr, align | Qt::TextSingleLine, lines[i]);
+        }
+        break;
+      }
+      case Item::Kind::Line: {
+        QPen pen(qcolor(it.pen), std::max(0.0, it.penWidth) * dpi / 72.0, penStyle(it.penPattern));
+        painter.setPen(pen);
+        if (r.width() >= r.height())
+          painter.drawLine(QPointF(r.left(), r.top() + r.height() / 2), QPointF(r.right(), r.top() + r.height() / 2));
+        else
+          painter.drawLine(QPointF(r.left() + r.width() / 2, r.top()), QPointF(r.left() + r.width() / 2, r.bottom()));
+        break;
+      }
+      case Item::Kind::Box: {
+        QPen pen(qcolor(it.pen), std::max(0.0, it.penWidth) * dpi / 72.0, it.penWidth > 0 ? penStyle(it.penPattern) : Qt::NoPen);
+        painter.setPen(pen);
+        painter.setBrush(it.filled ? QBrush(qcolor(it.fill)) : Qt::NoBrush);
+        painter.drawRect(r);
+        painter.setBrush(Qt::NoBrush);
+        break;
+      }
+      case Item::Kind::Picture: {
+        QImage img;
+        if (!it.imageBytes.empty())
+          img.loadFromData(reinterpret_cast<const uchar*>(it.imageBytes.data()), static_cast<int>(it.imageBytes.size()));
+        else
+          img.load(QString::fromStdString(it.imageFile));
+        if (img.isNull()) break;
+        if (it.fit == 2) {
+          painter.drawImage(r, img);
+        } else if (it.fit == 1) {
+          QSizeF s = QSizeF(img.size()).scaled(r.size(), Qt::KeepAspectRatio);
+          painter.drawImage(QRectF(r.topLeft(), s), img);
+        } else {
+          // Clipped: the picture at its own size (96 per inch), cut at the frame.
+          QSizeF natural(img.width() * dpi / 96.0, img.height() * dpi / 96.0);
+          painter.save();
+          painter.setClipRect(r);
+          painter.drawImage(QRectF(r.topLeft(), natural), img);
+          painter.restore();
+        }
+        break;
+      }
+      case Item::Kind::Link:
+        break;
+    }
+  }
+  painter.restore();
+}
+
+QImage pageImage(const Document& doc, size_t page, double dpi) {
+  ensureGui();
+  QImage img(static_cast<int>(pageWidthInch(doc) * dpi + 0.5), static_cast<int>(pageHeightInch(doc) * dpi + 0.5),
+             QImage::Format_RGB32);
+  img.setDotsPerMeterX(static_cast<int>(dpi / 0.0254));
+  img.setDotsPerMeterY(static_cast<int>(dpi / 0.0254));
+  img.fill(Qt::white);
+  if (page < doc.pages.size()) {
+    QPainter p(&img);
+    paintPage(p, doc, doc.pages[page], dpi);
+  }
+  return img;
+}
+
+void writePdf(const Document& doc, const std::string& path) {
+  ensureGui();
+  std::string tmp = besideName(path);
+  {
+    QPdfWriter writer(QString::fromStdString(tmp));
+    writer.setResolution(1200);
+    writer.setCreator("Kelvane!");
+    writer.setPageSize(QPageSize(QSizeF(pageWidthInch(doc), pageHeightInch(doc)), QPageSize::Inch));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+      std::filesystem::remove(tmp);
+      throw rt::Error(rt::err::InvalidPath, path);
+    }
+    for (size_t i = 0; i < doc.pages.size(); ++i) {
+      if (i) writer.newPage();
+      paintPage(painter, doc, doc.pages[i], 1200);
+    }
+    painter.end();
+  }
+  bool links = !doc.outline.empty();
+  for (const auto& p : doc.pages)
+    for (const auto& it : p.items) links = links || !it.href.empty();
+  try {
+    if (links) addLinks(doc, tmp);
+  } catch (const std::exception& e) {
+    std::filesystem::remove(tmp);
+    throw rt::Error::withMessage(rt::err::InvalidPath, std::string("The PDF links could not be written: ") + e.what());
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) {
+    std::filesystem::remove(tmp, ec);
+    throw rt::Error(rt::err::InvalidPath, path);
+  }
+}
+
+std::vector<std::string> writePng(const Document& doc, const std::string& folder, double dpi) {
+  std::vector<std::string> out;
+  std::filesystem::create_directories(folder);
+  for (size_t i = 0; i < doc.pages.size(); ++i) {
+    std::string file = (std::filesystem::path(folder) / ("page-" + std::to_string(i + 1) + ".png")).string();
+    std::string tmp = besideName(file);
+    if (!pageImage(doc, i, dpi).save(QString::fromStdString(tmp), "PNG")) throw rt::Error(rt::err::InvalidPath, file);
+    std::filesystem::rename(tmp, file);
+    out.push_back(file);
+  }
+  return out;
+}
+
+}  // namespace rpt

@@ -1,0 +1,195 @@
+// A grouped report over a few hundred rows, rendered to PDF and read back with pdftotext: group headers in
+// order, sums and counts per group as SQL computes them, the grand total, "Page n of m", print-when,
+// suppressed repeated values and a stretching memo.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "builder.h"
+#include "reports/engine.h"
+#include "reports/painter.h"
+#include "runtime/expr/format.h"
+#include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "runtime/sql/sql.h"
+
+namespace rpt {
+namespace {
+
+using rt::testing::TempDir;
+using testing::Builder;
+using testing::capture;
+
+const char* const kRegions[] = {"Central", "East", "North", "South", "West"};
+
+rt::FieldDef fd(const char* name, char type, int width = 0, int dec = 0) {
+  rt::FieldDef f;
+  f.name = name, f.type = type, f.width = width, f.decimals = dec;
+  return f;
+}
+
+// 300 rows in region order; customers repeat in runs of three so that suppression shows; every 25th row
+// has a long note.
+void makeSales(const TempDir& dir) {
+  auto& s = rt::session();
+  s.createTable(dir.file("sales.dbf"),
+                {fd("REGION", 'C', 10), fd("CUSTOMER", 'C', 20), fd("AMOUNT", 'N', 10, 2), fd("NOTE", 'M')});
+  auto& a = s.current();
+  unsigned seed = 7;
+  for (int i = 0; i < 300; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    a.appendBlank();
+    a.replace("REGION", rt::Value::text(kRegions[i / 60]));
+    a.replace("CUSTOMER", rt::Value::text("Cust" + std::to_string(i / 3)));
+    a.replace("AMOUNT", rt::Value::number((seed >> 8) % 100000 / 100.0, 10, 2));
+    if (i % 25 == 0)
+      a.replace("NOTE", rt::Value::memo("This customer asked for a longer note that must wrap over several lines of "
+                                        "the detail band, pushing the rows below it down the page."));
+  }
+}
+
+Layout groupedLayout() {
+  Builder b;
+  b.band(band::PageHeader, 3000);                   // 0
+  b.band(band::GroupHeader, 2500, "REGION").width = 8000;  // 1
+  b.band(band::Detail, 1900);                       // 2
+  b.band(band::GroupFooter, 2000);                  // 3
+  b.band(band::PageFooter, 2000);                   // 4
+  b.band(band::Summary, 2500);                      // 5
+  b.text(0, "Sales by region", 500, 0, 40000);
+  b.field(1, "'Region: ' + ALLTRIM(REGION)", 300, 0, 40000);
+  auto& cust = b.field(2, "CUSTOMER", 0, 0, 20000);
+  cust.supalways = false, cust.supvalchng = true, cust.supovflow = true, cust.supgroup = 6;
+  auto& amount = b.field(2, "AMOUNT", 0, 22000, 12000);
+  amount.picture = "\"999999.99\"", amount.offset = 1;
+  auto& big = b.text(2, "BIG", 0, 36000, 5000);
+  big.supexpr = "AMOUNT > 900";
+  auto& note = b.field(2, "NOTE", 0, 42000, 30000);
+  note.stretch = true;
+  auto& after = b.field(2, "'|'", 0, 75000, 2000);  // below nothing: stays on the row
+  (void)after;
+  b.text(3, "Group total", 200, 0, 15000);
+  auto& sum = b.field(3, "AMOUNT", 200, 22000, 12000);
+  sum.totaltype = 2, sum.resettotal = 6, sum.picture = "\"999999.99\"", sum.offset = 1;
+  b.field(3, "'Count: ' + ALLTRIM(STR(vcount))", 200, 40000, 15000);
+  b.variable("vcount", "1", 2, 6);
+  b.field(4, "'Page ' + ALLTRIM(STR(_PAGENO)) + ' of ' + ALLTRIM(STR(_PAGETOTAL))", 200, 30000, 20000);
+  b.text(5, "Grand total", 200, 0, 15000);
+  auto& grand = b.field(5, "AMOUNT", 200, 22000, 12000);
+  grand.totaltype = 2, grand.resettotal = 1, grand.picture = "\"9999999.99\"", grand.offset = 1;
+  return b.layout();
+}
+
+std::vector<std::string> pagesOf(const std::string& text) {
+  std::vector<std::string> pages;
+  std::stringstream ss(text);
+  std::string page;
+  while (std::getline(ss, page, '\f')) pages.push_back(page);
+  if (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
+  return pages;
+}
+
+TEST(GroupedReport, PdfShowsGroupsTotalsAndPageNumbersAsSqlComputesThem) {
+  rt::TestRuntime t;
+  TempDir dir;
+  makeSales(dir);
+  Layout layout = groupedLayout();
+  Document doc = runLayout(layout);
+  std::string pdf = dir.file("sales.pdf");
+  writePdf(doc, pdf);
+  std::string text = capture("pdftotext -layout '" + pdf + "' -");
+  auto pages = pagesOf(text);
+  ASSERT_GT(pages.size(), 3u);
+  ASSERT_EQ(pages.size(), doc.pages.size());
+  EXPECT_TRUE(std::regex_search(capture("pdfinfo '" + pdf + "'"), std::regex("Pages: +" + std::to_string(pages.size()) + "\n")));
+
+  // Group headers in order, once each.
+  size_t at = 0;
+  for (const char* r : kRegions) {
+    size_t next = text.find(std::string("Region: ") + r, at);
+    ASSERT_NE(next, std::string::npos) << r;
+    EXPECT_EQ(text.find(std::string("Region: ") + r, next + 1), std::string::npos);
+    at = next;
+  }
+
+  // Each group's footer: the sum and count SQL computes, after that group's header.
+  auto res = rt::Sql::query("SELECT region, SUM(amount) AS total, COUNT(*) AS n FROM sales GROUP BY region ORDER BY region");
+  ASSERT_EQ(res.rows.size(), 5u);
+  std::regex footer(R"(Group total\s+([0-9.]+)\s+Count: (\d+))");
+  std::vector<std::pair<std::string, std::string>> footers;
+  for (std::sregex_iterator it(text.begin(), text.end(), footer), end; it != end; ++it)
+    footers.emplace_back((*it)[1], (*it)[2]);
+  ASSERT_EQ(footers.size(), 5u);
+  double grand = 0;
+  for (size_t i = 0; i < 5; ++i) {
+    double sum = res.rows[i][1].asNumber();
+    grand += sum;
+    EXPECT_EQ(footers[i].first, rt::fixedText(sum, 2)) << kRegions[i];
+    EXPECT_EQ(footers[i].second, rt::plainText(res.rows[i][2])) << kRegions[i];
+  }
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(Grand total\s+([0-9.]+))")));
+  EXPECT_EQ(m[1].str(), rt::fixedText(grand, 2));
+  EXPECT_NE(pages.back().find("Grand total"), std::string::npos);
+
+  // "Page n of m" on every page.
+  for (size_t i = 0; i < pages.size(); ++i)
+    EXPECT_NE(pages[i].find("Page " + std::to_string(i + 1) + " of " + std::to_string(pages.size())), std::string::npos)
+        << "page " << i + 1;
+
+  // Print-when: "BIG" once per row above 900.
+  auto big = rt::Sql::query("SELECT COUNT(*) FROM sales WHERE amount > 900");
+  size_t bigs = 0;
+  for (size_t p = text.find("BIG"); p != std::string::npos; p = text.find("BIG", p + 1)) ++bigs;
+  EXPECT_EQ(static_cast<double>(bigs), big.rows[0][0].asNumber());
+  EXPECT_GT(bigs, 0u);
+}
+
+TEST(GroupedReport, RepeatedValuesComeBackOnANewPageAndAfterAGroupBreakAndMemosStretch) {
+  rt::TestRuntime t;
+  TempDir dir;
+  makeSales(dir);
+  Document doc = runLayout(groupedLayout());
+  // The detail rows of each page by record number, and which of them show the customer.
+  uint32_t prevRec = 0;
+  std::string prevCustomer;
+  size_t shown = 0, stretched = 0;
+  for (const auto& page : doc.pages) {
+    bool firstOnPage = true;
+    std::map<uint32_t, std::vector<const Item*>> rows;
+    for (const auto& it : page.items)
+      if (it.recno && it.y >= 2500 + 3000 - 1 && it.y < 110000 - 2500 - 2000) rows[it.recno].push_back(&it);  // below the page header, above the footer
+    for (const auto& [recno, items] : rows) {
+      const Item* cust = nullptr;
+      for (const Item* it : items)
+        if (it->source.rfind("Cust", 0) == 0 && it->x == 0) cust = it;
+      std::string customer = "Cust" + std::to_string((recno - 1) / 3);
+      bool groupStart = (recno - 1) % 60 == 0;
+      bool expected = firstOnPage || groupStart || customer != prevCustomer;
+      if (recno == prevRec) continue;  // a footer drawn on the group's last record
+      EXPECT_EQ(cust != nullptr, expected) << "record " << recno;
+      shown += cust != nullptr;
+      for (const Item* it : items)
+        if (it->text.find('\n') != std::string::npos) {
+          ++stretched;
+          // Nothing of the next row overlaps the stretched note.
+          auto next = rows.upper_bound(recno);
+          if (next != rows.end()) {
+            for (const Item* n : next->second) EXPECT_GE(n->y + 1e-6, it->y + it->h) << "record " << recno;
+          }
+        }
+      firstOnPage = false;
+      prevCustomer = customer;
+      prevRec = recno;
+    }
+  }
+  EXPECT_LT(shown, 300u);
+  EXPECT_GE(shown, 100u);
+  EXPECT_EQ(stretched, 12u);
+}
+
+}  // namespace
+}  // namespace rpt
