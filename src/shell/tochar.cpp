@@ -3,7 +3,9 @@
 #include <cctype>
 #include <vector>
 
+#include "runtime/error.h"
 #include "runtime/expr/callhelpers.h"
+#include "runtime/expr/expr.h"
 #include "runtime/expr/format.h"
 #include "runtime/functions.h"
 #include "runtime/runtime.h"
@@ -23,7 +25,16 @@ std::string numberText(const rt::Value& value, std::string_view conversion, std:
   const rt::Settings& sets = rt::current().sets();
   if (conversion == "PICT") {
     std::string pict(trimAll(picture));
-    if (pict.empty()) pict = trimAll(evalmacro(dataItemText("rdi_inpict")));
+    if (pict.empty()) {
+      // The dictionary's input picture may be an "&" expression: evaluated, but never with an effect.
+      try {
+        rt::PureScope pure;
+        pict = trimAll(evalmacro(dataItemText("rdi_inpict")));
+      } catch (const rt::Error&) {
+        pict.clear();
+      }
+      if (!pict.empty() && pict.front() == '&') pict.clear();  // an expression that gave no picture
+    }
     if (!pict.empty()) return rt::transform(value, pict, sets);
   } else if (conversion == "NONE") {
     return rt::strNumber(value.asNumber(), 10, 2, sets.point);
@@ -129,7 +140,7 @@ rt::Value callParser(std::vector<rt::CallArg>& a) {
 }
 
 rt::FunctionRegistrar registrar({
-    {"VXTOCHAR", 1, 4, callToChar},
+    {"VXTOCHAR", 1, 4, callToChar, 0, /*pure=*/true},
     {"VXPARSER", 1, 2, callParser},
     {"RESET_HOTKEYS", 0, 0, [](std::vector<rt::CallArg>&) { return rt::Value::logical(true); }},
 });

@@ -166,6 +166,9 @@ TEST_F(ToCharTest, ValuesByTypeAndConversion) {
   set("lcPict", Value::text("@Z 9999"));
   item("N", 8, 2, "&lcPict");
   EXPECT_EQ(text(Value::number(0), "PICT"), "    ") << "an input picture given as an expression";
+  item("N", 8, 2, "&VXPARSER(@lcPict)");
+  EXPECT_EQ(text(Value::number(3), "PICT"), "    3.00") << "a picture expression with an effect is not used";
+  EXPECT_EQ(t->names().value("lcPict").asString(), "@Z 9999");
   item("N", 8, 2, "");
   EXPECT_EQ(text(Value::number(3), "PICT"), "    3.00") << "no picture at all: the report width";
   EXPECT_EQ(text(Value::date(0)), "");

@@ -102,6 +102,12 @@ Script ScriptState::command(const std::string& text) {
 const FunctionInfo* ScriptState::userFunction(std::string_view name) {
   std::shared_ptr<const script::Program> prog;
   const script::Proc* proc = nullptr;
+  // A routine of a restricted program calls only the procedures of its own program.
+  if (!stack.empty() && stack.back().program && stack.back().program->restricted) {
+    prog = stack.back().program;
+    proc = prog->find(name);
+    if (!proc) throw Error(err::ProgramNotAllowed, upperName(name));
+  }
   for (auto it = stack.rbegin(); it != stack.rend() && !proc; ++it)
     if (it->program && (proc = it->program->find(name))) prog = it->program;
   if (!proc) {

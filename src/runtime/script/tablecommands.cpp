@@ -30,16 +30,6 @@ int64_t whole(const std::string& text) {
   return static_cast<int64_t>(std::floor(v.asNumber()));
 }
 
-// A name written plainly or as (expression): the name's text.
-std::string nameOf(const std::string& text) {
-  if (!text.empty() && text[0] == '(') {
-    Value v = Expr::compile(text).eval();
-    if (!v.isText()) throw Error(err::DataTypeMismatch);
-    return trim(v.asString());
-  }
-  return text;
-}
-
 // The work area an IN clause names (a number or an alias), or the selected one.
 WorkArea& areaOf(const std::string& in) {
   Session& s = session();
@@ -288,6 +278,15 @@ void indexCommand(const std::string& rest) {
 
 }  // namespace
 
+std::string nameOf(const std::string& text) {
+  if (!text.empty() && text[0] == '(') {
+    Value v = Expr::compile(text).eval();
+    if (!v.isText()) throw Error(err::DataTypeMismatch);
+    return trim(v.asString());
+  }
+  return text;
+}
+
 // SET ORDER TO [[TAG] name | n] [IN alias]: the nth tag counts as TAG() does; 0 or nothing is record order.
 void setOrderCommand(const std::string& rest) {
   std::string text = rest;
@@ -323,6 +322,14 @@ void tableCommand(const std::string& word, const std::string& rest) {
   if (word == "SEEK") return seekCommand(rest);
   if (word == "INDEX") return indexCommand(rest);
   if (word == "REINDEX") return reindex(session().current());
+  // Commands that a library above the run time registers under their words (REPORT FORM, LABEL FORM):
+  // called with the text after the words.
+  if (const FunctionInfo* fn = functions().find(word)) {
+    std::vector<CallArg> args(1);
+    args[0].value = Value::text(rest);
+    fn->fn(args);
+    return;
+  }
   throw Error(err::UnknownCommand);
 }
 

@@ -10,6 +10,9 @@ namespace rt::script {
 
 struct Stmt;
 
+// A name written plainly or as a name expression in parentheses: the name's text; error 9 when the
+// expression gives no text.
+std::string nameOf(const std::string& text);
 // Runs one table command: `word` is the command (SELECT, USE, ...), `rest` the text after it.
 void tableCommand(const std::string& word, const std::string& rest);
 // SET ORDER: `rest` is the text after ORDER.
