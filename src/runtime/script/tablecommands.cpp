@@ -383,6 +383,14 @@ void tableCommand(const std::string& word, const std::string& rest) {
   if (word == "SEEK") return seekCommand(rest);
   if (word == "INDEX") return indexCommand(rest);
   if (word == "REINDEX") return reindex(session().current());
+  // Commands that a library above the run time registers under their words (REPORT FORM, LABEL FORM):
+  // called with the text after the words.
+  if (const FunctionInfo* fn = functions().find(word)) {
+    std::vector<CallArg> args(1);
+    args[0].value = Value::text(rest);
+    fn->fn(args);
+    return;
+  }
   throw Error(err::UnknownCommand);
 }
 

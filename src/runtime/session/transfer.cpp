@@ -169,7 +169,14 @@ std::vector<std::string> splitDelimited(const std::string& line, char quote, cha
   return out;
 }
 
+SpreadsheetWriter& spreadsheetWriter() {
+  static SpreadsheetWriter writer;
+  return writer;
+}
+
 }  // namespace
+
+void setSpreadsheetWriter(SpreadsheetWriter writer) { spreadsheetWriter() = std::move(writer); }
 
 Value convertForField(const FieldDef& f, const Value& v) {
   if (v.isNull()) return f.nullable ? v : Value::emptyOf(v.type());
@@ -208,6 +215,10 @@ Value convertForField(const FieldDef& f, const Value& v) {
 
 uint32_t copyTo(WorkArea& a, const std::string& name, const TransferOptions& o) {
   Table& src = a.table();
+  if (o.type == FileType::Xls || o.type == FileType::Xl5) {
+    if (!spreadsheetWriter()) throw Error(err::NotAvailable);
+    return spreadsheetWriter()(a, std::filesystem::path(name).has_extension() ? name : name + ".xlsx", o);
+  }
   bool text = o.type == FileType::Sdf || o.type == FileType::Delimited;
   // A name without an extension gets the one of its type.
   // A target that exists in another letter case is written over, not doubled.
@@ -268,6 +279,7 @@ uint32_t copyTo(WorkArea& a, const std::string& name, const TransferOptions& o) 
 uint32_t appendFrom(WorkArea& a, const std::string& path, const TransferOptions& o) {
   Table& dst = a.table();
   if (dst.readOnly()) throw Error(err::ReadOnly, a.alias());
+  if (o.type == FileType::Xls || o.type == FileType::Xl5) throw Error(err::NotAvailable);  // workbooks are not read
   uint32_t added = 0;
   if (o.type == FileType::Dbf || o.type == FileType::Older) {
     std::string file = resolveFileCase(path, ".dbf");
