@@ -20,20 +20,12 @@
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "ui/mainscreen.h"
+#include "uitest.h"
 
 namespace ui {
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "kv_tests_ui";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *a;
-}
+QApplication& app() { return testing::offscreenApp(); }
 
 // A host whose time-outs fire as soon as the dialog runs, and which remembers how long they were.
 struct Fixture {

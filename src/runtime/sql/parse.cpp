@@ -121,6 +121,11 @@ class Parser {
     if (peek().kind != Tok::Ident || reserved(word())) throw Error(err::Syntax);
     return t_[p_++].text;
   }
+  // A column name after AS, where a name must follow: any word, so that a column may be called Values.
+  std::string columnName() {
+    if (peek().kind != Tok::Ident) throw Error(err::Syntax);
+    return t_[p_++].text;
+  }
   // A table: a name, database!name, or a quoted file name.
   std::string tableName() {
     if (peek().kind == Tok::String) return t_[p_++].text;
@@ -175,7 +180,7 @@ class Parser {
         p_ += 3;
       } else {
         it.e = orExpr();
-        if (acceptWord("AS")) it.as = identifier();
+        if (acceptWord("AS")) it.as = columnName();
         else if (peek().kind == Tok::Ident && !reserved(word())) it.as = identifier();
       }
       s->items.push_back(std::move(it));

@@ -95,6 +95,8 @@ TEST_F(SqlTest, ResultColumnsTakeNamesTypesAndWidthsFromTheirExpressions) {
     EXPECT_EQ(rs.columns[i].decimals, want[i].decimals);
   }
   EXPECT_EQ(rs.rows.size(), 5u);
+  // After AS any word is the column's name, a keyword of the dialect too.
+  EXPECT_EQ(Sql::query("SELECT name AS Values FROM emp").columns[0].name, "VALUES");
 
   rs = Sql::query("SELECT dept, COUNT(*), SUM(salary), AVG(salary), MAX(name) FROM emp GROUP BY dept");
   Texts names;
