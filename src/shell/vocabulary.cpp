@@ -89,7 +89,7 @@ std::string interfaceLanguage() {
 }
 
 // The display text of a word without its disabled marker; the word itself when no entry matches.
-std::string lookUp(std::string_view language, std::string_view word) {
+std::string lookUp(std::string_view language, std::string_view word, bool report = true) {
   if (word.empty()) return {};
   if (text::upper(text::trimAll(word)) == "OR") return "OR";
   const auto& vocabulary = rt::current().get<Vocabulary>();
@@ -101,7 +101,7 @@ std::string lookUp(std::string_view language, std::string_view word) {
       return vocabulary.display(language, e) + std::string(word.substr(e.key.size()));
   // A word outside the vocabulary is a word the program forgot to list: tell the developer.
   rt::Names& names = rt::current().names();
-  if (names.exists("vx_debug") && names.value("vx_debug").asLogical()) {
+  if (report && names.exists("vx_debug") && names.value("vx_debug").asLogical()) {
     rt::MessageRequest notice;
     notice.text = "VXMEMLOC does not have a case for " + std::string(word);
     notice.icon = rt::Icon::Warning;
@@ -175,6 +175,13 @@ std::string vxmemloc(std::string_view word) {
   if (startsWithNoCase(language, "Test")) return "i" + std::string(w) + "i";
   if (!w.empty() && w.front() == '\\') return "\\" + lookUp(language, w.substr(1));
   return lookUp(language, w);
+}
+
+std::string vxtranslate(std::string_view text) {
+  std::string language = interfaceLanguage();
+  if (startsWithNoCase(language, "Original")) return std::string(text);
+  if (startsWithNoCase(language, "Test")) return "i" + std::string(text) + "i";
+  return lookUp(language, text, /*report=*/false);
 }
 
 namespace {

@@ -48,4 +48,8 @@ class Vocabulary {
 // it is.
 std::string vxmemloc(std::string_view word);
 
+// A caption or text of a window in the interface language: its translation when the vocabulary has one,
+// else the text itself (a window's texts are not all vocabulary words, so nothing is reported for them).
+std::string vxtranslate(std::string_view text);
+
 }  // namespace shell

@@ -4,6 +4,7 @@
 // progress window floats on top without a title bar; the status line is the main window's status bar.
 // Keys pressed while no dialog is open go into the run's keyboard buffer.
 
+#include <QMainWindow>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -11,7 +12,6 @@
 
 #include "runtime/host/host.h"
 
-class QMainWindow;
 class QWidget;
 class QLabel;
 
@@ -34,6 +34,8 @@ class QtHost : public QObject, public rt::Host {
   void setMainWindow(QMainWindow* window);
   QMainWindow* mainWindow() const { return main_; }
   void setScheduler(Scheduler scheduler) { schedule_ = std::move(scheduler); }
+  // Runs `fire` once after `ms` milliseconds on that scheduler (the base controls' timer does).
+  void schedule(int64_t ms, QObject* context, std::function<void()> fire) { schedule_(ms, context, std::move(fire)); }
 
   rt::MessageAnswer messageBox(const rt::MessageRequest& request) override;
   rt::WaitAnswer waitWindow(const rt::WaitRequest& request) override;

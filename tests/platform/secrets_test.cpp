@@ -4,31 +4,18 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "../runtime/table/tempdir.h"
 #include "platform/secretstore.h"
+#include "platformtesting.h"
 
 namespace plat {
 namespace {
 
 using rt::testing::TempDir;
 
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const SecretError& e) {
-    return e.what();
-  }
-  return {};
-}
-
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string errorOf(const std::function<void()>& f) { return testing::errorOf<SecretError>(f); }
+std::string readFile(const std::filesystem::path& p) { return testing::readAll(p.string()); }
 
 class SecretsTest : public ::testing::Test {
  protected:

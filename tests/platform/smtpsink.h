@@ -8,27 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "../runtime/table/tempdir.h"
+#include "platformtesting.h"
 
 extern char** environ;
 
 namespace plat::testing {
-
-inline std::string fixture(const std::string& name) { return std::string(KV_TEST_DIR) + "/fixtures/" + name; }
-
-inline std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class SmtpSink {
  public:
@@ -87,22 +77,9 @@ struct MailPart {
   std::string data;  // attachment: its bytes
 };
 
-inline std::string unhex(const std::string& h) {
-  std::string out;
-  for (size_t i = 0; i + 1 < h.size(); i += 2) out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
-  return out;
-}
-
 inline std::vector<MailPart> readParts(const std::string& emlFile) {
   std::vector<MailPart> parts;
-  FILE* p = popen(("/usr/bin/python3 '" + fixture("mailparts.py") + "' '" + emlFile + "'").c_str(), "r");
-  if (!p) return parts;
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  std::istringstream lines(out);
+  std::istringstream lines(python("mailparts.py", "'" + emlFile + "'"));
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream words(line);

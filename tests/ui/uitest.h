@@ -1,7 +1,16 @@
 #pragma once
-// The offscreen application of the window tests.
+// What the window tests share: the offscreen application, pictures of windows for a person to look at,
+// running code once a modal window is up, and a small help table.
 
 #include <QApplication>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/index/indexes.h"
+#include "runtime/session/session.h"
+#include "systables/tabledef.h"
 
 namespace ui::testing {
 
@@ -22,6 +31,50 @@ inline void shoot(QWidget& w, const char* name) {
   if (folder.isEmpty()) return;
   w.show();
   w.grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+}
+
+// Runs `act` on the modal window that is up once the event loop runs again (nullptr when none is).
+inline void whenModal(std::function<void(QWidget*)> act) {
+  QTimer::singleShot(0, [act] { act(QApplication::activeModalWidget()); });
+}
+
+struct HelpRow {
+  std::string subsystem;
+  int number;
+  std::string text;
+  std::string help = {};
+  std::string title = {};
+};
+
+// A help table with the program's structure and its index tags, closed again.
+inline void makeHelpTable(const std::string& path, const std::vector<HelpRow>& rows) {
+  std::vector<rt::FieldDef> fields;
+  for (const systables::FieldDef& f : systables::helpTable().fields) {
+    rt::FieldDef d;
+    d.name = std::string(f.name);
+    d.type = f.type;
+    d.width = f.width;
+    d.decimals = f.decimals;
+    fields.push_back(d);
+  }
+  rt::Session& s = rt::session();
+  int former = s.selected();
+  rt::WorkArea& h = s.createTable(path, fields);
+  for (const HelpRow& r : rows) {
+    h.appendBlank();
+    h.replace("msg_subsys", rt::Value::text(r.subsystem));
+    h.replace("msg_no", rt::Value::number(r.number));
+    h.replace("msg_text", rt::Value::text(r.text));
+    h.replace("msg_help", rt::Value::memo(r.help));
+    h.replace("msg_title", rt::Value::text(r.title));
+  }
+  for (const systables::TagDef& t : systables::helpTable().tags) {
+    rt::IndexOnOptions o;
+    o.tag = std::string(t.name);
+    rt::indexOn(h, std::string(t.key), o);
+  }
+  s.close(h.number());
+  s.select(former);
 }
 
 }  // namespace ui::testing

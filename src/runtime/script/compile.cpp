@@ -341,6 +341,11 @@ Stmt compileLine(const SourceLine& sl) {
     s.op = Op::Retry;
   } else if (is("CANCEL")) {
     s.op = Op::Cancel;
+  } else if ((is("REPORT") || is("LABEL")) && w2 == "FORM") {
+    // Printing commands, run by the report engine through the words it registers.
+    s.op = Op::Table;
+    s.word = is("REPORT") ? "REPORT FORM" : "LABEL FORM";
+    s.rest = afterWord(rest);
   } else if (w == "RUN" || is("SUSPEND")) {  // no outside programs, no debugger
     s.op = Op::Fail;
     s.errNumber = err::NotAvailable;
@@ -503,10 +508,11 @@ const Proc* Program::find(std::string_view n) const {
   return nullptr;
 }
 
-rt::Script compileProgram(std::string_view text, std::string name, std::string file) {
+rt::Script compileProgram(std::string_view text, std::string name, std::string file, bool restricted) {
   auto p = std::make_shared<Program>();
   p->name = upperName(name);
   p->file = std::move(file);
+  p->restricted = restricted;
   std::vector<SourceLine> lines = splitLines(text);
   Proc* currentProc = &p->main;
   p->main.name = p->name;

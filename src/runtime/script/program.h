@@ -96,6 +96,8 @@ struct Proc {
 struct Program {
   std::string name;  // upper case
   std::string file;
+  // DO and calls of user functions reach only this program's procedures and registered ones.
+  bool restricted = false;
   std::vector<Stmt> stmts;
   Proc main;
   std::vector<Proc> procs;
@@ -103,7 +105,7 @@ struct Program {
 };
 
 // Compiles program text (Script::compile).
-rt::Script compileProgram(std::string_view text, std::string name, std::string file);
+rt::Script compileProgram(std::string_view text, std::string name, std::string file, bool restricted = false);
 
 // Runs a procedure of a program with arguments: a frame of named values of its own, an entry on the call
 // stack; by-reference arguments get their final values back.

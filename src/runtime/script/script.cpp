@@ -298,7 +298,7 @@ void Interp::declare(const Stmt& s) {
 }
 
 void Interp::doCommand(Frame& f, const Stmt& s) {
-  std::string name = withMacros(s.name);
+  std::string name = nameOf(withMacros(s.name));
   std::vector<CallArg> args(s.exprs.size());
   Names& n = rt_.names();
   for (size_t i = 0; i < s.exprs.size(); ++i) {
@@ -317,8 +317,16 @@ void Interp::doCommand(Frame& f, const Stmt& s) {
   }
   std::shared_ptr<const Program> prog;
   const Proc* proc = nullptr;
-  if (!s.rest.empty()) {
-    std::string file = withMacros(s.rest);
+  // A restricted program (or a handler or macro running in one of its routines) reaches its own
+  // procedures and the registered ones only.
+  const std::shared_ptr<const Program>& home =
+      f.prog->restricted || f.depth == 0 ? f.prog : st_.stack[f.depth - 1].program;
+  bool restricted = home && home->restricted;
+  if (restricted) {
+    if (!s.rest.empty()) throw Error(err::ProgramNotAllowed, nameOf(withMacros(s.rest)));
+    if ((proc = home->find(name))) prog = home;
+  } else if (!s.rest.empty()) {
+    std::string file = nameOf(withMacros(s.rest));
     std::string path = st_.findProgram(file);
     if (path.empty()) throw Error(err::FileNotFound, file);
     prog = st_.loadProgram(path).program();
@@ -332,21 +340,20 @@ void Interp::doCommand(Frame& f, const Stmt& s) {
       if (p && (proc = p->find(name))) prog = p;
     }
   }
-  Value result;
+  std::string path = proc || restricted ? std::string() : st_.findProgram(name);
   if (proc) {
     callProc(prog, *proc, args, true);
+  } else if (!path.empty()) {
+    prog = st_.loadProgram(path).program();
+    callProc(prog, prog->main, args, true);
+  } else if (const FunctionInfo* fn = functions().find(restricted ? name : routineName(name))) {
+    int count = static_cast<int>(args.size());
+    if (count < fn->minArgs || (fn->maxArgs >= 0 && count > fn->maxArgs)) throw Error(err::InvalidArgument);
+    fn->fn(args);
+  } else if (restricted) {
+    throw Error(err::ProgramNotAllowed, name);
   } else {
-    std::string path = st_.findProgram(name);
-    if (!path.empty()) {
-      prog = st_.loadProgram(path).program();
-      callProc(prog, prog->main, args, true);
-    } else if (const FunctionInfo* fn = functions().find(routineName(name))) {
-      int count = static_cast<int>(args.size());
-      if (count < fn->minArgs || (fn->maxArgs >= 0 && count > fn->maxArgs)) throw Error(err::InvalidArgument);
-      fn->fn(args);
-    } else {
-      throw Error(err::FileNotFound, name + ".prg");
-    }
+    throw Error(err::FileNotFound, name + ".prg");
   }
   for (const CallArg& a : args)
     if (a.byRef() && !a.isArray()) n.assign(a.refName, a.value);
@@ -420,6 +427,7 @@ void Interp::set(const Stmt& s) {
     return;
   }
   if (first == "ORDER") return setOrderCommand(afterWord(words));
+  if (first == "INDEX") return setIndexCommand(afterWord(words));
   applySet(rt_.sets(), words);
 }
 
@@ -595,6 +603,14 @@ Script Script::compile(std::string_view text, std::string name, std::string file
   return script::compileProgram(text, std::move(name), std::move(file));
 }
 
+Script Script::compileRestricted(std::string_view text, std::string name) {
+  return script::compileProgram(text, std::move(name), "", true);
+}
+
+bool Script::restricted() const {
+  return prog_ && prog_->restricted;
+}
+
 Script Script::fromProgram(std::shared_ptr<const script::Program> prog) {
   Script s;
   s.prog_ = std::move(prog);
@@ -612,9 +628,29 @@ bool Script::hasProcedure(std::string_view procedure) const {
 
 namespace {
 
-// RETRY and RETURN TO that reach the code which started the run end it.
+// RETRY and RETURN TO that reach the code which started the run end it. The traps a restricted program
+// sets end with its run, so that its handlers never run outside it.
 template <class F>
-Value entry(F&& run) {
+Value entry(const script::Program& prog, F&& run) {
+  struct Traps {
+    bool keep;
+    std::string onError, onEscape;
+    std::function<void(const ErrorInfo&)> nativeTrap;
+    explicit Traps(bool keep) : keep(keep) {
+      if (!keep) return;
+      const ScriptState& st = scriptState();
+      onError = st.onError;
+      onEscape = st.onEscape;
+      nativeTrap = st.nativeTrap;
+    }
+    ~Traps() {
+      if (!keep) return;
+      ScriptState& st = scriptState();
+      st.onError = std::move(onError);
+      st.onEscape = std::move(onEscape);
+      st.nativeTrap = std::move(nativeTrap);
+    }
+  } traps(prog.restricted);
   try {
     return run();
   } catch (const script::RetryCaller&) {
@@ -628,23 +664,27 @@ Value entry(F&& run) {
 
 Value Script::run(std::vector<CallArg> args) const {
   if (!prog_) return Value::logical(true);
-  return entry([&] { return script::Interp().callProc(prog_, prog_->main, args, true); });
+  return entry(*prog_, [&] { return script::Interp().callProc(prog_, prog_->main, args, true); });
 }
 
 Value Script::runHere() const {
   if (!prog_) return Value::logical(true);
   std::vector<CallArg> none;
-  return entry([&] { return script::Interp().callProc(prog_, prog_->main, none, false); });
+  return entry(*prog_, [&] { return script::Interp().callProc(prog_, prog_->main, none, false); });
 }
 
 Value Script::call(std::string_view procedure, std::vector<CallArg> args) const {
   const script::Proc* proc = prog_ ? prog_->find(procedure) : nullptr;
   if (!proc) throw Error(err::FileNotFound, std::string(procedure));
-  return entry([&] { return script::Interp().callProc(prog_, *proc, args, true); });
+  return entry(*prog_, [&] { return script::Interp().callProc(prog_, *proc, args, true); });
 }
 
 Value execScript(std::string_view text, std::string name) {
   return Script::compile(text, std::move(name)).runHere();
+}
+
+Value runRestricted(std::string_view text, std::vector<CallArg> args, std::string name) {
+  return Script::compileRestricted(text, std::move(name)).run(std::move(args));
 }
 
 }  // namespace rt

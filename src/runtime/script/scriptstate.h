@@ -93,7 +93,8 @@ class ScriptState {
   Script command(const std::string& text);
 
   // A procedure of a program on the call stack or a program file, as a function of the expression
-  // language (user-defined functions); nullptr when there is none of that name.
+  // language (user-defined functions); nullptr when there is none of that name. While a routine of a
+  // restricted program runs, only its own program's procedures (error 3003 for any other name).
   const FunctionInfo* userFunction(std::string_view name);
 
   // What the interpreter keeps between statements (handler nesting, the Esc poll counter).
