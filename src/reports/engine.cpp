@@ -487,7 +487,8 @@ class Engine {
     page_ = Page{};
     open_ = false;
     resetAt(2);
-    if (opt_.progress && !opt_.progress(static_cast<int>(doc_.pages.size())))
+    int percent = records_ ? static_cast<int>(std::min<uint64_t>(100, visited_ * 100 / records_)) : 100;
+    if (opt_.progress && !opt_.progress(static_cast<int>(doc_.pages.size()), percent))
       throw rt::Error(rt::err::Interrupted);
     if (doc_.pages.size() > 100000) throw rt::Error::withMessage(rt::err::InvalidArgument, "The report has too many pages.");
   }
@@ -806,6 +807,8 @@ class Engine {
     if (!area.used()) throw rt::Error(rt::err::NoTableInUse);
     rt::Expr forExpr = opt_.forExpr.empty() ? rt::Expr() : rt::Expr::compile(opt_.forExpr);
     pendingTitle_ = true;
+    records_ = area.table().recordCount();
+    visited_ = 0;
     if (label_) return walkLabels(area, forExpr);
     newPage();
     started_ = true;
@@ -814,6 +817,7 @@ class Engine {
     uint32_t lastRec = 0;
     bool any = false;
     while (!area.eof()) {
+      ++visited_;
       if (!passesFor(forExpr)) {
         area.skip(1);
         continue;
@@ -870,6 +874,7 @@ class Engine {
     area.goTop();
     double rowHeight = 0;
     while (!area.eof()) {
+      ++visited_;
       if (!passesFor(forExpr)) {
         area.skip(1);
         continue;
@@ -909,6 +914,7 @@ class Engine {
   bool open_ = false, pendingTitle_ = true, resetPageNo_ = false, withFooterNext_ = true, started_ = false;
   int pageNo_ = 0;
   double pageTotal_ = 0;
+  uint64_t records_ = 0, visited_ = 0;  // for the progress shown
 };
 
 }  // namespace
