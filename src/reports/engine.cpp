@@ -362,6 +362,14 @@ class Engine {
         return std::nullopt;
       };
       if (auto o = setting("ORIENTATION")) landscape = *o == 2;
+      if (auto c = setting("COPIES")) doc_.copies = static_cast<int>(std::clamp(*c, 0.0, 999.0));
+      // The device keeps its own spelling: read it from the header's text as written.
+      for (size_t at = 0; (at = e.find("DEVICE=", at)) != std::string::npos; at += 7)
+        if (at == 0 || e[at - 1] == '\n' || e[at - 1] == '\r') {
+          size_t end = header_->expr.find_first_of("\r\n", at + 7);
+          doc_.device = trim(header_->expr.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7));
+          break;
+        }
       if (auto p = setting("PAPERSIZE")) {
         static const std::map<int, std::pair<double, double>> sizes = {
             {1, {85000, 110000}}, {5, {85000, 140000}}, {9, {82677, 116929}}, {8, {116929, 165354}}, {11, {58268, 82677}}};

@@ -67,6 +67,37 @@ TEST(ReportVariables, EachCalculationOverTheReportAndPerGroup) {
   }
 }
 
+TEST(Pages, PaperOrientationAndPrinterFromTheHeaderRecord) {
+  rt::TestRuntime t;
+  TempDir dir;
+  numbers(dir);
+  struct Case {
+    const char* expr;
+    double width, height;
+    bool landscape;
+  } cases[] = {
+      {"", 85000, 110000, false},
+      {"ORIENTATION=0\r\nPAPERSIZE=9", 82677, 116929, false},
+      {"DRIVER=winspool\r\nDEVICE=Office Laser\r\nORIENTATION=2\r\nPAPERSIZE=5\r\nCOPIES=3", 140000, 85000, true},
+      {"PAPERSIZE=256\r\nPAPERLENGTH=2000\r\nPAPERWIDTH=1000", 1000 / 254.0 * 10000, 2000 / 254.0 * 10000, false},
+  };
+  for (const auto& c : cases) {
+    Builder b;
+    b.header().expr = c.expr;
+    b.band(band::Detail, 1000);
+    Document doc = runLayout(b.layout());
+    EXPECT_NEAR(doc.pageWidth, c.width, 0.5) << c.expr;
+    EXPECT_NEAR(doc.pageHeight, c.height, 0.5) << c.expr;
+    EXPECT_EQ(doc.landscape, c.landscape) << c.expr;
+  }
+  Builder b;
+  b.header().expr = cases[2].expr;
+  b.band(band::Detail, 1000);
+  Document doc = runLayout(b.layout());
+  EXPECT_EQ(doc.device, "Office Laser");
+  EXPECT_EQ(doc.copies, 3);
+}
+
 TEST(Groups, ANewPageAndPageNumberPerGroupAndASummaryOnItsOwnPage) {
   rt::TestRuntime t;
   TempDir dir;
