@@ -268,8 +268,9 @@ class Engine {
     for (auto [r, no] : objects) {
       if (bands_.empty()) break;
       Band* home = &bands_.back();
+      // Positions are stored with three decimals, so a band's end is matched within their rounding.
       for (auto& b : bands_)
-        if (r->vpos < b.start + b.height + bar) {
+        if (r->vpos < b.start + b.height + bar - 0.01) {
           home = &b;
           break;
         }

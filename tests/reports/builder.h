@@ -72,10 +72,10 @@ class Builder {
   std::deque<LayoutRecord> pending_;
 };
 
-// Runs a shell command and answers what it printed (stdout and stderr).
-inline std::string capture(const std::string& command) {
+// Runs a shell command and answers what it printed (stdout, and stderr unless `errors` is false).
+inline std::string capture(const std::string& command, bool errors = true) {
   std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  FILE* p = popen((command + (errors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
   if (!p) return "popen failed";
   char buf[4096];
   size_t n;

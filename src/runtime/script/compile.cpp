@@ -341,6 +341,11 @@ Stmt compileLine(const SourceLine& sl) {
     s.op = Op::Retry;
   } else if (is("CANCEL")) {
     s.op = Op::Cancel;
+  } else if ((is("REPORT") || is("LABEL")) && w2 == "FORM") {
+    // Printing commands, run by the report engine through the words it registers.
+    s.op = Op::Table;
+    s.word = is("REPORT") ? "REPORT FORM" : "LABEL FORM";
+    s.rest = afterWord(rest);
   } else if (w == "RUN" || is("SUSPEND")) {  // no outside programs, no debugger
     s.op = Op::Fail;
     s.errNumber = err::NotAvailable;

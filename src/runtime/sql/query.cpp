@@ -9,6 +9,7 @@
 
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
+#include "runtime/filecase.h"
 #include "runtime/names/names.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -59,9 +60,7 @@ void conjuncts(const SExpr* e, std::vector<const SExpr*>& out) {
 std::shared_ptr<Table> openSource(const std::string& name) {
   Session& s = session();
   if (WorkArea* a = s.find(name)) return a->tablePtr();
-  std::string file = name;
-  std::filesystem::path p(file);
-  if (!p.has_extension()) file += ".dbf";
+  std::string file = resolveFileCase(name, ".dbf");
   std::string stem = std::filesystem::path(file).stem().string();
   if (WorkArea* a = s.find(stem); a && a->used() && !a->table().isCursor() &&
                                  std::filesystem::absolute(file).lexically_normal() == a->table().path())
