@@ -63,6 +63,40 @@ std::string windowName() { return focusState().formName; }
 
 void setRunValue(std::string_view name, rt::Value v) { shell::setSetting(name, std::move(v)); }
 
+// Writes fields of the current row by name; a help table of an older structure lacks some of them,
+// and what it has is still written.
+void write(rt::WorkArea& help, std::initializer_list<std::pair<const char*, rt::Value>> values) {
+  const rt::Table& t = help.table();
+  std::vector<std::pair<int, rt::Value>> present;
+  for (const auto& [name, value] : values)
+    if (int f = t.fieldIndex(name); f >= 0) present.emplace_back(f, value);
+  if (!present.empty()) help.replace(present);
+}
+
+// A field of the current row as text without trailing blanks; empty when the table has no such field.
+std::string fieldText(rt::WorkArea& help, const char* name) {
+  if (help.table().fieldIndex(name) < 0) return {};
+  return std::string(trimRight(help.get(name).asString()));
+}
+
+bool hasNumberTag(const rt::WorkArea& help) {
+  for (const rt::CdxTagInfo& tag : rt::tagInfos(help.table()))
+    if (tag.name == "MSG_NO") return true;
+  return false;
+}
+
+// Puts the help table on the row of a subsystem and number: one seek in the tag MSG_NO; a table that was
+// written without its index is searched row by row, with the same key.
+bool findRow(rt::WorkArea& help, const std::string& subsystem, double number) {
+  if (hasNumberTag(help)) return rt::seek(help, rt::Value::text(subsystem + number4(number)), "msg_no");
+  int subField = help.field("msg_subsys"), noField = help.field("msg_no");
+  rt::Condition same{"msg_subsys + STR(msg_no, 4)", [&help, &subsystem, number, subField, noField] {
+                       return shell::text::padRight(help.get(subField).asString(), 10) == subsystem &&
+                              numberOf(help.get(noField)) == number;
+                     }};
+  return help.locate(same);
+}
+
 }  // namespace
 
 vxhelp::vxhelp() { Init(); }
@@ -151,10 +185,10 @@ void vxhelp::pzero() {
     cReturn = shell::textSetting("pg_nohelpmsg");
     return;
   }
-  if (rt::seek(*help, rt::Value::text(cMsgSub + number4(nParm1)), "msg_no")) {
+  if (findRow(*help, cMsgSub, nParm1)) {
     stamp();
     if (!lPosOnly) {
-      cReturn = std::string(trimRight(help->get("msg_text").asString()));
+      cReturn = fieldText(*help, "msg_text");
       if (cReturn.empty() && shell::flagSetting("vx_debug")) cReturn = "*** No Message Defined! ***";
     }
   } else {
@@ -169,9 +203,7 @@ void vxhelp::stamp() {
   rt::WorkArea& help = *helpArea();
   std::string var = shell::textSetting("help_var");
   std::string window = windowName();
-  if (trimRight(help.get("msg_window").asString()) == trimRight(window) &&
-      trimRight(help.get("msg_var").asString()) == trimRight(var))
-    return;
+  if (fieldText(help, "msg_window") == trimRight(window) && fieldText(help, "msg_var") == trimRight(var)) return;
   uint32_t recno = help.recno();
   // The wait for a lock shows its own window; a lock still refused leaves the row as it was.
   if (!help.rlock() && !shell::vxnetrlk(30, std::to_string(recno), kAlias)) return;
@@ -181,10 +213,10 @@ void vxhelp::stamp() {
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
                 static_cast<int>(ms / 1000 % 60));
   help.goTo(recno);
-  help.replace({{help.field("msg_window"), rt::Value::text(window)},
-                {help.field("msg_var"), rt::Value::text(var)},
-                {help.field("msg_ldate"), rt::Value::date(rt::julianOf(now))},
-                {help.field("msg_ltime"), rt::Value::text(time)}});
+  write(help, {{"msg_window", rt::Value::text(window)},
+               {"msg_var", rt::Value::text(var)},
+               {"msg_ldate", rt::Value::date(rt::julianOf(now))},
+               {"msg_ltime", rt::Value::text(time)}});
   help.unlock(recno);
 }
 
@@ -198,11 +230,11 @@ std::string vxhelp::add2file() {
   s.select(former);
   // A row that could not be had is not claimed as added.
   if (recno == 0) return shell::textSetting("pg_nohelpmsg");
-  help->replace({{help->field("msg_no"), rt::Value::number(numberOf(names().value("help_msgno")))},
-                 {help->field("msg_window"), rt::Value::text(windowName())},
-                 {help->field("msg_var"), rt::Value::text(dropsubscript(focusState().boundName))},
-                 {help->field("msg_title"), rt::Value::text(defaultTitle_)},
-                 {help->field("msg_subsys"), rt::Value::text(cMsgSub)}});
+  write(*help, {{"msg_no", rt::Value::number(numberOf(names().value("help_msgno")))},
+                {"msg_window", rt::Value::text(windowName())},
+                {"msg_var", rt::Value::text(dropsubscript(focusState().boundName))},
+                {"msg_title", rt::Value::text(defaultTitle_)},
+                {"msg_subsys", rt::Value::text(cMsgSub)}});
   help->unlock(recno);
   return "*** JUST ADDED! *** - (Title:" + std::string(trimAll(defaultTitle_)) + ")";
 }
@@ -236,7 +268,7 @@ std::string vxhelp::pminus1() {
   }
   std::string filter = std::string(trimAll(shell::textSetting("pg_flthlp")));
   help->setFilter(filter.empty() ? rt::Condition() : rt::Condition::fromText(filter));
-  rt::setOrder(*help, "msg_no");
+  if (hasNumberTag(*help)) rt::setOrder(*help, "msg_no");
   return std::string(kTrue);
 }
 
