@@ -15,6 +15,7 @@
 #include "shell/fonts.h"
 #include "shell/handlers.h"
 #include "shell/help.h"
+#include "shell/hooks.h"
 #include "shell/labels.h"
 #include "shell/libraries.h"
 #include "shell/msgsvc.h"
@@ -343,7 +344,7 @@ bool Startup::run(const EntryParameters& p) {
                                                         {"k_winnt351", 4}, {"k_win40", 5},   {"k_winnt40", 6},
                                                         {"k_win98", 8}};
   for (const auto& [name, code] : windows) set(name, number(code));
-  set("vx_windowsversion", number(0));  // not running under Windows
+  set("vx_windowsversion", number(vxwinver()));
 
   step("8");
   Generation gen = runtimeGeneration(options_.runtimeVersion);
