@@ -471,6 +471,9 @@ class Engine {
     pendingTitle_ = false;
     if (withHeader && pageHeader_) place(*pageHeader_);
     if (withHeader && columnHeader_ && !label_) place(*columnHeader_);
+    // The headers of the groups still open that ask to be repeated on every page.
+    for (size_t g = 0; withHeader && g < openGroups_ && g < groupHeaders_.size(); ++g)
+      if (groupHeaders_[g]->rec->norepeat) place(*groupHeaders_[g]);
     atTop_ = y_;
     withFooterNext_ = true;
   }
@@ -782,8 +785,9 @@ class Engine {
       } else if (h.rec->width > 0 && y_ + h.rec->width > bodyBottom() && !atPageTop) {
         newPage();  // not enough room left for the group to start here
       }
-      currentGroupHeaders_.resize(g + 1);
+      openGroups_ = g;  // a page break before this header repeats only the outer ones
       printBand(h);
+      openGroups_ = g + 1;
     }
   }
 
@@ -791,6 +795,7 @@ class Engine {
     // Footers from the innermost level out to `level`.
     for (int g = static_cast<int>(groupHeaders_.size()) - 1; g >= level; --g) {
       if (static_cast<size_t>(g) < groupFooters_.size()) printBand(*groupFooters_[static_cast<size_t>(g)]);
+      openGroups_ = static_cast<size_t>(g);
       resetAt(5 + g + 1);
     }
   }
@@ -896,7 +901,8 @@ class Engine {
   std::vector<Variable> vars_;
   Band *title_ = nullptr, *pageHeader_ = nullptr, *columnHeader_ = nullptr, *detail_ = nullptr, *pageFooter_ = nullptr,
        *summary_ = nullptr;
-  std::vector<Band*> groupHeaders_, groupFooters_, currentGroupHeaders_;
+  std::vector<Band*> groupHeaders_, groupFooters_;
+  size_t openGroups_ = 0;  // group levels whose header has printed and whose footer has not
   double left_ = 0, top_ = 0, bottomLimit_ = 0;
   double y_ = 0, atTop_ = 0;
   Page page_;

@@ -26,6 +26,8 @@
 #include "reports/painter.h"
 #include "reports/textout.h"
 #include "runtime/error.h"
+#include "runtime/host/host.h"
+#include "runtime/runtime.h"
 
 namespace rpt {
 
@@ -286,7 +288,12 @@ bool run(const ReportCommand& command, PrintJob* job) {
       window->setAttribute(Qt::WA_DeleteOnClose, true);
       if (host) window->setWindowFlag(Qt::Window, false);
       window->show();
-      if (command.modal) {
+      // Waiting for the preview to close needs someone who can close it: an unattended run or a run
+      // without a screen goes on at once (the window stays until the program closes it).
+      QString platform = QGuiApplication::platformName();
+      bool someone = platform != "offscreen" && platform != "minimal" &&
+                     (!rt::current().hasHost() || rt::current().host().keysCanArrive());
+      if (command.modal && someone) {
         QEventLoop loop;
         QObject::connect(window, &PreviewWindow::closed, &loop, &QEventLoop::quit);
         loop.exec();

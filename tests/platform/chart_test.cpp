@@ -13,6 +13,8 @@
 
 #include "runtime/error.h"
 #include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "runtime/value/date.h"
 #include "../runtime/table/tempdir.h"
 
 namespace plat {
@@ -147,6 +149,39 @@ TEST_F(ChartTest, BadRequestsAreRefusedAndLeaveNoFile) {
   }
   // A folder that does not exist.
   EXPECT_THROW(Chart(quarters(ChartKind::Column)).save(dir_.file("none/chart.png")), rt::Error);
+}
+
+TEST_F(ChartTest, DataComesFromTheVisibleRecordsOfAnArea) {
+  auto fd = [](const char* name, char type, int width, int dec = 0) {
+    rt::FieldDef f;
+    f.name = name, f.type = type, f.width = width, f.decimals = dec, f.nullable = true;
+    return f;
+  };
+  rt::WorkArea& a = rt::session().createCursor("t", {fd("MONTH", 'D', 8), fd("SALES", 'N', 8, 2), fd("COSTS", 'N', 8, 2), fd("NOTE", 'C', 4)});
+  struct Row {
+    int day;
+    double sales;  // < 0: null
+    double costs;
+  } rows[] = {{1, 10.5, 4}, {2, -1, 5}, {3, 7.25, 6}};
+  for (const Row& r : rows) {
+    a.appendBlank();
+    a.replace(std::vector<std::pair<int, rt::Value>>{{0, rt::Value::date(rt::julianFromYmd(2024, r.day, 1))},
+                                                     {1, r.sales < 0 ? rt::Value::null(rt::Type::Number) : rt::Value::number(r.sales, 8, 2)},
+                                                     {2, rt::Value::number(r.costs, 8, 2)},
+                                                     {3, rt::Value::text("x")}});
+  }
+  a.goTo(3);
+  a.deleteRecord();  // a deleted record stays out while SET DELETED is on
+  rt::current().sets().deleted = true;
+  ChartSpec s;
+  readChartData(s, a, " month ", {"sales", "COSTS"}, {"Total Sales"});
+  EXPECT_EQ(s.categories, (std::vector<std::string>{"2024-01-01", "2024-02-01"}));
+  ASSERT_EQ(s.series.size(), 2u);
+  EXPECT_EQ(s.series[0].name, "Total Sales");
+  EXPECT_EQ(s.series[1].name, "COSTS") << "a series without a name is named by its field";
+  EXPECT_EQ(s.series[0].values, (std::vector<double>{10.5, 0}));
+  EXPECT_EQ(s.series[1].values, (std::vector<double>{4, 5}));
+  EXPECT_EQ(rt::testing::errorOf([&] { readChartData(s, a, "MONTH", {"PROFIT"}); }), rt::err::VariableNotFound);
 }
 
 }  // namespace
