@@ -273,6 +273,32 @@ TEST_F(BaseControlsTest, F2ZoomsOnTextOnlyAndCancelKeepsTheText) {
   EXPECT_FALSE(opened);
 }
 
+TEST_F(BaseControlsTest, TheEditBoxZoomsWithItsOwnCaptionCaseAndBuilder) {
+  set("pf_expbldr", Value::logical(true));
+  vxform form;
+  auto* box = new vxeditbox(&form);
+  box->ccaption = "Custom Processing";
+  box->forceupper = true;
+  box->nobuilder = true;
+  box->setValue("do it");
+  form.show();
+  std::string caption;
+  bool builderShown = true;
+  testing::whenModal([&](QWidget* w) {
+    auto* z = qobject_cast<vxzoomexp*>(w);
+    ASSERT_NE(z, nullptr);
+    caption = z->windowTitle().toStdString();
+    builderShown = z->cmdExpressionBuilder->isVisibleTo(z);
+    z->edtEditExp->moveCursor(QTextCursor::End);
+    z->edtEditExp->insertPlainText(" now");
+    z->cmdOK->click();
+  });
+  press(box, Qt::Key_F2);
+  EXPECT_EQ(caption, "Custom Processing");
+  EXPECT_FALSE(builderShown);
+  EXPECT_EQ(box->value(), "DO IT NOW");
+}
+
 TEST_F(BaseControlsTest, TheTextBoxRightClickMenuZooms) {
   vxform form;
   auto* box = new vxtextbox(&form);
