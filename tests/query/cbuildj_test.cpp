@@ -114,6 +114,8 @@ TEST_F(BuildJoinsTest, EdgeCasesOfTheDirectJoinsAndTheirFailures) {
        {{"A", "B", 1}, {"B", "C", 1}, {"C", "D", 1}}, {"A", "B", "D"}, false,
        "A.ID = B.ID AND C.ID = D.ID AND B.ID = C.ID AND A.ID = B.ID",
        {"A-B A.ID = B.ID", "C-D C.ID = D.ID", "B-C B.ID = C.ID"}, {}},
+      {"a relationship without a condition adds no empty AND",
+       {{"A", "B", 1}, {"B", "C", 1, " "}}, {"A", "B", "C"}, false, "A.ID = B.ID", {"A-B A.ID = B.ID", "B-C  "}, {}},
       {"text constants keep their case natively",
        {{"A", "B", 1, "a.id = b.id AND b.kind = 'Retail' AND b.x = \"Mixed\""}}, {"A", "B"}, false,
        "A.ID = B.ID AND B.KIND = 'Retail' AND B.X = \"Mixed\"",
