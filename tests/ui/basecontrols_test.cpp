@@ -395,6 +395,7 @@ TEST_F(BaseControlsTest, EveryActivationTranslatesSetsTheHelpNumberAndAppliesThe
   EXPECT_EQ(cancel->text().toStdString(), "&Abbrechen");
   EXPECT_EQ(cancel->font().family(), face) << "a font the control chose is replaced, at any depth";
   EXPECT_EQ(names().value("Help_TextNo").asNumber(), 296);
+  EXPECT_EQ(focusState().formName, "vxform") << "the window the help service records";
 
   cancel->setFont(QFont("NoSuchFace", 14));
   set("Help_TextNo", Value::number(0));
@@ -415,6 +416,12 @@ TEST_F(BaseControlsTest, EveryActivationTranslatesSetsTheHelpNumberAndAppliesThe
 
 TEST_F(BaseControlsTest, TheFormIsAModalDialogWithoutMinimiseOrMaximise) {
   vxform form;
+  form.vxhelpno = Value::number(77);
+  set("Help_TextNo", Value::number(0));
+  form.show();
+  form.activateWindow();
+  QApplication::processEvents();
+  EXPECT_EQ(names().value("Help_TextNo").asNumber(), 77) << "the window system's activation does the work";
   EXPECT_TRUE(form.isModal());
   EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
