@@ -263,6 +263,17 @@ TEST_F(HelpServiceTest, TheZoomEditorsButtonsShowTheirHelpLinesOnTheStatusLine) 
   EXPECT_EQ(host->status(), "Leave the text as it was");
 }
 
+TEST_F(HelpServiceTest, TheCurrentRowsTextsAreEditedAndExplained) {
+  EXPECT_TRUE(ask(187, Value::text("POSITION ONLY")).asLogical());
+  host->queue(rt::Answer::input("Pick the request to run"));
+  EXPECT_EQ(shell::vxmsghlp(Value::number(-3)).asString(), "");
+  EXPECT_EQ(ask(187).asString(), "Pick the request to run");
+  EXPECT_EQ(shell::vxmsghlp(Value::number(-4)).asString(), "");
+  auto shown = host->texts(rt::Shown::Kind::Message);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "The full help.");
+}
+
 TEST_F(HelpServiceTest, ScriptsReachTheServiceByName) {
   Value result;
   ASSERT_TRUE(help->callMethod("do", {Value::number(187)}, result));
