@@ -10,4 +10,21 @@ inline constexpr int NoIndexKey = -2001;    // the table is not open, or nothing
 inline constexpr int KeyNotFound = -2002;   // no record has the key of the row
 inline constexpr int NoAdds = -5501;        // the collection allows no adds
 
+// The application object's files.
+inline constexpr int FileNotOpened = -3000;       // a kind of file the object does not know
+inline constexpr int RequestFileMissing = -3001;  // also the folder file's
+inline constexpr int JoinFileMissing = -3002;
+inline constexpr int DataItemFileMissing = -3003;
+inline constexpr int StyleFileMissing = -3004;
+inline constexpr int PreferenceFileMissing = -3005;
+inline constexpr int NoFileKind = -3010;
+inline constexpr int LocationInvalid = -4001;
+inline constexpr int PreferenceFileInvalid = -4002;
+inline constexpr int ConfigInvalid = -4003;
+inline constexpr int AppNameInvalid = -4004;
+inline constexpr int ConfigMissing = -4013;
+// Codes without a text of their own (errorinfo answers "Unspecified Error"):
+inline constexpr int SetTableWithoutPreferences = -3006;  // a set's table, while the set table cannot open
+inline constexpr int CollectionNotMade = -5002;           // a collection object could not be made
+
 }  // namespace model::code

@@ -5,6 +5,7 @@
 
 #include "model/classes.h"
 #include "model/codes.h"
+#include "model/keepselection.h"
 #include "model/sitem.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
@@ -17,18 +18,6 @@
 namespace model {
 
 namespace {
-
-// Selects the caller's work area again when it ends.
-class KeepSelection {
- public:
-  KeepSelection() : area_(rt::session().selected()) {}
-  ~KeepSelection() { rt::session().select(area_); }
-  KeepSelection(const KeepSelection&) = delete;
-  KeepSelection& operator=(const KeepSelection&) = delete;
-
- private:
-  int area_;
-};
 
 // A key of the key array against a key of a record: as stored, or both without trailing blanks.
 bool sameKey(const rt::Value& a, const rt::Value& b, bool trimmed) {
@@ -227,8 +216,6 @@ int vkelinfo::SetOrder(std::string_view tag) {
 void vkelinfo::selectReached(rt::WorkArea& area) {
   setSelection(0, nullptr);
   if (area.eof()) return;
-  KeepSelection keep;
-  rt::session().select(area.number());
   size_t row = rowOfKey(info_, rt::Expr::compile(GetKey()).eval());
   if (row > 0) selectHere(row);
 }
@@ -236,6 +223,8 @@ void vkelinfo::selectReached(rt::WorkArea& area) {
 int vkelinfo::First() {
   rt::WorkArea* area = tableArea();
   if (!area) return code::Ok;
+  KeepSelection keep;
+  rt::session().select(area->number());  // the table's filter reads its own fields
   area->goTop();
   selectReached(*area);
   return code::Ok;
@@ -244,6 +233,8 @@ int vkelinfo::First() {
 int vkelinfo::Next() {
   rt::WorkArea* area = tableArea();
   if (!area || area->eof()) return -1;
+  KeepSelection keep;
+  rt::session().select(area->number());
   area->skip(1);
   selectReached(*area);
   return code::Ok;
@@ -281,6 +272,8 @@ int vkelinfo::GetList(std::string_view fieldList, std::string_view order, std::s
 
   KeepSelection keep;
   ListQueryRules rules;
+  // The table's own filter is stored text: the query may read, never change anything.
+  rt::PureScope pure;
   bool asArray = type.empty() || rt::chars::upper(type) == "ARRAY";
   if (asArray) {
     rt::ResultSet rs;

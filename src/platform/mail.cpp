@@ -457,19 +457,22 @@ std::vector<std::string> splitAddresses(std::string_view list) {
   return out;
 }
 
-std::string composeMime(const MailMessage& m) {
+std::string composeMime(const MailMessage& m, MimeFor purpose) {
   if (sodium_init() < 0) throw MailError("The mail cannot be composed: no random numbers");
-  checkAddress(m.from, "sender's");
-  if (m.to.empty() && m.cc.empty() && m.bcc.empty()) throw MailError("The mail has no recipient");
+  bool draft = purpose == MimeFor::Draft;
+  bool hasFrom = !(draft && m.from.address.empty());
+  if (hasFrom) checkAddress(m.from, "sender's");
+  if (!draft && m.to.empty() && m.cc.empty() && m.bcc.empty()) throw MailError("The mail has no recipient");
   for (const auto* list : {&m.to, &m.cc, &m.bcc})
     for (const MailAddress& a : *list) checkAddress(a, "recipient's");
 
-  std::string out = "From: " + formatAddress(m.from) + "\r\n";
+  std::string out = hasFrom ? "From: " + formatAddress(m.from) + "\r\n" : std::string();
   if (!m.to.empty()) out += addressHeader("To", m.to);
   if (!m.cc.empty()) out += addressHeader("Cc", m.cc);
   out += "Subject: " + headerText(m.subject) + "\r\n";
   out += "Date: " + dateHeader(m.date) + "\r\n";
-  out += "Message-ID: <" + randomHex(16) + "@" + m.from.address.substr(m.from.address.rfind('@') + 1) + ">\r\n";
+  std::string domain = hasFrom ? m.from.address.substr(m.from.address.rfind('@') + 1) : "localhost";
+  out += "Message-ID: <" + randomHex(16) + "@" + domain + ">\r\n";
   out += "MIME-Version: 1.0\r\n";
 
   std::string body;

@@ -74,9 +74,10 @@ bool isMailAddress(std::string_view address);
 std::vector<std::string> splitAddresses(std::string_view list);
 
 // The message in MIME form with CR LF line ends, as it is sent and as an .eml file holds it. Bcc
-// recipients are not in it. Throws MailError for a message that has no sender or recipient or an
-// address that is not one.
-std::string composeMime(const MailMessage& message);
+// recipients are not in it. Throws MailError for an address that is not one, and, for sending, for a
+// message without sender or recipient; a draft (kept as a file for a person to send) may lack them.
+enum class MimeFor { Sending, Draft };
+std::string composeMime(const MailMessage& message, MimeFor purpose = MimeFor::Sending);
 
 struct MailResult {
   bool sent = false;

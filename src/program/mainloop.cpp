@@ -11,6 +11,7 @@
 #include "shell/environment.h"
 #include "shell/filecase.h"
 #include "shell/handlers.h"
+#include "shell/hooks.h"
 #include "shell/labels.h"
 #include "shell/libraries.h"
 #include "shell/msgsvc.h"
@@ -140,7 +141,12 @@ bool pass(MainLoopServices& svc) {
   }
   // 8, 9. Feature switches; the server mode, which this program never runs.
   svc.cfgchk();
-  if (flagSetting("vx_server") || flagSetting("pf_svon")) return false;
+  if (flagSetting("vx_server") || flagSetting("pf_svon")) {
+    const bool serverMode = flagSetting("vx_server");
+    bool opened = vxserver("QUEUE OPEN") && (!serverMode || vxserver("SERVER OPEN")) && vxserver("REQUEST OPEN") &&
+                  vxserver("QUEUE FILTER");
+    if (!opened) return false;
+  }
   // 10. The native-library folder on the search path.
   std::string libdir = textSetting("vx_libdir");
   if (!libdir.empty() &&

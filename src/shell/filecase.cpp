@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "runtime/runtime.h"
 #include "shell/text.h"
 
 namespace fs = std::filesystem;
@@ -75,7 +76,9 @@ std::optional<std::string> findFile(std::string_view name) {
   return found->string();
 }
 
-bool fileExists(std::string_view name) { return findFile(name).has_value(); }
+bool fileExists(std::string_view name) {
+  return findFile(name).has_value();
+}
 
 std::string targetPath(std::string_view name) {
   if (auto found = findFile(name)) return *found;
@@ -83,6 +86,26 @@ std::string targetPath(std::string_view name) {
   fs::path p(s);
   if (auto folder = resolve(p, 1)) return folder->string();
   return s;
+}
+
+std::optional<std::string> findAsNamed(std::string_view name) {
+  if (auto found = findFile(name)) return found;
+  fs::path p(normalise(name));
+  if (p.empty() || p.is_absolute()) return std::nullopt;
+  for (const std::string& folder : rt::current().get<SearchPath>().folders)
+    if (auto found = findFile((fs::path(normalise(folder)) / p).string())) return found;
+  return std::nullopt;
+}
+
+std::optional<std::string> findSystemFile(std::string_view name, std::string_view location) {
+  std::string n(text::trimAll(name));
+  if (n.empty()) return std::nullopt;
+  if (auto found = findAsNamed(n)) return found;
+  if (auto found = findAsNamed("DBFS\\" + n)) return found;
+  std::string folder(text::trimAll(location));
+  if (folder.empty()) return std::nullopt;
+  if (folder.back() != '\\' && folder.back() != '/') folder += '/';
+  return findFile(folder + n);
 }
 
 }  // namespace shell

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace shell {
 
@@ -16,5 +17,19 @@ bool fileExists(std::string_view name);
 // Where a file of this name is written: the existing file in any case when there is one, else the name
 // with its folder found in any case and the file name as given.
 std::string targetPath(std::string_view name);
+
+// The folders searched after the working folder for a file named without a folder (the run's search
+// path, a component of the runtime; empty until a preference set gives one).
+struct SearchPath {
+  std::vector<std::string> folders;
+};
+
+// A file found as named: the name itself (in the working folder when it names no folder), then each
+// folder of the search path; nothing when there is none.
+std::optional<std::string> findAsNamed(std::string_view name);
+// A system table's file: found as named, else "DBFS\" and the name found as named, else the name in the
+// location folder (ending in a separator). Every opener of a system table finds its file here, so that two
+// of them never find two different files for one name.
+std::optional<std::string> findSystemFile(std::string_view name, std::string_view location);
 
 }  // namespace shell

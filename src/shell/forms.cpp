@@ -1,13 +1,18 @@
 #include "shell/forms.h"
 
+#include <string>
+
 #include "runtime/error.h"
 
 namespace shell {
 
 std::shared_ptr<ShellForm> makeForm(std::string_view className, std::string_view library, ObjectArgs& args) {
-  if (!classes().find(className)) return nullptr;
+  const ClassRegistry::Entry* entry = classes().find(className);
+  if (!entry) return nullptr;
+  // A class made by name alone comes from the library that holds it.
+  std::string from = library.empty() ? entry->library : std::string(library);
   try {
-    rt::Value made = vxnewobj(className, library.empty() ? rt::Value() : rt::Value::text(std::string(library)), args);
+    rt::Value made = vxnewobj(className, from.empty() ? rt::Value() : rt::Value::text(from), args);
     if (made.type() != rt::Type::Object) return nullptr;
     return std::dynamic_pointer_cast<ShellForm>(made.asObject());
   } catch (const rt::Error&) {

@@ -398,6 +398,13 @@ rt::Value callMsgsvc(std::vector<rt::CallArg>& args) {
 rt::FunctionRegistrar registrar({
     {"MSGSVC", 0, 4, callMsgsvc},
     {"VXMSGSVC", 0, 3, callMsgsvc},
+    // Lets the platform's services (mail) add the rows of their own messages.
+    {"MSGSVCVERIFY", 3, 4,
+     [](std::vector<rt::CallArg>& a) {
+       auto arg = [&a](size_t i) { return i < a.size() && a[i].value.isText() ? a[i].value.asString() : std::string(); };
+       msgsvcverify(arg(0), arg(1), arg(2), arg(3));
+       return rt::Value::logical(true);
+     }},
     {"NOCONFIG", 0, 1, [](std::vector<rt::CallArg>&) { return rt::Value::logical(true); }},
 });
 }  // namespace

@@ -306,7 +306,7 @@ std::string vxlocfil(std::string_view nameArg, std::string_view extensions, std:
   if (name.find('.') == std::string::npos && text::charCount(ext) == 3) name += "." + ext;
   // Tables inside a database container (database!table) are not kept on this platform.
   if (name.find('!') != std::string::npos) return {};
-  if (auto found = findFile(name)) return std::filesystem::absolute(*found).lexically_normal().string();
+  if (auto found = findAsNamed(name)) return std::filesystem::absolute(*found).lexically_normal().string();
   rt::FileRequest request;
   request.title = std::string(prompt);
   request.fileName = std::filesystem::path(name).filename().string();

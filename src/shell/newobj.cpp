@@ -60,6 +60,13 @@ const ClassRegistry::Entry* ClassRegistry::find(std::string_view className) cons
   return nullptr;
 }
 
+void ClassRegistry::remove(std::string_view className) {
+  std::string key = text::upper(text::trimAll(className));
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                [&](const Entry& e) { return text::upper(e.className) == key; }),
+                 entries_.end());
+}
+
 bool ClassRegistry::holdsLibrary(std::string_view library) const {
   std::string key = libraryKey(library);
   return !key.empty() && std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.library == key; });

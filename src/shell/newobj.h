@@ -29,6 +29,8 @@ class ClassRegistry {
   // A later registration of the same class replaces the earlier one (a site's replacement subclass).
   void add(std::string_view className, std::string_view library, ClassFactory factory);
   const Entry* find(std::string_view className) const;
+  // Takes a class out again (a plug-in that is unloaded).
+  void remove(std::string_view className);
   bool holdsLibrary(std::string_view library) const;
 
  private:

@@ -1,6 +1,7 @@
 #include "shell/openfl.h"
 
 #include "runtime/error.h"
+#include "runtime/functions.h"
 #include "runtime/runtime.h"
 #include "runtime/session/condition.h"
 #include "runtime/session/session.h"
@@ -23,7 +24,9 @@ bool upgradeRunning() {
   return upper(trimAll(batch->get("action").asString())).rfind("UPDATE", 0) == 0;
 }
 
-void show(std::string_view key, std::string values) { msgsvc(rt::Value::text(std::string(key)), rt::Value::text(std::move(values))); }
+void show(std::string_view key, std::string values) {
+  msgsvc(rt::Value::text(std::string(key)), rt::Value::text(std::move(values)));
+}
 
 // The filter of the caller, joined with AND in front of the platform's own condition.
 void narrow(rt::WorkArea& area, std::string_view callerFilter, const std::string& platform) {
@@ -43,6 +46,15 @@ bool openIt(const std::string& file, std::string_view alias, const OpenFlOptions
   return vxnetuse(file, use);
 }
 
+// Asks the application object, when the program has one, to close or reopen its own handles on the system
+// tables. The object model registers these functions when it is loaded.
+void applicationFiles(const char* function) {
+  if (const rt::FunctionInfo* f = rt::functions().find(function)) {
+    std::vector<rt::CallArg> none;
+    f->fn(none);
+  }
+}
+
 void setFilter(rt::WorkArea& area, std::string_view filter) {
   std::string f(trimAll(filter));
   area.setFilter(f.empty() ? rt::Condition{} : rt::Condition::fromText(f));
@@ -50,7 +62,8 @@ void setFilter(rt::WorkArea& area, std::string_view filter) {
 
 }  // namespace
 
-bool vxopenfl(std::string_view name, std::string_view aliasArg, std::string_view path, const OpenFlOptions& o) {
+bool vxopenfl(std::string_view name, std::string_view aliasArg, std::string_view path,
+              const OpenFlOptions& o) {
   rt::Session& s = rt::session();
   std::string alias(trimAll(aliasArg));
   if (rt::WorkArea* open = s.find(alias)) s.close(open->number());
@@ -88,6 +101,7 @@ bool vxopenfl(std::string_view name, std::string_view aliasArg, std::string_view
   } else if (upperAlias == "RPT_RQST" && area.table().fieldIndex("rq_email") < 0) {
     // An older request table gets its three mail columns; without an exclusive open it stays as it is.
     int number = area.number();
+    applicationFiles("VXHIDEFILES");
     s.close(number);
     s.select(number);
     if (openIt(file, alias, o, /*exclusive=*/true)) {
@@ -105,11 +119,14 @@ bool vxopenfl(std::string_view name, std::string_view aliasArg, std::string_view
       s.close(excl.number());
       s.select(number);
     }
-    if (!openIt(file, alias, o, o.exclusive)) {
+    bool reopened = openIt(file, alias, o, o.exclusive);
+    if (reopened) setFilter(s.current(), o.filter);
+    applicationFiles("VXSHOWFILES");
+    if (!reopened) {
       show("Cannot open  %C1%  file!", std::string(name));
       return false;
     }
-    setFilter(s.current(), o.filter);
+    if (rt::WorkArea* again = s.find(alias)) s.select(again->number());
   }
   return true;
 }

@@ -38,7 +38,7 @@ const Setting kSettings[] = {
     {"vx_english", 'L', ".T.", G::RunState},
     {"vx_oemcodepage", 'N', "850", G::RunState},
     {"vx_wincodepage", 'N', "IIF(CPCURRENT() = 0, 1252, CPCURRENT())", G::RunState},
-    {"fen_server", 'L', ".F.", G::RunState},
+    {"fen_server", 'L', "VXSERVER(\"EXIST\")", G::RunState},
     {"vx_server", 'L', ".F.", G::RunState},
     {"vx_servername", 'C', R"~("")~", G::RunState},
     {"vx_serverstatus", 'C', R"~("")~", G::RunState},

@@ -4,6 +4,7 @@
 // columns, and how large it is. The window layer enters a window when it opens and takes it out when it
 // closes; a routine that shows a window of its own does the same.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,13 @@ struct WindowPlace {
 // A component of the runtime: rt::current().get<OpenWindows>().
 class OpenWindows {
  public:
+  // The main screen in character rows and columns, within which windows are placed.
+  int screenRows = 25;
+  int screenCols = 80;
+  // Called when a window has been placed for display (OnWndDisplay); the program may hang its own
+  // procedure here, and does nothing by default.
+  std::function<void(const std::string&)> onDisplay;
+
   // Enters a window (one of the same name, in any letter case, is replaced).
   void open(WindowPlace place);
   void close(std::string_view name);

@@ -2,12 +2,14 @@
 // Small tables for the object model's tests: a temporary folder, tables made from the system tables'
 // descriptions or from a field list, and rows appended by field name.
 
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../shell/tempdir.h"
+#include "runtime/index/indexes.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "runtime/table/dbf.h"
@@ -54,6 +56,52 @@ inline rt::WorkArea& makeTable(const std::string& path, const std::string& alias
   area.goTop();
   return area;
 }
+
+// Builds the structural index of a closed table file from a description's tags.
+inline void writeTags(const std::string& path, const systables::TableDef& def) {
+  rt::Session& s = rt::session();
+  int former = s.selected();
+  rt::UseOptions o;
+  o.exclusive = true;
+  o.area = 0;
+  rt::WorkArea& area = s.use(path, o);
+  for (const systables::TagDef& tag : def.tags) {
+    rt::IndexOnOptions io;
+    io.tag = std::string(tag.name);
+    io.forExpr = std::string(tag.forExpr);
+    rt::indexOn(area, std::string(tag.key), io);
+  }
+  s.close(area.number());
+  s.select(former);
+}
+
+// A closed system table file of a description's structure, with rows, and its index when `indexed`.
+inline void makeSystemTable(const std::string& path, const systables::TableDef& def,
+                            const std::vector<Row>& rows, bool indexed = false) {
+  rt::Session& s = rt::session();
+  int former = s.selected();
+  rt::WorkArea& area = makeTable(path, "_FIXTURE", fieldsOf(def), rows);
+  s.close(area.number());
+  s.select(former);
+  if (indexed) writeTags(path, def);
+}
+
+// Makes a folder the working folder while it lives.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::string& folder) : former_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~WorkingFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(former_, ec);
+  }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path former_;
+};
 
 inline rt::Value text(const char* s) {
   return rt::Value::text(s);

@@ -172,6 +172,13 @@ TEST_F(CollectionTest, FirstAndNextSelectTheRowOfTheRecordReached) {
   for (int r = coll->First(); r == 0 && !coll->Eof(); r = coll->Next())
     walked.push_back(coll->SelectedItem() ? code(coll->SelectedItem()) : "-");
   EXPECT_EQ(walked, (std::vector<std::string>{"AAA", "ABC", "-", "DDD", "GGG"}));
+
+  // Under the table's own filter, while the caller's work area is the selected one.
+  rt::session().find("ITEMS")->setFilter(rt::Condition::fromText("kind = 'plain'"));
+  walked.clear();
+  for (int r = coll->First(); r == 0 && !coll->Eof(); r = coll->Next())
+    walked.push_back(coll->SelectedItem() ? code(coll->SelectedItem()) : "-");
+  EXPECT_EQ(walked, (std::vector<std::string>{"AAA", "-", "DDD", "GGG"}));
   EXPECT_EQ(coll->Next(), -1);
   EXPECT_EQ(coll->GetIndex(), 0u);
   EXPECT_EQ(rt::session().selected(), caller);

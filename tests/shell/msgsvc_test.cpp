@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sendmail.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "runtime/script/scriptstate.h"
@@ -153,6 +154,18 @@ TEST_F(MsgsvcTest, MsgsvcverifyAddsOnlyMissingRows) {
   a.goTo(3);
   EXPECT_EQ(col("cguivisual"), "qmark.bmp");
   EXPECT_EQ(col("crettype"), "L");
+}
+
+TEST_F(MsgsvcTest, ThePlatformsMailSaysWhyThroughTheMessageTable) {
+  messages({});
+  EXPECT_FALSE(plat::vxsendemail(dir.file("none.pdf"), "anna@example.test"));
+  EXPECT_EQ(keys(), (std::vector<std::string>{"The mail was not sent"}));
+  EXPECT_EQ(lastMessage(), "The mail was not sent: The file " + dir.file("none.pdf") + " cannot be read to attach it");
+  // A site that rewords the row sees its own text.
+  rt::session().close(rt::session().byAlias("VXMSGSVC").number());
+  messages({{"The mail was not sent", "OK", "Mail failed (%C%)", "", "", ""}});
+  plat::vxsendemail(dir.file("none.pdf"), "anna@example.test");
+  EXPECT_EQ(lastMessage(), "Mail failed (The file " + dir.file("none.pdf") + " cannot be read to attach it)");
 }
 
 TEST_F(MsgsvcTest, ProgressCallsAndWorkingWindows) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "runtime/error.h"
+#include "runtime/filecase.h"
 #include "runtime/functions.h"
 #include "runtime/runtime.h"
 #include "runtime/xml/cursorxml.h"
@@ -52,7 +53,7 @@ Value cursorToXmlFn(Args& a) {
   opt.maxRows = records > 0 ? records : -1;
   std::string xml = cursorToXml(*rs, alias, opt);
   if (flags & kToFile) {
-    std::ofstream f(output, std::ios::binary | std::ios::trunc);
+    std::ofstream f(resolveFileCase(output), std::ios::binary | std::ios::trunc);
     if (!f || !(f << xml)) throw Error(err::AccessDenied);
   } else {
     current().names().assign(output, Value::text(std::move(xml)));
@@ -68,7 +69,7 @@ Value xmlToCursorFn(Args& a) {
   long long flags = numberArg(a, 2, 0);
   std::string xml = source;
   if (flags & kToFile) {
-    std::ifstream f(source, std::ios::binary);
+    std::ifstream f(resolveFileCase(source), std::ios::binary);
     if (!f) throw Error(err::FileNotFound, source);
     std::ostringstream ss;
     ss << f.rdbuf();

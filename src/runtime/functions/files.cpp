@@ -9,6 +9,7 @@
 
 #include "runtime/expr/callhelpers.h"
 #include "runtime/expr/chars.h"
+#include "runtime/filecase.h"
 #include "runtime/names/names.h"
 #include "runtime/value/date.h"
 
@@ -119,6 +120,11 @@ Value fnFile(Args& a) {
   std::string name(chars::trim(args::text(a, 0)));
   if (name.empty()) return Value::logical(false);
   std::error_code ec;
+  try {
+    name = resolveFileCase(name);
+  } catch (const Error&) {
+    return Value::logical(true);  // several files have the name in some letter case
+  }
   return Value::logical(fs::is_regular_file(fs::path(name), ec));
 }
 

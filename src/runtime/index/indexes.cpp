@@ -1,6 +1,7 @@
 #include "runtime/index/indexes.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "runtime/error.h"
 #include "runtime/index/tableindexes.h"
@@ -96,6 +97,19 @@ void indexOn(WorkArea& area, const std::string& keyExpr, const IndexOnOptions& o
 void openIndex(WorkArea& area, const std::string& path) {
   Table& t = area.table();
   TableIndexes::of(t).openFile(path, false);
+}
+
+void closeIndexes(WorkArea& area) {
+  TableIndexes* ix = TableIndexes::find(area.table());
+  if (!ix) return;
+  CdxOrder* current = areaOrder(area);
+  std::vector<IndexFile*> others;
+  for (const auto& f : ix->files())
+    if (!f->structural) others.push_back(f.get());
+  for (IndexFile* f : others) {
+    if (current && current->file() == f) area.setOrder({});
+    ix->closeFile(*f);
+  }
 }
 
 void setOrder(WorkArea& area, std::string_view tag, OrderDirection direction) {

@@ -47,6 +47,9 @@ void indexOn(WorkArea& area, const std::string& keyExpr, const IndexOnOptions& o
 // SET INDEX TO file ADDITIVE: opens another index file of the table (error 1 when it is missing, 114 when
 // damaged).
 void openIndex(WorkArea& area, const std::string& path);
+// SET INDEX TO: closes the table's index files other than its structural one; the area's order goes back
+// to record order when it was one of their tags.
+void closeIndexes(WorkArea& area);
 // SET ORDER TO tag [ASCENDING | DESCENDING] (empty: record-number order); error 1683 when the table has no
 // such tag. Without a direction the tag is walked in the direction it was built in; with one, in that
 // direction (a tag built ascending is read backwards for DESCENDING, and the other way round).

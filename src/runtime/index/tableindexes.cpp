@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "runtime/error.h"
+#include "runtime/filecase.h"
 #include "runtime/index/indexes.h"
 #include "runtime/names/names.h"
 #include "runtime/runtime.h"
@@ -287,8 +288,9 @@ std::string TableIndexes::structuralPath() {
   std::filesystem::path lower = p, upper = p;
   lower.replace_extension(".cdx");
   upper.replace_extension(".CDX");
-  if (!std::filesystem::exists(lower) && std::filesystem::exists(upper)) return upper.string();
-  return lower.string();
+  if (std::filesystem::exists(lower)) return lower.string();
+  if (std::filesystem::exists(upper)) return upper.string();
+  return resolveCompanionCase(table_.path(), lower.string());
 }
 
 IndexFile& TableIndexes::openFile(const std::string& path, bool structural) {
@@ -431,13 +433,17 @@ CdxTag& TableIndexes::build(IndexFile& file, const CdxTagInfo& info, CdxOrder* o
   return tag;
 }
 
-void TableIndexes::removeFile(IndexFile& file) {
+void TableIndexes::closeFile(IndexFile& file) {
   for (auto& o : orders_)
     if (o->file() == &file) o->drop();
-  std::string path = file.path;
-  bool structural = file.structural;
   files_.erase(std::remove_if(files_.begin(), files_.end(), [&](const auto& f) { return f.get() == &file; }),
                files_.end());
+}
+
+void TableIndexes::removeFile(IndexFile& file) {
+  std::string path = file.path;
+  bool structural = file.structural;
+  closeFile(file);
   std::error_code ec;
   std::filesystem::remove(path, ec);
   if (structural && !table_.isCursor()) table_.setStructuralIndex(false);

@@ -111,6 +111,8 @@ class TableIndexes final : public TableObserver {
   void sync(IndexFile& file, bool lockHeld = false);
   // Builds a tag from the records as they are now.
   CdxTag& build(IndexFile& file, const CdxTagInfo& info, CdxOrder* order);
+  // Closes a file with its tags (their orders are dropped); removeFile deletes it as well.
+  void closeFile(IndexFile& file);
   void removeFile(IndexFile& file);
   void rewriteFile(IndexFile& file);
 

@@ -427,6 +427,7 @@ void Interp::set(const Stmt& s) {
     return;
   }
   if (first == "ORDER") return setOrderCommand(afterWord(words));
+  if (first == "INDEX") return setIndexCommand(afterWord(words));
   applySet(rt_.sets(), words);
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "runtime/filecase.h"
 #include "runtime/names/names.h"
 #include "runtime/runtime.h"
 #include "runtime/script/lines.h"
@@ -39,34 +40,22 @@ std::string routineName(std::string_view name) {
   return n;
 }
 
-namespace {
-
-// A file in `folder` whose name is `name` in any letter case; empty when there is none.
-std::string findInFolder(const fs::path& folder, const std::string& name) {
-  std::error_code ec;
-  fs::path exact = folder / name;
-  if (fs::is_regular_file(exact, ec)) return exact.string();
-  std::string want = script::upper(name);
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (script::upper(it->path().filename().string()) == want && it->is_regular_file(ec))
-      return it->path().string();
-  }
-  return {};
-}
-
-}  // namespace
-
 std::string ScriptState::findProgram(std::string_view name) const {
   std::string n = script::trim(name);
   if (n.empty()) return {};
   std::replace(n.begin(), n.end(), '\\', '/');  // programs\vxbldchart names a folder here too
+  // The file in any letter case (error 3004 when several differ only in case and none is spelled as
+  // given); a relative name, with or without folders, is looked for under each program folder in turn.
+  auto find = [](const fs::path& p) {
+    std::error_code ec;
+    std::string path = resolveFileCase(p.string(), ".prg");
+    return fs::is_regular_file(path, ec) ? path : std::string();
+  };
   fs::path p(n);
-  if (!p.has_extension()) p += ".prg";
-  if (p.is_absolute()) return findInFolder(p.parent_path(), p.filename().string());
-  // A relative name, with or without folders, is looked for under each program folder in turn.
+  if (p.is_absolute()) return find(p);
   std::vector<std::string> folders = programPath.empty() ? std::vector<std::string>{"."} : programPath;
   for (const auto& folder : folders) {
-    std::string found = findInFolder(fs::path(folder) / p.parent_path(), p.filename().string());
+    std::string found = find(fs::path(folder) / p);
     if (!found.empty()) return found;
   }
   return {};

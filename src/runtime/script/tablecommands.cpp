@@ -4,9 +4,11 @@
 #include "runtime/script/tablecommands.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "runtime/error.h"
 #include "runtime/expr/expr.h"
+#include "runtime/filecase.h"
 #include "runtime/index/indexes.h"
 #include "runtime/script/lines.h"
 #include "runtime/script/program.h"
@@ -42,6 +44,31 @@ WorkArea& areaOf(const std::string& in) {
   }
   if (std::isdigit(static_cast<unsigned char>(in[0]))) return s.area(std::stoi(in));
   return s.byAlias(in);
+}
+
+// The tag an order clause names: [TAG] name, n (its position, as TAG() counts), or either as an
+// expression in parentheses; empty for record order (0 or nothing). Error 1683 for a position past the
+// last tag, 9 for an expression that gives neither a number nor a text.
+std::string tagNamed(WorkArea& a, const std::string& text) {
+  std::string t = trim(text);
+  if (upper(firstWord(t)) == "TAG") t = afterWord(t);
+  if (t.empty()) return {};
+  if (t[0] != '(' && !std::isdigit(static_cast<unsigned char>(t[0]))) return t;
+  Value v = Expr::compile(t).eval();
+  if (v.isText() && !v.isNull()) return trim(v.asString());
+  if (!v.isNumeric() || v.isNull()) throw Error(err::DataTypeMismatch);
+  double n = std::floor(v.asNumber());
+  auto tags = tagInfos(a.table());
+  if (n < 0 || n > static_cast<double>(tags.size())) throw Error(err::TagNotFound);
+  return n == 0 ? std::string() : tags[static_cast<size_t>(n) - 1].name;
+}
+
+// The text of an ORDER clause, also when it was cut at its TAG word (ORDER TAG name).
+std::string orderText(const std::vector<Clause>& clauses) {
+  std::string order;
+  for (const auto& c : clauses)
+    if ((c.key == "ORDER" || c.key == "TAG") && !c.text.empty()) order = c.text;
+  return order;
 }
 
 // Which records a command visits, from its scope and FOR/WHILE clauses. Without any, the current record.
@@ -111,17 +138,20 @@ void useCommand(const std::string& rest) {
       splitClauses(rest, {"IN", "ALIAS", "EXCLUSIVE", "SHARED", "AGAIN", "ORDER", "NOUPDATE", "TAG"});
   Session& s = session();
   UseOptions opt;
-  std::string file = nameOf(clauses[0].text), order, in;
+  std::string file = nameOf(clauses[0].text), order = orderText(clauses), in;
   for (const auto& c : clauses) {
     if (c.key == "IN") in = c.text;
     if (c.key == "ALIAS") opt.alias = nameOf(c.text);
     if (c.key == "EXCLUSIVE") opt.exclusive = true;
     if (c.key == "AGAIN") opt.again = true;
     if (c.key == "NOUPDATE") opt.readOnly = true;
-    if (c.key == "ORDER") order = upper(firstWord(c.text)) == "TAG" ? afterWord(c.text) : c.text;
   }
   // IN 0: the lowest free area.
-  bool free = !in.empty() && std::isdigit(static_cast<unsigned char>(in[0])) && std::stoi(in) == 0;
+  bool free = false;
+  if (!in.empty() && (in[0] == '(' || std::isdigit(static_cast<unsigned char>(in[0])))) {
+    Value v = Expr::compile(in).eval();
+    free = v.isNumeric() && !v.isNull() && v.asNumber() == 0;
+  }
   int number = free ? s.nextFree() : in.empty() ? s.selected() : areaOf(in).number();
   if (file.empty()) {
     s.close(number);  // USE alone closes the area
@@ -129,7 +159,7 @@ void useCommand(const std::string& rest) {
   }
   opt.area = number;
   WorkArea& a = s.use(file, opt);
-  if (!order.empty()) a.setOrder(nameOf(order));
+  if (!order.empty()) setOrder(a, tagNamed(a, order));
 }
 
 void goCommand(const std::string& rest) {
@@ -216,7 +246,7 @@ void deleteTagCommand(const std::string& names) {
   }
   std::vector<std::string> tags = splitCommas(names);
   if (tags.empty() || trim(names).empty()) throw Error(err::Syntax);
-  for (const std::string& tag : tags) deleteTag(a, trim(tag));
+  for (const std::string& tag : tags) deleteTag(a, nameOf(trim(tag)));
 }
 
 void deleteCommand(const std::string& rest) {
@@ -244,13 +274,9 @@ void seekCommand(const std::string& rest) {
   if (clauses[0].text.empty()) throw Error(err::Syntax);
   Value key = Expr::compile(clauses[0].text).eval();
   WorkArea* a = &session().current();
-  std::string order;
-  for (const auto& c : clauses) {
+  for (const auto& c : clauses)
     if (c.key == "IN") a = &areaOf(c.text);
-    if (c.key == "ORDER" || c.key == "TAG")
-      order = upper(firstWord(c.text)) == "TAG" ? afterWord(c.text) : c.text;
-  }
-  if (!order.empty()) a->setOrder(nameOf(order));
+  if (std::string order = orderText(clauses); !order.empty()) setOrder(*a, tagNamed(*a, order));
   // SET EXACT and SET NEAR decide the match and where a miss leaves the pointer; FOUND() tells.
   rt::seek(*a, key);
 }
@@ -287,27 +313,62 @@ std::string nameOf(const std::string& text) {
   return text;
 }
 
-// SET ORDER TO [[TAG] name | n] [IN alias]: the nth tag counts as TAG() does; 0 or nothing is record order.
-void setOrderCommand(const std::string& rest) {
-  std::string text = rest;
-  if (upper(firstWord(text)) == "TO") text = afterWord(text);
-  auto clauses = splitClauses(text, {"TAG", "IN", "ASCENDING", "DESCENDING", "OF"});
+namespace {
+
+// The order part of SET ORDER and SET INDEX: [TAG] name | n | (expression) [OF file] [ASCENDING |
+// DESCENDING], in the area an IN clause names.
+void applyOrder(const std::vector<Clause>& clauses, bool orderKeyword) {
   WorkArea* a = &session().current();
   std::string tag;
+  bool named = !orderKeyword;  // SET INDEX without ORDER leaves the order as it is
   OrderDirection direction = OrderDirection::AsBuilt;
   for (const auto& c : clauses) {
     if (c.key == "IN") a = &areaOf(c.text);
-    if ((c.key.empty() || c.key == "TAG") && !c.text.empty()) tag = c.text;
+    if (c.key == "ORDER" || c.key == "TAG") named = true;
+    if (((c.key.empty() && !orderKeyword) || c.key == "ORDER" || c.key == "TAG") && !c.text.empty())
+      tag = c.text;
     if (c.key == "ASCENDING") direction = OrderDirection::Ascending;
     if (c.key == "DESCENDING") direction = OrderDirection::Descending;
   }
-  if (!tag.empty() && std::isdigit(static_cast<unsigned char>(tag[0]))) {
-    size_t n = static_cast<size_t>(whole(tag));
-    auto tags = tagInfos(a->table());
-    if (n > tags.size()) throw Error(err::TagNotFound);
-    tag = n == 0 ? std::string() : tags[n - 1].name;
+  if (named) setOrder(*a, tagNamed(*a, tag), direction);
+}
+
+}  // namespace
+
+// SET ORDER TO [[TAG] name | n | (expression)] [OF file] [ASCENDING | DESCENDING] [IN alias]: the nth
+// tag counts as TAG() does; 0 or nothing is record order.
+void setOrderCommand(const std::string& rest) {
+  std::string text = rest;
+  if (upper(firstWord(text)) == "TO") text = afterWord(text);
+  applyOrder(splitClauses(text, {"TAG", "IN", "ASCENDING", "DESCENDING", "OF"}), false);
+}
+
+// SET INDEX TO [file [, file ...]] [ORDER [TAG] name | n] [ASCENDING | DESCENDING] [ADDITIVE]
+// [IN alias]: opens index files of the table beside its structural one (a name without an extension is
+// a .cdx file; its letter case does not matter). Without ADDITIVE the ones open before are closed first;
+// SET INDEX TO alone closes them all.
+void setIndexCommand(const std::string& rest) {
+  std::string text = rest;
+  if (upper(firstWord(text)) == "TO") text = afterWord(text);
+  auto clauses = splitClauses(text, {"ORDER", "TAG", "IN", "ASCENDING", "DESCENDING", "OF", "ADDITIVE"});
+  WorkArea* a = &session().current();
+  bool additive = false;
+  for (const auto& c : clauses) {
+    if (c.key == "IN") a = &areaOf(c.text);
+    if (c.key == "ADDITIVE") additive = true;
   }
-  setOrder(*a, nameOf(tag), direction);
+  a->table();  // error 52 on an empty area
+  std::vector<std::string> files;
+  for (const std::string& part : splitCommas(clauses[0].text)) {
+    std::string name = nameOf(trim(part));
+    if (name.empty()) throw Error(err::Syntax);
+    files.push_back(std::filesystem::absolute(resolveFileCase(name, ".cdx")).lexically_normal().string());
+  }
+  for (const std::string& f : files)
+    if (!std::filesystem::exists(f)) throw Error(err::FileNotFound, f);
+  if (!additive) closeIndexes(*a);
+  for (const std::string& f : files) openIndex(*a, f);
+  applyOrder(clauses, true);
 }
 
 void tableCommand(const std::string& word, const std::string& rest) {

@@ -15,8 +15,9 @@ struct Stmt;
 std::string nameOf(const std::string& text);
 // Runs one table command: `word` is the command (SELECT, USE, ...), `rest` the text after it.
 void tableCommand(const std::string& word, const std::string& rest);
-// SET ORDER: `rest` is the text after ORDER.
+// SET ORDER and SET INDEX: `rest` is the text after ORDER or INDEX.
 void setOrderCommand(const std::string& rest);
+void setIndexCommand(const std::string& rest);
 // One step of SCAN [FOR cond] [WHILE cond]: false when the loop ends. `state` is the loop's own.
 bool scanStep(const Stmt& scan, size_t& state, bool first);
 

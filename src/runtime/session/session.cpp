@@ -5,6 +5,7 @@
 
 #include "runtime/error.h"
 #include "runtime/fields.h"
+#include "runtime/filecase.h"
 #include "runtime/runtime.h"
 #include "runtime/table/cursor.h"
 
@@ -487,8 +488,7 @@ WorkArea& Session::use(const std::string& path, UseOptions options) {
   int n = options.area < 0 ? selected_ : options.area == 0 ? nextFree() : options.area;
   WorkArea& a = area(n);
   std::string full = std::filesystem::absolute(path).lexically_normal().string();
-  std::string file = full;
-  if (!std::filesystem::path(file).has_extension()) file += ".dbf";
+  std::string file = resolveFileCase(full, ".dbf");
   std::string alias = options.alias.empty() ? std::filesystem::path(file).stem().string() : options.alias;
   std::string ualias = upper(alias);
   if (!options.alias.empty()) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "runtime/error.h"
+#include "runtime/filecase.h"
 #include "runtime/runtime.h"
 
 namespace rt {
@@ -125,7 +126,7 @@ std::vector<FieldDef> fieldsFromStructure(Table& s) {
 WorkArea& createFrom(Session& s, const std::string& path, const std::string& structurePath, CreateOptions options) {
   std::vector<FieldDef> fields;
   {
-    auto st = Table::open(structurePath, {.exclusive = false, .readOnly = true});
+    auto st = Table::open(resolveFileCase(structurePath), {.exclusive = false, .readOnly = true});
     fields = fieldsFromStructure(*st);
   }
   std::string file = std::filesystem::path(path).has_extension() ? path : path + ".dbf";

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "runtime/error.h"
+#include "runtime/filecase.h"
 #include "runtime/runtime.h"
 #include "runtime/value/date.h"
 
@@ -168,7 +169,14 @@ std::vector<std::string> splitDelimited(const std::string& line, char quote, cha
   return out;
 }
 
+SpreadsheetWriter& spreadsheetWriter() {
+  static SpreadsheetWriter writer;
+  return writer;
+}
+
 }  // namespace
+
+void setSpreadsheetWriter(SpreadsheetWriter writer) { spreadsheetWriter() = std::move(writer); }
 
 Value convertForField(const FieldDef& f, const Value& v) {
   if (v.isNull()) return f.nullable ? v : Value::emptyOf(v.type());
@@ -207,9 +215,14 @@ Value convertForField(const FieldDef& f, const Value& v) {
 
 uint32_t copyTo(WorkArea& a, const std::string& name, const TransferOptions& o) {
   Table& src = a.table();
+  if (o.type == FileType::Xls || o.type == FileType::Xl5) {
+    if (!spreadsheetWriter()) throw Error(err::NotAvailable);
+    return spreadsheetWriter()(a, std::filesystem::path(name).has_extension() ? name : name + ".xlsx", o);
+  }
   bool text = o.type == FileType::Sdf || o.type == FileType::Delimited;
   // A name without an extension gets the one of its type.
-  std::string path = std::filesystem::path(name).has_extension() ? name : name + (text ? ".txt" : ".dbf");
+  // A target that exists in another letter case is written over, not doubled.
+  std::string path = resolveFileCase(name, text ? ".txt" : ".dbf");
   auto cols = chosen(a, o.fields, !text);
   uint32_t written = 0;
   if (!text) {
@@ -266,9 +279,10 @@ uint32_t copyTo(WorkArea& a, const std::string& name, const TransferOptions& o) 
 uint32_t appendFrom(WorkArea& a, const std::string& path, const TransferOptions& o) {
   Table& dst = a.table();
   if (dst.readOnly()) throw Error(err::ReadOnly, a.alias());
+  if (o.type == FileType::Xls || o.type == FileType::Xl5) throw Error(err::NotAvailable);  // workbooks are not read
   uint32_t added = 0;
   if (o.type == FileType::Dbf || o.type == FileType::Older) {
-    std::string file = std::filesystem::path(path).has_extension() ? path : path + ".dbf";
+    std::string file = resolveFileCase(path, ".dbf");
     auto src = Table::open(file, {.exclusive = false, .readOnly = true});
     auto cols = chosen(a, o.fields, true);
     std::vector<std::pair<int, int>> pairs;
@@ -289,7 +303,7 @@ uint32_t appendFrom(WorkArea& a, const std::string& path, const TransferOptions&
       ++added;
     }
   } else {
-    std::string file = std::filesystem::path(path).has_extension() ? path : path + ".txt";
+    std::string file = resolveFileCase(path, ".txt");
     std::ifstream f(file, std::ios::binary);
     if (!f) throw Error(err::FileNotFound, file);
     auto cols = chosen(a, o.fields, false);

@@ -1,7 +1,8 @@
 #pragma once
 // COPY TO and APPEND FROM: between a work area and another table (the current format or the older 2.x
-// one), fixed-width text (SDF), delimited text, or an array.
+// one), fixed-width text (SDF), delimited text, or an array; COPY TO also writes spreadsheet workbooks.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,8 @@
 
 namespace rt {
 
-enum class FileType { Dbf, Older, Sdf, Delimited };
+// Xls and Xl5 (TYPE XLS, TYPE XL5) are COPY TO only: both write a spreadsheet workbook.
+enum class FileType { Dbf, Older, Sdf, Delimited, Xls, Xl5 };
 
 struct TransferOptions {
   FileType type = FileType::Dbf;
@@ -34,6 +36,11 @@ bool copyToArray(WorkArea& a, Array& out, const std::vector<std::string>& fields
                  RecordScope scope = RecordScope::all());
 // APPEND FROM ARRAY: one record per row, columns filling the non-memo fields in order.
 uint32_t appendFromArray(WorkArea& a, const Array& rows, const std::vector<std::string>& fields = {});
+
+// The spreadsheet workbooks of COPY TO are written by the platform layer, above the run time: it registers
+// its writer here when it is loaded. Without one, TYPE XLS and XL5 are not available (error 1999).
+using SpreadsheetWriter = std::function<uint32_t(WorkArea& area, const std::string& path, const TransferOptions& options)>;
+void setSpreadsheetWriter(SpreadsheetWriter writer);
 
 // A value made to fit a field of another type, as APPEND FROM converts between tables.
 Value convertForField(const FieldDef& f, const Value& v);

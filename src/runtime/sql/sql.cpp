@@ -4,6 +4,7 @@
 
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
+#include "runtime/filecase.h"
 #include "runtime/names/names.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -130,8 +131,7 @@ void deliver(const Select& s, const ResultSet& rs) {
       break;
     }
     case IntoKind::Table: {
-      std::string file = s.intoName;
-      if (!std::filesystem::path(file).has_extension()) file += ".dbf";
+      std::string file = resolveFileCase(s.intoName, ".dbf");  // one in another letter case is replaced
       std::string full = std::filesystem::absolute(file).lexically_normal().string();
       for (const auto& [n, a] : session.areas())
         if (a->used() && a->table().path() == full) {
@@ -157,8 +157,7 @@ void deliver(const Select& s, const ResultSet& rs) {
 WorkArea& target(const std::string& name) {
   Session& s = session();
   if (WorkArea* a = s.find(name)) return *a;
-  std::string file = name;
-  if (!std::filesystem::path(file).has_extension()) file += ".dbf";
+  std::string file = resolveFileCase(name, ".dbf");
   if (!std::filesystem::exists(file)) throw Error(err::FileNotFound, file);
   UseOptions o;
   o.area = 0;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "runtime/error.h"
+#include "runtime/filecase.h"
 #include "runtime/runtime.h"
 
 namespace rt {
@@ -309,7 +310,7 @@ void Table::parseHeader(const std::string& shownName) {
   bool memoFields = std::any_of(fields_.begin(), fields_.end(), [](const FieldDef& f) { return f.type == 'M' || f.type == 'G'; });
   if (memoFields) {
     bool dbt = version_ == DbfVersion::Dbase3Memo;
-    memoPath_ = cursor_ ? std::string() : memoPathFor(path_, dbt);
+    memoPath_ = cursor_ ? std::string() : resolveCompanionCase(path_, memoPathFor(path_, dbt));
     if (!cursor_) {
       std::unique_ptr<FileStore> m;
       try {

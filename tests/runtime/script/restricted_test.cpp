@@ -29,12 +29,7 @@ class RestrictedDo : public ScriptTest {
                      }});
   }
   int errorOf(const std::string& text) {
-    try {
-      runRestricted(text);
-    } catch (const Error& e) {
-      return e.number();
-    }
-    return 0;
+    return testing::errorNumber([&] { runRestricted(text); });
   }
 };
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/error.h"
 #include "runtime/expr/format.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
@@ -39,6 +40,18 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// The number of the error `run` raises (its message to `message`), 0 when it raises none.
+template <class F>
+int errorNumber(F&& run, std::string* message = nullptr) {
+  try {
+    run();
+  } catch (const Error& e) {
+    if (message) *message = e.message();
+    return e.number();
+  }
+  return 0;
+}
 
 class ScriptTest : public ::testing::Test {
  protected:

@@ -148,6 +148,83 @@ TEST_F(TableScriptTest, SetOrderDescendingOrAscendingWalksATagFromEitherEnd) {
   EXPECT_EQ(value("forward"), "2") << "SET ORDER without a direction walks the tag as built again";
 }
 
+class NameExpressions : public TableScriptTest {
+ protected:
+  NameExpressions() {
+    // Records: 1 Ann 30, 2 Bob 17, 3 Cy 45, 4 Ann 50; three tags, one with a FOR condition.
+    execScript(
+        "APPEND BLANK\nREPLACE name WITH 'Ann', age WITH 50\n"
+        "INDEX ON UPPER(name) TAG uname\n"
+        "INDEX ON age TAG age DESCENDING\n"
+        "INDEX ON name + STR(age, 3) TAG both FOR age > 18\n"
+        "SET ORDER TO\n");
+  }
+  // The records a SCAN visits after `command`, and the order it leaves.
+  std::string walk(const std::string& command) {
+    execScript("SET ORDER TO\n" + command +
+               "\nseen = ''\nSCAN\n  seen = seen + STR(RECNO(), 1)\nENDSCAN\nseen = seen + '/' + ORDER()\n");
+    return value("seen");
+  }
+  int errorOf(const std::string& text) {
+    return testing::errorNumber([&] { execScript(text); });
+  }
+};
+
+TEST_F(NameExpressions, SetOrderToAnExpressionSelectsATagByPositionOrName) {
+  struct Case {
+    const char* command;
+    const char* same;  // the command with the tag written out
+  };
+  const Case cases[] = {
+      {"SET ORDER TO (1)", "SET ORDER TO TAG uname"},
+      {"SET ORDER TO (2)", "SET ORDER TO TAG age"},
+      {"SET ORDER TO (3)", "SET ORDER TO TAG both"},
+      {"n = 1 + 1\nSET ORDER TO (n)", "SET ORDER TO 2"},
+      {"lcName = 'both'\nSET ORDER TO (lcName)", "SET ORDER TO TAG both"},
+      {"lcName = 'Age '\nSET ORDER TO TAG (lcName) ASCENDING", "SET ORDER TO TAG age ASCENDING"},
+      {"SET ORDER TO (1) DESCENDING", "SET ORDER TO TAG uname DESCENDING"},
+      {"lcFile = DBF()\nUSE (lcFile) ORDER (2)", "USE (DBF()) ORDER TAG age"},
+      {"USE (DBF()) ORDER TAG both", "SET ORDER TO 3"},
+      {"SEEK 'CY' ORDER (1)", "SET ORDER TO uname"},
+      {"lcIndex = FORCEEXT(DBF(), '')\nSET INDEX TO (lcIndex) ORDER (3)", "SET ORDER TO both"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::string expected = walk(c.same);
+    EXPECT_EQ(walk(c.command), expected);
+    EXPECT_NE(expected.substr(0, 5), "1234/") << "the case shows an order";
+  }
+  EXPECT_EQ(walk("SET ORDER TO TAG age\nSET ORDER TO (0)"), "1234/");
+  for (auto [text, number] : {std::pair{"SET ORDER TO (99)", err::TagNotFound},
+                              {"SET ORDER TO 99", err::TagNotFound},
+                              {"SET ORDER TO (-1)", err::TagNotFound},
+                              {"SET ORDER TO ('nosuch')", err::TagNotFound},
+                              {"SET ORDER TO (.T.)", err::DataTypeMismatch},
+                              {"SET ORDER TO (.NULL.)", err::DataTypeMismatch},
+                              {"USE (DBF()) ORDER (7)", err::TagNotFound}}) {
+    EXPECT_EQ(errorOf(text), number) << text;
+  }
+}
+
+TEST_F(NameExpressions, CommandsTakeNamesAndNumbersInParentheses) {
+  session().createCursor("other", {FieldDef{"N", 'N', 3, 0}});
+  execScript(
+      "lcAlias = 'people'\nlnRec = 3\nlcTag = 'uname'\n"
+      "SELECT (lcAlias)\nsel = ALIAS()\n"
+      "GO (lnRec)\nat = RECNO()\n"
+      "SELECT other\nSKIP (-1) IN (lcAlias)\nback = RECNO('people')\n"
+      "USE (DBF('people')) AGAIN ALIAS (lcAlias + '2') IN (0)\nagain = USED('people2')\n"
+      "SELECT (SELECT('people'))\n"
+      "DELETE TAG (lcTag)\ntags = TAGCOUNT()\n"
+      "INDEX ON age TAG (lcTag + 'x')\nnewtag = ORDER()\n");
+  EXPECT_EQ(value("sel"), "PEOPLE");
+  EXPECT_EQ(value("at"), "3");
+  EXPECT_EQ(value("back"), "2");
+  EXPECT_EQ(value("again"), ".T.");
+  EXPECT_EQ(value("tags"), "2");
+  EXPECT_EQ(value("newtag"), "UNAMEX");
+}
+
 TEST_F(TableScriptTest, ScanVisitsTheMatchingRecordsInItsOwnArea) {
   session().createCursor("other", {FieldDef{"N", 'N', 3, 0}});
   execScript(

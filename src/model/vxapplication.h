@@ -1,0 +1,127 @@
+#pragma once
+// vxapplication: the application object, one per run. Windows and objects reach the current preference
+// set's tables through it, opened a second time under the object model's own aliases (`_VXREQS`,
+// `_VXITEMS`, `_VXJOINS`, `_VXSTYLES`, `_VXGRPS`, `_VXPREFS`, `QUERYLOG`, `VXSYSOBJ`, `VXQUEUE`, `LABELS`),
+// and its collections over them. It holds the four file settings that locate its files (the location
+// folder, the preference-set table, the configuration program, the application file), and repairs the
+// indexes of a table that fails to open with an index error.
+//
+// Every operation that returns a code returns 0 or a code of model/codes.h; errorinfo gives the text.
+// Properties are reached by name (`loVX.cVXLocation`, `loVX.Preferences`), as are the operations.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/object.h"
+#include "runtime/value/array.h"
+
+namespace rt {
+class Runtime;
+}
+
+namespace model {
+
+class vopreferences;
+struct FileKind;
+
+// A table whose index the repair must rebuild: its file and the kind it was opened as.
+struct IndexRepair {
+  std::string file;
+  std::string kind;
+};
+
+class vxapplication : public DynamicObject, public std::enable_shared_from_this<vxapplication> {
+ public:
+  vxapplication();
+  ~vxapplication() override;
+  std::string className() const override { return "vxapplication"; }
+
+  // Turns on shared opens and hidden deleted rows for the run, takes the location, makes the
+  // preference-set collection and (unless noLoad) loads the preference set.
+  void Init(std::string_view location = {}, bool noLoad = false);
+  // Drops the collections and closes the set's tables, the preference-set table, the query log and the
+  // user table. `release` does the same on demand; Destroy also runs when the object goes.
+  void Destroy();
+  void release() { Destroy(); }
+
+  // File settings. The location must hold "VXPREFER.DBF" (0, else -4001 and an empty location).
+  int setvxlocation(std::string_view folder);
+  int setlocation(std::string_view folder) { return setvxlocation(folder); }
+  std::string getvxlocation() const { return text("cVXLocation"); }
+  // The preference-set table's file: found as named, else in the location folder (0, else -4002).
+  int setvxpreference(std::string_view file);
+  std::string getvxpreference() const { return text("cVXPreference"); }
+  // The configuration program: its source or compiled form, as named or in the location folder.
+  int setvxconfig(std::string_view program);
+  std::string getvxconfig() const { return text("cVXConfigFile"); }
+  // The application file; found only as named, its folder becomes the location.
+  int setvxapp(std::string_view file);
+  std::string getvxapp() const { return text("cVXAppName"); }
+
+  // Opens a kind of table under its alias ("REQUESTS", "ITEMS", "JOINS", "STYLES", "GROUPS",
+  // "PREFERENCES" or "PREFERENCE", "QUERYLOG", "SYSOBJ", "VXQUEUE", "LABELS"); 0 when it is open.
+  int openvxfile(std::string_view kind);
+  // Closes a kind's alias; 0 when a table of the set or the preference-set table was closed, -1 otherwise.
+  int closevxfile(std::string_view kind);
+  // A setting of the current set: the five kinds give their trimmed file names, any other name a field of
+  // the set's row or else a named value of that name (nothing is evaluated); empty text otherwise.
+  rt::Value getprefsetting(std::string_view setting);
+  // Close the object's tables for a while (the run queue stays open) and open them again.
+  void hidefiles();
+  void showfiles();
+  // Repairs a table that failed to open with one of the engine's index errors; other errors are left alone.
+  void erropenvxfiles(int errorNumber, std::string_view file);
+  // The text of a code.
+  static std::string errorinfo(double code);
+
+  // Members that later parts of the program fill in: printer papers, the reserved query words, and
+  // loading the current preference set with its collections.
+  void loadpapers();
+  void fillreserved();
+  int loadpreference();
+
+  const std::shared_ptr<vopreferences>& Preferences() const noexcept { return preferences_; }
+  bool recursiveErrOpen() const;
+  bool recursiveErrReIndx() const;
+
+  rt::Array aDepartments, aViews, x_axis, y_axis, x_calc, aReserved, aPapers;
+
+  bool getProperty(std::string_view name, rt::Value& out) const override;
+  bool setProperty(std::string_view name, const rt::Value& v) override;
+  bool callMethod(std::string_view name, const std::vector<rt::Value>& args, rt::Value& result) override;
+
+ private:
+  std::string text(std::string_view property) const;
+  bool flag(std::string_view property) const;
+  void setText(std::string_view property, std::string v) {
+    addProperty(property, rt::Value::text(std::move(v)));
+  }
+  void setFlag(std::string_view property, bool v) { addProperty(property, rt::Value::logical(v)); }
+  int openPreferences();
+  int openOptional(const struct FileKind& kind);
+  // Opens a file under the kind's alias with its filter and order; an engine error goes to the repair.
+  int openAt(std::string_view kind, const std::string& path, const std::string& filter);
+  void makeQueue(const std::string& queueFile);
+  void runRepair();
+
+  std::shared_ptr<vopreferences> preferences_;
+  std::vector<IndexRepair> repairs_;  // tables waiting for the repair's re-index
+  std::string openingKind_;           // the kind being opened, for the repair
+  bool repairing_ = false;
+  bool destroyed_ = false;
+  rt::Runtime* runtime_ = nullptr;  // the run whose tables the object opened
+};
+
+// The re-index the repair runs once per repair, with the tables that failed. Replaceable (the maintenance
+// part of the program installs the full re-index); the default is rebuildIndexes.
+using ReindexHook = std::function<void(vxapplication& app, const std::vector<IndexRepair>& tables)>;
+ReindexHook& reindexHook();
+// Closes the object's tables, rebuilds the structural index of each table from its description (or
+// REINDEX for a table without one) on an exclusive open without its indexes, packing nothing, and opens
+// the tables again. A table another user holds is left as it is and the failure goes to the error log.
+void rebuildIndexes(vxapplication& app, const std::vector<IndexRepair>& tables);
+
+}  // namespace model

@@ -1,0 +1,188 @@
+// Charts drawn with Qt Charts on the offscreen platform: the saved image has the asked size and shows a
+// chart, every kind draws, and bad requests are refused with a clear error.
+
+#include "platform/chart.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QtCharts/QChartView>
+#include <filesystem>
+#include <set>
+
+#include "runtime/error.h"
+#include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "runtime/value/date.h"
+#include "../runtime/table/tempdir.h"
+
+namespace plat {
+namespace {
+
+QApplication& app() {
+  static int argc = 1;
+  static char name[] = "kv_tests_platform";
+  static char* argv[] = {name, nullptr};
+  static QApplication* a = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QApplication(argc, argv);
+  }();
+  return *a;
+}
+
+ChartSpec quarters(ChartKind kind) {
+  ChartSpec s;
+  s.kind = kind;
+  s.title = "Sales by quarter";
+  s.subtitle = "Region = West";
+  s.categoryTitle = "Quarter";
+  s.valueTitle = "Amount";
+  s.categories = {"Q1", "Q2", "Q3", "Q4"};
+  s.series = {{"2023", {120, 80, 150, 60}, Rgb{200, 30, 30}}, {"2024", {90, 110, 70, 130}, std::nullopt}};
+  s.valuesOnShapes = true;
+  return s;
+}
+
+// How many pixels differ from white, and how many distinct colours the image holds.
+struct Ink {
+  int64_t marked = 0;
+  size_t colours = 0;
+};
+Ink inkOf(const QImage& image) {
+  Ink ink;
+  std::set<QRgb> seen;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      QRgb p = image.pixel(x, y) | 0xFF000000;
+      if (p != 0xFFFFFFFF) ++ink.marked;
+      seen.insert(p);
+    }
+  ink.colours = seen.size();
+  return ink;
+}
+
+class ChartTest : public ::testing::Test {
+ protected:
+  QApplication& qapp_ = app();
+  rt::TestRuntime t_;
+  rt::testing::TempDir dir_;
+};
+
+TEST_F(ChartTest, SavedImageHasTheAskedSizeAndShowsTheSeries) {
+  ChartSpec s = quarters(ChartKind::Column);
+  s.width = 640, s.height = 360;
+  std::string file = dir_.file("sales.png");
+  Chart(s).save(file);
+  QImage back(QString::fromStdString(file));
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back.width(), 640);
+  EXPECT_EQ(back.height(), 360);
+  Ink ink = inkOf(back);
+  EXPECT_GT(ink.marked, 640 * 360 / 20) << "the bars cover a good part of the picture";
+  EXPECT_GT(ink.colours, 20u) << "text, axes and two series";
+  // The first series keeps the colour it asked for.
+  int red = 0;
+  for (int y = 0; y < back.height(); ++y)
+    for (int x = 0; x < back.width(); ++x) red += back.pixel(x, y) == qRgb(200, 30, 30);
+  EXPECT_GT(red, 1000);
+
+  std::string jpeg = dir_.file("sales.JPG");
+  s.width = 600, s.height = 425;
+  Chart(s).save(jpeg);
+  QImage photo(QString::fromStdString(jpeg), "JPEG");
+  ASSERT_FALSE(photo.isNull());
+  EXPECT_EQ(photo.size(), QSize(600, 425));
+  EXPECT_GT(inkOf(photo).marked, 600 * 425 / 20);
+}
+
+TEST_F(ChartTest, EveryKindDraws) {
+  for (int k = 0; k <= static_cast<int>(ChartKind::Pie3D); ++k) {
+    auto kind = static_cast<ChartKind>(k);
+    SCOPED_TRACE(std::string(chartKindName(kind)));
+    ChartSpec s = quarters(kind);
+    s.tooltips = true, s.gradient = k % 2 == 0;
+    QImage image = Chart(s).image();
+    EXPECT_EQ(image.size(), QSize(600, 425));
+    EXPECT_GT(inkOf(image).marked, 600 * 425 / 40);
+  }
+}
+
+TEST_F(ChartTest, ShownInAWindowOfItsOwnOrOnTheCallers) {
+  ChartSpec s = quarters(ChartKind::Pie);
+  QWidget* window = Chart(s).show();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
+  window->close();
+  QWidget host;
+  QChartView* view = Chart(quarters(ChartKind::Line)).view(&host);
+  EXPECT_EQ(view->parentWidget(), &host);
+  EXPECT_NE(view->chart(), nullptr);
+}
+
+TEST_F(ChartTest, BadRequestsAreRefusedAndLeaveNoFile) {
+  struct Case {
+    const char* what;
+    std::function<void(ChartSpec&)> change;
+    std::string file;
+  } cases[] = {
+      {"another image kind", [](ChartSpec&) {}, "chart.gif"},
+      {"no categories", [](ChartSpec& s) { s.categories.clear(); }, "chart.png"},
+      {"no series", [](ChartSpec& s) { s.series.clear(); }, "chart.png"},
+      {"an unknown kind", [](ChartSpec& s) { s.kind = static_cast<ChartKind>(99); }, "chart.png"},
+      {"no pixels", [](ChartSpec& s) { s.width = 0; }, "chart.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChartSpec s = quarters(ChartKind::Column);
+    c.change(s);
+    std::string file = dir_.file(c.file);
+    try {
+      Chart(s).save(file);
+      ADD_FAILURE() << "no error";
+    } catch (const rt::Error& e) {
+      EXPECT_EQ(e.number(), rt::err::InvalidArgument);
+      EXPECT_FALSE(e.message().empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+  // A folder that does not exist.
+  EXPECT_THROW(Chart(quarters(ChartKind::Column)).save(dir_.file("none/chart.png")), rt::Error);
+}
+
+TEST_F(ChartTest, DataComesFromTheVisibleRecordsOfAnArea) {
+  auto fd = [](const char* name, char type, int width, int dec = 0) {
+    rt::FieldDef f;
+    f.name = name, f.type = type, f.width = width, f.decimals = dec, f.nullable = true;
+    return f;
+  };
+  rt::WorkArea& a = rt::session().createCursor("t", {fd("MONTH", 'D', 8), fd("SALES", 'N', 8, 2), fd("COSTS", 'N', 8, 2), fd("NOTE", 'C', 4)});
+  struct Row {
+    int day;
+    double sales;  // < 0: null
+    double costs;
+  } rows[] = {{1, 10.5, 4}, {2, -1, 5}, {3, 7.25, 6}};
+  for (const Row& r : rows) {
+    a.appendBlank();
+    a.replace(std::vector<std::pair<int, rt::Value>>{{0, rt::Value::date(rt::julianFromYmd(2024, r.day, 1))},
+                                                     {1, r.sales < 0 ? rt::Value::null(rt::Type::Number) : rt::Value::number(r.sales, 8, 2)},
+                                                     {2, rt::Value::number(r.costs, 8, 2)},
+                                                     {3, rt::Value::text("x")}});
+  }
+  a.goTo(3);
+  a.deleteRecord();  // a deleted record stays out while SET DELETED is on
+  rt::current().sets().deleted = true;
+  ChartSpec s;
+  readChartData(s, a, " month ", {"sales", "COSTS"}, {"Total Sales"});
+  EXPECT_EQ(s.categories, (std::vector<std::string>{"2024-01-01", "2024-02-01"}));
+  ASSERT_EQ(s.series.size(), 2u);
+  EXPECT_EQ(s.series[0].name, "Total Sales");
+  EXPECT_EQ(s.series[1].name, "COSTS") << "a series without a name is named by its field";
+  EXPECT_EQ(s.series[0].values, (std::vector<double>{10.5, 0}));
+  EXPECT_EQ(s.series[1].values, (std::vector<double>{4, 5}));
+  EXPECT_EQ(rt::testing::errorOf([&] { readChartData(s, a, "MONTH", {"PROFIT"}); }), rt::err::VariableNotFound);
+}
+
+}  // namespace
+}  // namespace plat
