@@ -5,6 +5,8 @@ function(kv_library name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
     add_library(${name} SHARED ${srcs})
+    # Every library it is linked with stays needed, even one whose only use is what it registers.
+    target_link_options(${name} PRIVATE "LINKER:--no-as-needed")
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${KV_DEPS})
   else()

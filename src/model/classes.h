@@ -46,6 +46,18 @@ struct CollectionClass {
   shell::ClassRegistrar registrar;
 };
 
+// A request's line collection: created with (application object, request), which its Init receives.
+template <class T>
+struct LineCollectionClass {
+  explicit LineCollectionClass(std::string_view name)
+      : registrar(name, "", [](shell::ObjectArgs& args) -> rt::ObjectRef {
+          auto o = std::make_shared<T>();
+          o->Init(objectArg(args, 0), objectArg(args, 1));
+          return o;
+        }) {}
+  shell::ClassRegistrar registrar;
+};
+
 // A plain class: created without arguments.
 template <class T>
 struct PlainClass {

@@ -272,6 +272,8 @@ int vkelinfo::GetList(std::string_view fieldList, std::string_view order, std::s
 
   KeepSelection keep;
   ListQueryRules rules;
+  // The table's own filter is stored text: the query may read, never change anything.
+  rt::PureScope pure;
   bool asArray = type.empty() || rt::chars::upper(type) == "ARRAY";
   if (asArray) {
     rt::ResultSet rs;

@@ -9,6 +9,7 @@
 #include "model/opreference.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
+#include "runtime/expr/expr.h"
 #include "runtime/functions.h"
 #include "runtime/host/host.h"
 #include "runtime/index/indexes.h"
@@ -94,6 +95,16 @@ constexpr const char* kUserAlias = "VXUSERTB";
 
 rt::Session& session() {
   return rt::session();
+}
+
+// The engine's index errors: the structural index file is missing (1707), or damaged (19, 114, 1141).
+bool isIndexError(int n) {
+  return n == rt::err::StructuralIndexMissing || n == 19 || n == rt::err::TableCorrupted || n == 1141;
+}
+
+rt::Condition pureCondition(const std::string& text) {
+  rt::Expr e = rt::Expr::compilePure(text);
+  return rt::Condition{text, [e] { return e.test(); }};
 }
 
 void closeAlias(std::string_view alias) {
@@ -340,11 +351,14 @@ int vxapplication::openAt(std::string_view kindName, const std::string& path, co
     o.area = 0;
     rt::WorkArea& area = s.use(path, o);
     s.select(area.number());
-    if (!filter.empty()) area.setFilter(rt::Condition::fromText(filter));
+    // The set's filter is stored text: it may read the table, never change anything.
+    if (!filter.empty()) area.setFilter(pureCondition(filter));
     if (!kind.order.empty() && hasTags(area)) area.setOrder(kind.order);
     area.goTop();
   } catch (const rt::Error& e) {
     closeAlias(kind.alias);
+    if (!isIndexError(e.number()))
+      shell::logProblem("The table " + path + " could not be opened: " + e.what());
     erropenvxfiles(e.number(), path);
   }
   openingKind_.clear();
@@ -505,9 +519,8 @@ void vxapplication::showfiles() {
 // ---- index repair --------------------------------------------------------------------------------------
 
 void vxapplication::erropenvxfiles(int errorNumber, std::string_view fileArg) {
-  bool missing = errorNumber == rt::err::StructuralIndexMissing;
-  bool damaged = errorNumber == 19 || errorNumber == rt::err::TableCorrupted || errorNumber == 1141;
-  if (!missing && !damaged) return;
+  if (!isIndexError(errorNumber)) return;
+  bool damaged = errorNumber != rt::err::StructuralIndexMissing;
   std::string file(trim(fileArg));
   setFlag("RecursiveErrReIndx", true);
   if (damaged) {

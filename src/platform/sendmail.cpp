@@ -124,7 +124,7 @@ bool send(MailMessage& message, const MailSettings& settings) {
   }
   server.user = settings.user;
   try {
-    server.password = SecretStore(std::filesystem::current_path()).get(settings.keptPassword);
+    server.password = mailPassword(settings.keptPassword);
   } catch (const SecretError& e) {
     tell("the password for " + server.describe() + " cannot be read: " + e.what());
     return false;
@@ -195,6 +195,12 @@ bool vxSendReport(const std::string& recipient, const std::string& subject, cons
   MailSettings s{named("pcMServer"), named("pcMFrom"), named("pcMSender"), named("pcMUser"), named("pcMPwd")};
   return sendTo(m, recipient, s);
 }
+
+std::string keepMailPassword(std::string_view clear, std::string_view previous) {
+  return SecretStore(std::filesystem::current_path()).put(clear, previous);
+}
+
+std::string mailPassword(std::string_view kept) { return SecretStore(std::filesystem::current_path()).get(kept); }
 
 std::string writeDraft(const MailMessage& message, const std::string& folder) {
   std::string mime = composeMime(message, MimeFor::Draft);

@@ -8,6 +8,7 @@
 // so nothing is lost.
 
 #include <string>
+#include <string_view>
 
 #include "platform/mail.h"
 
@@ -31,6 +32,13 @@ bool vxsendemail(const std::string& file, const std::string& recipient, const st
 // Mails a problem report with the settings of its call; true when the server took it.
 bool vxSendReport(const std::string& recipient, const std::string& subject, const std::string& note,
                   const std::string& attachment);
+
+// The mail password of a request or preference set as its 50-character column keeps it (rq_msgpwd,
+// pf_msgpwd): sealed in the secret store of the installation, the program's folder. `previous` is what the
+// column held, whose sealed value goes. Throws SecretError.
+std::string keepMailPassword(std::string_view clear, std::string_view previous = {});
+// The clear password of what a column or setting keeps (also an older clear text). Throws SecretError.
+std::string mailPassword(std::string_view kept);
 
 // The message as the send would compose it, written as an .eml file into a folder under a new name;
 // returns its path. Throws MailError.

@@ -27,6 +27,7 @@
 #include "shell/status.h"
 #include "shell/text.h"
 #include "shell/vxbatch.h"
+#include "ui/vxhelp.h"
 
 namespace program {
 
@@ -83,23 +84,6 @@ int userIdWidth() {
     if (upper(f.name) == "USER_ID") return f.width;
   return 15;
 }
-
-// The help service object the help routines use for the rest of the run.
-class HelpObject : public rt::Object {
- public:
-  std::string className() const override { return "vxhelp"; }
-  bool getProperty(std::string_view, rt::Value&) const override { return false; }
-  bool setProperty(std::string_view, const rt::Value&) override { return false; }
-  bool callMethod(std::string_view name, const std::vector<rt::Value>& args, rt::Value& result) override {
-    if (rt::upperName(name) != "DO") return false;
-    auto arg = [&](size_t i) { return i < args.size() ? args[i] : rt::Value(); };
-    result = help_.do_(arg(0), arg(1), arg(2), arg(3));
-    return true;
-  }
-
- private:
-  vxhelp help_;
-};
 
 // The user table's row of a user id (the trimmed, upper-cased id); false when there is none.
 bool seekUser(rt::WorkArea& users, const std::string& id) {
@@ -502,7 +486,7 @@ bool Startup::run(const EntryParameters& p) {
 
   step("34");
   services_.addClassLibrary("VXHelp");
-  set("gohelp", rt::Value::object(std::make_shared<HelpObject>()));
+  set("gohelp", rt::Value::object(std::make_shared<ui::vxhelp>()));
 
   step("35");
   services_.runQueryEngine();

@@ -388,13 +388,15 @@ void cbuildj::joinLinesRow(std::string_view condition, std::string_view instance
 }
 
 void cbuildj::UpdateJoinString() {
+  std::string cond;
   if (shell::flagSetting("rq_advsql")) {
     GenInstJoin();  // for its instance rows only
-    cJoinString += " AND " + fieldText(*join_, "join_cond");
+    cond = fieldText(*join_, "join_cond");
   } else {
-    cJoinString += " AND " + GenInstJoin(fieldText(*join_, "join_cond"), fieldText(*join_, "alias1"),
-                                         fieldText(*join_, "alias2"));
+    cond = GenInstJoin(fieldText(*join_, "join_cond"), fieldText(*join_, "alias1"), fieldText(*join_, "alias2"));
   }
+  // A relationship without a condition adds nothing, rather than an " AND " with nothing after it.
+  if (!chars::trim(cond).empty()) cJoinString += " AND " + cond;
 }
 
 void cbuildj::BuildDirectJoins(int w) {

@@ -63,6 +63,9 @@ struct Document {
   double pageWidth = 85000;  // the paper, in the layout's units
   double pageHeight = 110000;
   bool landscape = false;
+  // The printer settings of the layout's header record: DEVICE= and COPIES= (empty and 0 when not given).
+  std::string device;
+  int copies = 0;
   std::vector<Page> pages;
   std::vector<OutlineEntry> outline;
 };

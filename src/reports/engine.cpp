@@ -362,6 +362,14 @@ class Engine {
         return std::nullopt;
       };
       if (auto o = setting("ORIENTATION")) landscape = *o == 2;
+      if (auto c = setting("COPIES")) doc_.copies = static_cast<int>(std::clamp(*c, 0.0, 999.0));
+      // The device keeps its own spelling: read it from the header's text as written.
+      for (size_t at = 0; (at = e.find("DEVICE=", at)) != std::string::npos; at += 7)
+        if (at == 0 || e[at - 1] == '\n' || e[at - 1] == '\r') {
+          size_t end = header_->expr.find_first_of("\r\n", at + 7);
+          doc_.device = trim(header_->expr.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7));
+          break;
+        }
       if (auto p = setting("PAPERSIZE")) {
         static const std::map<int, std::pair<double, double>> sizes = {
             {1, {85000, 110000}}, {5, {85000, 140000}}, {9, {82677, 116929}}, {8, {116929, 165354}}, {11, {58268, 82677}}};
@@ -471,6 +479,9 @@ class Engine {
     pendingTitle_ = false;
     if (withHeader && pageHeader_) place(*pageHeader_);
     if (withHeader && columnHeader_ && !label_) place(*columnHeader_);
+    // The headers of the groups still open that ask to be repeated on every page.
+    for (size_t g = 0; withHeader && g < openGroups_ && g < groupHeaders_.size(); ++g)
+      if (groupHeaders_[g]->rec->norepeat) place(*groupHeaders_[g]);
     atTop_ = y_;
     withFooterNext_ = true;
   }
@@ -484,7 +495,8 @@ class Engine {
     page_ = Page{};
     open_ = false;
     resetAt(2);
-    if (opt_.progress && !opt_.progress(static_cast<int>(doc_.pages.size())))
+    int percent = records_ ? static_cast<int>(std::min<uint64_t>(100, visited_ * 100 / records_)) : 100;
+    if (opt_.progress && !opt_.progress(static_cast<int>(doc_.pages.size()), percent))
       throw rt::Error(rt::err::Interrupted);
     if (doc_.pages.size() > 100000) throw rt::Error::withMessage(rt::err::InvalidArgument, "The report has too many pages.");
   }
@@ -782,8 +794,9 @@ class Engine {
       } else if (h.rec->width > 0 && y_ + h.rec->width > bodyBottom() && !atPageTop) {
         newPage();  // not enough room left for the group to start here
       }
-      currentGroupHeaders_.resize(g + 1);
+      openGroups_ = g;  // a page break before this header repeats only the outer ones
       printBand(h);
+      openGroups_ = g + 1;
     }
   }
 
@@ -791,6 +804,7 @@ class Engine {
     // Footers from the innermost level out to `level`.
     for (int g = static_cast<int>(groupHeaders_.size()) - 1; g >= level; --g) {
       if (static_cast<size_t>(g) < groupFooters_.size()) printBand(*groupFooters_[static_cast<size_t>(g)]);
+      openGroups_ = static_cast<size_t>(g);
       resetAt(5 + g + 1);
     }
   }
@@ -801,6 +815,8 @@ class Engine {
     if (!area.used()) throw rt::Error(rt::err::NoTableInUse);
     rt::Expr forExpr = opt_.forExpr.empty() ? rt::Expr() : rt::Expr::compile(opt_.forExpr);
     pendingTitle_ = true;
+    records_ = area.table().recordCount();
+    visited_ = 0;
     if (label_) return walkLabels(area, forExpr);
     newPage();
     started_ = true;
@@ -809,6 +825,7 @@ class Engine {
     uint32_t lastRec = 0;
     bool any = false;
     while (!area.eof()) {
+      ++visited_;
       if (!passesFor(forExpr)) {
         area.skip(1);
         continue;
@@ -865,6 +882,7 @@ class Engine {
     area.goTop();
     double rowHeight = 0;
     while (!area.eof()) {
+      ++visited_;
       if (!passesFor(forExpr)) {
         area.skip(1);
         continue;
@@ -896,13 +914,15 @@ class Engine {
   std::vector<Variable> vars_;
   Band *title_ = nullptr, *pageHeader_ = nullptr, *columnHeader_ = nullptr, *detail_ = nullptr, *pageFooter_ = nullptr,
        *summary_ = nullptr;
-  std::vector<Band*> groupHeaders_, groupFooters_, currentGroupHeaders_;
+  std::vector<Band*> groupHeaders_, groupFooters_;
+  size_t openGroups_ = 0;  // group levels whose header has printed and whose footer has not
   double left_ = 0, top_ = 0, bottomLimit_ = 0;
   double y_ = 0, atTop_ = 0;
   Page page_;
   bool open_ = false, pendingTitle_ = true, resetPageNo_ = false, withFooterNext_ = true, started_ = false;
   int pageNo_ = 0;
   double pageTotal_ = 0;
+  uint64_t records_ = 0, visited_ = 0;  // for the progress shown
 };
 
 }  // namespace

@@ -2,11 +2,6 @@
 
 #include "reports/painter.h"
 
-#define POINTERHOLDER_TRANSITION 4  // qpdf: std::shared_ptr only
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <unistd.h>
 
 #include <QApplication>
@@ -21,6 +16,7 @@
 #include <map>
 
 #include "reports/engine.h"
+#include "reports/pdflinks.h"
 #include "runtime/error.h"
 
 namespace rpt {
@@ -85,88 +81,6 @@ std::string besideName(const std::string& path) {
   return (p.parent_path() / (".~" + p.filename().string() + "." + std::to_string(getpid()))).string();
 }
 
-// Adds the link areas, anchors and outline of the document to a PDF that QPdfWriter wrote.
-void addLinks(const Document& doc, const std::string& file) {
-  QPDF pdf;
-  pdf.processFile(file.c_str());
-  auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
-  double w = pageWidthInch(doc), h = pageHeightInch(doc);
-  auto ptX = [&](double x) { return doc.character ? x * kCharColumnInch * 72 : x * 72 / 10000; };
-  auto ptY = [&](double y) { return h * 72 - (doc.character ? y * kCharRowInch * 72 : y * 72 / 10000); };
-  (void)w;
-  auto dest = [&](int page, double y) {
-    auto a = QPDFObjectHandle::newArray();
-    a.appendItem(pages.at(static_cast<size_t>(page)).getObjectHandle());
-    a.appendItem(QPDFObjectHandle::newName("/XYZ"));
-    a.appendItem(QPDFObjectHandle::newNull());
-    a.appendItem(QPDFObjectHandle::newReal(ptY(y), 2));
-    a.appendItem(QPDFObjectHandle::newNull());
-    return a;
-  };
-  // Anchors first, so that links to them can point at their place.
-  std::map<std::string, std::pair<int, double>> anchors;
-  for (size_t p = 0; p < doc.pages.size() && p < pages.size(); ++p)
-    for (const auto& it : doc.pages[p].items)
-      if (!it.anchor.empty()) anchors.emplace(it.anchor, std::make_pair(static_cast<int>(p), it.y));
-  for (size_t p = 0; p < doc.pages.size() && p < pages.size(); ++p) {
-    auto annots = QPDFObjectHandle::newArray();
-    for (const auto& it : doc.pages[p].items) {
-      if (it.href.empty()) continue;
-      auto a = QPDFObjectHandle::newDictionary();
-      a.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
-      a.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
-      auto rect = QPDFObjectHandle::newArray();
-      rect.appendItem(QPDFObjectHandle::newReal(ptX(it.x), 2));
-      rect.appendItem(QPDFObjectHandle::newReal(ptY(it.y + it.h), 2));
-      rect.appendItem(QPDFObjectHandle::newReal(ptX(it.x + it.w), 2));
-      rect.appendItem(QPDFObjectHandle::newReal(ptY(it.y), 2));
-      a.replaceKey("/Rect", rect);
-      auto border = QPDFObjectHandle::newArray();
-      for (int i = 0; i < 3; ++i) border.appendItem(QPDFObjectHandle::newInteger(0));
-      a.replaceKey("/Border", border);
-      if (!it.tooltip.empty()) a.replaceKey("/Contents", QPDFObjectHandle::newUnicodeString(it.tooltip));
-      if (it.href[0] == '#') {
-        auto found = anchors.find(it.href.substr(1));
-        if (found == anchors.end()) continue;
-        a.replaceKey("/Dest", dest(found->second.first, found->second.second));
-      } else {
-        auto action = QPDFObjectHandle::newDictionary();
-        action.replaceKey("/S", QPDFObjectHandle::newName("/URI"));
-        action.replaceKey("/URI", QPDFObjectHandle::newString(it.href));
-        a.replaceKey("/A", action);
-      }
-      annots.appendItem(pdf.makeIndirectObject(a));
-    }
-    if (annots.getArrayNItems() > 0) pages[p].getObjectHandle().replaceKey("/Annots", annots);
-  }
-  if (!doc.outline.empty()) {
-    auto root = pdf.getRoot();
-    auto outlines = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-    outlines.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
-    std::vector<QPDFObjectHandle> items;
-    for (const auto& o : doc.outline) {
-      if (o.page < 0 || static_cast<size_t>(o.page) >= pages.size()) continue;
-      auto d = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-      d.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(o.title));
-      d.replaceKey("/Parent", outlines);
-      d.replaceKey("/Dest", dest(o.page, o.y));
-      if (!items.empty()) d.replaceKey("/Prev", items.back()), items.back().replaceKey("/Next", d);
-      items.push_back(d);
-    }
-    if (!items.empty()) {
-      outlines.replaceKey("/First", items.front());
-      outlines.replaceKey("/Last", items.back());
-      outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(items.size())));
-      root.replaceKey("/Outlines", outlines);
-      root.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
-    }
-  }
-  std::string out = file + ".links";
-  QPDFWriter writer(pdf, out.c_str());
-  writer.write();
-  std::filesystem::rename(out, file);
-}
-
 }  // namespace
 
 void ensureGui() {
@@ -196,19 +110,36 @@ void paintPage(QPainter& painter, const Document& doc, const Page& page, double 
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
+  // Consecutive texts mostly share a font: it is made again only when it changes.
+  const FontSpec* lastFont = nullptr;
+  QFont font;
+  double lineHeight = 0;
+  auto sameFont = [](const FontSpec& a, const FontSpec& b) {
+    return a.face == b.face && a.size == b.size && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline &&
+           a.strikeout == b.strikeout;
+  };
   for (const auto& it : page.items) {
     QRectF r(it.x * sx, it.y * sy, it.w * sx, it.h * sy);
     switch (it.kind) {
       case Item::Kind::Text: {
-        QFont f = qfont(it.font, doc.character);
-        painter.setFont(f);
+        if (!lastFont || !sameFont(*lastFont, it.font)) {
+          font = qfont(it.font, doc.character);
+          painter.setFont(font);
+          lastFont = &it.font;
+          lineHeight = 0;
+        }
         painter.setPen(qcolor(it.pen));
         int align = (it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft) |
                     Qt::AlignTop;
+        if (it.text.find('\n') == std::string::npos) {
+          painter.drawText(QRectF(r.x(), r.y(), std::max(r.width(), 1.0), std::max(r.height(), 1.0)), align | Qt::TextSingleLine,
+                           QString::fromStdString(it.text));
+          break;
+        }
         QStringList lines = QString::fromStdString(it.text).split('\n');
-        double lh = doc.character ? sy : QFontMetricsF(f, painter.device()).height();
+        if (lineHeight == 0) lineHeight = doc.character ? sy : QFontMetricsF(font, painter.device()).height();
         for (int i = 0; i < lines.size(); ++i) {
-          QRectF lr(r.x(), r.y() + i * lh, std::max(r.width(), 1.0), lh);
+          QRectF lr(r.x(), r.y() + i * lineHeight, std::max(r.width(), 1.0), lineHeight);
           painter.drawText(lr, align | Qt::TextSingleLine, lines[i]);
         }
         break;
@@ -297,7 +228,7 @@ void writePdf(const Document& doc, const std::string& path) {
   for (const auto& p : doc.pages)
     for (const auto& it : p.items) links = links || !it.href.empty();
   try {
-    if (links) addLinks(doc, tmp);
+    if (links) addPdfLinks(doc, tmp);
   } catch (const std::exception& e) {
     std::filesystem::remove(tmp);
     throw rt::Error::withMessage(rt::err::InvalidPath, std::string("The PDF links could not be written: ") + e.what());

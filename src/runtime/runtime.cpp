@@ -28,6 +28,10 @@ int64_t systemNow() {
 Runtime::Runtime() {
   clock_.now = systemNow;
   clock_.sleep = [](int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  clock_.steady = [] {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  };
 }
 
 Runtime::~Runtime() {
@@ -53,6 +57,7 @@ TestRuntime::TestRuntime() : rt_(std::make_unique<Runtime>()), now_(std::make_sh
   auto now = now_;
   rt_->clock().now = [now] { return *now; };
   rt_->clock().sleep = [now](int64_t ms) { *now += ms; };
+  rt_->clock().steady = [now] { return *now; };
   scope_ = std::make_unique<RuntimeScope>(*rt_);
 }
 

@@ -25,6 +25,8 @@ struct Clock {
   std::function<int64_t()> now;
   // Waits this many milliseconds (a retry's pause).
   std::function<void(int64_t)> sleep;
+  // Milliseconds from some fixed point that never go back (elapsed times; the date-time may jump).
+  std::function<int64_t()> steady;
 };
 
 class Runtime {
@@ -97,6 +99,7 @@ class RuntimeScope {
 };
 
 // A fresh runtime installed for one test, with a fixed clock (2024-01-15 10:30:00) whose sleep advances it.
+// Its steady reading is the same injected count, so advancing the clock advances both.
 class TestRuntime {
  public:
   TestRuntime();

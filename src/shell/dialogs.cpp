@@ -80,6 +80,7 @@ void MessageTextDialog::focusButton() { statusHelp(188); }
 
 HeaderLinesDialog::HeaderLinesDialog() { setLines(static_cast<int>(numberSetting("lines", kMin))); }
 void HeaderLinesDialog::setLines(int n) { lines_ = std::clamp(n, kMin, kMax); }
+void HeaderLinesDialog::focusSpinner() { statusHelp(kHelp); }
 void HeaderLinesDialog::ok() {
   answer("lines", rt::Value::number(lines_));
   answer("okcan", rt::Value::text("OK"));

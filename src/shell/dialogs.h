@@ -94,6 +94,7 @@ class HeaderLinesDialog : public FormLogic {
   static constexpr int kMin = 1, kMax = 66, kHelp = 527;
   int lines() const noexcept { return lines_; }
   void setLines(int n);  // kept within 1 to 66
+  void focusSpinner();   // the status line: the one-line help of 527
   void ok();
   void cancel();
 

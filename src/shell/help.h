@@ -1,6 +1,7 @@
 #pragma once
 // Context help: F1 on a window opens the help viewer at the window's topic, and help numbers give
-// one-line help texts and full help texts from the help table VX_HELP.
+// one-line help texts and full help texts from the help table VX_HELP through the help service `gohelp`
+// (the ui library's vxhelp, which the start-up makes).
 
 #include <string>
 #include <string_view>
@@ -9,22 +10,13 @@
 
 namespace shell {
 
-// The help service (`gohelp`): its one operation.
-class vxhelp {
- public:
-  // A help number above zero: that number's one-line text (a row is added, titled `third`, when missing);
-  // with `third` "POSITION ONLY": true, VX_HELP left on that row. -1 opens the help table, -3 edits the
-  // current one-line text, -4 shows the current full help text in an "Explain" window.
-  rt::Value do_(const rt::Value& action, const rt::Value& second = {}, const rt::Value& third = {},
-                const rt::Value& subsystem = {});
-};
-
 // The help topic of a window: its caption up to the first hyphen, with the designer and workbench captions
 // shortened; "ID <n>" when the window has a help context number.
 std::string helpTopic(std::string_view caption, int contextId = 0);
 
 // The single entry to help. -2 is F1: the help viewer opens at the topic of the active window (its caption
-// and help context number); every other action goes to the help service.
+// and help context number); every other action goes to the help service `gohelp` (its method DO), with
+// the selected work area kept around the call. Without a help service the answer is an empty text.
 rt::Value vxmsghlp(const rt::Value& action, const rt::Value& second = {}, const rt::Value& third = {},
                    const rt::Value& subsystem = {});
 

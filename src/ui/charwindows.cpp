@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
 #include <QPolygonF>
@@ -24,6 +25,7 @@ vxpoplst::vxpoplst(std::shared_ptr<shell::PopList> logic, shell::ObjectArgs&) : 
     if (!e.enabled) item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
   }
   layout->addWidget(list_);
+  list_->installEventFilter(this);
   const QFontMetrics metrics(list_->font());
   resize(metrics.averageCharWidth() * logic_->width() + 24, metrics.height() * logic_->height() + 24);
   connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
@@ -41,6 +43,27 @@ void vxpoplst::activate() {
 void vxpoplst::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   activate();
+}
+
+bool vxpoplst::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto enabled = [this](int row) { return (list_->item(row)->flags() & Qt::ItemIsEnabled) != 0; };
+    int first = 0, last = list_->count() - 1;
+    while (first < list_->count() && !enabled(first)) ++first;
+    while (last >= 0 && !enabled(last)) --last;
+    if (first <= last) {
+      if (key == Qt::Key_Down && list_->currentRow() >= last) {
+        list_->setCurrentRow(first);
+        return true;
+      }
+      if (key == Qt::Key_Up && list_->currentRow() <= first) {
+        list_->setCurrentRow(last);
+        return true;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void vxpoplst::reject() {

@@ -29,6 +29,9 @@ class vxpoplst : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // The list cycles: Down on the last entry goes to the first one that can be chosen, Up on the first to
+  // the last.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::shared_ptr<shell::PopList> logic_;

@@ -93,7 +93,14 @@ vxform::vxform(QWidget* parent) : QDialog(parent ? parent : mainWindow()) {
 }
 
 vxform::~vxform() {
-  if (focusState().formName == objectName().toStdString()) focusState().formName.clear();
+  if (focusState().formName == formName()) focusState().formName.clear();
+}
+
+std::string vxform::formName() const {
+  if (!objectName().isEmpty()) return objectName().toStdString();
+  std::string name = metaObject()->className();
+  size_t colons = name.rfind("::");
+  return colons == std::string::npos ? name : name.substr(colons + 2);
 }
 
 void vxform::setCaption(const std::string& caption) { setWindowTitle(qtCaption(caption)); }
@@ -132,7 +139,7 @@ void vxform::activate() {
   if (!interfaceLanguage().empty()) translate();
   if (int n = helpNumber(vxhelpno)) shell::setSetting("Help_TextNo", rt::Value::number(n));
   applyInterfaceFont();
-  focusState().formName = objectName().toStdString();
+  focusState().formName = formName();
   auto& window = rt::current().get<shell::ActiveWindow>();
   window.exists = true;
   window.caption = windowTitle().toStdString();

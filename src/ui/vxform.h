@@ -27,6 +27,9 @@ class vxform : public QDialog {
   void activate();
   // Applies the in-request rules and shows the bound values of every control again.
   void refresh();
+  // The form's name, as the help table records where a message was asked for: its object name, else its
+  // class name.
+  std::string formName() const;
   // Sets the caption, "\<" marking an access key as everywhere.
   void setCaption(const std::string& caption);
 

@@ -43,6 +43,18 @@ void FormDialog::finishLayout() {
   adjustSize();
 }
 
+void FormDialog::onFocus(QWidget* control, std::function<void()> focused) {
+  control->installEventFilter(this);
+  focusActions_.emplace_back(control, std::move(focused));
+}
+
+bool FormDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn)
+    for (const auto& [control, focused] : focusActions_)
+      if (control == watched) focused();
+  return QDialog::eventFilter(watched, event);
+}
+
 void FormDialog::reject() {
   if (cancel_)
     cancel_->click();  // Esc presses the cancel button
@@ -93,21 +105,11 @@ vxmsgtxt::vxmsgtxt(std::shared_ptr<shell::MessageTextDialog> logic, shell::Objec
   text_ = new QPlainTextEdit(QString::fromStdString(logic_->text()), this);
   text_->setReadOnly(true);
   text_->setFocusPolicy(Qt::ClickFocus);  // outside the tab order
-  text_->installEventFilter(this);
+  onFocus(text_, [this] { logic_->focusText(); });
   body_->addWidget(text_);
   QPushButton* close = addButton({"Close", 0, true, true}, [] {});
-  close->installEventFilter(this);
+  onFocus(close, [this] { logic_->focusButton(); });
   finishLayout();
-}
-
-bool vxmsgtxt::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusIn) {
-    if (watched == text_)
-      logic_->focusText();
-    else
-      logic_->focusButton();
-  }
-  return FormDialog::eventFilter(watched, event);
 }
 
 vxhdrlin::vxhdrlin(std::shared_ptr<shell::HeaderLinesDialog> logic, shell::ObjectArgs&)
@@ -118,6 +120,7 @@ vxhdrlin::vxhdrlin(std::shared_ptr<shell::HeaderLinesDialog> logic, shell::Objec
   spinner_->setRange(shell::HeaderLinesDialog::kMin, shell::HeaderLinesDialog::kMax);
   spinner_->setValue(logic_->lines());
   spinner_->setMaximumWidth(60);
+  onFocus(spinner_, [this] { logic_->focusSpinner(); });
   line->addWidget(spinner_);
   body_->addLayout(line);
   body_->addWidget(new QLabel(shell::HeaderLinesDialog::kAfter, this));

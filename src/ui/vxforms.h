@@ -36,12 +36,16 @@ class FormDialog : public QDialog {
   // Adds a button whose press runs `pressed` and closes the dialog.
   QPushButton* addButton(const shell::DialogButton& b, std::function<void()> pressed);
   void finishLayout();
+  // Runs `focused` whenever the control takes the focus (a status-line text of the control).
+  void onFocus(QWidget* control, std::function<void()> focused);
+  bool eventFilter(QObject* watched, QEvent* event) override;
   QVBoxLayout* body_;
   QHBoxLayout* row_;
 
  private:
   std::vector<QPushButton*> buttons_;
   QPushButton* cancel_ = nullptr;
+  std::vector<std::pair<QObject*, std::function<void()>>> focusActions_;
 };
 
 class overwrite : public FormDialog {
@@ -82,9 +86,6 @@ class vxmsgtxt : public FormDialog {
  public:
   vxmsgtxt(std::shared_ptr<shell::MessageTextDialog> logic, shell::ObjectArgs& args);
   QPlainTextEdit* text() const { return text_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::shared_ptr<shell::MessageTextDialog> logic_;

@@ -36,8 +36,11 @@ class vxzoomexp : public vxform {
   vxcmdbtn* cmdCancel;
   vxcmdbtn* cmdExpressionBuilder;
 
- private:
+ protected:
+  // Made through create(), which refuses a value that is not text; a subclass passes the state on.
   vxzoomexp(ZoomExp state, QWidget* parent);
+
+ private:
   void runBuilder();
   ZoomExp state_;
 };

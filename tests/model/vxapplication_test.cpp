@@ -13,6 +13,7 @@
 #include "fixtures.h"
 #include "model/codes.h"
 #include "model/opreference.h"
+#include "model/vkelinfo.h"
 #include "runtime/expr/chars.h"
 #include "runtime/expr/expr.h"
 #include "runtime/runtime.h"
@@ -173,6 +174,24 @@ TEST_F(ApplicationTest, SetTablesAreFoundAsNamedUnderDbfsOrInTheLocationWithTheS
   fs::rename(location + "/VXPREFER.DBF", location + "/GONE.DBF");
   EXPECT_EQ(app->openvxfile("REQUESTS"), code::SetTableWithoutPreferences);
   EXPECT_EQ(vxapplication::errorinfo(code::SetTableWithoutPreferences), "Unspecified Error");
+}
+
+TEST_F(ApplicationTest, ASetFilterThatWouldChangeSomethingIsRefused) {
+  placeSetTables(location);
+  ASSERT_EQ(app->openvxfile("PREFERENCES"), code::Ok);
+  rt::session().find("_VXPREFS")->replace("pf_fltjoi", text("MESSAGEBOX('shown') > 0"));
+  EXPECT_EQ(app->openvxfile("JOINS"), code::JoinFileMissing);
+  EXPECT_FALSE(isOpen("_VXJOINS"));
+  std::ifstream log(dir.file("VXERROR.LOG"));
+  std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("JOINS.DBF"), std::string::npos);
+
+  // A list query under such a filter of the table's own lists nothing.
+  ASSERT_EQ(app->openvxfile("REQUESTS"), code::Ok);
+  rt::session().find("_VXREQS")->setFilter(rt::Condition::fromText("MESSAGEBOX('shown') > 0"));
+  vkelinfo requests;
+  requests.Init("_VXREQS", app);
+  EXPECT_EQ(requests.GetList("rq_name"), 0);
 }
 
 TEST_F(ApplicationTest, PreferenceAndPreferencesNameOneTable) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/secretstore.h"
+#include "platform/secrets.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "smtpsink.h"
@@ -39,7 +39,10 @@ class SendMailTest : public ::testing::Test {
     set("pf_msgfm", "Kelvane! Reports");
     set("pf_msgsdr", "reports@kelvane.test");
     set("pf_msgusr", "mailer");
-    set("pf_msgpwd", SecretStore(dir.path()).put(password));  // as the column keeps it
+    std::string kept = keepMailPassword(password);  // as the column keeps it
+    EXPECT_LE(kept.size(), 50u);
+    EXPECT_TRUE(password.empty() || kept.find(password) == std::string::npos);
+    set("pf_msgpwd", kept);
   }
   std::string shownText() const {
     std::string all;

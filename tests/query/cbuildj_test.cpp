@@ -114,6 +114,8 @@ TEST_F(BuildJoinsTest, EdgeCasesOfTheDirectJoinsAndTheirFailures) {
        {{"A", "B", 1}, {"B", "C", 1}, {"C", "D", 1}}, {"A", "B", "D"}, false,
        "A.ID = B.ID AND C.ID = D.ID AND B.ID = C.ID AND A.ID = B.ID",
        {"A-B A.ID = B.ID", "C-D C.ID = D.ID", "B-C B.ID = C.ID"}, {}},
+      {"a relationship without a condition adds no empty AND",
+       {{"A", "B", 1}, {"B", "C", 1, " "}}, {"A", "B", "C"}, false, "A.ID = B.ID", {"A-B A.ID = B.ID", "B-C  "}, {}},
       {"text constants keep their case natively",
        {{"A", "B", 1, "a.id = b.id AND b.kind = 'Retail' AND b.x = \"Mixed\""}}, {"A", "B"}, false,
        "A.ID = B.ID AND B.KIND = 'Retail' AND B.X = \"Mixed\"",
@@ -320,6 +322,43 @@ TEST_F(BuildJoinsTest, ADenseGraphWithAnUnreachableStartEndsAtOnce) {
   EXPECT_EQ(trim(rt::Value::text(start)), "S");
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0].rfind("There are no related joins that use the T0 table.", 0), 0u);
+}
+
+// A source of the request object's kind: its own list of tables and its own relationship work area.
+class OwnSource : public JoinDataSource {
+ public:
+  std::vector<std::string> tables;
+  std::vector<std::string> trace;
+  std::vector<std::string> fromAliases(int count) override {
+    return {tables.begin(), tables.begin() + std::min<ptrdiff_t>(count, static_cast<ptrdiff_t>(tables.size()))};
+  }
+  bool isFromAlias(std::string_view alias48) override {
+    return std::any_of(tables.begin(), tables.end(), [&](const std::string& t) { return pad48(t) == alias48; });
+  }
+  std::string joinAlias() override { return "_VXJOINS"; }
+  void addFromAlias(const std::string& alias, int fromCount, int appended) override {
+    tables.resize(static_cast<size_t>(fromCount + appended - 1));
+    tables.push_back(alias);
+  }
+  void traceExtension(std::string_view alias) override { trace.emplace_back(alias); }
+};
+
+TEST_F(BuildJoinsTest, AnotherSourceGivesTheTablesAndTakesTheIntermediateOnes) {
+  relationships({{"A", "B", 1}, {"B", "C", 1}, {"C", "D", 2}}, "_VXJOINS");
+  request({});
+  t->names().assign("pf_rmdtype", rt::Value::text("ORACLE"));
+  t->names().assign("slDebug", rt::Value::logical(true));
+  vxcjoins();
+  OwnSource source;
+  source.tables = {"A", "C"};
+  cbuildj b(source);
+  EXPECT_EQ(b.GetJoinString(true, 2, false, true), "B.ID = C.ID AND A.ID = B.ID");
+  EXPECT_EQ(source.tables, (std::vector<std::string>{"A", "C", "B"}));
+  EXPECT_EQ(t->names().value("q_fromcnt").asNumber(), 3);
+  EXPECT_EQ(t->names().value("q_from").asString(), "B.DBF B, ");
+  EXPECT_FALSE(source.trace.empty());
+  EXPECT_EQ(host->texts(rt::Shown::Kind::Wait), (std::vector<std::string>{"Indirect Join Added: C->B->A"}));
+  EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(BuildJoinsTest, NoTablesGivesTheEmptyTextAndClearsTheJoin) {

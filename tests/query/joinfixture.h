@@ -42,10 +42,10 @@ class JoinTest {
     t->names().assign("pf_rmdtype", rt::Value::text("Native"));
   }
 
-  // The relationship table Rpt_Join as a cursor with the table's own fields and tags, holding `rels`.
-  rt::WorkArea& relationships(const std::vector<Rel>& rels) {
+  // The relationship table (Rpt_Join unless named otherwise) as a cursor with the table's own fields and tags, holding `rels`.
+  rt::WorkArea& relationships(const std::vector<Rel>& rels, const std::string& alias = "Rpt_Join") {
     rt::Session& s = rt::session();
-    if (rt::WorkArea* open = s.find("Rpt_Join")) s.close(open->number());
+    if (rt::WorkArea* open = s.find(alias)) s.close(open->number());
     std::vector<rt::FieldDef> fields;
     const systables::TableDef& def = systables::relationshipTable();
     for (const systables::FieldDef& f : def.fields) {
@@ -56,7 +56,7 @@ class JoinTest {
       fields.push_back(d);
     }
     int former = s.selected();
-    rt::WorkArea& a = s.createCursor("Rpt_Join", fields);
+    rt::WorkArea& a = s.createCursor(alias, fields);
     for (const Rel& r : rels) {
       a.appendBlank();
       a.replace("alias1", rt::Value::text(r.alias1));

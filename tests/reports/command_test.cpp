@@ -11,6 +11,7 @@
 #include "builder.h"
 #include "reports/command.h"
 #include "reports/document.h"
+#include "reports/engine.h"
 #include "reports/painter.h"
 #include "reports/preview.h"
 #include "runtime/error.h"
@@ -83,6 +84,12 @@ TEST(FormCommands, ReportFormAndLabelFormRunFromAScript) {
   EXPECT_NE(summary.find("People"), std::string::npos);
   EXPECT_EQ(summary.find("p1"), std::string::npos);
 
+  // A preview where nobody can close it does not wait: the window is there until the program closes it.
+  rt::Script::compile("REPORT FORM '" + d + "/list' PREVIEW").run();
+  EXPECT_TRUE(PreviewWindow::anyOpen());
+  PreviewWindow::closeAll();
+  EXPECT_FALSE(PreviewWindow::anyOpen());
+
   // Errors come back to the script as the run time's errors.
   struct Case {
     const char* command;
@@ -149,6 +156,36 @@ TEST(ReportCommands, TextIsPrintedAsItIsAndPrinterErrorsAreClear) {
   }
 }
 
+TEST(ReportCommands, LongReportsShowTheirProgressAndEscStopsThemWithoutAFile) {
+  rt::TestRuntime t;
+  TempDir dir;
+  auto host = std::make_shared<rt::ScriptedHost>();
+  t->setHost(host);
+  people(dir, 200);  // ten pages
+  saveList(dir.file("list.frx"), "People");
+  ReportCommand c;
+  c.layout = dir.file("list.frx");
+  c.target = ReportCommand::Target::File;
+  c.file = dir.file("long.pdf");
+  ASSERT_TRUE(run(c));
+  std::vector<std::string> progress;
+  for (const auto& s : host->shown())
+    if (s.kind == rt::Shown::Kind::ProgressUpdate || s.kind == rt::Shown::Kind::ProgressDestroy) progress.push_back(s.text);
+  ASSERT_GE(progress.size(), 2u);
+  EXPECT_NE(progress.front().find("Page 5"), std::string::npos) << progress.front();
+  EXPECT_FALSE(host->progress().open);
+
+  host->pushKey(rt::key::Esc);
+  c.file = dir.file("cancelled.pdf");
+  try {
+    run(c);
+    ADD_FAILURE() << "not cancelled";
+  } catch (const rt::Error& e) {
+    EXPECT_EQ(e.number(), rt::err::Interrupted);
+  }
+  EXPECT_FALSE(std::filesystem::exists(c.file));
+}
+
 TEST(KvshReport, RunsALayoutOverATableOfAFolder) {
   TempDir dir;
   {
@@ -209,6 +246,37 @@ TEST(Preview, ShowsThePdfsPagesPagesFromTheKeyboardAndReportsItsClosing) {
     EXPECT_EQ(closings, 1);
   }
   EXPECT_EQ(closings, 1);
+}
+
+TEST(Links, DirectivesBecomePdfLinksTooltipsAndAnOutline) {
+  rt::TestRuntime t;
+  TempDir dir;
+  people(dir, 3);
+  Builder b;
+  b.band(band::PageHeader, 1000);
+  b.band(band::Detail, 2000);
+  auto& f = b.field(1, "NAME", 0, 0, 20000);
+  f.comment = "#UR A HREF='http://example.com/' + ALLTRIM(name)\r\n#UR TOOLTIP='About ' + ALLTRIM(name)\r\n"
+              "#ur outline=UPPER(ALLTRIM(name))\r\nother comment";
+  auto& g = b.field(1, "'see p1'", 0, 30000, 10000);
+  g.comment = "#UR A HREF='#' + 'first'";
+  auto& a = b.field(1, "''", 0, 45000, 1000);
+  a.comment = "#UR A NAME=IIF(RECNO() = 1, 'first', '')";
+  Document doc = runLayout(b.layout());
+  ASSERT_EQ(doc.pages.size(), 1u);
+  const Item& first = doc.pages[0].items[0];
+  EXPECT_EQ(first.href, "http://example.com/p1");
+  EXPECT_EQ(first.tooltip, "About p1");
+  ASSERT_EQ(doc.outline.size(), 3u);
+  EXPECT_EQ(doc.outline[2].title, "P3");
+  std::string pdf = dir.file("links.pdf");
+  writePdf(doc, pdf);
+  std::ifstream in(pdf, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  for (const char* want : {"/URI (http://example.com/p1)", "/URI (http://example.com/p3)", "/Contents (About p2)",
+                           "/Outlines", "/Title (P1)", "/Title (P3)", "/Subtype /Link", "/Dest ["})
+    EXPECT_NE(bytes.find(want), std::string::npos) << want;
+  EXPECT_NE(pdfText(pdf).find("p2"), std::string::npos);
 }
 
 TEST(Preview, LinksGoToTheirAnchorsOrToTheCaller) {

@@ -191,5 +191,32 @@ TEST(GroupedReport, RepeatedValuesComeBackOnANewPageAndAfterAGroupBreakAndMemosS
   EXPECT_EQ(stretched, 12u);
 }
 
+TEST(GroupedReport, AGroupHeaderMarkedToRepeatStartsEveryPageOfItsGroup) {
+  rt::TestRuntime t;
+  TempDir dir;
+  makeSales(dir);
+  Layout layout = groupedLayout();
+  for (auto& r : layout.records())
+    if (r.objtype == obj::Band && r.objcode == band::GroupHeader) r.norepeat = true;
+  Document repeated = runLayout(layout), plain = runLayout(groupedLayout());
+  EXPECT_GT(repeated.pages.size(), plain.pages.size() - 1);
+  for (const auto& page : repeated.pages) {
+    // The first item below the page header is the header of the group of the page's first row.
+    const Item* header = nullptr;
+    uint32_t firstRow = 0;
+    for (const auto& it : page.items) {
+      if (it.y < 2500 + 3000 - 1) continue;
+      if (!header) header = &it;
+      if (it.source.rfind("Cust", 0) == 0 || it.text.find('.') != std::string::npos) {
+        firstRow = it.recno;
+        break;
+      }
+    }
+    ASSERT_NE(header, nullptr);
+    if (!firstRow) continue;  // a page with only footers or the summary
+    EXPECT_EQ(header->text, std::string("Region: ") + kRegions[(firstRow - 1) / 60]) << "page " << page.number;
+  }
+}
+
 }  // namespace
 }  // namespace rpt

@@ -67,6 +67,23 @@ TEST(Labels, ThreeAcrossThreeDownPutTheTenthFirstOnPageTwo) {
   EXPECT_EQ(img.height(), 550);
 }
 
+TEST(Labels, OnlyTheRecordsTheFilterAndSetDeletedLeaveAndTheForConditionPasses) {
+  rt::TestRuntime t;
+  TempDir dir;
+  names(dir, 10);
+  auto& area = rt::session().current();
+  area.goTo(2), area.deleteRecord();
+  area.setFilter(rt::Condition::fromText("RECNO() <> 5"));
+  rt::current().sets().deleted = true;
+  RunOptions options;
+  options.forExpr = "RECNO() < 9";
+  Document doc = runLayout(labels3x3(), options);
+  std::vector<std::string> shown;
+  for (const auto& p : doc.pages)
+    for (const auto& it : p.items) shown.push_back(it.text);
+  EXPECT_EQ(shown, (std::vector<std::string>{"n1", "n3", "n4", "n6", "n7", "n8"}));
+}
+
 TEST(CharacterLayouts, TheTextRendererGivesTheExpectedLines) {
   rt::TestRuntime t;
   TempDir dir;

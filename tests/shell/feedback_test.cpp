@@ -21,20 +21,7 @@ class FeedbackTest : public ::testing::Test {
     host = std::make_shared<rt::ScriptedHost>();
     t->setHost(host);
     t->names().assign("vx_msgfl", Value::text(dir.file("VXMSGSVC.DBF")));
-    using shell::testing::field;
     shell::testing::makeMessageTable(dir.file("VXMSGSVC.DBF"));
-    auto f = [](const char* n, char t, int w = 0) { return field(n, t, w); };
-    rt::Session& s = rt::session();
-    rt::WorkArea& h = s.createTable(dir.file("VXMSGHLP.DBF"), {f("MSG_SUBSYS", 'C', 10), f("MSG_NO", 'N', 4),
-                                                               f("MSG_TEXT", 'C', 100), f("MSG_HELP", 'M'),
-                                                               f("MSG_TITLE", 'C', 60)});
-    h.appendBlank();
-    h.replace("msg_subsys", Value::text("MAIN"));
-    h.replace("msg_no", Value::number(187));
-    h.replace("msg_text", Value::text("The text of the message  "));
-    h.replace("msg_help", Value::memo("The full help."));
-    s.close(h.number());
-    t->names().assign("pg_helpfl", Value::text(dir.file("VXMSGHLP.DBF")));
   }
   shell::testing::TempDir dir;
   rt::TestRuntime t;
@@ -101,24 +88,8 @@ TEST(HelpTopic, FromTheWindowsCaptionOrContextNumber) {
   for (const auto& c : cases) EXPECT_EQ(helpTopic(c.caption, c.id), c.want) << c.caption;
 }
 
-TEST_F(FeedbackTest, HelpNumbersAndTheHelpTable) {
-  EXPECT_EQ(vxmsghlp(Value::number(187)).asString(), "") << "no help table open: the no-help text";
-  ASSERT_TRUE(vxmsghlp(Value::number(-1)).asLogical());
-  EXPECT_EQ(vxmsghlp(Value::number(187), {}, {}, Value::text("main")).asString(), "The text of the message");
-  EXPECT_EQ(vxmsghlp(Value::number(500), {}, Value::text("New help"), Value::text("MAIN")).asString(),
-            "Help number 500 was just added: New help");
-  EXPECT_TRUE(vxmsghlp(Value::number(187), {}, Value::text("POSITION ONLY"), Value::text("MAIN")).asLogical());
-  rt::WorkArea& help = rt::session().byAlias("VX_HELP");
-  EXPECT_EQ(help.get("msg_help").asString(), "The full help.");
-  t->names().assign("pg_nomessage", Value::logical(true));
-  EXPECT_EQ(vxmsghlp(Value::number(187)).asString(), "Press F1 for Help");
-
-  rt::session().close(help.number());
-  t->names().assign("pg_helpfl", Value::text(dir.file("nohelp.dbf")));
-  host->queue(Answer::button(1));
-  EXPECT_FALSE(vxmsghlp(Value::number(-1)).asLogical());
-  EXPECT_EQ(host->texts(rt::Shown::Kind::Message).back().find("Can't find Message/Help file: "), 0u);
-
+TEST_F(FeedbackTest, F1OpensTheActiveWindowsTopicAndWithoutAHelpServiceNumbersAnswerNothing) {
+  EXPECT_EQ(vxmsghlp(Value::number(187)).asString(), "");
   auto& window = t->get<ActiveWindow>();
   window = {true, "Request Manager - Requests", 0};
   t->names().assign("pg_helpdoc", Value::text("help.html"));

@@ -31,6 +31,9 @@ class PromptsTest : public shell::testing::ShellFixture {
     }
     s.close(help.number());
     set("pg_helpfl", Value::text(dir.file("VXMSGHLP.DBF")));
+    // The help service, as the start-up makes it.
+    ObjectArgs none;
+    set("gohelp", vxnewobj("vxhelp", Value::text("vxhelp"), none));
     s.createCursor("caller", {fieldDef("x", 'C', 1)});
     caller = s.selected();
   }

@@ -273,6 +273,32 @@ TEST_F(BaseControlsTest, F2ZoomsOnTextOnlyAndCancelKeepsTheText) {
   EXPECT_FALSE(opened);
 }
 
+TEST_F(BaseControlsTest, TheEditBoxZoomsWithItsOwnCaptionCaseAndBuilder) {
+  set("pf_expbldr", Value::logical(true));
+  vxform form;
+  auto* box = new vxeditbox(&form);
+  box->ccaption = "Custom Processing";
+  box->forceupper = true;
+  box->nobuilder = true;
+  box->setValue("do it");
+  form.show();
+  std::string caption;
+  bool builderShown = true;
+  testing::whenModal([&](QWidget* w) {
+    auto* z = qobject_cast<vxzoomexp*>(w);
+    ASSERT_NE(z, nullptr);
+    caption = z->windowTitle().toStdString();
+    builderShown = z->cmdExpressionBuilder->isVisibleTo(z);
+    z->edtEditExp->moveCursor(QTextCursor::End);
+    z->edtEditExp->insertPlainText(" now");
+    z->cmdOK->click();
+  });
+  press(box, Qt::Key_F2);
+  EXPECT_EQ(caption, "Custom Processing");
+  EXPECT_FALSE(builderShown);
+  EXPECT_EQ(box->value(), "DO IT NOW");
+}
+
 TEST_F(BaseControlsTest, TheTextBoxRightClickMenuZooms) {
   vxform form;
   auto* box = new vxtextbox(&form);
@@ -369,6 +395,7 @@ TEST_F(BaseControlsTest, EveryActivationTranslatesSetsTheHelpNumberAndAppliesThe
   EXPECT_EQ(cancel->text().toStdString(), "&Abbrechen");
   EXPECT_EQ(cancel->font().family(), face) << "a font the control chose is replaced, at any depth";
   EXPECT_EQ(names().value("Help_TextNo").asNumber(), 296);
+  EXPECT_EQ(focusState().formName, "vxform") << "the window the help service records";
 
   cancel->setFont(QFont("NoSuchFace", 14));
   set("Help_TextNo", Value::number(0));
@@ -389,6 +416,12 @@ TEST_F(BaseControlsTest, EveryActivationTranslatesSetsTheHelpNumberAndAppliesThe
 
 TEST_F(BaseControlsTest, TheFormIsAModalDialogWithoutMinimiseOrMaximise) {
   vxform form;
+  form.vxhelpno = Value::number(77);
+  set("Help_TextNo", Value::number(0));
+  form.show();
+  form.activateWindow();
+  QApplication::processEvents();
+  EXPECT_EQ(names().value("Help_TextNo").asNumber(), 77) << "the window system's activation does the work";
   EXPECT_TRUE(form.isModal());
   EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -142,6 +144,10 @@ TEST(CharWindows, PopListTreeAndBox) {
   EXPECT_EQ(w.list()->currentRow(), 3);
   EXPECT_FALSE(w.list()->item(0)->flags() & Qt::ItemIsEnabled) << "padding rows cannot be picked";
   testing::shoot(w, "vxpoplst");
+  QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+  w.list()->setCurrentRow(2);
+  QApplication::sendEvent(w.list(), &up);
+  EXPECT_EQ(w.list()->currentRow(), 6) << "Up on the first entry goes round to the last";
   w.list()->itemActivated(w.list()->item(4));
   EXPECT_EQ(pop->result().asNumber(), 3);
   w.reject();

@@ -1,12 +1,14 @@
 // The query engine asks for the records of a range on one field; a tag whose key is that field answers
-// them by walking its keys from one bound to the other.
+// them by walking its keys from one bound to the other. A range on UPPER(field) or LOWER(field) is served
+// by a tag whose key is that expression.
 //
-// Only tags that hold every record under its own key serve: the key expression is the bare field, there is
-// no FOR condition and the tag is not UNIQUE. The engine checks every condition again on what it reads, so
-// text bounds are used leniently (inclusive, compared on their own length without trailing blanks): that
-// covers every rule SET ANSI and the padding of fields may apply, at the price of a few extra records.
-// Text keys are stored in the table's code page, whose byte order follows the text's only in the ASCII
-// range, so a text range whose bounds leave it, or any collation but MACHINE, reads the table whole.
+// Only tags that hold every record under its own key serve: the key expression is the bare field (or the
+// case function of it), there is no FOR condition and the tag is not UNIQUE. The engine checks every
+// condition again on what it reads, so text bounds are used leniently (inclusive, compared on their own
+// length without trailing blanks): that covers every rule SET ANSI and the padding of fields may apply, at
+// the price of a few extra records. Text keys are stored in the table's code page, whose byte order follows
+// the text's only in the ASCII range, so a text range whose bounds leave it, or any collation but MACHINE,
+// reads the table whole.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,15 +23,17 @@
 namespace rt {
 namespace {
 
-CdxOrder* tagOnField(Table& table, const std::string& field) {
+CdxOrder* tagOnField(Table& table, const std::string& field, KeyCase keyCase) {
   TableIndexes* ix = TableIndexes::find(table);
   if (!ix) return nullptr;
   std::string want = chars::upper(field);
+  if (keyCase != KeyCase::AsStored) want = (keyCase == KeyCase::Upper ? "UPPER(" : "LOWER(") + want + ")";
   for (CdxOrder* o : ix->liveOrders()) {
     const CdxTagInfo& info = o->info();
-    std::string_view key = info.keyExpr;
-    while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
-    while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+    // The key as written, without its blanks: " upper( name ) " is UPPER(NAME).
+    std::string key;
+    for (char c : info.keyExpr)
+      if (c != ' ' && c != '\t') key += c;
     if (info.forExpr.empty() && !info.unique && o->keyType() != KeyType::Unknown && chars::upper(key) == want)
       return o;
   }
@@ -55,7 +59,7 @@ int against(std::string_view key, const Bound& b) {
 }
 
 std::optional<std::vector<uint32_t>> recordsInRange(Table& table, const std::string& field, const KeyRange& range) {
-  CdxOrder* order = tagOnField(table, field);
+  CdxOrder* order = tagOnField(table, field, range.keyCase);
   if (!order) return std::nullopt;
   const Settings& sets = current().sets();
   bool text = order->keyType() == KeyType::Character;

@@ -16,13 +16,19 @@ namespace rt {
 
 class Table;
 
+// What a range bounds: the field itself, or the field in upper or lower case (a condition on UPPER(field)
+// or LOWER(field), which a tag with that key serves).
+enum class KeyCase { AsStored, Upper, Lower };
+
 struct KeyRange {
   Value low, high;  // undefined: no bound on that side; an equality has both the same
   bool lowInclusive = true, highInclusive = true;
   bool textPrefix = false;  // text equality under SET ANSI OFF: every key that begins with `low`
+  KeyCase keyCase = KeyCase::AsStored;
 };
 
-// The records (any order) of `table` whose field `field` lies in `range`, or nothing when no tag fits.
+// The records (any order) of `table` whose field `field` (in the range's letter case) lies in `range`, or
+// nothing when no tag fits.
 using IndexFinder =
     std::function<std::optional<std::vector<uint32_t>>(Table& table, const std::string& field, const KeyRange& range)>;
 

@@ -412,17 +412,25 @@ Query::Query(const Select& s, const Query* outer, bool ordered) : impl_(std::mak
     }
     st.conds.push_back(std::move(c.node));
   };
-  // A condition `field op constant` or `field BETWEEN constant AND constant` is a range an index may serve.
+  // A condition `field op constant` or `field BETWEEN constant AND constant` is a range an index may serve;
+  // so is one on UPPER(field) or LOWER(field), as conditions that ignore letter case are written.
   auto keyRange = [&](const SExpr& e, int source) {
     auto constant = [](const SExpr* x) { return x->kind == SExpr::Const && !x->value.isNull(); };
-    const SExpr* field = nullptr;
     KeyRange r;
+    auto fieldOf = [&](const SExpr* x) -> const SExpr* {
+      if (x->kind == SExpr::Name) return x;
+      bool folds = x->kind == SExpr::Call && x->args.size() == 1 && x->args[0]->kind == SExpr::Name &&
+                   (x->name == "UPPER" || x->name == "LOWER");
+      if (!folds) return nullptr;
+      r.keyCase = x->name == "UPPER" ? KeyCase::Upper : KeyCase::Lower;
+      return x->args[0].get();
+    };
+    const SExpr* field = nullptr;
     expr::Op op = e.op;
     if (e.kind == SExpr::Compare && op != expr::Op::Ne && op != expr::Op::Contained) {
-      bool left = e.args[0]->kind == SExpr::Name && constant(e.args[1].get());
-      bool right = e.args[1]->kind == SExpr::Name && constant(e.args[0].get());
+      bool left = constant(e.args[1].get()) && (field = fieldOf(e.args[0].get()));
+      bool right = !left && constant(e.args[0].get()) && (field = fieldOf(e.args[1].get()));
       if (!left && !right) return;
-      field = left ? e.args[0].get() : e.args[1].get();
       const Value& v = left ? e.args[1]->value : e.args[0]->value;
       if (right)  // constant op field: turn it round
         op = op == expr::Op::Lt ? expr::Op::Gt : op == expr::Op::Gt ? expr::Op::Lt : op == expr::Op::Le ? expr::Op::Ge
@@ -431,9 +439,8 @@ Query::Query(const Select& s, const Query* outer, bool ordered) : impl_(std::mak
       else if (op == expr::Op::Lt || op == expr::Op::Le) r.high = v, r.highInclusive = op == expr::Op::Le;
       else r.low = v, r.lowInclusive = op == expr::Op::Ge;
       r.textPrefix = op == expr::Op::Eq && v.isText() && !current().sets().ansi;
-    } else if (e.kind == SExpr::Between && !e.negated && e.args[0]->kind == SExpr::Name && constant(e.args[1].get()) &&
-               constant(e.args[2].get())) {
-      field = e.args[0].get();
+    } else if (e.kind == SExpr::Between && !e.negated && constant(e.args[1].get()) && constant(e.args[2].get()) &&
+               (field = fieldOf(e.args[0].get()))) {
       r.low = e.args[1]->value, r.high = e.args[2]->value;
     } else {
       return;

@@ -70,6 +70,9 @@ class IndexFinderTest : public ::testing::Test {
     indexOn(a, " qty ", tag("QTY", descending));
     indexOn(a, "CODE", tag("CODE", descending, "QTY > 0"));
     indexOn(a, "KIND", tag("KIND", descending, "", true));
+    indexOn(a, "UPPER(name)", tag("UNAME", descending));
+    indexOn(a, " lower( NAME ) ", tag("LNAME", descending));
+    indexOn(a, "UPPER(kind)", tag("UKIND", descending, "QTY > 0"));
   }
 
   // The rows of a query as "name/qty", in the order they came.
@@ -113,8 +116,21 @@ TEST_F(IndexFinderTest, TagsNameTheRecordsOfARangeAndTheResultIsTheWholeReadsOne
       {"name >= 'Carl'", false, Recnos{4, 5, 6, 7}},
       {"name BETWEEN 'B' AND 'D'", false, Recnos{3, 4, 5, 8}},
       {"name > 'É'", false, std::nullopt},  // outside ASCII the code page's order is not the text's
-      {"code = 'x'", false, std::nullopt},   // the tag leaves records out by its FOR condition
-      {"kind = 'k'", false, std::nullopt},   // a UNIQUE tag keeps one record per key
+      {"code = 'x'", false, std::nullopt},  // the tag leaves records out by its FOR condition
+      {"kind = 'k'", false, std::nullopt},  // a UNIQUE tag keeps one record per key
+      // Tags on UPPER(field) and LOWER(field) serve the same conditions on that expression.
+      {"UPPER(name) = 'AL'", false, Recnos{1, 2, 7}},
+      {"UPPER(name) = 'AL'", true, Recnos{1}},
+      {"UPPER(name) == 'ALAN'", false, Recnos{7}},
+      {"UPPER(name) = 'al'", false, Recnos{}},  // no upper-case text is lower case
+      {"LOWER(name) = 'al'", false, Recnos{1, 2, 7}},
+      {"UPPER(name) < 'BOB'", false, Recnos{1, 2, 3, 7, 8}},
+      {"'CARL' <= UPPER(name)", false, Recnos{4, 5, 6}},
+      {"UPPER(name) BETWEEN 'B' AND 'D'", false, Recnos{3, 4, 5, 8}},
+      {"LOWER(name) > 'd'", false, Recnos{5, 6}},
+      {"UPPER(name) > 'É'", false, std::nullopt},
+      {"UPPER(code) = 'X'", false, std::nullopt},  // no tag on UPPER(code)
+      {"UPPER(kind) = 'K'", false, std::nullopt},  // its tag has a FOR condition
   };
   for (bool descending : {false, true}) {
     index(descending);
