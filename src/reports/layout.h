@@ -88,6 +88,7 @@ struct LayoutRecord {
   bool supvalchng = false;
   std::string supexpr;
   std::string user;
+  bool operator==(const LayoutRecord&) const = default;
 };
 
 // One column of the layout-table structure.
