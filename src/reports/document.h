@@ -11,7 +11,6 @@ namespace rpt {
 
 struct Color {
   int r = 0, g = 0, b = 0;
-  bool operator==(const Color&) const = default;
 };
 
 struct FontSpec {

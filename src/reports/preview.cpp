@@ -63,6 +63,10 @@ struct PrintJob::Impl {
 PrintJob::PrintJob() : impl_(std::make_unique<Impl>()) {}
 PrintJob::~PrintJob() { close(); }
 
+void PrintJob::usePrinter(QPrinter* printer) {
+  if (!impl_->open) impl_->printer = printer;
+}
+
 bool PrintJob::print(const Document& doc, const ReportCommand& command) {
   ensureGui();
   Impl& j = *impl_;
