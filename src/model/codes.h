@@ -23,6 +23,14 @@ inline constexpr int PreferenceFileInvalid = -4002;
 inline constexpr int ConfigInvalid = -4003;
 inline constexpr int AppNameInvalid = -4004;
 inline constexpr int ConfigMissing = -4013;
+// Storing a record object.
+inline constexpr int FileNotOpen = -6000;       // the record object's table is not open
+inline constexpr int JoinSameAlias = -6501;     // a relationship from an alias to itself
+inline constexpr int JoinOnFile = -6502;        // another relationship joins the same two aliases
+inline constexpr int JoinNoAlias1 = -6503;
+inline constexpr int JoinNoAlias2 = -6504;
+inline constexpr int JoinNoCondition = -6505;
+
 // Codes without a text of their own (errorinfo answers "Unspecified Error"):
 inline constexpr int SetTableWithoutPreferences = -3006;  // a set's table, while the set table cannot open
 inline constexpr int CollectionNotMade = -5002;           // a collection object could not be made

@@ -4,6 +4,7 @@
 
 #include "model/classes.h"
 #include "model/crqstfltline.h"
+#include "model/savedrows.h"
 #include "model/textrules.h"
 #include "runtime/runtime.h"
 
@@ -14,10 +15,6 @@ namespace {
 LineCollectionClass<crqstfilter> registerFilters("crqstfilter");
 LineCollectionClass<crqstgfilter> registerGroupFilters("crqstgfilter");
 
-rt::Names& names() {
-  return rt::current().names();
-}
-
 std::string textOf(const rt::Value& v) {
   return v.isText() && !v.isNull() ? v.asString() : std::string();
 }
@@ -25,32 +22,10 @@ bool flagOf(const rt::Value& v) {
   return v.type() == rt::Type::Logical && v.asLogical();
 }
 
-// The saved filter rows as the request object restored them: parallel arrays flt_key, flt_not, ... and
-// single values. An array shorter than flt_key has no element for the later rows.
-class SavedRows {
+// The saved filter rows: parallel arrays flt_key, flt_not, ... and single values.
+class FilterRows : public SavedRows {
  public:
-  bool present() const { return names().find("flt_key") != nullptr; }
-  size_t count() const { return size("flt_key"); }
-  // Element r (from 1) of an array, or nothing.
-  bool has(std::string_view name, size_t r) const { return r >= 1 && r <= size(name); }
-  rt::Value at(std::string_view name, size_t r) const {
-    const rt::Variable* v = names().find(name);
-    if (!v || r < 1 || r > size(name)) return {};
-    return v->isArray() ? v->array->at(r) : v->value;
-  }
-  std::string text(std::string_view name, size_t r) const { return textOf(at(name, r)); }
-  rt::Value single(std::string_view name) const {
-    const rt::Variable* v = names().find(name);
-    if (!v) return {};
-    return v->isArray() ? v->array->at(1) : v->value;
-  }
-
- private:
-  static size_t size(std::string_view name) {
-    const rt::Variable* v = names().find(name);
-    if (!v) return 0;
-    return v->isArray() ? v->array->size() : 1;
-  }
+  FilterRows() : SavedRows("flt_key") {}
 };
 
 std::shared_ptr<crqstfltline> asLine(const rt::ObjectRef& o) {
@@ -65,14 +40,14 @@ void setText(const rt::ObjectRef& o, std::string_view name, std::string v) {
 }
 
 // The prefix of an aggregated row: "Sum of ", "Count of ", or nothing.
-std::string aggregatePrefix(const SavedRows& rows, size_t r) {
+std::string aggregatePrefix(const FilterRows& rows, size_t r) {
   std::string agop = trimmedRight(rows.text("flt_agop", r));
   return agop.empty() ? std::string() : agop + " of ";
 }
 
 // Fills a line from saved row r: the stored test and the run-time flags, with their defaults for the
 // rows that the shorter arrays do not reach. Runtime comes last, so that its rule decides Modify.
-void fillFromRow(const rt::ObjectRef& line, const SavedRows& rows, size_t r, bool dynamicFlag) {
+void fillFromRow(const rt::ObjectRef& line, const FilterRows& rows, size_t r, bool dynamicFlag) {
   setText(line, "Not", rows.text("flt_not", r));
   setText(line, "Relationship", rows.text("flt_opr", r));
   setText(line, "Value", rows.text("flt_val", r));
@@ -86,7 +61,7 @@ void fillFromRow(const rt::ObjectRef& line, const SavedRows& rows, size_t r, boo
 
 // The caption a loaded line starts with: the item, then "Does [Not] contain" and the value, or the
 // negation, the operator and the value.
-std::string loadedCaption(const std::string& item, const SavedRows& rows, size_t r) {
+std::string loadedCaption(const std::string& item, const FilterRows& rows, size_t r) {
   std::string opr = rows.text("flt_opr", r), notText = rows.text("flt_not", r), val = rows.text("flt_val", r);
   if (beginsWith(opr, "Contain"))
     return joinParts({item, notText.find("Not") != std::string::npos ? "Does Not" : "Does", "contain", val});
@@ -102,7 +77,7 @@ FilterLines::FilterLines() {
 }
 
 void FilterLines::loadOptions() {
-  SavedRows rows;
+  FilterRows rows;
   auto text = [&](const char* n, std::string& to) {
     rt::Value v = rows.single(n);
     if (v.isText()) to = v.asString();
@@ -203,7 +178,7 @@ bool FilterLines::setProperty(std::string_view name, const rt::Value& v) {
 
 void crqstfilter::Init(const rt::ObjectRef& app, const rt::ObjectRef& request) {
   crqstcollections::Init(app, request);
-  SavedRows rows;
+  FilterRows rows;
   if (!rows.present()) return;
   for (size_t r = 1; r <= rows.count(); ++r) {
     std::string key = rows.text("flt_key", r), opr = rows.text("flt_opr", r);
@@ -291,7 +266,7 @@ size_t crqstfilter::itemused(std::string_view name) const {
 
 void crqstgfilter::Init(const rt::ObjectRef& app, const rt::ObjectRef& request) {
   crqstcollections::Init(app, request);
-  SavedRows rows;
+  FilterRows rows;
   if (!rows.present()) return;
   bool afterBar = false;
   for (size_t r = 1; r <= rows.count(); ++r) {
@@ -392,15 +367,8 @@ std::string keyOf(const crqstfltline& l) {
   return l.storedKey();
 }
 
-void assignArray(std::string_view name, const std::vector<rt::Value>& values) {
-  rt::Array& a = names().dimension(name, values.size());
-  for (size_t i = 0; i < values.size(); ++i) a.at(i + 1) = values[i];
-}
-
-void assignSingle(std::string_view name, rt::Value v) {
-  if (!names().exists(name)) names().declarePrivate(name);
-  names().assign(name, std::move(v));
-}
+constexpr auto assignArray = &SavedRows::assignArray;
+constexpr auto assignSingle = &SavedRows::assignSingle;
 
 void writeRows(const std::vector<Row>& rows, const FilterLines& options) {
   std::vector<rt::Value> key, notText, opr, val, dval, vop, mod, rqd, agop, ask, pmt, dynamic;

@@ -119,10 +119,10 @@ Document render(const ReportCommand& command) {
   bool shown = false;
   rt::Runtime& run = rt::current();
   if (run.hasHost()) {
-    options.progress = [&](int pages) {
+    options.progress = [&](int pages, int percent) {
       rt::Host& host = run.host();
       if (!shown && pages >= 5) host.progressCreate("Printing report", file), shown = true;
-      if (shown) host.progressUpdate(std::min(99, pages % 100), "Page " + std::to_string(pages));
+      if (shown) host.progressUpdate(std::min(99, percent), "Page " + std::to_string(pages));
       return !host.escapePressed();
     };
   }

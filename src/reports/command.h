@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+class QPrinter;
+
 namespace rpt {
 
 struct Document;
@@ -49,6 +51,9 @@ class PrintJob {
   ~PrintJob();
   PrintJob(const PrintJob&) = delete;
   PrintJob& operator=(const PrintJob&) = delete;
+  // Prints on this printer (set up by the caller: tray, duplex, colour) instead of one of its own; the
+  // job still sets the printer's name, copies and paper from the command and the document.
+  void usePrinter(QPrinter* printer);
   // Prints a document into the job, opening the printer on the first call; false when the user cancelled
   // the printer dialog.
   bool print(const Document& doc, const ReportCommand& command);

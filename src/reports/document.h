@@ -11,7 +11,6 @@ namespace rpt {
 
 struct Color {
   int r = 0, g = 0, b = 0;
-  bool operator==(const Color&) const = default;
 };
 
 struct FontSpec {
@@ -63,6 +62,9 @@ struct Document {
   double pageWidth = 85000;  // the paper, in the layout's units
   double pageHeight = 110000;
   bool landscape = false;
+  // The printer settings of the layout's header record: DEVICE= and COPIES= (empty and 0 when not given).
+  std::string device;
+  int copies = 0;
   std::vector<Page> pages;
   std::vector<OutlineEntry> outline;
 };

@@ -362,6 +362,14 @@ class Engine {
         return std::nullopt;
       };
       if (auto o = setting("ORIENTATION")) landscape = *o == 2;
+      if (auto c = setting("COPIES")) doc_.copies = static_cast<int>(std::clamp(*c, 0.0, 999.0));
+      // The device keeps its own spelling: read it from the header's text as written.
+      for (size_t at = 0; (at = e.find("DEVICE=", at)) != std::string::npos; at += 7)
+        if (at == 0 || e[at - 1] == '\n' || e[at - 1] == '\r') {
+          size_t end = header_->expr.find_first_of("\r\n", at + 7);
+          doc_.device = trim(header_->expr.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7));
+          break;
+        }
       if (auto p = setting("PAPERSIZE")) {
         static const std::map<int, std::pair<double, double>> sizes = {
             {1, {85000, 110000}}, {5, {85000, 140000}}, {9, {82677, 116929}}, {8, {116929, 165354}}, {11, {58268, 82677}}};
@@ -487,7 +495,8 @@ class Engine {
     page_ = Page{};
     open_ = false;
     resetAt(2);
-    if (opt_.progress && !opt_.progress(static_cast<int>(doc_.pages.size())))
+    int percent = records_ ? static_cast<int>(std::min<uint64_t>(100, visited_ * 100 / records_)) : 100;
+    if (opt_.progress && !opt_.progress(static_cast<int>(doc_.pages.size()), percent))
       throw rt::Error(rt::err::Interrupted);
     if (doc_.pages.size() > 100000) throw rt::Error::withMessage(rt::err::InvalidArgument, "The report has too many pages.");
   }
@@ -806,6 +815,8 @@ class Engine {
     if (!area.used()) throw rt::Error(rt::err::NoTableInUse);
     rt::Expr forExpr = opt_.forExpr.empty() ? rt::Expr() : rt::Expr::compile(opt_.forExpr);
     pendingTitle_ = true;
+    records_ = area.table().recordCount();
+    visited_ = 0;
     if (label_) return walkLabels(area, forExpr);
     newPage();
     started_ = true;
@@ -814,6 +825,7 @@ class Engine {
     uint32_t lastRec = 0;
     bool any = false;
     while (!area.eof()) {
+      ++visited_;
       if (!passesFor(forExpr)) {
         area.skip(1);
         continue;
@@ -870,6 +882,7 @@ class Engine {
     area.goTop();
     double rowHeight = 0;
     while (!area.eof()) {
+      ++visited_;
       if (!passesFor(forExpr)) {
         area.skip(1);
         continue;
@@ -909,6 +922,7 @@ class Engine {
   bool open_ = false, pendingTitle_ = true, resetPageNo_ = false, withFooterNext_ = true, started_ = false;
   int pageNo_ = 0;
   double pageTotal_ = 0;
+  uint64_t records_ = 0, visited_ = 0;  // for the progress shown
 };
 
 }  // namespace

@@ -32,8 +32,9 @@ struct RunOptions {
   int firstPage = 1, lastPage = 32767;  // pages kept (counted from 1 as they come out)
   bool character = false;    // use the character ("DOS") records; otherwise the graphical ones
   Metrics* metrics = nullptr;
-  // Called after each page with the number of pages made; answering false cancels the run (error 1998).
-  std::function<bool(int pages)> progress;
+  // Called after each page with the number of pages made and the share of the work area's records done
+  // (0 to 100); answering false cancels the run (error 1998).
+  std::function<bool(int pages, int percent)> progress;
 };
 
 // Runs the layout. Errors: rt::Error naming the layout object and its expression when an expression fails;

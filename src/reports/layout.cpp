@@ -37,6 +37,8 @@ double sane(double v) {
   return std::clamp(v, -1e7, 1e7);
 }
 int saneInt(double v) { return static_cast<int>(std::lround(std::clamp(sane(v), -1e6, 1e6))); }
+// A time stamp is a packed date and time: 32 bits, unsigned.
+double saneStamp(double v) { return std::isfinite(v) ? std::clamp(std::floor(v), 0.0, 4294967295.0) : 0; }
 
 #define KV_TEXT(col, w, member)                                                                             \
   Binding {                                                                                                 \
@@ -66,7 +68,10 @@ int saneInt(double v) { return static_cast<int>(std::lround(std::clamp(sane(v), 
 
 const std::vector<Binding>& bindings() {
   static const std::vector<Binding> b = {
-      KV_TEXT("PLATFORM", 8, platform), KV_TEXT("UNIQUEID", 10, uniqueid), KV_REAL("TIMESTAMP", 10, 0, timestamp),
+      KV_TEXT("PLATFORM", 8, platform), KV_TEXT("UNIQUEID", 10, uniqueid), Binding{{"TIMESTAMP", 'N', 10, 0}, [](const LayoutRecord& r) { return rt::Value::number(r.timestamp, 10, 0); },
+              [](LayoutRecord& r, const rt::Value& v) {
+                r.timestamp = v.isNumeric() && !v.isNull() ? saneStamp(v.asNumber()) : 0;
+              }},
       KV_INT("OBJTYPE", 2, objtype), KV_INT("OBJCODE", 3, objcode), KV_MEMO("NAME", name), KV_MEMO("EXPR", expr),
       KV_REAL("VPOS", 9, 3, vpos), KV_REAL("HPOS", 9, 3, hpos), KV_REAL("HEIGHT", 9, 3, height),
       KV_REAL("WIDTH", 9, 3, width), KV_MEMO("STYLE", style), KV_MEMO("PICTURE", picture), KV_MEMO("ORDER", order),
@@ -212,7 +217,7 @@ Layout Layout::create(Kind kind, const std::string& platform) {
   return out;
 }
 
-void Layout::save(const std::string& path) const {
+void Layout::save(const std::string& path, bool older) const {
   namespace fs = std::filesystem;
   fs::path target(path);
   std::string ext = target.extension().string();
@@ -238,7 +243,9 @@ void Layout::save(const std::string& path) const {
     fs::remove(tmpMemo, ec);
   };
   try {
-    auto table = rt::Table::create(tmp.string(), fields);
+    rt::CreateOptions options;
+    if (older) options.version = rt::DbfVersion::Older;
+    auto table = rt::Table::create(tmp.string(), fields, options);
     for (const auto& r : records_) {
       std::string rec = table->blankRecord();
       const auto& b = bindings();
@@ -257,6 +264,29 @@ void Layout::save(const std::string& path) const {
     cleanup();
     throw rt::Error(rt::err::InvalidPath, path);
   }
+}
+
+Layout Layout::platformCopy(const std::string& platform, bool fontResources) const {
+  Layout out;
+  out.kind_ = kind_;
+  for (const auto* r : platformRecords(platform))
+    if (fontResources || r->objtype != obj::FontResource) out.records_.push_back(*r);
+  return out;
+}
+
+rt::Value columnValue(const LayoutRecord& record, std::string_view column) {
+  for (const auto& b : bindings())
+    if (strcasecmp(b.column.name, std::string(column).c_str()) == 0) return b.get(record);
+  return {};
+}
+
+bool setColumn(LayoutRecord& record, std::string_view column, const rt::Value& value) {
+  for (const auto& b : bindings())
+    if (strcasecmp(b.column.name, std::string(column).c_str()) == 0) {
+      b.set(record, value);
+      return true;
+    }
+  return false;
 }
 
 std::vector<const LayoutRecord*> Layout::platformRecords(const std::string& platform) const {

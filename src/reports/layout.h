@@ -7,7 +7,10 @@
 // "UNIX") and in rows and columns on the character platform ("DOS").
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "runtime/value/value.h"
 
 namespace rpt {
 
@@ -85,6 +88,7 @@ struct LayoutRecord {
   bool supvalchng = false;
   std::string supexpr;
   std::string user;
+  bool operator==(const LayoutRecord&) const = default;
 };
 
 // One column of the layout-table structure.
@@ -109,8 +113,12 @@ class Layout {
   static Layout create(Kind kind, const std::string& platform = "WINDOWS");
 
   // Writes the layout to `path` (with its memo file): written beside under a temporary name and renamed
-  // into place, so a failed save leaves any earlier file as it was.
-  void save(const std::string& path) const;
+  // into place, so a failed save leaves any earlier file as it was. Records are written in order, so a
+  // saved layout holds no deleted records (it is packed). `older` writes the older 2.x table format.
+  void save(const std::string& path, bool older = false) const;
+  // A copy holding only the records of one platform (in any case), in order; without the font resource
+  // records when `fontResources` is false (a report template's copy).
+  Layout platformCopy(const std::string& platform, bool fontResources = true) const;
 
   Kind kind() const noexcept { return kind_; }
   void setKind(Kind k) noexcept { kind_ = k; }
@@ -130,6 +138,11 @@ class Layout {
   std::string path_;
   std::vector<LayoutRecord> records_;
 };
+
+// A column of a record by its name in the structure (any case): its value, or the record's column set from
+// a value of the column's type. Unknown names: an undefined value, and false.
+rt::Value columnValue(const LayoutRecord& record, std::string_view column);
+bool setColumn(LayoutRecord& record, std::string_view column, const rt::Value& value);
 
 // Platforms whose positions are in ten-thousandths of an inch (every platform but "DOS").
 bool graphicalPlatform(const std::string& platform);

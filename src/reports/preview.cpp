@@ -63,20 +63,33 @@ struct PrintJob::Impl {
 PrintJob::PrintJob() : impl_(std::make_unique<Impl>()) {}
 PrintJob::~PrintJob() { close(); }
 
+void PrintJob::usePrinter(QPrinter* printer) {
+  if (!impl_->open) impl_->printer = printer;
+}
+
 bool PrintJob::print(const Document& doc, const ReportCommand& command) {
   ensureGui();
   Impl& j = *impl_;
   if (!j.printer) j.made = std::make_unique<QPrinter>(QPrinter::HighResolution), j.printer = j.made.get();
   if (!j.open) {
+    auto installed = [](const std::string& name) {
+      for (const auto& n : QPrinterInfo::availablePrinterNames())
+        if (n.toStdString() == name) return true;
+      return false;
+    };
+    // The command's printer must be there; the one a layout names (it may come from another machine) is
+    // used when it is, and the default printer otherwise.
     if (!command.printer.empty()) {
-      bool known = false;
-      for (const auto& name : QPrinterInfo::availablePrinterNames()) known = known || name.toStdString() == command.printer;
-      if (!known) throw rt::Error::withMessage(rt::err::NotAvailable, "The printer '" + command.printer + "' is not available.");
+      if (!installed(command.printer))
+        throw rt::Error::withMessage(rt::err::NotAvailable, "The printer '" + command.printer + "' is not available.");
       j.printer->setPrinterName(QString::fromStdString(command.printer));
-    } else if (QPrinterInfo::defaultPrinter().isNull() && j.printer->outputFileName().isEmpty()) {
+    } else if (!doc.device.empty() && installed(doc.device)) {
+      j.printer->setPrinterName(QString::fromStdString(doc.device));
+    } else if (QPrinterInfo::defaultPrinter().isNull()) {
       throw rt::Error::withMessage(rt::err::NotAvailable, "No printer is available.");
     }
-    j.printer->setCopyCount(std::clamp(command.copies, 1, 999));
+    int copies = command.copies > 1 ? command.copies : doc.copies > 0 ? doc.copies : 1;
+    j.printer->setCopyCount(std::clamp(copies, 1, 999));
     j.printer->setFullPage(true);
     j.printer->setPageOrientation(doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     double w = pageWidthInch(doc), h = pageHeightInch(doc);

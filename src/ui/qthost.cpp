@@ -16,12 +16,16 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include "platform/qtprintsetup.h"
 
 namespace ui {
 
@@ -322,6 +326,21 @@ std::optional<std::string> QtHost::getFolder(const rt::FolderRequest& request) {
   dlg.setDirectory(request.folder.empty() ? QDir::currentPath() : q(request.folder));
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
   return dlg.selectedFiles().front().toStdString();
+}
+
+std::optional<rt::PrinterSetup> QtHost::printerDialog(const rt::PrinterDialogRequest& request) {
+  QPrinter printer(QPrinter::HighResolution);
+  plat::applySetup(printer, request.start);
+  QPrintDialog dlg(&printer, main_);
+  if (!request.title.empty()) dlg.setWindowTitle(q(request.title));
+  dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
+  dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  if (dlg.exec() != QDialog::Accepted || printer.outputFormat() != QPrinter::NativeFormat) return std::nullopt;
+  rt::PrinterSetup chosen = plat::setupOf(printer);
+  chosen.port = request.start.port;
+  return chosen;
 }
 
 void QtHost::progressChanged() {

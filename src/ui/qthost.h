@@ -53,6 +53,8 @@ class QtHost : public QObject, public rt::Host {
   int textWidth(std::string_view text, const rt::Font& font) override;
   int lineHeight(const rt::Font& font) override;
   bool openDocument(const std::string& pathOrUrl) override;
+  // Qt's printer dialog on a printer set up from the request; printing to a file is not offered.
+  std::optional<rt::PrinterSetup> printerDialog(const rt::PrinterDialogRequest& request) override;
 
   // The windows that live between calls, for whoever needs to look at them.
   QWidget* progressWindow() const;

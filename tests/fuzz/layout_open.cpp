@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* n : {"ann", "bob", "cy"}) area.appendBlank(), area.replace("NAME", rt::Value::text(n));
     rpt::RunOptions options;
     options.metrics = &rpt::approximateMetrics();
-    options.progress = [](int pages) { return pages < 200; };
+    options.progress = [](int pages, int) { return pages < 200; };
     rpt::runLayout(layout, options);
     options.character = true;
     rpt::runLayout(layout, options);

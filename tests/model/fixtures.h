@@ -13,6 +13,7 @@
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "runtime/table/dbf.h"
+#include "model/object.h"
 #include "systables/tabledef.h"
 
 namespace model::testing {
@@ -101,6 +102,12 @@ class WorkingFolder {
 
  private:
   std::filesystem::path former_;
+};
+
+// A plain object with properties only, for the owners and settings a test stands in for.
+class PlainObject : public DynamicObject {
+ public:
+  std::string className() const override { return "plainobject"; }
 };
 
 inline rt::Value text(const char* s) {

@@ -19,16 +19,21 @@ inline std::string readAll(const std::string& path) {
   return s.str();
 }
 
-// Runs fixtures/SCRIPT with the arguments (quoted by the caller) and returns what it printed.
-inline std::string python(const std::string& script, const std::string& args) {
+// What a command line (quoted by the caller) prints, its errors included.
+inline std::string output(const std::string& command) {
   std::string out;
-  FILE* p = popen(("/usr/bin/python3 '" + fixture(script) + "' " + args + " 2>&1").c_str(), "r");
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
   if (!p) return out;
   char buf[4096];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   pclose(p);
   return out;
+}
+
+// Runs fixtures/SCRIPT with the arguments (quoted by the caller) and returns what it printed.
+inline std::string python(const std::string& script, const std::string& args) {
+  return output("/usr/bin/python3 '" + fixture(script) + "' " + args);
 }
 
 inline std::string unhex(const std::string& h) {

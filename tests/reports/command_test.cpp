@@ -156,6 +156,36 @@ TEST(ReportCommands, TextIsPrintedAsItIsAndPrinterErrorsAreClear) {
   }
 }
 
+TEST(ReportCommands, LongReportsShowTheirProgressAndEscStopsThemWithoutAFile) {
+  rt::TestRuntime t;
+  TempDir dir;
+  auto host = std::make_shared<rt::ScriptedHost>();
+  t->setHost(host);
+  people(dir, 200);  // ten pages
+  saveList(dir.file("list.frx"), "People");
+  ReportCommand c;
+  c.layout = dir.file("list.frx");
+  c.target = ReportCommand::Target::File;
+  c.file = dir.file("long.pdf");
+  ASSERT_TRUE(run(c));
+  std::vector<std::string> progress;
+  for (const auto& s : host->shown())
+    if (s.kind == rt::Shown::Kind::ProgressUpdate || s.kind == rt::Shown::Kind::ProgressDestroy) progress.push_back(s.text);
+  ASSERT_GE(progress.size(), 2u);
+  EXPECT_NE(progress.front().find("Page 5"), std::string::npos) << progress.front();
+  EXPECT_FALSE(host->progress().open);
+
+  host->pushKey(rt::key::Esc);
+  c.file = dir.file("cancelled.pdf");
+  try {
+    run(c);
+    ADD_FAILURE() << "not cancelled";
+  } catch (const rt::Error& e) {
+    EXPECT_EQ(e.number(), rt::err::Interrupted);
+  }
+  EXPECT_FALSE(std::filesystem::exists(c.file));
+}
+
 TEST(KvshReport, RunsALayoutOverATableOfAFolder) {
   TempDir dir;
   {

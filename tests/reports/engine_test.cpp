@@ -67,6 +67,37 @@ TEST(ReportVariables, EachCalculationOverTheReportAndPerGroup) {
   }
 }
 
+TEST(Pages, PaperOrientationAndPrinterFromTheHeaderRecord) {
+  rt::TestRuntime t;
+  TempDir dir;
+  numbers(dir);
+  struct Case {
+    const char* expr;
+    double width, height;
+    bool landscape;
+  } cases[] = {
+      {"", 85000, 110000, false},
+      {"ORIENTATION=0\r\nPAPERSIZE=9", 82677, 116929, false},
+      {"DRIVER=winspool\r\nDEVICE=Office Laser\r\nORIENTATION=2\r\nPAPERSIZE=5\r\nCOPIES=3", 140000, 85000, true},
+      {"PAPERSIZE=256\r\nPAPERLENGTH=2000\r\nPAPERWIDTH=1000", 1000 / 254.0 * 10000, 2000 / 254.0 * 10000, false},
+  };
+  for (const auto& c : cases) {
+    Builder b;
+    b.header().expr = c.expr;
+    b.band(band::Detail, 1000);
+    Document doc = runLayout(b.layout());
+    EXPECT_NEAR(doc.pageWidth, c.width, 0.5) << c.expr;
+    EXPECT_NEAR(doc.pageHeight, c.height, 0.5) << c.expr;
+    EXPECT_EQ(doc.landscape, c.landscape) << c.expr;
+  }
+  Builder b;
+  b.header().expr = cases[2].expr;
+  b.band(band::Detail, 1000);
+  Document doc = runLayout(b.layout());
+  EXPECT_EQ(doc.device, "Office Laser");
+  EXPECT_EQ(doc.copies, 3);
+}
+
 TEST(Groups, ANewPageAndPageNumberPerGroupAndASummaryOnItsOwnPage) {
   rt::TestRuntime t;
   TempDir dir;
@@ -89,6 +120,50 @@ TEST(Groups, ANewPageAndPageNumberPerGroupAndASummaryOnItsOwnPage) {
   EXPECT_EQ(texts(doc.pages[1]), (std::vector<std::string>{"Header", "Group B", "Page 1"}));
   // The summary's page: no page header (ejectbefor off), the page footer (ejectafter on).
   EXPECT_EQ(texts(doc.pages[2]), (std::vector<std::string>{"The end", "Page 2"}));
+}
+
+TEST(Bands, ALineLeftBlankIsRemovedAndFloatingObjectsMoveBelowAStretchedOne) {
+  rt::TestRuntime t;
+  TempDir dir;
+  numbers(dir);
+  Builder b;
+  b.band(band::Detail, 3000);
+  b.field(0, "TRANSFORM(N)", 0, 0, 5000, 1000);
+  auto& blank = b.field(0, "IIF(N > 4, 'over four', '')", 1000, 0, 10000, 1000);
+  blank.norepeat = true;  // the line is removed when it prints nothing
+  b.field(0, "'end'", 2000, 0, 5000, 1000);
+  Document doc = runLayout(b.layout());
+  ASSERT_EQ(doc.pages.size(), 1u);
+  std::vector<double> ends;
+  for (const auto& it : doc.pages[0].items)
+    if (it.text == "end") ends.push_back(it.y);
+  ASSERT_EQ(ends.size(), 8u);
+  // Rows 1 to 4 (values up to 4) are 2000 high with "end" moved up by 1000; rows 5 to 8 keep their 3000.
+  EXPECT_DOUBLE_EQ(ends[1] - ends[0], 2000);
+  EXPECT_DOUBLE_EQ(ends[4] - ends[3], 2000 + 1000);
+  EXPECT_DOUBLE_EQ(ends[5] - ends[4], 3000);
+  EXPECT_DOUBLE_EQ(ends[0], 2500 + 1000);  // moved up into the line given back
+
+  Builder s;
+  s.band(band::Detail, 2000);
+  auto& memo = s.field(0, "REPLICATE('word ', 40)", 0, 0, 10000, 1000);
+  memo.stretch = true;
+  auto& below = s.field(0, "'below'", 1000, 0, 5000, 1000);
+  below.floating = true;
+  auto& fixed = s.field(0, "'fixed'", 1000, 20000, 5000, 1000);
+  Document d2 = runLayout(s.layout());
+  const Item *m = nullptr, *bl = nullptr, *fx = nullptr;
+  for (const auto& it : d2.pages[0].items) {
+    if (it.recno != 1) continue;
+    if (it.text.rfind("word", 0) == 0) m = &it;
+    if (it.text == "below") bl = &it;
+    if (it.text == "fixed") fx = &it;
+  }
+  ASSERT_TRUE(m && bl && fx);
+  EXPECT_GT(m->h, 3000);
+  EXPECT_DOUBLE_EQ(bl->y, m->y + m->h);  // floats down by the growth
+  EXPECT_DOUBLE_EQ(fx->y, m->y + 1000);  // does not float: stays
+  (void)fixed;
 }
 
 }  // namespace

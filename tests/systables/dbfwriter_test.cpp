@@ -61,9 +61,19 @@ TEST_F(WrittenInstallation, TablesReadBackAsWrittenAndDifferencesAreFound) {
 TEST_F(WrittenInstallation, StructureRowsHoldTablesWithTheDescribedFields) {
   DbfWriter().write(dir_, *inst_);
   std::shared_ptr<rt::Table> sysobj = rt::Table::open((dir_ / "DBFS" / "VXSYSOBJ.DBF").string());
-  ASSERT_EQ(sysobj->recordCount(), inst_->structureRows.size());
+  ASSERT_EQ(sysobj->recordCount(), inst_->structureRows.size() + inst_->templateRows.size());
   int memo = sysobj->fieldIndex("obj_memo"), cls = sysobj->fieldIndex("obj_class");
-  for (uint32_t r = 1; r <= sysobj->recordCount(); ++r) {
+  // The template rows hold the bytes of the files the writer put in the layout folder.
+  for (const Installation::TemplateRow& t : inst_->templateRows) {
+    std::string file = inst_->templates.at(t.templ).file;
+    if (t.memo) file.back() = 'T';
+    std::ifstream in(dir_ / file, std::ios::binary);
+    std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(shipped.empty()) << file;
+    EXPECT_EQ(sysobj->get(sysobj->record(static_cast<uint32_t>(t.row + 1)), memo).asString(), shipped) << file;
+  }
+  for (uint32_t n = 1; n <= inst_->structureRows.size(); ++n) {
+    uint32_t r = static_cast<uint32_t>(inst_->structureRows[n - 1].row + 1);
     std::string cls_ = sysobj->get(sysobj->record(r), cls).asString();
     std::string bytes = sysobj->get(sysobj->record(r), memo).asString();
     fs::path file = dir_ / ("STRUCT" + std::to_string(r) + ".DBF");
@@ -71,7 +81,7 @@ TEST_F(WrittenInstallation, StructureRowsHoldTablesWithTheDescribedFields) {
     // The program makes a new table from such a row as CREATE FROM does.
     std::shared_ptr<rt::Table> s = rt::Table::open(file.string());
     std::vector<rt::FieldDef> got = rt::fieldsFromStructure(*s);
-    FieldList want = FieldList::of(*inst_->structureRows[r - 1].described);
+    FieldList want = FieldList::of(*inst_->structureRows[n - 1].described);
     ASSERT_EQ(got.size(), want.fields().size()) << cls_;
     for (size_t i = 0; i < got.size(); ++i) {
       const FieldSpec& f = want.fields()[i];
@@ -103,9 +113,9 @@ TEST_F(WrittenInstallation, TheSystemTableOpenerAcceptsEveryTableAndKeepsThisPla
       {"Request Groups", "REQ_TREE", "DBFS/VXREQGRP.DBF", "GRP_NAME", "GRP_CKEY", 0},
       {"Rpt Style", "Rpt_Style", "DBFS/VXSTYLEF.DBF", "STYLE_NAME", "VER3X", 3},
       {"Label Layouts", "VX_LABELS", "DBFS/VXLABELS.DBF", "TYPE", "CSPACEBTWN", 0},
-      {"System Object", "VXSYSOBJ", "DBFS/VXSYSOBJ.DBF", "", "", 4},
+      {"System Object", "VXSYSOBJ", "DBFS/VXSYSOBJ.DBF", "", "", 8},
       {"User Table", "VX_USER", "VXUSERTB.DBF", "LG_USERID", "LG_ADMIN", 1},
-      {"Message file", "VXMsgSvc", "DBFS/VXMSGSVC.DBF", "", "", 8},
+      {"Message file", "VXMsgSvc", "DBFS/VXMSGSVC.DBF", "", "", 20},
       {"Report Set", "VXPREFER", "VXPREFER.DBF", "PF_NAME", "PF_COLSPC", 1},
   };
   for (const Case& c : cases) {
@@ -127,7 +137,8 @@ TEST_F(WrittenInstallation, AnIndependentReaderOpensEveryTable) {
   std::ofstream(script)
       << "import sys, dbfread\n"
          "for f in sys.argv[2:]:\n"
-         "    t = dbfread.DBF(sys.argv[1] + '/' + f, load=True, char_decode_errors='strict')\n"
+         "    # VXSYSOBJ's memos hold files (structures, layout templates): bytes, not text\n"
+         "    t = dbfread.DBF(sys.argv[1] + '/' + f, load=True, char_decode_errors='strict', raw='VXSYSOBJ' in f)\n"
          "    print(f, len(t.records))\n";
   std::string cmd = "/usr/bin/python3 '" + script.string() + "' '" + dir_.string() + "'";
   std::string expected;

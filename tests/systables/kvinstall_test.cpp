@@ -56,6 +56,13 @@ TEST_F(KvInstall, TwoBuildsGiveTheSameTablesAndNeverShowAGivenPassword) {
   std::string ma = slurp(dir_ / "a" / "MANIFEST.txt");
   EXPECT_NE(ma.find("SAMPLE/SALES.DBF"), std::string::npos);
   EXPECT_EQ(ma, slurp(dir_ / "b" / "MANIFEST.txt"));
+  // The shipped templates and the system-object table that stores them are the same bytes.
+  for (const char* f : {"REPORTS/VXRPTHD3.FRX", "REPORTS/VXRPTHD3.FRT", "REPORTS/VXLBLFM3.LBX", "REPORTS/VXLBLFM3.LBT",
+                        "REPORTS/VXLBLFMT.LBX", "REPORTS/VXLBLFMT.LBT", "DBFS/VXSYSOBJ.DBF", "DBFS/VXSYSOBJ.FPT"}) {
+    std::string one = slurp(dir_ / "a" / f);
+    EXPECT_FALSE(one.empty()) << f;
+    EXPECT_EQ(one, slurp(dir_ / "b" / f)) << f;
+  }
   EXPECT_EQ(a.output.find(secret), std::string::npos);
   EXPECT_EQ(ma.find(secret), std::string::npos);
 }

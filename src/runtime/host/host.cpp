@@ -199,6 +199,8 @@ int Host::inkey() {
 
 void Host::pushKey(int code) { keys_.push_back(code); }
 
+std::optional<PrinterSetup> Host::printerDialog(const PrinterDialogRequest&) { return std::nullopt; }
+
 // ---- the runtime's host ----
 
 Host& Runtime::host() {

@@ -129,6 +129,28 @@ std::vector<std::string> fileFilters(const std::vector<std::string>& extensions)
 // A file name chosen in a save dialog with the first extension added when it has none of the list's.
 std::string withExtension(const std::string& path, const std::vector<std::string>& extensions);
 
+// A printer and how it prints: what a printer dialog starts from and answers, and what a pair of printer
+// tags keeps. Paper sizes are in ten-thousandths of an inch, portrait.
+struct PrinterSetup {
+  std::string printer;     // the printer's (queue's) name; empty: none chosen
+  std::string port;        // where the printer prints (its device address), as shown after " on "
+  std::string paperName;   // the printer's name for the paper ("A4", "Letter"); empty: the printer's default
+  int paperCode = 0;       // the device-mode paper code: 1 to 41, 256 a size of the printer's own, 0 not set
+  int paperWidth = 0;      // 0: not set
+  int paperHeight = 0;
+  int orientation = 0;     // 1 portrait, 2 landscape, 0 not set
+  int copies = 1;
+  enum class Duplex { None, LongEdge, ShortEdge } duplex = Duplex::None;
+  std::string tray;        // the paper source; empty: the printer's choice
+  enum class Color { Default, Monochrome, Color } color = Color::Default;
+  bool operator==(const PrinterSetup&) const = default;
+};
+
+struct PrinterDialogRequest {
+  std::string title;
+  PrinterSetup start;      // the printer and settings the dialog starts on
+};
+
 // A font as the run describes it: face, size in points, and a style of letters ("B" bold, "I" italic,
 // "N" or empty normal; "BI" both).
 struct Font {
@@ -225,6 +247,10 @@ class Host {
 
   // Opens a file or an address with the program the desktop associates with it; false when none could.
   virtual bool openDocument(const std::string& pathOrUrl) = 0;
+
+  // The printer dialog: the printer and settings chosen, or nothing when cancelled. A host that cannot
+  // show one answers as cancelled.
+  virtual std::optional<PrinterSetup> printerDialog(const PrinterDialogRequest& request);
 
   Screen& screen() noexcept { return *screen_; }
   const std::shared_ptr<Screen>& screenObject() const noexcept { return screen_; }

@@ -24,6 +24,7 @@ const char* kindName(Shown::Kind k) {
     case Shown::Kind::Status: return "status";
     case Shown::Kind::Beep: return "beep";
     case Shown::Kind::Open: return "open";
+    case Shown::Kind::PrinterDialog: return "printer dialog";
   }
   return "?";
 }
@@ -37,6 +38,7 @@ const char* answerKindName(Answer::Kind k) {
     case Answer::Kind::Cancel: return "cancel";
     case Answer::Kind::Path: return "path";
     case Answer::Kind::Key: return "key";
+    case Answer::Kind::Printer: return "printer";
   }
   return "?";
 }
@@ -57,13 +59,17 @@ constexpr const char* kCancelled = "(cancelled)";
 
 }  // namespace
 
-Answer Answer::button(int position, bool checked) { return {Kind::Button, position, {}, checked}; }
-Answer Answer::caption(std::string caption, bool checked) { return {Kind::Caption, 0, std::move(caption), checked}; }
-Answer Answer::timeOut() { return {Kind::TimeOut, 0, {}, false}; }
-Answer Answer::input(std::string text) { return {Kind::Text, 0, std::move(text), false}; }
-Answer Answer::cancel() { return {Kind::Cancel, 0, {}, false}; }
-Answer Answer::path(std::string path) { return {Kind::Path, 0, std::move(path), false}; }
-Answer Answer::keyPress(int code) { return {Kind::Key, code, {}, false}; }
+Answer Answer::button(int position, bool checked) { return {Kind::Button, position, {}, checked, {}}; }
+Answer Answer::caption(std::string caption, bool checked) { return {Kind::Caption, 0, std::move(caption), checked, {}}; }
+Answer Answer::timeOut() { return {Kind::TimeOut, 0, {}, false, {}}; }
+Answer Answer::input(std::string text) { return {Kind::Text, 0, std::move(text), false, {}}; }
+Answer Answer::cancel() { return {Kind::Cancel, 0, {}, false, {}}; }
+Answer Answer::path(std::string path) { return {Kind::Path, 0, std::move(path), false, {}}; }
+Answer Answer::keyPress(int code) { return {Kind::Key, code, {}, false, {}}; }
+Answer Answer::printerChoice(PrinterSetup chosen) {
+  std::string name = chosen.printer;
+  return {Kind::Printer, 0, std::move(name), false, std::move(chosen)};
+}
 
 std::string describe(const Shown& s) {
   std::string line = kindName(s.kind);
@@ -206,6 +212,18 @@ std::optional<std::string> ScriptedHost::putFile(const FileRequest& request) {
 
 std::optional<std::string> ScriptedHost::getFolder(const FolderRequest& request) {
   return fileDialog(Shown::Kind::GetFolder, request.title);
+}
+
+std::optional<PrinterSetup> ScriptedHost::printerDialog(const PrinterDialogRequest& request) {
+  std::optional<PrinterSetup> result;
+  auto a = next();
+  if (a && a->kind == Answer::Kind::Printer) {
+    result = a->printer;
+  } else if (a && a->kind != Answer::Kind::Cancel) {
+    misfit(*a, kindName(Shown::Kind::PrinterDialog));
+  }
+  record(Shown::Kind::PrinterDialog, request.title, request.start.printer, result ? result->printer : kCancelled);
+  return result;
 }
 
 void ScriptedHost::progressCreate(const std::string& firstLine, const std::string& secondLine) {

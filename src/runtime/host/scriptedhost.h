@@ -17,29 +17,32 @@ namespace rt {
 // One scripted answer. Each dialog takes the next answer from the queue; an answer of a kind that does
 // not fit the dialog is a fault of the script and throws std::logic_error.
 struct Answer {
-  enum class Kind { Button, Caption, TimeOut, Text, Cancel, Path, Key };
+  enum class Kind { Button, Caption, TimeOut, Text, Cancel, Path, Key, Printer };
   Kind kind = Kind::Button;
   int number = 0;       // Button: 1-based position; Key: the key code
   std::string text;     // Caption, Text, Path
   bool checked = false; // the check box of a message box
+  PrinterSetup printer; // Printer
 
   static Answer button(int position, bool checked = false);
   static Answer caption(std::string caption, bool checked = false);
   // Nobody answers: the time-out passes (message, wait and input boxes).
   static Answer timeOut();
   static Answer input(std::string text);
-  // Cancel of an input box or a file or folder dialog.
+  // Cancel of an input box, a file or folder dialog or the printer dialog.
   static Answer cancel();
   static Answer path(std::string path);
   // The key that closes a waiting wait window.
   static Answer keyPress(int code);
+  // The printer and settings chosen in the printer dialog.
+  static Answer printerChoice(PrinterSetup chosen);
 };
 
 // What the host was shown, in order.
 struct Shown {
   enum class Kind {
     Message, Wait, ClearWait, Input, GetFile, PutFile, GetFolder,
-    ProgressCreate, ProgressUpdate, ProgressDestroy, Status, Beep, Open
+    ProgressCreate, ProgressUpdate, ProgressDestroy, Status, Beep, Open, PrinterDialog
   };
   Kind kind;
   std::string title;   // caption of a box or dialog
@@ -95,6 +98,8 @@ class ScriptedHost : public Host {
   int textWidth(std::string_view text, const Font& font) override;
   int lineHeight(const Font& font) override;
   bool openDocument(const std::string& pathOrUrl) override;
+  // Without an answer queued, the printer dialog is cancelled, as file dialogs are.
+  std::optional<PrinterSetup> printerDialog(const PrinterDialogRequest& request) override;
 
  private:
   std::optional<Answer> next();

@@ -127,9 +127,22 @@ std::string shown(const FieldSpec& f, const rt::Value& v) {
   }
 }
 
+// Writes a shipped template with the layout engine and answers the bytes of its layout file and its memo
+// file.
+std::pair<std::string, std::string> writeTemplate(const fs::path& root, const TemplateFile& t) {
+  fs::path file = root / t.file;
+  fs::create_directories(file.parent_path());
+  t.layout.save(file.string());
+  fs::path memo = file;
+  memo.replace_extension(file.extension().string().substr(0, 3) + "T");
+  return {slurp(file), slurp(memo)};
+}
+
 }  // namespace
 
 void DbfWriter::write(const fs::path& root, const Installation& inst) {
+  std::vector<std::pair<std::string, std::string>> templateBytes;
+  for (const TemplateFile& t : inst.templates) templateBytes.push_back(writeTemplate(root, t));
   const TableData* sysobj = inst.find("VXSYSOBJ");
   for (const TableData& t : inst.tables) {
     if (&t != sysobj) {
@@ -139,12 +152,25 @@ void DbfWriter::write(const fs::path& root, const Installation& inst) {
     std::vector<Row> rows = t.rows;
     for (const Installation::StructureRow& s : inst.structureRows)
       t.set(rows.at(s.row), "obj_memo", rt::Value::blob(structureFile(*s.described, root)));
+    for (const Installation::TemplateRow& tr : inst.templateRows) {
+      const auto& bytes = templateBytes.at(tr.templ);
+      t.set(rows.at(tr.row), "obj_memo", rt::Value::blob(tr.memo ? bytes.second : bytes.first));
+    }
     writeTable(root / t.file, t.fields, rows, t.tags);
   }
 }
 
 std::vector<std::string> compareWritten(const fs::path& root, const Installation& inst) {
   std::vector<std::string> out;
+  for (const TemplateFile& t : inst.templates) {
+    try {
+      rpt::Layout written = rpt::Layout::open((root / t.file).string());
+      if (written.records().size() != t.layout.records().size())
+        out.push_back(t.file + ": " + std::to_string(written.records().size()) + " records written");
+    } catch (const rt::Error& e) {
+      out.push_back(t.file + ": " + e.message());
+    }
+  }
   for (const TableData& t : inst.tables) {
     fs::path path = root / t.file;
     try {

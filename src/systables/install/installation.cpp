@@ -177,7 +177,7 @@ Installation buildInstallation(const BuildOptions& o) {
   {
     TableData& prefer = add(preferenceTable(), "VXPREFER.DBF");
     addPreferenceSet(prefer, CsvTable::read(sys / "prefset.csv"));
-    for (const char* f : {"pf_stylfl", "pf_rqstfl", "pf_groupfl", "pf_ditemfl", "pf_joinfl"})
+    for (const char* f : {"pf_stylfl", "pf_rqstfl", "pf_groupfl", "pf_ditemfl", "pf_joinfl", "pf_frxdir"})
       setFiles[f] = portable(trimmed(prefer.get(prefer.rows.front(), f).asString()));
   }
   auto fileOf = [&](const char* field) { return setFiles.at(field); };
@@ -200,6 +200,24 @@ Installation buildInstallation(const BuildOptions& o) {
     // The program's own rows serve the current engine generation on every platform it runs on.
     for (const char* flag : {"obj_win", "obj_unix", "obj_6x"}) sysobj.set(r, flag, Value::logical(true));
     inst.structureRows.push_back({sysobj.rows.size() - 1, described});
+  }
+  // The layout templates, in the report set's layout folder; those with a class are stored in VXSYSOBJ.
+  if (std::filesystem::is_directory(o.dataDir / "templates")) {
+    inst.templates = readTemplates(o.dataDir / "templates", setFiles.at("pf_frxdir"));
+    for (size_t t = 0; t < inst.templates.size(); ++t) {
+      const TemplateFile& tf = inst.templates[t];
+      if (tf.objClass.empty()) continue;
+      for (bool memo : {false, true}) {
+        TableData& objects = inst.table("VXSYSOBJ");
+        Row& r = objects.addRow();
+        objects.set(r, "obj_class", Value::text(tf.objClass));
+        objects.set(r, "obj_type", Value::text(templateObjType(tf, memo)));
+        objects.set(r, "obj_file", Value::text(tf.file.substr(tf.file.rfind('/') + 1)));
+        objects.set(r, "obj_desc", Value::text(tf.objDesc));
+        for (const char* flag : {"obj_win", "obj_unix", "obj_3x", "obj_6x"}) objects.set(r, flag, Value::logical(true));
+        inst.templateRows.push_back({objects.rows.size() - 1, t, memo});
+      }
+    }
   }
 
   appendCsvRows(add(styleTable(), fileOf("pf_stylfl")), CsvTable::read(sys / "styles.csv"));

@@ -11,6 +11,7 @@
 
 #include "systables/install/sample.h"
 #include "systables/install/tabledata.h"
+#include "systables/install/templates.h"
 
 namespace systables::install {
 
@@ -23,6 +24,15 @@ struct Installation {
     const TableDef* described;
   };
   std::vector<StructureRow> structureRows;
+  // The layout templates it ships, and the rows of VXSYSOBJ whose memo holds the bytes of one of their
+  // files (the layout file, or with `memo` its memo file); the writer fills them once it has written them.
+  std::vector<TemplateFile> templates;
+  struct TemplateRow {
+    size_t row;
+    size_t templ;
+    bool memo;
+  };
+  std::vector<TemplateRow> templateRows;
 
   // The table open under this alias in a running program (case-insensitive); throws when there is none.
   TableData& table(std::string_view alias);
@@ -31,7 +41,7 @@ struct Installation {
 };
 
 struct BuildOptions {
-  std::filesystem::path dataDir;  // the data/ folder with system/ and sample/
+  std::filesystem::path dataDir;  // the data/ folder with system/, sample/ and templates/
   std::string adminPasswordHash;  // stored in the administrator's row
   uint64_t seed = kSampleSeed;
   SampleSizes sizes = {};
