@@ -392,8 +392,13 @@ bool fnTemplCpy(const std::string& path, const std::string& description, const s
     cls = "WORDPERFECT HEADER", first = "WP5";
   }
 
+  // Both stored files are found before anything is asked or written.
   std::optional<std::string> layoutBytes = storedFile(*sysobj, cls, first);
-  if (!layoutBytes) return false;
+  std::optional<std::string> memoBytes = second.empty() ? std::optional<std::string>("") : storedFile(*sysobj, cls, second);
+  if (!layoutBytes || !memoBytes) {
+    show("Unable to create  %C1%  templa", description);
+    return false;
+  }
   shell::msgsvcverify("The specified + %C1%  template", "YN",
                       "The specified  %C1%  template ( %C2% ) is missing. Restore it from the system file?");
   rt::Value agreed = shell::msgsvc(rt::Value::text("The specified + %C1%  template"),
@@ -403,11 +408,7 @@ bool fnTemplCpy(const std::string& path, const std::string& description, const s
   // Both files are written beside their targets under temporary names and renamed into place only when
   // both are complete, so no lone or half-written layout is ever left.
   std::vector<std::pair<fs::path, std::string>> files{{fs::path(shell::targetPath(path)), *layoutBytes}};
-  if (!second.empty()) {
-    std::optional<std::string> memoBytes = storedFile(*sysobj, cls, second);
-    if (!memoBytes) return false;
-    files.emplace_back(fs::path(shell::targetPath(memoFileOf(path))), *memoBytes);
-  }
+  if (!second.empty()) files.emplace_back(fs::path(shell::targetPath(memoFileOf(path))), *memoBytes);
   std::vector<fs::path> temps;
   auto cleanup = [&] {
     std::error_code ec;

@@ -35,7 +35,8 @@ std::string vxtempla(std::string_view type, std::string_view mode = {}, std::str
                      std::string_view style = {}, std::string* version = nullptr);
 
 // Restores a missing template from VXSYSOBJ after asking "The specified + %C1%  template" (description and
-// path): the layout file and its memo file, byte for byte. Both are written under temporary names beside
+// path): the layout file and its memo file, byte for byte. When a stored file is missing nothing is asked:
+// "Unable to create  %C1%  templa" says so. Both are written under temporary names beside
 // the target and renamed only when both were found and written, so a missing row, a write error or an
 // interruption leaves no lone or half-written file. `description` is "Report-" or "Label-" + version, or
 // "WordPerfect header" (only its first word is compared). True when restored.

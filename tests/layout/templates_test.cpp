@@ -144,9 +144,34 @@ TEST_F(Templates, AStoredTemplateWithoutItsMemoRowLeavesNoLoneLayout) {
   fs::remove(file("VXRPTHD3.FRX"));
   fs::remove(file("VXRPTHD3.FRT"));
   std::vector<std::string> before = folder();
-  host->queue(rt::Answer::button(1));
   EXPECT_EQ(vxtempla("FRX", "COPY", "", "Presentation"), "");
+  EXPECT_TRUE(said("Unable to create  Report-3.x  template")) << ::testing::PrintToString(messages());
+  EXPECT_FALSE(said("Restore it")) << "nothing is asked that cannot be done";
   EXPECT_EQ(folder(), before) << "neither the layout file nor a temporary file is left";
+}
+
+TEST_F(Templates, AFailedWriteLeavesNoLoneLayout) {
+  fs::remove(file("VXRPTHD3.FRX"));
+  fs::remove(file("VXRPTHD3.FRT"));
+  fs::create_directory(file("VXRPTHD3.FRT"));  // the memo file cannot be put in place
+  std::vector<std::string> before = folder();
+  host->queue(rt::Answer::button(1));
+  EXPECT_EQ(vxtempla("FRX", "COPY", "", "Default"), "");
+  EXPECT_TRUE(said("Unable to create  Report-3.x  template")) << ::testing::PrintToString(messages());
+  EXPECT_EQ(folder(), before);
+}
+
+TEST_F(Templates, TheWordPerfectHeader) {
+  std::string full = shell::text::upper(fs::absolute(file("VXHEADER.WP")).lexically_normal().string());
+  // Asked for without a style (the mail merge): a missing header is reported, never restored.
+  EXPECT_EQ(vxtempla("WP5", "COPY"), "");
+  EXPECT_TRUE(said("Can't find the WordPerfect header template " + full)) << ::testing::PrintToString(messages());
+  // With a style it is restored from its row, which this installation does not store.
+  EXPECT_EQ(vxtempla("WP5", "COPY", "", "Default"), "");
+  EXPECT_TRUE(said("Unable to create  WordPerfect header  template")) << ::testing::PrintToString(messages());
+  dir.write("REPORTS/vxheader.wp", "header");
+  EXPECT_EQ(vxtempla("wp5", "COPY"), full);
+  EXPECT_FALSE(fs::exists(file("VXHEADER.WP"))) << "found in any letter case, not copied";
 }
 
 TEST_F(Templates, ASiteWideTemplateIsNeverRestored) {

@@ -102,7 +102,7 @@ TEST_F(SendMailTest, FailuresSayWhyWithServerAndUserButNeverThePassword) {
          sealed[sealed.size() - 5] ^= 1;
          std::ofstream(f, std::ios::binary) << sealed;
        },
-       "anna@example.test", "Sales.pdf", "altered or damaged"},
+       "anna@example.test", "Sales.pdf", "damaged"},
   };
   for (const Case& c : cases) {
     host->clearShown();

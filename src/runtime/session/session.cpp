@@ -104,10 +104,33 @@ void WorkArea::atEnd() {
   rec_ = table_->blankRecord();
 }
 
+namespace {
+// An area's own expressions (its filter, a condition tested on its record, the key of a relation out of
+// it) name its fields without an alias, so they are evaluated with that area selected, whichever area
+// the program has selected at the moment.
+class SelectedWhile {
+ public:
+  SelectedWhile(Session& s, int area) : s_(s), before_(s.selected()) {
+    if (before_ != area) s_.select(area);
+  }
+  ~SelectedWhile() {
+    if (s_.selected() != before_) s_.select(before_);
+  }
+  SelectedWhile(const SelectedWhile&) = delete;
+  SelectedWhile& operator=(const SelectedWhile&) = delete;
+
+ private:
+  Session& s_;
+  int before_;
+};
+}  // namespace
+
 bool WorkArea::visible() {
   if (eof_) return false;
   if (session_.runtime().sets().deleted && Table::deleted(rec_.data())) return false;
-  return !filter_ || filter_.test();
+  if (!filter_) return true;
+  SelectedWhile own(session_, number_);
+  return filter_.test();
 }
 
 bool WorkArea::testOn(const std::string& record, const Condition& cond) {
@@ -122,6 +145,7 @@ bool WorkArea::testOn(const std::string& record, const Condition& cond) {
   } restore{*this, std::move(rec_), eof_};
   rec_ = record;
   eof_ = false;
+  SelectedWhile own(session_, number_);
   return cond.test();
 }
 
@@ -129,7 +153,11 @@ void WorkArea::moved() {
   for (auto& [key, child] : relations_) {
     WorkArea& c = session_.area(child);
     if (!c.used()) continue;
-    Value k = eof_ ? Value() : key.eval();
+    Value k;
+    if (!eof_) {
+      SelectedWhile own(session_, number_);
+      k = key.eval();
+    }
     uint32_t target = 0;
     if (c.order_ && !eof_) {
       target = c.order_->seek(k);

@@ -269,6 +269,32 @@ TEST_F(TableScriptTest, SeekFindsAKeyOrLeavesThePointerAtTheEnd) {
   EXPECT_EQ(value("again"), "1");
 }
 
+// An area's filter and the key of a relation out of it name that area's fields without an alias: they
+// mean its own fields while another area is selected, even one with fields of the same names.
+TEST_F(TableScriptTest, AnAreasFilterAndRelationKeyReadItsOwnFields) {
+  session().createTable(folder_.path() + "/ages.dbf", {FieldDef{"AGE", 'N', 3, 0}, FieldDef{"NAME", 'C', 10}});
+  execScript(
+      "SELECT ages\nAPPEND BLANK\nREPLACE age WITH 17, name WITH 'Bob'\n"
+      "APPEND BLANK\nREPLACE age WITH 45, name WITH 'Cy'\n"
+      "INDEX ON name TAG name\nGO TOP\n");
+  WorkArea& people = session().area(1);
+  WorkArea& ages = session().current();
+  ASSERT_NE(people.number(), ages.number());
+  people.setFilter(Condition::fromText("age > 20"));
+  people.setRelation(Computed::fromText("name"), ages.number());
+  std::vector<std::string> seen;
+  for (people.goTop(); !people.eof(); people.skip()) {
+    std::string name = plainText(people.get("NAME"));
+    seen.push_back(name.substr(0, name.find_last_not_of(' ') + 1));
+    // The related record follows the name of the people row, not the selected row's own name.
+    if (seen.back() == "Cy") {
+      EXPECT_EQ(plainText(ages.get("AGE")), "45");
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"Ann", "Cy"}));
+  EXPECT_EQ(session().selected(), ages.number());
+}
+
 TEST_F(TableScriptTest, CommandsThatReachFilesAreNotAvailable) {
   for (const char* text : {"DELETE FILE people.dbf", "APPEND FROM other.dbf"}) {
     try {
