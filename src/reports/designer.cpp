@@ -41,7 +41,6 @@
 #include "runtime/error.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
-#include "runtime/session/session.h"
 
 namespace rpt {
 
@@ -230,6 +229,7 @@ Designer::Designer(const std::string& path, const DesignerOptions& options, QWid
   if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
   view_->setFocus();
   refresh();
+  for (const auto& c : options.disabledCommands) setCommandEnabled(c, false);
 }
 
 Designer::~Designer() = default;
@@ -252,8 +252,13 @@ bool Designer::command(const std::string& caption) {
 }
 
 void Designer::setCommandEnabled(const std::string& caption, bool enabled) {
-  auto it = actions_.find(rt::plainCaption(caption));
-  if (it != actions_.end()) it->second->setEnabled(enabled);
+  std::string plain = rt::plainCaption(caption);
+  auto it = actions_.find(plain);
+  if (it == actions_.end()) return;
+  if (enabled) disabled_.erase(plain);
+  else disabled_.insert(plain);
+  it->second->setEnabled(enabled);
+  refresh();
 }
 
 bool Designer::commandEnabled(const std::string& caption) const {
@@ -283,10 +288,12 @@ bool Designer::saveLayout() {
 
 void Designer::refresh() {
   const auto& sel = model_.selection();
-  actions_["Undo"]->setEnabled(model_.canUndo());
-  actions_["Redo"]->setEnabled(model_.canRedo());
-  actions_["Paste"]->setEnabled(model_.canPaste());
-  for (const char* c : {"Cut", "Copy", "Clear", "Bring to Front", "Send to Back"}) actions_[c]->setEnabled(!sel.empty());
+  // What the state allows, unless the caller took the command away.
+  auto enable = [this](const char* c, bool on) { actions_[c]->setEnabled(on && !disabled_.count(c)); };
+  enable("Undo", model_.canUndo());
+  enable("Redo", model_.canRedo());
+  enable("Paste", model_.canPaste());
+  for (const char* c : {"Cut", "Copy", "Clear", "Bring to Front", "Send to Back"}) enable(c, !sel.empty());
   std::string status;
   if (sel.size() == 1) {
     const auto& r = model_.record(sel.front());
@@ -342,10 +349,7 @@ void Designer::properties() {
 void Designer::preview(bool print) {
   Document doc;
   try {
-    if (!rt::session().current().used())
-      throw rt::Error::withMessage(rt::err::NoTableInUse, "No table is open in the selected work area to preview the layout with.");
-    Layout copy = model_.layout();
-    doc = runLayout(copy);
+    doc = model_.preview();
   } catch (const rt::Error& e) {
     return tell(e.message());
   }
@@ -692,7 +696,7 @@ void DesignView::mouseReleaseEvent(QMouseEvent* event) {
       break;
     case Drag::Bar: {
       auto b = model_.bands().at(dragBand_);
-      designer_.tell(model_.setBandHeight(dragBand_, model_.snapped(std::max(0.0, nowAt_.y() - b.top))));
+      designer_.tell(model_.setBandHeight(dragBand_, model_.snapped(std::max(0.0, b.height + d.y()))));
       break;
     }
     case Drag::Rubber:
@@ -845,7 +849,7 @@ ObjectDialog::ObjectDialog(Designer& designer, size_t record, QWidget* parent)
   if (field || text) {
     auto* box = new QGroupBox("Repeated values", this);
     auto* v = new QVBoxLayout(box);
-    repeated_ = new QCheckBox("&Print repeated values", box);
+    repeated_ = new QCheckBox("Print repea&ted values", box);
     repeated_->setObjectName("repeated");
     repeated_->setChecked(r.supalways);
     onChange_ = new QCheckBox("Print when the value c&hanges", box);
