@@ -269,8 +269,6 @@ void vxapplication::Destroy() {
   destroyed_ = true;
 }
 
-void vxapplication::loadpapers() {}
-void vxapplication::fillreserved() {}
 int vxapplication::loadpreference() {
   return code::Ok;
 }
@@ -642,6 +640,10 @@ bool vxapplication::getProperty(std::string_view name, rt::Value& out) const {
     out = objectValue(preferences_);
     return true;
   }
+  if (isName(name, "ViewCount")) {
+    out = numberValue(viewcount_access());
+    return true;
+  }
   return DynamicObject::getProperty(name, out);
 }
 
@@ -707,7 +709,7 @@ bool vxapplication::callMethod(std::string_view name, const std::vector<rt::Valu
   } else if (isName(name, "loadpreference"))
     code(loadpreference());
   else
-    return false;
+    return loaderMethod(name, args, result);
   return true;
 }
 

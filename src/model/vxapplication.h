@@ -77,11 +77,40 @@ class vxapplication : public DynamicObject, public std::enable_shared_from_this<
   // The text of a code.
   static std::string errorinfo(double code);
 
-  // Members that later parts of the program fill in: printer papers, the reserved query words, and
-  // loading the current preference set with its collections.
+  // The fixed lists: the paper names and the reserved query words (filled once at creation).
   void loadpapers();
   void fillreserved();
+  // Loading the current preference set with its collections (a member the logon part fills in).
   int loadpreference();
+
+  // The loaders (vxloaders.cpp): each makes its collection anew over its alias and fills its key array
+  // with one query; no record object is made, and row 1 is the selected row (its object is made when it
+  // is first reached). loaditems opens the data-item table itself and fills the cross-tab lists;
+  // loadgroups gives false (through the program's error handler) when the folder table cannot be
+  // opened; loadlabels and loadscheduler do nothing while their table is not open.
+  void loadrequests();
+  void loaditems();
+  void loadstyles();
+  bool loadgroups();
+  void loadlabels();
+  void loadscheduler();
+  rt::Value getrequests() const { return property("Requests"); }
+  rt::Value getitems() const { return property("DataItems"); }
+  rt::Value getjoins() const { return property("Joins"); }
+  // The filter operators of a data type code, comma-separated.
+  static std::string getfiltervalues(std::string_view type);
+  // The set's view names: the distinct names of the data items' and relationships' view lists, sorted.
+  void loadviews();
+  // Adds the names of a comma list that aViews does not hold yet.
+  void addview(std::string_view list);
+  // Cuts the first element off a list (the delimiter "," when empty) and gives it; delimiters inside a
+  // quoted section ("...", '...', [...]) do not count. The list keeps what follows the delimiter.
+  static std::string parselist(std::string& list, std::string_view delimiter = {});
+  // The delimiter position after moving it past every section quoted with `quote` that begins before it;
+  // npos when there is none.
+  static size_t embedded(char quote, std::string_view text, size_t position, std::string_view delimiter);
+  // The number of view names (0 while aViews holds its one empty element).
+  double viewcount_access() const;
 
   const std::shared_ptr<vopreferences>& Preferences() const noexcept { return preferences_; }
   bool recursiveErrOpen() const;
@@ -95,6 +124,8 @@ class vxapplication : public DynamicObject, public std::enable_shared_from_this<
 
  private:
   std::string text(std::string_view property) const;
+  rt::Value property(std::string_view name) const;
+  bool loaderMethod(std::string_view name, const std::vector<rt::Value>& args, rt::Value& result);
   bool flag(std::string_view property) const;
   void setText(std::string_view property, std::string v) {
     addProperty(property, rt::Value::text(std::move(v)));

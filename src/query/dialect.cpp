@@ -1,5 +1,7 @@
 #include "query/dialect.h"
 
+#include <utility>
+
 #include "runtime/expr/chars.h"
 #include "runtime/value/value.h"
 #include "shell/values.h"
@@ -9,6 +11,20 @@ namespace query {
 std::string dialectName() {
   return rt::chars::upper(rt::chars::trim(shell::textSetting("pf_rmdtype")));
 }
+
+Dialect dialectOf(std::string_view rmdtype) {
+  const std::string name = rt::chars::upper(rt::chars::trim(rmdtype));
+  static constexpr std::pair<std::string_view, Dialect> kNames[] = {{"NATIVE", Dialect::Native},
+                                                                    {"SQL SERVER", Dialect::SqlServer},
+                                                                    {"ACCESS", Dialect::Access},
+                                                                    {"SYBASE ASE", Dialect::SybaseAse},
+                                                                    {"ORACLE", Dialect::Oracle}};
+  for (const auto& [word, dialect] : kNames)
+    if (name.starts_with(word)) return dialect;
+  return Dialect::OtherOdbc;
+}
+
+Dialect currentDialect() { return dialectOf(shell::textSetting("pf_rmdtype")); }
 
 bool dialectHas(std::string_view word) { return dialectName().find(word) != std::string::npos; }
 

@@ -11,6 +11,22 @@ namespace query {
 // The value of `pf_rmdtype` that names the program's own table engine.
 inline constexpr std::string_view kNativeDialect = "Native";
 
+// The back end that filter literals and conditions are written for. Every difference between the
+// dialects of a filter is decided on this one value.
+enum class Dialect {
+  Native,     // the program's own table engine
+  SqlServer,  // "SQL SERVER"
+  Access,     // "ACCESS"
+  SybaseAse,  // "SYBASE ASE"
+  Oracle,     // "ORACLE"
+  OtherOdbc,  // any other back end reached through ODBC (SQLite, PostgreSQL, ...)
+};
+
+// The dialect a `pf_rmdtype` text names: trimmed, upper-cased and compared by leading text.
+Dialect dialectOf(std::string_view rmdtype);
+// The dialect of the loaded preference set.
+Dialect currentDialect();
+
 // `pf_rmdtype` trimmed and upper-cased; empty when it is not set.
 std::string dialectName();
 // Whether the dialect's name contains `word` (given in upper case).

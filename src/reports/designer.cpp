@@ -10,6 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QEventLoop>
 #include <QFontDatabase>
+#include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,7 +42,6 @@
 #include "runtime/error.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
-#include "runtime/session/session.h"
 
 namespace rpt {
 
@@ -230,6 +230,7 @@ Designer::Designer(const std::string& path, const DesignerOptions& options, QWid
   if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
   view_->setFocus();
   refresh();
+  for (const auto& c : options.disabledCommands) setCommandEnabled(c, false);
 }
 
 Designer::~Designer() = default;
@@ -252,8 +253,13 @@ bool Designer::command(const std::string& caption) {
 }
 
 void Designer::setCommandEnabled(const std::string& caption, bool enabled) {
-  auto it = actions_.find(rt::plainCaption(caption));
-  if (it != actions_.end()) it->second->setEnabled(enabled);
+  std::string plain = rt::plainCaption(caption);
+  auto it = actions_.find(plain);
+  if (it == actions_.end()) return;
+  if (enabled) disabled_.erase(plain);
+  else disabled_.insert(plain);
+  it->second->setEnabled(enabled);
+  refresh();
 }
 
 bool Designer::commandEnabled(const std::string& caption) const {
@@ -283,10 +289,12 @@ bool Designer::saveLayout() {
 
 void Designer::refresh() {
   const auto& sel = model_.selection();
-  actions_["Undo"]->setEnabled(model_.canUndo());
-  actions_["Redo"]->setEnabled(model_.canRedo());
-  actions_["Paste"]->setEnabled(model_.canPaste());
-  for (const char* c : {"Cut", "Copy", "Clear", "Bring to Front", "Send to Back"}) actions_[c]->setEnabled(!sel.empty());
+  // What the state allows, unless the caller took the command away.
+  auto enable = [this](const char* c, bool on) { actions_[c]->setEnabled(on && !disabled_.count(c)); };
+  enable("Undo", model_.canUndo());
+  enable("Redo", model_.canRedo());
+  enable("Paste", model_.canPaste());
+  for (const char* c : {"Cut", "Copy", "Clear", "Bring to Front", "Send to Back"}) enable(c, !sel.empty());
   std::string status;
   if (sel.size() == 1) {
     const auto& r = model_.record(sel.front());
@@ -342,10 +350,7 @@ void Designer::properties() {
 void Designer::preview(bool print) {
   Document doc;
   try {
-    if (!rt::session().current().used())
-      throw rt::Error::withMessage(rt::err::NoTableInUse, "No table is open in the selected work area to preview the layout with.");
-    Layout copy = model_.layout();
-    doc = runLayout(copy);
+    doc = model_.preview();
   } catch (const rt::Error& e) {
     return tell(e.message());
   }
@@ -692,7 +697,7 @@ void DesignView::mouseReleaseEvent(QMouseEvent* event) {
       break;
     case Drag::Bar: {
       auto b = model_.bands().at(dragBand_);
-      designer_.tell(model_.setBandHeight(dragBand_, model_.snapped(std::max(0.0, nowAt_.y() - b.top))));
+      designer_.tell(model_.setBandHeight(dragBand_, model_.snapped(std::max(0.0, b.height + d.y()))));
       break;
     }
     case Drag::Rubber:
@@ -778,7 +783,13 @@ ObjectDialog::ObjectDialog(Designer& designer, size_t record, QWidget* parent)
     form->addRow("&Format:", picture_ = line("format", literalText(r.picture)));
   }
   if (text || field) {
-    form->addRow("Font &name:", face_ = line("font", trim(r.fontface)));
+    auto* fontRow = new QHBoxLayout;
+    face_ = line("font", trim(r.fontface));
+    auto* choose = new QPushButton("Ch&oose font...", this);
+    fontRow->addWidget(face_), fontRow->addWidget(choose);
+    auto* faceLabel = new QLabel("Font &name:", this);
+    faceLabel->setBuddy(face_);
+    form->addRow(faceLabel, fontRow);
     size_ = new QSpinBox(this);
     size_->setObjectName("size");
     size_->setRange(1, 500), size_->setValue(r.fontsize > 0 ? r.fontsize : 10);
@@ -788,6 +799,17 @@ ObjectDialog::ObjectDialog(Designer& designer, size_t record, QWidget* parent)
     bold_->setChecked(r.fontstyle & 1), italic_->setChecked(r.fontstyle & 2), underline_->setChecked(r.fontstyle & 4);
     styles->addWidget(bold_), styles->addWidget(italic_), styles->addWidget(underline_);
     form->addRow("Style:", styles);
+    // The font dialog fills in the face, the size and the style.
+    connect(choose, &QPushButton::clicked, this, [this] {
+      QFont f(face_->text(), size_->value());
+      f.setBold(bold_->isChecked()), f.setItalic(italic_->isChecked()), f.setUnderline(underline_->isChecked());
+      bool ok = false;
+      f = QFontDialog::getFont(&ok, f, this, "Font");
+      if (!ok) return;
+      face_->setText(f.family());
+      size_->setValue(std::max(1, f.pointSize()));
+      bold_->setChecked(f.bold()), italic_->setChecked(f.italic()), underline_->setChecked(f.underline());
+    });
     align_ = new QComboBox(this);
     align_->setObjectName("align");
     align_->addItems({"Left", "Right", "Centre"});
@@ -845,7 +867,7 @@ ObjectDialog::ObjectDialog(Designer& designer, size_t record, QWidget* parent)
   if (field || text) {
     auto* box = new QGroupBox("Repeated values", this);
     auto* v = new QVBoxLayout(box);
-    repeated_ = new QCheckBox("&Print repeated values", box);
+    repeated_ = new QCheckBox("Print repea&ted values", box);
     repeated_->setObjectName("repeated");
     repeated_->setChecked(r.supalways);
     onChange_ = new QCheckBox("Print when the value c&hanges", box);

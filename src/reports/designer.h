@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "reports/designermodel.h"
@@ -84,6 +85,7 @@ class Designer : public QMainWindow {
   DesignView* view_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   std::map<std::string, QAction*> actions_;
+  std::set<std::string> disabled_;  // taken away by the caller
   bool reported_ = false;
 };
 

@@ -14,6 +14,7 @@
 #include "reports/engine.h"
 #include "runtime/error.h"
 #include "runtime/expr/expr.h"
+#include "runtime/session/session.h"
 
 namespace rpt {
 
@@ -762,6 +763,12 @@ std::string DesignerModel::setHeader(const LayoutRecord& header) {
     layout_.records()[h] = r;
     return std::string();
   });
+}
+
+Document DesignerModel::preview() const {
+  if (!rt::session().current().used())
+    throw rt::Error::withMessage(rt::err::NoTableInUse, "No table is open in the selected work area to preview the layout with.");
+  return runLayout(layout_);
 }
 
 // ---- the file ----

@@ -25,6 +25,7 @@ namespace rpt {
 struct DesignerOptions {
   bool protectedMode = false;
   bool quietRightButton = false;  // the right mouse button shows no menu
+  std::vector<std::string> disabledCommands;  // menu commands taken away, by caption ("Save As...")
 };
 
 // One band as the designer shows it: its record, its place and its caption.
@@ -141,6 +142,10 @@ class DesignerModel {
   void redo();
   // Whether the layout differs from the file as last read or saved.
   bool modified() const;
+
+  // The pages of the layout as it stands (saved or not), run by the band engine over the selected work
+  // area. Errors: rt::Error (no table open there, an expression that fails).
+  Document preview() const;
 
   // ---- the file ----
   // Writes the layout to its file (or to `path`, which becomes its file). Errors: rt::Error.

@@ -32,6 +32,19 @@ inline std::string trim(const rt::Value& v) {
   return s;
 }
 
+// The fields of a system table, for a cursor that stands in for it.
+inline std::vector<rt::FieldDef> cursorFields(const systables::TableDef& def) {
+  std::vector<rt::FieldDef> fields;
+  for (const systables::FieldDef& f : def.fields) {
+    rt::FieldDef d;
+    d.name = std::string(f.name);
+    for (char& c : d.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    d.type = f.type, d.width = f.width, d.decimals = f.decimals;
+    fields.push_back(d);
+  }
+  return fields;
+}
+
 class JoinTest {
  public:
   JoinTest() {
@@ -46,15 +59,8 @@ class JoinTest {
   rt::WorkArea& relationships(const std::vector<Rel>& rels, const std::string& alias = "Rpt_Join") {
     rt::Session& s = rt::session();
     if (rt::WorkArea* open = s.find(alias)) s.close(open->number());
-    std::vector<rt::FieldDef> fields;
     const systables::TableDef& def = systables::relationshipTable();
-    for (const systables::FieldDef& f : def.fields) {
-      rt::FieldDef d;
-      d.name = std::string(f.name);
-      for (char& c : d.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      d.type = f.type, d.width = f.width, d.decimals = f.decimals;
-      fields.push_back(d);
-    }
+    const std::vector<rt::FieldDef> fields = cursorFields(def);
     int former = s.selected();
     rt::WorkArea& a = s.createCursor(alias, fields);
     for (const Rel& r : rels) {

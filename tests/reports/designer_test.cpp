@@ -8,8 +8,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
+#include <QDoubleSpinBox>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -17,6 +22,7 @@
 #include "builder.h"
 #include "reports/engine.h"
 #include "reports/painter.h"
+#include "reports/preview.h"
 #include "runtime/error.h"
 #include "runtime/expr/expr.h"
 #include "runtime/host/scriptedhost.h"
@@ -75,6 +81,12 @@ Layout small() {
   return b.layout();
 }
 
+DesignerOptions guarded() {
+  DesignerOptions o;
+  o.protectedMode = true;
+  return o;
+}
+
 size_t firstOf(const DesignerModel& m, int objtype) {
   for (size_t i = 0; i < m.layout().records().size(); ++i)
     if (m.record(i).objtype == objtype) return i;
@@ -104,6 +116,16 @@ struct DesignerTest : ::testing::Test {
   static void press(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QKeyEvent down(QEvent::KeyPress, key, mods);
     QApplication::sendEvent(w, &down);
+  }
+  // A drag with the left button from one point of the layout to another.
+  static void drag(DesignView* v, double x1, double y1, double x2, double y2) {
+    QPointF from = v->toView(x1, y1), to = v->toView(x2, y2);
+    QMouseEvent down(QEvent::MouseButtonPress, from, v->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(v, &down);
+    QMouseEvent move(QEvent::MouseMove, to, v->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(v, &move);
+    QMouseEvent up(QEvent::MouseButtonRelease, to, v->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(v, &up);
   }
   static void click(DesignView* v, double x, double y) {
     QPointF at = v->toView(x, y);
@@ -186,7 +208,7 @@ TEST_F(DesignerTest, ProtectedModeRefusesToRemoveWhatTheLayoutHeldAndSaysWhy) {
   std::string path = write(small(), "cars.frx");
   FileEntry entry = fileEntry(path);
   {
-    Designer d(path, {.protectedMode = true});
+    Designer d(path, guarded());
     DesignerModel& m = d.model();
     size_t field = firstOf(m, obj::Field);
     m.select(field);
@@ -327,7 +349,7 @@ TEST_F(DesignerTest, BandEditsMoveTheObjectsBelowAndKeepEachInItsBand) {
 }
 
 TEST_F(DesignerTest, CopyPasteAlignAndOrder) {
-  DesignerModel m(small(), dir.file("cars.frx"), {.protectedMode = true});
+  DesignerModel m(small(), dir.file("cars.frx"), guarded());
   size_t text = firstOf(m, obj::Text), field = firstOf(m, obj::Field);
   m.select(field);
   m.copySelection();
@@ -402,7 +424,152 @@ TEST_F(DesignerTest, TheWindowDrawsTheBandsAndTheSelection) {
   ASSERT_TRUE(d.command("Preview"));
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_NE(messages()[0].find("No table is open"), std::string::npos) << messages()[0];
-  if (const char* shots = std::getenv("KV_SCREENSHOTS")) d.grab().save(QString(shots) + "/report-designer.png");
+  if (const char* shots = std::getenv("KV_SCREENSHOTS")) {
+    d.grab().save(QString(shots) + "/report-designer.png");
+    ObjectDialog o(d, field);
+    o.adjustSize();
+    o.grab().save(QString(shots) + "/field-dialog.png");
+    BandDialog b(d, 2);
+    b.adjustSize();
+    b.grab().save(QString(shots) + "/band-dialog.png");
+  }
+}
+
+TEST_F(DesignerTest, DraggingAnObjectLandsItOnTheGridAndDraggingABarSizesTheBand) {
+  std::string path = write(small(), "cars.frx");
+  Designer d(path);
+  DesignerModel& m = d.model();
+  size_t field = firstOf(m, obj::Field), text = firstOf(m, obj::Text);
+  double step = m.gridStep();
+  LayoutRecord was = m.record(field);
+  // 2.4 steps right and 0.3 down: the field lands two steps right, on the grid.
+  drag(d.view(), was.hpos + 100, was.vpos + 100, was.hpos + 100 + 2.4 * step, was.vpos + 100 + 0.3 * step);
+  EXPECT_NEAR(m.record(field).hpos, m.snapped(was.hpos + 2.4 * step), 0.01);
+  EXPECT_NEAR(std::fmod(m.record(field).hpos, step), 0, 0.01);
+  EXPECT_NEAR(m.record(field).vpos, m.snapped(was.vpos), 0.01);
+  // The page header's bar dragged down by three steps: the band grows, the detail field moves with it.
+  auto header = m.bands()[0];
+  double bar = header.top + header.height + kBandBar / 2, vpos = m.record(field).vpos;
+  drag(d.view(), 50000, bar, 50000, bar + 3 * step);
+  EXPECT_NEAR(m.bands()[0].height, m.snapped(header.height + 3 * step), 0.01);
+  EXPECT_NEAR(m.record(field).vpos, vpos + m.bands()[0].height - header.height, 0.01);
+  EXPECT_EQ(m.record(text).vpos, small().records()[text].vpos);
+  // Three steps, three undos.
+  for (int i = 0; i < 2; ++i) m.undo();
+  EXPECT_FALSE(m.modified());
+}
+
+TEST_F(DesignerTest, BandAndVariableDialogsTakeOnlyWhatCompiles) {
+  std::string path = write(salesReport(), "sales.frx");
+  Designer d(path);
+  DesignerModel& m = d.model();
+  size_t group = 2;  // the group header
+  ASSERT_EQ(m.bands()[group].code, band::GroupHeader);
+  {
+    BandDialog b(d, group);
+    b.findChild<QLineEdit*>("expression")->setText("LEFT(payment,");
+    EXPECT_FALSE(b.tryAccept());
+    b.findChild<QLineEdit*>("expression")->setText("LEFT(payment, 2)");
+    b.findChild<QCheckBox*>("newpage")->setChecked(true);
+    ASSERT_TRUE(b.tryAccept());
+  }
+  const LayoutRecord& g = m.record(m.bands()[group].record);
+  EXPECT_EQ(g.expr, "LEFT(payment, 2)");
+  EXPECT_TRUE(g.pagebreak);
+  EXPECT_EQ(m.bands()[group].caption, "Group Header 1: LEFT(payment, 2)");
+  EXPECT_EQ(m.bands()[4].caption, "Group Footer 1: LEFT(payment, 2)");
+  VariablesDialog v(d);
+  v.findChild<QLineEdit*>("name")->setText("nTotal");
+  v.findChild<QLineEdit*>("value")->setText("amount *");
+  EXPECT_FALSE(v.apply());
+  v.findChild<QLineEdit*>("value")->setText("amount * 2");
+  v.findChild<QComboBox*>("calculate")->setCurrentIndex(2);
+  ASSERT_TRUE(v.apply());
+  ASSERT_EQ(m.variables().size(), 1u);
+  const LayoutRecord& var = m.record(m.variables()[0]);
+  EXPECT_EQ(var.name, "nTotal");
+  EXPECT_EQ(var.totaltype, 2);
+  EXPECT_EQ(var.resettotal, 1);
+  EXPECT_EQ(messages().size(), 2u);  // the two refusals
+}
+
+// designLayout: modal until the window closes; the answer is whether the file was written meanwhile,
+// also when it was written within the same second with the same size.
+TEST_F(DesignerTest, DesignLayoutWaitsForTheWindowAndTellsWhetherTheFileChanged) {
+  for (bool save : {false, true}) {
+    SCOPED_TRACE(save);
+    std::string path = write(small(), "cars.frx");
+    bool disabled = true;
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* d = qobject_cast<Designer*>(w);
+        if (!d || !d->isVisible()) continue;
+        disabled = !d->command("Save As...");
+        if (save) {
+          d->model().select(firstOf(d->model(), obj::Field));
+          d->model().nudge(1, 0, false);
+          d->command("Save");
+        }
+        d->close();
+      }
+    });
+    DesignerOptions o = guarded();
+    o.quietRightButton = true, o.disabledCommands = {"Save As..."};
+    EXPECT_EQ(designLayout(path, o), save);
+    EXPECT_TRUE(disabled);
+  }
+}
+
+TEST_F(DesignerTest, PreviewRunsTheLayoutAsEditedOverTheSelectedArea) {
+  std::string path = write(small(), "cars.frx");
+  rt::FieldDef make;
+  make.name = "MAKE", make.width = 10;
+  auto& cur = rt::session().createCursor("vxtemp01", {make});
+  cur.appendBlank();
+  cur.replace("MAKE", rt::Value::text("Audi"));
+  Designer d(path);
+  DesignerModel& m = d.model();
+  size_t field = firstOf(m, obj::Field);
+  LayoutRecord r = m.record(field);
+  r.expr = "UPPER(MAKE)";
+  ASSERT_EQ(m.setRecord(field, r), "");
+  Document doc = m.preview();
+  ASSERT_EQ(doc.pages.size(), 1u);
+  std::vector<std::string> texts;
+  for (const auto& it : doc.pages[0].items) texts.push_back(it.text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "AUDI"), texts.end()) << ::testing::PrintToString(texts);
+  // The window's preview opens on the same pages and waits until it is closed.
+  int pages = 0;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<PreviewWindow*>(w); p && p->isVisible()) pages = p->pageCount(), p->close();
+  });
+  ASSERT_TRUE(d.command("Print Preview"));
+  EXPECT_EQ(pages, 1);
+  EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
+  EXPECT_TRUE(m.modified());  // previewing saves nothing
+}
+
+TEST_F(DesignerTest, TheRightMouseButtonIsQuietWhenAsked) {
+  std::string path = write(small(), "cars.frx");
+  for (bool quiet : {true, false}) {
+    SCOPED_TRACE(quiet);
+    DesignerOptions o;
+    o.quietRightButton = quiet;
+    Designer d(path, o);
+    d.show();
+    size_t field = firstOf(d.model(), obj::Field);
+    bool menu = false;
+    QTimer::singleShot(0, [&] {
+      if (QWidget* popup = QApplication::activePopupWidget()) menu = true, popup->close();
+    });
+    QPointF at = d.view()->toView(d.model().record(field).hpos + 100, d.model().record(field).vpos + 100);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at.toPoint(), d.view()->mapToGlobal(at.toPoint()));
+    QApplication::sendEvent(d.view(), &e);
+    QApplication::processEvents();
+    EXPECT_EQ(menu, !quiet);
+    EXPECT_EQ(d.model().selection().empty(), quiet);  // a menu works on the object under the mouse
+  }
 }
 
 TEST_F(DesignerTest, ACharacterLayoutHasNoDesigner) {
