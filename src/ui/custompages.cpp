@@ -60,7 +60,10 @@ void addGroups(QWidget& page) {
   desc->setObjectName("txtDesc");
   desc->setReadOnly(true);
   addRow(page, {label, combo});
-  addRow(page, {desc});
+  if (auto* box = qobject_cast<QBoxLayout*>(page.layout()))
+    box->addWidget(desc);
+  else
+    addRow(page, {desc});
 }
 
 }  // namespace
@@ -71,6 +74,7 @@ EmailTextBox::EmailTextBox(vxchkbox* check, QWidget* parent) : vxtextbox(parent)
   setObjectName("txtEmail");
   controlsource = "rq_email";
   setMaxLength(100);
+  setMinimumWidth(240);
   connect(check_, &QCheckBox::toggled, this, [this](bool on) {
     rule_.setChecked(on);
     setEnabled(rule_.textEnabled());

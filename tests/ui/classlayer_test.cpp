@@ -11,6 +11,7 @@
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "shell/libraries.h"
+#include "ui/activex.h"
 #include "ui/basecontrols.h"
 #include "ui/newobj.h"
 #include "ui/rdflayer.h"
@@ -162,6 +163,21 @@ TEST(ClassLayer, ASitePluginReplacesALayerClassOnlyFromATrustedPluginsFolder) {
 
   shell::classes().add(saved.className, "vxrdfctrls", saved.factory);
   EXPECT_FALSE(siteBox());
+
+  // The plug-in's control kind is registered while its file is there.
+  QWidget window;
+  auto dial = [&] {
+    vxactivex loader(&window);
+    loader.coleclass = "SiteCtl.Dial";
+    loader.cnewobjectname = "dial";
+    return loader.init();
+  };
+  EXPECT_TRUE(dial());
+  fs::remove(fs::path(folder) / "vxrdfctrls.so");
+  run.host->clearShown();
+  EXPECT_FALSE(dial());
+  ASSERT_EQ(run.host->shown().size(), 1u);
+  EXPECT_EQ(run.host->shown()[0].text, "SiteCtl.Dial is not properly registered on this computer.");
 }
 
 }  // namespace

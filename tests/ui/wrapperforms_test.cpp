@@ -77,7 +77,12 @@ TEST(WrapperForms, PageWidthExceededAnswersCancelUnlessClosedWithOk) {
     const char* answer;
   } cases[] = {
       {{}, "Cancel"},
-      {[](FakeOversized& d) { d.autosize->setChecked(true), d.ok->click(); }, "AUTOSIZELANDSCAPE"},
+      {[](FakeOversized& d) {
+         d.autosize->setChecked(true);
+         testing::shoot(d, "vxoversized");
+         d.ok->click();
+       },
+       "AUTOSIZELANDSCAPE"},
       {[](FakeOversized& d) { d.line2->setChecked(true), d.autosize->setChecked(true), d.ok->click(); },
        "AUTOSIZELANDSCAPELINE2"},
       {[](FakeOversized& d) { d.landscape->setChecked(false), d.ok->click(); }, ""},
