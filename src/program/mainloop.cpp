@@ -4,6 +4,7 @@
 
 #include "platform/adminprogram.h"
 #include "runtime/error.h"
+#include "shell/sqlconmgr.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "runtime/script/scriptstate.h"
@@ -57,8 +58,6 @@ MainLoopServices& services() {
       return false;
     };
   if (!s.adminProgram) s.adminProgram = [](std::string_view arg) { return plat::runAdminProgram(arg); };
-  if (!s.connected) s.connected = [] { return false; };
-  if (!s.disconnect) s.disconnect = [] {};
   return s;
 }
 
@@ -178,11 +177,16 @@ bool pass(MainLoopServices& svc) {
   if (flagSetting("pf_rmon") && upper(trimAll(textSetting("pf_rmctype"))) == "EXTERNAL") {
     rt::WorkArea* b = batch();
     double handle = b && !b->eof() && b->table().fieldIndex("conhandle") >= 0 ? b->get("conhandle").asNumber() : 0;
-    if (handle > 0) {
-      setSetting("vx_conhandle", rt::Value::number(handle), /*makePublic=*/false);
-    } else {
-      setSetting("vx_conhandle", rt::Value::number(0), /*makePublic=*/false);
-      msgsvc(rt::Value::text("Invalid External ODBC connection handle"));
+    if (shell::vxsqlconmgr* mgr = shell::sqlManager()) {
+      if (handle > 0) {
+        // The host's handle: used, never closed by this program.
+        mgr->set("nConnection", rt::Value::number(handle));
+        mgr->set("lExternalConnection", rt::Value::logical(true));
+        if (upper(textSetting("pf_rmdtype")).find("SQL SERVER") != std::string::npos) shell::sqlServerProbe(*mgr);
+      } else {
+        mgr->set("nConnection", rt::Value::number(0));
+        msgsvc(rt::Value::text("Invalid External ODBC connection handle"));
+      }
     }
   }
   // 17, 18. Printer devices and paper sizes.
@@ -266,9 +270,10 @@ bool mainloop() {
   hook("CLEANUP");
   svc.cfgchk();
   if (b && !begins(upper(trimAll(rowText("action"))), "UPDATE") && flagSetting("pf_rmon") &&
-      upper(trimAll(textSetting("pf_rmctype"))) != "EXTERNAL" && svc.connected()) {
+      upper(trimAll(textSetting("pf_rmctype"))) != "EXTERNAL" && shell::sqlManager() &&
+      shell::sqlManager()->nConnection() > 0) {
     hook("BEFORE DISCONNECT");
-    svc.disconnect();
+    shell::sqlManager()->disconnect();
     hook("AFTER DISCONNECT");
   }
   for (const char* lib : {"RMXLIB", "VXUI", "VXHELP", "VKELVANE", "VX80BASE", "VXWORKBENCH", "VXLIVEDESIGN"})

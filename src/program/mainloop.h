@@ -22,9 +22,6 @@ struct MainLoopServices {
   std::function<bool(const std::string& file, const std::string& request)> importExchange;
   // The administrator program, with "EDIT DATA ITEMS", "VERIFY" or no argument.
   std::function<bool(std::string_view argument)> adminProgram;
-  // The SQL connection manager's connection: whether the program holds one, and closing it.
-  std::function<bool()> connected;
-  std::function<void()> disconnect;
 };
 
 // How the run ended: "QUIT" ends the run time instead of returning to the caller.

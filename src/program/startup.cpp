@@ -183,15 +183,12 @@ StartupServices StartupServices::defaults() {
     return true;
   };
   s.createSqlManager = [] {
-    if (classes().find("vxsqlconmgr")) {
-      ObjectArgs args{logical(true), txt("")};
-      return vxnewobj("vxsqlconmgr", txt("vxutilmgrs"), args);
+    rt::Value mgr = vxnewobj("vxsqlconmgr", txt("vxutilmgrs"));
+    if (mgr.type() == rt::Type::Object && mgr.asObject()) {
+      mgr.asObject()->setProperty("cSQLVersion", txt(""));
+      mgr.asObject()->setProperty("NewDSN", logical(true));
     }
-    auto mgr = std::make_shared<PropertyObject>("vxsqlconmgr");
-    mgr->setProperty("nConnection", number(0));
-    mgr->setProperty("cSQLVersion", txt(""));
-    mgr->setProperty("lNewDSN", logical(true));
-    return rt::Value::object(mgr);
+    return mgr;
   };
   // The list controls are part of the program's own window layer here: nothing to look up or register.
   s.registryAvailable = [] { return true; };

@@ -12,6 +12,7 @@
 #include "runtime/value/date.h"
 #include "shell/msgsvc.h"
 #include "shell/runlog.h"
+#include "shell/sqlconmgr.h"
 #include "shell/text.h"
 #include "shell/values.h"
 
@@ -181,10 +182,14 @@ void vxerroru(int number, const std::string& message, const std::string& routine
 
   if (number == rt::err::InvalidConnection) {
     msgsvc(rt::Value::text("Connection Handle is Invalid"));
-    // A new connection to the preference set's data source takes the place of the lost one.
-    int handle = rt::odbc().connect(textSetting("pf_rmdsrc"), textSetting("pf_rmuid"), textSetting("pf_rmpwd"));
-    if (handle > 0) setSetting("vx_conhandle", rt::Value::number(handle));
-    setSetting("err_opt", rt::Value::text("IGNORE"));
+    // The manager logs on again as it last did; without a connection the run cannot go on.
+    vxsqlconmgr* mgr = sqlManager();
+    bool reconnected = false;
+    if (mgr) {
+      mgr->set("nConnection", rt::Value::number(0));
+      reconnected = mgr->connect(mgr->prop("cDSN"), mgr->prop("cUID"), mgr->prop("cPWD"), mgr->prop("cConnStr"));
+    }
+    setSetting("err_opt", rt::Value::text(reconnected ? "IGNORE" : "EXIT"));
   } else {
     errorDialog(suggestion);
   }

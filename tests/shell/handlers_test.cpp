@@ -1,5 +1,6 @@
 #include "shell/handlers.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "runtime/host/scriptedhost.h"
@@ -91,13 +92,14 @@ TEST_F(HandlerTest, ExitAndADialogClosedWithoutAChoiceEndTheRun) {
   EXPECT_THROW(rt::execScript(kFailing, "MAINPROG"), RunInterrupted);
 }
 
-TEST_F(HandlerTest, SuggestionModeAndInvalidConnectionsGoOn) {
+TEST_F(HandlerTest, SuggestionModeGoesOnAndALostConnectionThatCannotBeReopenedEndsTheRun) {
   host->queue(Answer::caption("Send to Support"));
   vxerroru(0, "Suggest a feature", "VXER", 0, "", true);
   EXPECT_NE(dialog().find("Please report the problem or tell us about any features"), std::string::npos);
-  t->names().assign("pf_rmdsrc", Value::text("no-such-data-source"));
-  vxerroru(1466, "Connection handle is invalid.", "RUNQUERY", 12);
-  EXPECT_EQ(host->texts(rt::Shown::Kind::Message).back(), "Connection Handle is Invalid");
+  // Without a manager that can log on again, the run ends instead of going on with a dead handle.
+  EXPECT_THROW(vxerroru(1466, "Connection handle is invalid.", "RUNQUERY", 12), RunInterrupted);
+  auto shown = host->texts(rt::Shown::Kind::Message);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Connection Handle is Invalid"), shown.end());
 }
 
 TEST(Credentials, NamesAndTextsThatAreLeftOut) {

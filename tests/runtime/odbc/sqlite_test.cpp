@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "../../support/odbcfiles.h"
 #include "passthrough.h"
 #include "runtime/error.h"
 #include "runtime/odbc/odbc.h"
@@ -24,15 +25,7 @@ class OdbcFiles : public ::testing::Environment {
  public:
   void SetUp() override {
     dir_ = std::make_unique<TempDir>();
-    {
-      std::ofstream inst(dir_->file("odbcinst.ini"));
-      inst << "[KvSQLite]\nDescription=SQLite for tests\nDriver=" << kDriver << "\n";
-      std::ofstream ini(dir_->file("odbc.ini"));
-      ini << "[kvlite]\nDescription=test database\nDriver=KvSQLite\nDatabase=" << dir_->file("dsn.db")
-          << "\n";
-    }
-    setenv("ODBCSYSINI", dir_->path().c_str(), 1);
-    setenv("ODBCINI", dir_->file("odbc.ini").c_str(), 1);
+    kvtest::odbc::useSqliteSources(dir_->path().string(), {{"kvlite", dir_->file("dsn.db")}});
   }
   void TearDown() override { dir_.reset(); }
 

@@ -1,0 +1,102 @@
+#pragma once
+// vxsqlconmgr: the program's one connection to a remote database and the statements run on it, over the
+// run time's ODBC pass-through. Every part of the program that queries the remote database takes the open
+// handle from nConnection of the instance in pg_osqlmgr. The class is registered under the class library
+// "vxutilmgrs".
+//
+// The password given to a connect stays in this object's memory (cPWD) to open a fresh handle later; it is
+// never shown, logged or written anywhere: every text the manager shows or writes passes maskSecrets().
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/value/array.h"
+#include "runtime/value/value.h"
+
+namespace shell {
+
+// The seconds a wait on a running statement pauses, after `elapsed` seconds, for a statement of `length`
+// characters: 1 (or, in exec, 5 for a statement over 500 characters) during the first 8 seconds, then one
+// second for each started 20 seconds, at most 30.
+int sqlPause(double elapsed, size_t length, bool exec);
+
+// `text` with every PWD= and PASSWORD= value of a connection string and every occurrence of `password`
+// replaced by asterisks.
+std::string maskSecrets(std::string_view text, std::string_view password);
+
+// What the progress window frmstatusbar shows after its message(text 1, text 2, percentage).
+struct StatusBarView {
+  bool visible = false;
+  std::string line1;
+  std::string line2;
+  int percent = 0;
+  // The filled part's width on a background `backgroundWidth` wide.
+  int filledWidth(int backgroundWidth) const;
+};
+StatusBarView statusBarMessage(const rt::Value& text1, const rt::Value& text2, const rt::Value& percent);
+
+class vxsqlconmgr : public rt::Object {
+ public:
+  vxsqlconmgr();  // Init
+  ~vxsqlconmgr() override;  // Destroy
+
+  std::string className() const override { return "vxsqlconmgr"; }
+  bool getProperty(std::string_view name, rt::Value& out) const override;
+  bool setProperty(std::string_view name, const rt::Value& v) override;
+  bool callMethod(std::string_view name, const std::vector<rt::Value>& args, rt::Value& result) override;
+
+  bool connect(const rt::Value& dsn = {}, const rt::Value& uid = {}, const rt::Value& pwd = {},
+               const rt::Value& connStr = {});
+  void disconnect();
+  void cancel();
+  void escape();
+  bool exec(const std::string& statement, bool halt = false);
+  bool getrs(const std::string& statement, const std::string& cursor = {}, bool async = false);
+  int loadodbcerrors();
+  bool checkodbcerrors(std::string_view operation, const std::string& statement = {});
+  rt::Value getodbcerror(int row, int column) const;
+  bool logopen(const std::string& file = {}, bool dryRun = false);
+  void logwrite(const std::string& text);
+  bool logclose();
+  void getnewhandle();
+  void cleanupoldconnections();
+  void Error(int number, std::string_view operation, int line, const std::string& message = {});
+  void Destroy();
+
+  int nConnection() const;
+  const rt::Value& prop(std::string_view name) const;
+  void set(std::string_view name, rt::Value v);
+  bool flag(std::string_view name) const;
+  double num(std::string_view name) const;
+  std::string text(std::string_view name) const;
+  const rt::Array& aODBCErrors() const noexcept { return errors_; }
+  const std::vector<int>& aOldConnections() const noexcept { return old_; }
+
+ private:
+  // Runs `work`; a platform error inside it goes to Error() and makes the result false.
+  template <class F>
+  bool guarded(std::string_view operation, F&& work);
+  void pauseExec(size_t length, int64_t start);
+  bool timedOut(int64_t start) const;
+  double elapsedSeconds(int64_t start) const;
+  void fault(const std::string& text);
+
+  std::map<std::string, rt::Value, std::less<>> props_;  // by upper-case name
+  rt::Array errors_{1, 4};  // aODBCErrors
+  std::vector<int> old_;    // aOldConnections
+  bool destroyed_ = false;
+  int logFd_ = -1;
+};
+
+// The server-version probe after a connection to a SQL Server back end: cSQLVersion of `mgr` becomes the
+// version text when it contains "6.5", else the fixed 7.00 text; "Unknown" when the statement failed.
+// `textOnly`: only a text result is taken (the preference-set loader's form).
+void sqlServerProbe(vxsqlconmgr& mgr, bool textOnly = false);
+// The manager in pg_osqlmgr, or nullptr.
+vxsqlconmgr* sqlManager();
+
+}  // namespace shell
