@@ -24,12 +24,19 @@ inline constexpr int ConfigInvalid = -4003;
 inline constexpr int AppNameInvalid = -4004;
 inline constexpr int ConfigMissing = -4013;
 // Storing a record object.
+// Storing a data item.
+inline constexpr int RecordLocked = -4410;    // the item's record stayed locked by another user
 inline constexpr int FileNotOpen = -6000;       // the record object's table is not open
 inline constexpr int JoinSameAlias = -6501;     // a relationship from an alias to itself
 inline constexpr int JoinOnFile = -6502;        // another relationship joins the same two aliases
 inline constexpr int JoinNoAlias1 = -6503;
 inline constexpr int JoinNoAlias2 = -6504;
 inline constexpr int JoinNoCondition = -6505;
+inline constexpr int NoStyleName = -6601;       // no style name, or the placeholder "New Style"
+inline constexpr int NoFont = -6602;            // a band's font is empty
+inline constexpr int NoSize = -6603;            // a band's size is zero
+inline constexpr int NoFolderName = -6701;      // no folder name, or the placeholder "New Group"
+inline constexpr int RootReadOnly = -6702;      // the root folder is not stored
 
 // Codes without a text of their own (errorinfo answers "Unspecified Error"):
 inline constexpr int SetTableWithoutPreferences = -3006;  // a set's table, while the set table cannot open

@@ -52,6 +52,30 @@ rt::ObjectRef crqstcollections::newLine() const {
   return made.type() == rt::Type::Object ? made.asObject() : nullptr;
 }
 
+bool crqstcollections::moveLine(const rt::Value& from, const rt::Value& to,
+                                const std::vector<std::string_view>& names,
+                                const std::function<void(const rt::ObjectRef&)>& prepare) {
+  auto position = [&](const rt::Value& v) -> size_t {
+    if (!v.isNumeric() || v.isNull() || v.asNumber() < 1 || v.asNumber() > static_cast<double>(Count())) return 0;
+    return static_cast<size_t>(v.asNumber());
+  };
+  size_t f = position(from), t = position(to);
+  if (f == 0 || t == 0) return false;
+  rt::ObjectRef old = line(f);
+  std::vector<std::pair<std::string_view, rt::Value>> values;
+  for (std::string_view p : names) {
+    rt::Value v;
+    if (old->getProperty(p, v)) values.emplace_back(p, v);
+  }
+  rt::ObjectRef fresh = newLine();
+  if (!fresh) return false;
+  removeAt(f);
+  if (prepare) prepare(fresh);
+  for (const auto& [p, v] : values) fresh->setProperty(p, v);
+  insertAt(t, fresh);
+  return true;
+}
+
 bool crqstcollections::getProperty(std::string_view name, rt::Value& out) const {
   if (isName(name, "Request")) {
     out = objectValue(request_.lock());

@@ -6,8 +6,10 @@
 // Reading Items with a line number follows an access rule: a missing number or 0 gives entry 1, and a
 // number past the last line gives entry 1 here (the filter collections give their last line).
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/vkelinfo.h"
@@ -48,6 +50,11 @@ class crqstcollections : public vkelinfo {
   virtual size_t pastEnd() const { return 1; }
   // A new line of the collection's line class.
   rt::ObjectRef newLine() const;
+  // Moves line `from` to position `to` by re-creating it: its properties `names` are read, the line is
+  // taken out, a new line is made (and handed to `prepare` first) and the values are assigned in the
+  // order of `names`, so that the line's rules apply. False when either is not a line number.
+  bool moveLine(const rt::Value& from, const rt::Value& to, const std::vector<std::string_view>& names,
+                const std::function<void(const rt::ObjectRef&)>& prepare = {});
 
  private:
   std::vector<rt::ObjectRef> lines_;

@@ -94,26 +94,11 @@ void FilterLines::loadOptions() {
   text("flt_advspi", RuntimeHelp);
 }
 
-namespace {
-
-rt::ObjectRef findThrough(const rt::ObjectRef& owner, std::string_view name) {
-  rt::Value coll;
-  if (!owner || !owner->getProperty("DataItems", coll) || coll.type() != rt::Type::Object || !coll.asObject())
-    return nullptr;
-  rt::Value found, selected;
-  const rt::ObjectRef& c = coll.asObject();
-  if (!c->callMethod("Find", {rt::Value::text(std::string(name))}, found) || !flagOf(found)) return nullptr;
-  if (!c->getProperty("SelectedItem", selected) || selected.type() != rt::Type::Object) return nullptr;
-  return selected.asObject();
-}
-
-}  // namespace
-
 rt::ObjectRef FilterLines::findColumn(std::string_view name) const {
-  return findThrough(Request(), name);
+  return findItemIn(Request(), name);
 }
 rt::ObjectRef FilterLines::findInDictionary(std::string_view name) const {
-  return findThrough(oKelvane(), name);
+  return findItemIn(oKelvane(), name);
 }
 rt::ObjectRef FilterLines::findItem(std::string_view name, bool columnsOnly) const {
   if (rt::ObjectRef c = findColumn(name)) return c;
@@ -150,25 +135,7 @@ void FilterLines::fillWithoutItem(const rt::ObjectRef& l, std::string_view item,
 }
 
 bool FilterLines::moveitem(const rt::Value& from, const rt::Value& to) {
-  auto position = [&](const rt::Value& v) -> size_t {
-    if (!v.isNumeric() || v.isNull() || v.asNumber() < 1 || v.asNumber() > static_cast<double>(Count()))
-      return 0;
-    return static_cast<size_t>(v.asNumber());
-  };
-  size_t f = position(from), t = position(to);
-  if (f == 0 || t == 0) return false;
-  rt::ObjectRef old = line(f);
-  std::vector<std::pair<std::string_view, rt::Value>> values;
-  for (std::string_view p : crqstfltline::propertyNames()) {
-    rt::Value v;
-    if (old->getProperty(p, v)) values.emplace_back(p, v);
-  }
-  removeAt(f);
-  rt::ObjectRef fresh = newLine();
-  if (!fresh) return false;
-  for (const auto& [p, v] : values) fresh->setProperty(p, v);
-  insertAt(t, fresh);
-  return true;
+  return moveLine(from, to, crqstfltline::propertyNames());
 }
 
 bool FilterLines::getProperty(std::string_view name, rt::Value& out) const {

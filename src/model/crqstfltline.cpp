@@ -18,12 +18,6 @@ bool flagOf(const rt::Value& v) {
 
 }  // namespace
 
-std::string textProperty(const rt::ObjectRef& o, std::string_view name) {
-  rt::Value v;
-  if (!o || !o->getProperty(name, v)) return {};
-  return textOf(v);
-}
-
 std::string crqstfltline::caption() const {
   if (!dataItem_) return caption_;
   std::string n = trimmedRight(textProperty(dataItem_, "DataItemName"));

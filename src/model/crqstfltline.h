@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "model/lineitems.h"
 #include "model/object.h"
 
 namespace model {
@@ -70,8 +71,5 @@ class crqstfltline : public DynamicObject {
   mutable std::string dataItemType_ = "C";
   std::string storedKey_;
 };
-
-// A text property of an object of the request or the dictionary ("" when it has none).
-std::string textProperty(const rt::ObjectRef& o, std::string_view name);
 
 }  // namespace model

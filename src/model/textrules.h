@@ -53,4 +53,17 @@ inline bool sameName(std::string_view a, std::string_view b) {
   return rt::chars::upper(rt::chars::trimRight(a)) == rt::chars::upper(rt::chars::trimRight(b));
 }
 
+// Blank-filled or cut to `width` characters.
+inline std::string padRight(std::string_view s, size_t width) {
+  std::string out(rt::chars::slice(s, 0, width));
+  size_t n = rt::chars::count(out);
+  if (n < width) out.append(width - n, ' ');
+  return out;
+}
+
+// Whether a text contains another.
+inline bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
 }  // namespace model

@@ -128,8 +128,11 @@ class SystemPrinters : public Printers {
   void printDocument(const std::string& printer, const rpt::Document& document, const JobOptions& options) override {
     std::string name = taking(printer);
     rpt::ensureGui();
-    QPrinter qp(QPrinter::HighResolution);
-    qp.setPrinterName(QString::fromStdString(name));
+    // A printer made for the queue prints through Qt's CUPS engine; without one Qt would hand the job to an
+    // outside command, which is never done here.
+    QPrinter qp(QPrinterInfo::printerInfo(QString::fromStdString(name)), QPrinter::HighResolution);
+    if (qp.outputFormat() != QPrinter::NativeFormat || qp.printerName().toStdString() != name)
+      throw PrinterError("Qt print support cannot reach the printer " + name + ".");
     qp.setDocName(QString::fromStdString(options.title));
     PrinterSetup setup;
     setup.printer = name;

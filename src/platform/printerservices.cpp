@@ -57,11 +57,13 @@ PrinterSetup setupOf(const PrinterInfo& p) {
   return s;
 }
 
-// The paper code of a setup whose size is known but whose code is not.
+// The paper code of a setup whose size is known but whose code is not, and the other way round.
 void completePaper(PrinterSetup& s) {
   if (s.paperCode == 0 && s.paperWidth > 0 && s.paperHeight > 0) {
     int code = paperCodeForSize(s.paperWidth, s.paperHeight);
     s.paperCode = code ? code : kOtherPaper;
+  } else if (const Paper* paper = paperByCode(s.paperCode); paper && s.paperWidth == 0) {
+    s.paperWidth = paper->width, s.paperHeight = paper->height;
   }
 }
 

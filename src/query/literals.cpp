@@ -464,6 +464,34 @@ std::string withoutEnclosing(std::string_view v, bool singleToo) {
   return std::string(v);
 }
 
+// An expression value stands in parentheses, so that the operators it holds (an OR, a comparison) cannot
+// reach past the condition it is the value of; a lone constant is written as it is.
+std::string enclosed(const std::string& v, bool constant) { return constant ? v : "(" + v + ")"; }
+
+bool oneNativeConstant(const std::string& v) {
+  using rt::expr::Tok;
+  const std::vector<rt::expr::Token> tokens = rt::expr::tokenize(v);
+  const size_t n = !tokens.empty() && tokens.back().kind == Tok::End ? tokens.size() - 1 : tokens.size();
+  if (n != 1) return false;
+  const Tok k = tokens[0].kind;
+  return k == Tok::String || k == Tok::Number || k == Tok::Braces || k == Tok::True || k == Tok::False ||
+         k == Tok::Null;
+}
+
+// A number, or a text between single quotes from its first character to its last, doubled quotes inside.
+bool oneOdbcConstant(const std::string& v) {
+  if (!v.empty() && v.find_first_not_of("0123456789.") == std::string::npos && v.find_first_of("0123456789") == 0 &&
+      v.find('.') == v.rfind('.'))
+    return true;
+  if (v.size() < 2 || v.front() != '\'' || v.back() != '\'') return false;
+  for (size_t i = 1; i + 1 < v.size(); ++i) {
+    if (v[i] != '\'') continue;
+    if (v[i + 1] != '\'' || i + 2 == v.size()) return false;  // the constant ends before the last character
+    ++i;
+  }
+  return true;
+}
+
 // ---- transforms ----
 
 // The name under which a transform sees the value.
@@ -541,14 +569,14 @@ std::string literal(std::string_view value, std::string_view kind, const FilterL
 
   if (dataItem || expression) {
     v = trimmed(v);
-    if (dialect == Dialect::Native) {
-      if (expression) checkNativeExpression(v);
-      return v;
-    }
     if (dataItem) return v;
+    if (dialect == Dialect::Native) {
+      checkNativeExpression(v);
+      return enclosed(v, oneNativeConstant(v));
+    }
     v = trimmed(replaceEmbedded(v, dialect));
     checkOdbcExpression(v);
-    if (itemType() != 'C' || v.starts_with('\'') || v.ends_with('\'')) return v;
+    if (itemType() != 'C' || v.starts_with('\'') || v.ends_with('\'')) return enclosed(v, oneOdbcConstant(v));
     return odbcText(withoutEnclosing(v, false));
   }
 

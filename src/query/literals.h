@@ -10,6 +10,7 @@
 //  - an expression value ("Expr") must be one expression: natively it must compile as a pure expression
 //    (no effects) over fields of the request's tables; through ODBC it must have balanced quotes and
 //    parentheses and no ";" or comment; one changed at the run-time prompt needs the right `pf_expbldr`;
+//    it is written in parentheses (a lone constant as it is), so its operators stay inside the value;
 //  - transforms and "<%...%>" pieces are evaluated in the run time's pure mode, the value handed to a
 //    transform as a named value.
 //

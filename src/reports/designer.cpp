@@ -10,6 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QEventLoop>
 #include <QFontDatabase>
+#include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -782,7 +783,13 @@ ObjectDialog::ObjectDialog(Designer& designer, size_t record, QWidget* parent)
     form->addRow("&Format:", picture_ = line("format", literalText(r.picture)));
   }
   if (text || field) {
-    form->addRow("Font &name:", face_ = line("font", trim(r.fontface)));
+    auto* fontRow = new QHBoxLayout;
+    face_ = line("font", trim(r.fontface));
+    auto* choose = new QPushButton("Ch&oose font...", this);
+    fontRow->addWidget(face_), fontRow->addWidget(choose);
+    auto* faceLabel = new QLabel("Font &name:", this);
+    faceLabel->setBuddy(face_);
+    form->addRow(faceLabel, fontRow);
     size_ = new QSpinBox(this);
     size_->setObjectName("size");
     size_->setRange(1, 500), size_->setValue(r.fontsize > 0 ? r.fontsize : 10);
@@ -792,6 +799,17 @@ ObjectDialog::ObjectDialog(Designer& designer, size_t record, QWidget* parent)
     bold_->setChecked(r.fontstyle & 1), italic_->setChecked(r.fontstyle & 2), underline_->setChecked(r.fontstyle & 4);
     styles->addWidget(bold_), styles->addWidget(italic_), styles->addWidget(underline_);
     form->addRow("Style:", styles);
+    // The font dialog fills in the face, the size and the style.
+    connect(choose, &QPushButton::clicked, this, [this] {
+      QFont f(face_->text(), size_->value());
+      f.setBold(bold_->isChecked()), f.setItalic(italic_->isChecked()), f.setUnderline(underline_->isChecked());
+      bool ok = false;
+      f = QFontDialog::getFont(&ok, f, this, "Font");
+      if (!ok) return;
+      face_->setText(f.family());
+      size_->setValue(std::max(1, f.pointSize()));
+      bold_->setChecked(f.bold()), italic_->setChecked(f.italic()), underline_->setChecked(f.underline());
+    });
     align_ = new QComboBox(this);
     align_->setObjectName("align");
     align_->addItems({"Left", "Right", "Centre"});

@@ -124,6 +124,8 @@ class Layout {
   void setKind(Kind k) noexcept { kind_ = k; }
   const std::string& path() const noexcept { return path_; }
 
+  // The records in file order. A record goes before or after another by the vector's insert; the bands
+  // come first, so every band is placed before any object is appended.
   std::vector<LayoutRecord>& records() noexcept { return records_; }
   const std::vector<LayoutRecord>& records() const noexcept { return records_; }
   // The records of one platform, in file order.

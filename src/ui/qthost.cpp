@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -18,6 +19,7 @@
 #include <QProgressBar>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -337,9 +339,23 @@ std::optional<rt::PrinterSetup> QtHost::printerDialog(const rt::PrinterDialogReq
   dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
   dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
   dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  // It chooses a printer and its settings; nothing is printed when it closes.
+  for (QDialogButtonBox* box : dlg.findChildren<QDialogButtonBox*>())
+    for (QAbstractButton* b : box->buttons())
+      if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) b->setText("OK");
   if (dlg.exec() != QDialog::Accepted || printer.outputFormat() != QPrinter::NativeFormat) return std::nullopt;
   rt::PrinterSetup chosen = plat::setupOf(printer);
   chosen.port = request.start.port;
+  // Qt's dialog puts the printer's default paper and portrait in place whenever its paper page was not
+  // used; on the printer it started on, the paper and orientation it started with then stand.
+  if (chosen.printer == request.start.printer) {
+    const rt::PrinterSetup& start = request.start;
+    if (printer.pageLayout().pageSize().isEquivalentTo(QPrinterInfo(printer).defaultPageSize()) && start.paperCode) {
+      chosen.paperName = start.paperName, chosen.paperCode = start.paperCode;
+      chosen.paperWidth = start.paperWidth, chosen.paperHeight = start.paperHeight;
+    }
+    if (chosen.orientation == 1 && start.orientation) chosen.orientation = start.orientation;
+  }
   return chosen;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "../shell/tempdir.h"
+#include "reports/layout.h"
 #include "runtime/runtime.h"
 
 namespace layout {
@@ -41,6 +42,20 @@ TEST(LayoutFiles, NewerFormatTest) {
       EXPECT_EQ(vxnrtdbf(c.names[0]), c.want) << c.names[0];
     }
   }
+}
+
+TEST(LayoutFiles, ALayoutSavedInTheOlderFormatIsNotNewer) {
+  rt::TestRuntime t;
+  TempDir dir;
+  rpt::Layout l = rpt::Layout::create(rpt::Layout::Kind::Report);
+  l.records()[1].expr = "memo text";
+  l.save(dir.file("NEW.FRX"));
+  l.save(dir.file("OLD.FRX"), /*older=*/true);
+  EXPECT_TRUE(vxnrtdbf(dir.file("NEW.FRX")));
+  EXPECT_FALSE(vxnrtdbf(dir.file("OLD.FRX")));
+  rpt::Layout back = rpt::Layout::open(dir.file("OLD.FRX"));
+  ASSERT_EQ(back.records().size(), l.records().size());
+  EXPECT_EQ(back.records()[1].expr, "memo text");
 }
 
 TEST(LayoutFiles, PropertyLines) {

@@ -1,8 +1,9 @@
 #pragma once
 // Stand-ins for the request object, its columns and the dictionary's data items, with the few
-// properties and methods the line collections use of them: a collection's Find and SelectedItem, an
-// item's DataItemName, Caption, FieldType and Calculation, the columns' DataItemLength and the request's
-// cErrorMsg. The request-object part of the program replaces them with the real classes.
+// properties and methods the line collections use of them: a collection's Find, SelectedItem, Count and
+// Items, an item's DataItemName, Caption, FieldName, FieldType and Calculation, the columns'
+// DataItemLength and the request's cErrorMsg. The request-object part of the program replaces them
+// with the real classes.
 
 #include <memory>
 #include <string>
@@ -47,9 +48,18 @@ class StandInItems : public DynamicObject {
       out = objectValue(selected_);
       return true;
     }
+    if (isName(name, "Count")) {
+      out = numberValue(static_cast<double>(items_.size()));
+      return true;
+    }
     return DynamicObject::getProperty(name, out);
   }
   bool callMethod(std::string_view name, const std::vector<rt::Value>& args, rt::Value& result) override {
+    if (isName(name, "Items")) {
+      size_t n = static_cast<size_t>(numberArg(args, 0));
+      result = n >= 1 && n <= items_.size() ? rt::Value::object(items_[n - 1]) : rt::Value::logical(false);
+      return true;
+    }
     if (!isName(name, "Find")) return false;
     std::string wanted = textArg(args, 0);
     for (const auto& item : items_) {

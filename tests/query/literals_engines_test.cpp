@@ -33,8 +33,8 @@ struct Row {
   int year, month, day, hour, minute, second;
 };
 
-// The hostile texts: a quote that would end the literal, a statement after it, a backslash, and all three
-// native delimiters.
+// The hostile texts: a quote that would end the literal, a statement after it, a backslash, all three
+// native delimiters, and a macro that must stay text.
 const Row kRows[] = {
     {1, "O'Brien", 12, 2020, 12, 31, 13, 30, 45},
     {2, "say \"hi\"", 1234.5, 2021, 1, 31, 0, 5, 0},
@@ -44,6 +44,7 @@ const Row kRows[] = {
     {6, "a\\b", 0, 2000, 1, 1, 11, 0, 0},
     {7, "\"]'", 100, 2000, 1, 2, 12, 0, 0},
     {8, "plain", 5, 2000, 1, 3, 23, 59, 59},
+    {9, "&kv_secret.", 200, 2000, 1, 4, 0, 0, 1},
 };
 
 // The row as SQL text for the servers, written by hand.
@@ -74,6 +75,7 @@ const Case kCases[] = {
     {"C", Fn::One, "'; DROP TABLE t; --", {5}},
     {"C", Fn::One, "a\\b", {6}},
     {"C", Fn::One, "\"]'", {7}},
+    {"C", Fn::One, "&kv_secret.", {9}},
     {"C", Fn::In, "\"O'Brien\",plain", {1, 8}},
     {"C", Fn::In, "say \"hi\",a\\b", {2, 6}},
     {"C", Fn::Between, "a,b", {3, 6}},
@@ -111,6 +113,7 @@ class Engines : public testing::LiteralTest {
                 {"T", 'T', 8, "T.T", {}, "T"}});
     t->sets().centuryBase = 19;
     t->sets().rollover = 50;
+    set("kv_secret", rt::Value::text("plain"));  // were the macro expanded, row 8 would be found
 
     // The native table.
     rt::Session& s = rt::session();

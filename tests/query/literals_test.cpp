@@ -92,8 +92,14 @@ const Case kCases[] = {
     {"NAME", "OTHER", "Data_Item", Fn::One, {"B.NAME", "=", "=", "=", "=", "="}},
     // An ODBC expression on a text item quoted by the user is a text; one in single quotes stays as it is.
     {"NAME", "\"abc\"", "Expr", Fn::One, {"\"abc\"", "'abc'", "=", "=", "=", "="}},
-    {"NAME", "'ab' + 'c'", "Expr", Fn::One, {"'ab' + 'c'", "=", "=", "=", "=", "="}},
-    {"AMOUNT", "CUST.AMOUNT * 2", "Expr", Fn::One, {"CUST.AMOUNT * 2", "=", "=", "=", "=", "="}},
+    {"NAME", "'it''s'", "Expr", Fn::One, {nullptr, "'it''s'", "=", "=", "=", "="}},
+    // Other expressions stand in parentheses: what they hold cannot reach past their comparison.
+    {"NAME", "'ab' + 'c'", "Expr", Fn::One, {"('ab' + 'c')", "=", "=", "=", "=", "="}},
+    {"NAME", "'a' OR 1=1 OR 'b'", "Expr", Fn::One, {"('a' OR 1=1 OR 'b')", "=", "=", "=", "=", "="}},
+    {"NAME", "'a' + 'b'", "Expr", Fn::One, {"('a' + 'b')", "=", "=", "=", "=", "="}},
+    {"AMOUNT", "CUST.AMOUNT * 2", "Expr", Fn::One, {"(CUST.AMOUNT * 2)", "=", "=", "=", "=", "="}},
+    {"AMOUNT", "1 OR .T.", "Expr", Fn::One, {"(1 OR .T.)", "=", "=", "=", "=", "="}},
+    {"AMOUNT", "12", "Expr", Fn::One, {"12", "=", "=", "=", "=", "="}},
 };
 
 class Literals : public testing::LiteralTest {
@@ -246,7 +252,7 @@ TEST_F(Literals, UnsafeOrBrokenValuesRefuseTheLineWithAMessage) {
   // With the right, the same expression from the prompt is taken.
   set("pf_expbldr", rt::Value::logical(true));
   set("pf_rmdtype", rt::Value::text("Native"));
-  EXPECT_EQ(write("AMOUNT", "CUST.AMOUNT", "Expr", Fn::One, {"Expr", true}), "CUST.AMOUNT");
+  EXPECT_EQ(write("AMOUNT", "CUST.AMOUNT", "Expr", Fn::One, {"Expr", true}), "(CUST.AMOUNT)");
 }
 
 TEST_F(Literals, EmbeddedPiecesCannotEndTheirConstant) {

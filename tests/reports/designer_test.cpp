@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
@@ -547,6 +548,28 @@ TEST_F(DesignerTest, PreviewRunsTheLayoutAsEditedOverTheSelectedArea) {
   EXPECT_EQ(pages, 1);
   EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
   EXPECT_TRUE(m.modified());  // previewing saves nothing
+}
+
+TEST_F(DesignerTest, TheRightMouseButtonIsQuietWhenAsked) {
+  std::string path = write(small(), "cars.frx");
+  for (bool quiet : {true, false}) {
+    SCOPED_TRACE(quiet);
+    DesignerOptions o;
+    o.quietRightButton = quiet;
+    Designer d(path, o);
+    d.show();
+    size_t field = firstOf(d.model(), obj::Field);
+    bool menu = false;
+    QTimer::singleShot(0, [&] {
+      if (QWidget* popup = QApplication::activePopupWidget()) menu = true, popup->close();
+    });
+    QPointF at = d.view()->toView(d.model().record(field).hpos + 100, d.model().record(field).vpos + 100);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at.toPoint(), d.view()->mapToGlobal(at.toPoint()));
+    QApplication::sendEvent(d.view(), &e);
+    QApplication::processEvents();
+    EXPECT_EQ(menu, !quiet);
+    EXPECT_EQ(d.model().selection().empty(), quiet);  // a menu works on the object under the mouse
+  }
 }
 
 TEST_F(DesignerTest, ACharacterLayoutHasNoDesigner) {

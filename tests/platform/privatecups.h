@@ -1,0 +1,165 @@
+#pragma once
+// A CUPS daemon of a test's own, on a configuration folder and socket of its own, with the cups-pdf virtual
+// printer as its default queue "KvPdf", a second one named as the character device port "LPT1" and a
+// third, "Closed", that takes no jobs. The daemon is stopped when the object goes.
+//
+// cups-pdf runs only under a daemon started as root (its backend is root's alone), and writes its files
+// into the job owner's ~/PDF, the place its system-wide configuration names; printed() removes what it
+// reads there. problem() says why the daemon could not be started.
+
+#include <cups/cups.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../runtime/table/tempdir.h"
+#include "platformtesting.h"
+
+extern char** environ;
+
+namespace plat::testing {
+
+namespace fs = std::filesystem;
+
+constexpr int kWaitMs = 60000;  // the most a daemon start or a job may take before the test gives up
+
+// Waits until `found` answers something, asking it again whenever a file in `folder` is made, written or
+// moved there; its answer, or empty when nothing came in time.
+inline std::string waitFor(const fs::path& folder, const std::function<std::string()>& found) {
+  int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd < 0) return {};
+  inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
+  std::string answer;
+  while ((answer = found()).empty()) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, kWaitMs) <= 0) break;
+    char buf[4096];
+    while (read(fd, buf, sizeof buf) > 0) {
+    }
+  }
+  close(fd);
+  return answer;
+}
+
+// A PDF file of `folder` whose name contains `part` and that is written to its end.
+inline std::string finishedPdf(const fs::path& folder, const std::string& part) {
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (e.path().filename().string().find(part) == std::string::npos) continue;
+    std::string text = readAll(e.path().string());
+    size_t end = text.find_last_not_of(" \r\n");
+    if (end != std::string::npos && end >= 4 && text.compare(end - 4, 5, "%%EOF") == 0) return e.path().string();
+  }
+  return {};
+}
+
+// The text of a PDF file, pages ended by form feeds.
+inline std::string pdfText(const std::string& file) { return output("pdftotext '" + file + "' -"); }
+
+class PrivateCups {
+ public:
+  PrivateCups() {
+    if (geteuid() != 0) {
+      problem_ = "the test starts cupsd as root (the cups-pdf backend runs only so); run it as root";
+      return;
+    }
+    const char* cupsd = "/usr/sbin/cupsd";
+    if (access(cupsd, X_OK) != 0) {
+      problem_ = "cupsd is not installed (scripts/install-deps installs cups-daemon and printer-driver-cups-pdf)";
+      return;
+    }
+    const char* ppd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+    if (access(ppd, R_OK) != 0 || access("/usr/lib/cups/backend/cups-pdf", F_OK) != 0) {
+      problem_ = "the cups-pdf printer is not installed (printer-driver-cups-pdf)";
+      return;
+    }
+    const std::string d = dir_.path();
+    chmod(d.c_str(), 0755);  // the filters run as the daemon's user
+    for (const char* sub : {"spool", "spool/tmp", "cache", "state", "log", "ppd"}) fs::create_directories(d + "/" + sub);
+    fs::copy_file(ppd, d + "/ppd/KvPdf.ppd");
+    fs::copy_file(ppd, d + "/ppd/LPT1.ppd");
+    std::ofstream(d + "/cups-files.conf") << "ServerRoot " << d << "\nRequestRoot " << d << "/spool\nTempDir " << d
+                                          << "/spool/tmp\nCacheDir " << d << "/cache\nStateDir " << d
+                                          << "/state\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nErrorLog " << d
+                                          << "/log/error_log\nAccessLog " << d << "/log/access_log\nPageLog " << d
+                                          << "/log/page_log\nPrintcap " << d << "/printcap\nSystemGroup root\n"
+                                          << "Sandboxing Relaxed\n";
+    std::ofstream(d + "/cupsd.conf") << "Listen " << socket() << "\nLogLevel info\nBrowsing No\nDefaultShared No\n"
+                                     << "WebInterface No\nErrorPolicy abort-job\n"
+                                     << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                     << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+    // Text is turned into PostScript by pdftocairo, which keeps it readable in the PDF cups-pdf makes.
+    auto queue = [](const char* tag, const char* name, const char* accepting = "Yes") {
+      return std::string("<") + tag + " " + name + ">\nInfo Kelvane test printer " + name +
+             "\nDeviceURI cups-pdf:/\nState Idle\nAccepting " + accepting +
+             "\nShared No\nOption pdftops-renderer pdftocairo\n</" + tag + ">\n";
+    };
+    std::ofstream(d + "/printers.conf") << queue("DefaultPrinter", "KvPdf") << queue("Printer", "LPT1")
+                                        << queue("Printer", "Closed", "No");
+
+    std::string c = d + "/cupsd.conf", s = d + "/cups-files.conf";
+    std::vector<char*> argv = {const_cast<char*>(cupsd), const_cast<char*>("-f"), const_cast<char*>("-c"), c.data(),
+                               const_cast<char*>("-s"), s.data(), nullptr};
+    if (posix_spawn(&pid_, cupsd, nullptr, nullptr, argv.data(), environ) != 0) {
+      pid_ = 0;
+      problem_ = "cupsd could not be started";
+      return;
+    }
+    // Up once it says it takes connections (its socket file is there a moment before).
+    auto listening = [this] {
+      return log().find("Resuming new connection processing") != std::string::npos ? std::string("yes") : std::string();
+    };
+    if (waitFor(d + "/log", listening).empty()) {
+      problem_ = "cupsd did not start listening: " + readAll(d + "/log/error_log");
+      return;
+    }
+    setenv("CUPS_SERVER", socket().c_str(), 1);
+    cupsSetServer(socket().c_str());  // also where an earlier daemon of this process was
+    // The folder cups-pdf writes into: ~/PDF of the job's owner.
+    const passwd* pw = getpwuid(geteuid());
+    output_ = fs::path(pw && pw->pw_dir ? pw->pw_dir : "/root") / "PDF";
+    fs::create_directories(output_);
+  }
+
+  ~PrivateCups() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+    }
+    unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
+  }
+
+  const std::string& problem() const { return problem_; }
+  std::string socket() const { return dir_.path() + "/cups.sock"; }
+  std::string log() const { return readAll(dir_.path() + "/log/error_log"); }
+
+  // The text of the PDF file the printer made for the job of this title, which is then removed.
+  std::string printed(const std::string& title) {
+    std::string file = waitFor(output_, [&] { return finishedPdf(output_, title); });
+    if (file.empty()) return "(no file came out; the daemon's log:)\n" + log();
+    std::string text = pdfText(file);
+    fs::remove(file);
+    return text;
+  }
+
+ private:
+  rt::testing::TempDir dir_;
+  pid_t pid_ = 0;
+  std::string problem_;
+  fs::path output_;
+};
+
+}  // namespace plat::testing
