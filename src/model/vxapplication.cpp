@@ -153,6 +153,7 @@ const std::map<int, const char*>& errorTexts() {
       {-4403, "No Field Name Specified"},
       {-4404, "Data Item Already Exists"},
       {-4405, "Updated but Name/Field not Changed"},
+      {-4410, "Data Item Is Locked by Another User"},
       {-4999, "Kelvane Environment Not Set"},
       {-5001, "Preference File Could Not Be Opened"},
       {-5501, "This collection does not permit Adds"},

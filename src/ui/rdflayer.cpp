@@ -67,11 +67,8 @@ struct Registration {
     QtClassRegistrar("vxdescbar", lib, control<vxdescbar>());
     QtClassRegistrar("vxform", lib, control<vxform>());
     for (const LayerLibrary& layer : layerLibraries())
-      for (std::string_view name : layer.classes) {
-        // The layer library vxui serves two base libraries: the live design's classes are listed apart.
-        std::string base(layer.baseLibrary);
-        shell::classes().add(name, layer.library, layerClass(std::string(name), base));
-      }
+      for (std::string_view name : layer.classes)
+        shell::classes().add(name, layer.library, layerClass(std::string(name), std::string(layer.baseLibrary)));
     shell::classes().add("vxrepset_rdf", "vxui", makeFormSet);
   }
 };
@@ -118,6 +115,7 @@ const std::vector<LayerLibrary>& layerLibraries() {
         "cntreqprops_rdf",       "cntoptxlrepopts_rdf",    "vxpagesetup_rdf",    "vxoversized_rdf",
         "cntoptpivot_rdf",       "cnttabtotalfooter_rdf",  "cntpdffiller_rdf",   "cntoptformfill_rdf",
         "vxlinkreport_rdf"}},
+      // vxui serves two base libraries: the live design's classes are listed apart.
       {"vxui",
        "vxlivedesign",
        {"cntpreview_rdf", "frmitemformat_rdf", "frmitemeditquick_rdf", "cntxtabdetail_rdf", "cntreqbuttons_rdf",
