@@ -24,6 +24,8 @@ inline constexpr int ConfigInvalid = -4003;
 inline constexpr int AppNameInvalid = -4004;
 inline constexpr int ConfigMissing = -4013;
 // Storing a record object.
+// Storing a data item.
+inline constexpr int RecordLocked = -4410;    // the item's record stayed locked by another user
 inline constexpr int FileNotOpen = -6000;       // the record object's table is not open
 inline constexpr int JoinSameAlias = -6501;     // a relationship from an alias to itself
 inline constexpr int JoinOnFile = -6502;        // another relationship joins the same two aliases

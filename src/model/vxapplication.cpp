@@ -153,6 +153,7 @@ const std::map<int, const char*>& errorTexts() {
       {-4403, "No Field Name Specified"},
       {-4404, "Data Item Already Exists"},
       {-4405, "Updated but Name/Field not Changed"},
+      {-4410, "Data Item Is Locked by Another User"},
       {-4999, "Kelvane Environment Not Set"},
       {-5001, "Preference File Could Not Be Opened"},
       {-5501, "This collection does not permit Adds"},
@@ -269,9 +270,6 @@ void vxapplication::Destroy() {
   destroyed_ = true;
 }
 
-int vxapplication::loadpreference() {
-  return code::Ok;
-}
 
 // ---- file settings ------------------------------------------------------------------------------------
 
@@ -644,6 +642,10 @@ bool vxapplication::getProperty(std::string_view name, rt::Value& out) const {
     out = numberValue(viewcount_access());
     return true;
   }
+  if (isName(name, "UserLogon")) {
+    out = rt::Value::text(userlogon_access());
+    return true;
+  }
   return DynamicObject::getProperty(name, out);
 }
 
@@ -706,10 +708,8 @@ bool vxapplication::callMethod(std::string_view name, const std::vector<rt::Valu
   } else if (isName(name, "fillreserved")) {
     fillreserved();
     done();
-  } else if (isName(name, "loadpreference"))
-    code(loadpreference());
-  else
-    return loaderMethod(name, args, result);
+  } else
+    return loaderMethod(name, args, result) || logonMethod(name, args, result);
   return true;
 }
 

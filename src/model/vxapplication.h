@@ -20,6 +20,7 @@
 
 namespace rt {
 class Runtime;
+class WorkArea;
 }
 
 namespace model {
@@ -80,8 +81,34 @@ class vxapplication : public DynamicObject, public std::enable_shared_from_this<
   // The fixed lists: the paper names and the reserved query words (filled once at creation).
   void loadpapers();
   void fillreserved();
-  // Loading the current preference set with its collections (a member the logon part fills in).
-  int loadpreference();
+  // Preference sets and the logged-on user (logon.cpp).
+  // Loads the current set: the file settings, the set's tables, every collection, the views, the
+  // departments; 0 or the first failing code (-5002 when a collection could not be made, loading goes on).
+  int loadvxpreference();
+  // Makes a set current by name (with case, trailing blanks ignored): 0, -4005, -5001; nothing reloads.
+  int setvxpref(std::string_view name);
+  std::string getvxpref() const { return text("cVXPref"); }
+  // Loads a set for a user unless it is the current set and user already: 0 or the code of the load or
+  // of setvxpref. Without a user nobody is logged on; the user this run verified is logged on again
+  // without a password; any other user needs the password (logonuser).
+  int loadpreference(std::string_view set = {}, std::string_view user = {}, std::string_view password = {});
+  // Logs a user on after checking the password against the user table's hash (exactly, with case): true,
+  // or false with nobody logged on (UserLogon, UserDept and User cleared, the rights false, and the
+  // shell's pg_loggedin false).
+  bool logonuser(std::string_view user, std::string_view password);
+  // Logs on a user whose password the caller has verified (the logon dialog, a trusted logon): true when
+  // the user table has the id. Not reachable from scripts.
+  bool setuserlogon(std::string_view user);
+  // The logged-on user's id.
+  std::string userlogon_access() const;
+  // Positions the user table on the logged-on user's row and refreshes the rights from it.
+  bool gotouser();
+  // A personal setting of the logged-on user ("" when absent), and writing one (false when the value is
+  // not text, holds a line break, or there is no user).
+  std::string getuserpref(std::string_view name);
+  bool setuserpref(std::string_view name, const rt::Value& value);
+  std::string getusersetting(std::string_view name) { return getuserpref(name); }
+  bool setusersetting(std::string_view name, const rt::Value& value) { return setuserpref(name, value); }
 
   // The loaders (vxloaders.cpp): each makes its collection anew over its alias and fills its key array
   // with one query; no record object is made, and row 1 is the selected row (its object is made when it
@@ -126,6 +153,12 @@ class vxapplication : public DynamicObject, public std::enable_shared_from_this<
   std::string text(std::string_view property) const;
   rt::Value property(std::string_view name) const;
   bool loaderMethod(std::string_view name, const std::vector<rt::Value>& args, rt::Value& result);
+  bool logonMethod(std::string_view name, const std::vector<rt::Value>& args, rt::Value& result);
+  // The user table's row of an id (trimmed, in capitals, matched whole), made current; nullptr when the
+  // table cannot be opened or has no such row.
+  rt::WorkArea* userRow(std::string_view user);
+  void acceptUser(rt::WorkArea& users);
+  void clearLogon();
   bool flag(std::string_view property) const;
   void setText(std::string_view property, std::string v) {
     addProperty(property, rt::Value::text(std::move(v)));
@@ -144,6 +177,7 @@ class vxapplication : public DynamicObject, public std::enable_shared_from_this<
   bool repairing_ = false;
   bool destroyed_ = false;
   rt::Runtime* runtime_ = nullptr;  // the run whose tables the object opened
+  std::string verifiedUser_;        // the id this run's logon verified
 };
 
 // The re-index the repair runs once per repair, with the tables that failed. Replaceable (the maintenance

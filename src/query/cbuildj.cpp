@@ -1,5 +1,7 @@
 #include "query/cbuildj.h"
 
+#include "query/filter.h"
+
 #include <algorithm>
 
 #include "query/dialect.h"
@@ -20,7 +22,6 @@ namespace {
 namespace chars = rt::chars;
 
 constexpr size_t kAliasWidth = 48;
-constexpr int kMaxInstances = 26;  // instance letters run from "A" to "Z"
 
 constexpr std::string_view kNoJoins = "No Joins Available";
 constexpr std::string_view kNoJoinsText =
@@ -627,8 +628,7 @@ std::string cbuildj::GenInstJoin(std::string cond, std::string alias1, std::stri
 }
 
 std::string cbuildj::GenInstName(std::string_view alias, int n) const {
-  if (n < 1 || n > kMaxInstances) return {};
-  return std::string(chars::trimRight(chars::slice(alias, 0, 8))) + "_" + static_cast<char>('A' + n - 1);
+  return gen_instname(alias, n);
 }
 
 void cbuildj::BuildJoins() {

@@ -1,12 +1,14 @@
 #include "shell/libraries.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
 
+#include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "shell/filecase.h"
 #include "shell/msgsvc.h"
@@ -41,16 +43,47 @@ bool contains(const std::vector<std::string>& list, const std::string& key) {
   return std::find(list.begin(), list.end(), key) != list.end();
 }
 
-// A plug-in of that name in the plugins folder, opened; false when there is none or it does not load.
+// Whether code may be loaded from a file or folder: it belongs to this user or to the administrator, and
+// nobody else can write it (a folder or library that other users can change would let them run their code
+// in this program).
+bool trusted(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if (st.st_uid != 0 && st.st_uid != ::geteuid()) return false;
+  return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+void refused(const std::filesystem::path& path) {
+  rt::Runtime& run = rt::current();
+  if (!run.hasHost()) return;
+  rt::MessageRequest box;
+  box.text = "The plug-in " + path.string() + " is not loaded: other users can change it.";
+  box.title = run.host().screen().caption();
+  box.icon = rt::Icon::Warning;
+  run.host().messageBox(box);
+}
+
+// A plug-in of that name in the plugins folder, opened; false when there is none, it does not load, or the
+// folder or the file can be changed by other users. Only the plugins folder itself is looked in: a file
+// that a link there points to elsewhere is not taken.
 bool openPlugin(const std::string& key, void** handle) {
-  std::string folder = pluginFolder();
-  if (folder.empty()) return false;
+  namespace fs = std::filesystem;
+  std::string folderName = pluginFolder();
+  if (folderName.empty()) return false;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+  fs::path folder = fs::canonical(folderName, ec);
+  if (ec || !fs::is_directory(folder, ec)) return false;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
     std::string stem = upper(entry.path().stem().string());
     if (stem.rfind("LIB", 0) == 0 && stem.size() > 3 && stem.substr(3) == key) stem = key;
     if (stem != key || entry.path().extension() != ".so") continue;
-    void* h = ::dlopen(entry.path().c_str(), RTLD_NOW | RTLD_LOCAL);
+    fs::path file = fs::canonical(entry.path(), ec);
+    if (ec || file.parent_path() != folder || !fs::is_regular_file(file, ec)) return false;
+    if (!trusted(folder) || !trusted(file)) {
+      refused(file);
+      return false;
+    }
+    void* h = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);  // a second open of one file shares the first
     if (!h) return false;
     *handle = h;
     return true;
@@ -81,11 +114,10 @@ bool vxsetcls(std::string_view functionArg, std::string_view library, const std:
     return true;
   }
   if (function == "RELEASE") return true;
+  // A plug-in of the library's name adds its classes to it, replacing the program's own of the same names.
+  void* handle = nullptr;
+  openPlugin(key, &handle);
   bool available = builtInClassLibrary(key) || classes().holdsLibrary(key);
-  if (!available) {
-    void* handle = nullptr;
-    available = openPlugin(key, &handle) && classes().holdsLibrary(key);
-  }
   if (!available) return false;
   if (function == "ADD") loaded.load(key);
   return true;

@@ -44,19 +44,49 @@ std::string libraryKey(std::string_view file) { return text::upper(stripext(Stri
 
 void ClassRegistry::add(std::string_view className, std::string_view library, ClassFactory factory) {
   std::string key = text::upper(className);
-  auto it = std::find_if(entries_.begin(), entries_.end(),
-                         [&](const Entry& e) { return text::upper(e.className) == key; });
   Entry entry{std::string(className), libraryKey(library), std::move(factory)};
+  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+    return e.library == entry.library && text::upper(e.className) == key;
+  });
   if (it != entries_.end())
     *it = std::move(entry);
   else
     entries_.push_back(std::move(entry));
 }
 
-const ClassRegistry::Entry* ClassRegistry::find(std::string_view className) const {
+const ClassRegistry::Entry* ClassRegistry::find(std::string_view className,
+                                                const std::vector<std::string>& openOrder) const {
   std::string key = text::upper(text::trimAll(className));
+  const Entry* own = nullptr;
+  const Entry* closed = nullptr;
+  size_t best = openOrder.size();
+  const Entry* opened = nullptr;
+  for (const auto& e : entries_) {
+    if (text::upper(e.className) != key) continue;
+    if (e.library.empty()) {
+      if (!own) own = &e;
+      continue;
+    }
+    size_t at = static_cast<size_t>(std::find(openOrder.begin(), openOrder.end(), e.library) - openOrder.begin());
+    if (at < best) {
+      best = at;
+      opened = &e;
+    } else if (at == openOrder.size() && !closed) {
+      closed = &e;
+    }
+  }
+  return opened ? opened : own ? own : closed;
+}
+
+const ClassRegistry::Entry* ClassRegistry::find(std::string_view className) const {
+  return find(className, rt::current().get<LoadedLibraries>().list());
+}
+
+const ClassRegistry::Entry* ClassRegistry::findIn(std::string_view className, std::string_view library) const {
+  std::string key = text::upper(text::trimAll(className));
+  std::string lib = libraryKey(library);
   for (const auto& e : entries_)
-    if (text::upper(e.className) == key) return &e;
+    if (e.library == lib && text::upper(e.className) == key) return &e;
   return nullptr;
 }
 
@@ -102,15 +132,17 @@ rt::Value vxnewobj(std::string_view className, const rt::Value& library, ObjectA
 
   // The library part before "|"; the application file after it only says where the library lives, and
   // every registered library is at hand wherever it was packed.
-  std::string toLoad;
+  std::string named;
   if (library.isText()) {
     std::string_view lib = library.asString();
-    lib = text::trimAll(lib.substr(0, lib.find('|')));
-    if (!lib.empty() && !libs.isLoaded(lib) && registry.holdsLibrary(lib)) toLoad = libraryKey(lib);
+    named = libraryKey(text::trimAll(lib.substr(0, lib.find('|'))));
   }
+  std::string toLoad = !named.empty() && !libs.isLoaded(named) && registry.holdsLibrary(named) ? named : "";
   TemporaryLoad loaded(libs, toLoad);
 
-  const ClassRegistry::Entry* entry = registry.find(className);
+  // The named library's own class when it holds one; else the first open library's.
+  const ClassRegistry::Entry* entry = named.empty() ? nullptr : registry.findIn(className, named);
+  if (!entry) entry = registry.find(className, libs.list());
   if (!entry || !(entry->library.empty() || libs.isLoaded(entry->library)))
     throw rt::Error(rt::err::ClassNotFound, text::trimAll(className));
 

@@ -26,10 +26,18 @@ class ClassRegistry {
     std::string library;    // upper-case file stem of the class library; empty for built-in classes
     ClassFactory factory;
   };
-  // A later registration of the same class replaces the earlier one (a site's replacement subclass).
+  // A class may be registered in several libraries. A later registration of a class in the same library
+  // replaces the earlier one: a plug-in's class replaces the program's own (a site's replacement subclass).
   void add(std::string_view className, std::string_view library, ClassFactory factory);
+  // The class as a creation by name alone takes it: from the first library of `openOrder` (upper-case
+  // stems, in the order they were opened) that holds it, else the program's own class outside any
+  // library, else the first library registered for it that is not open.
+  const Entry* find(std::string_view className, const std::vector<std::string>& openOrder) const;
+  // The same in the open order of the current run's libraries.
   const Entry* find(std::string_view className) const;
-  // Takes a class out again (a plug-in that is unloaded).
+  // The class as one library holds it; nullptr when that library holds no such class.
+  const Entry* findIn(std::string_view className, std::string_view library) const;
+  // Takes a class out again, from every library (a plug-in that is unloaded).
   void remove(std::string_view className);
   bool holdsLibrary(std::string_view library) const;
 
@@ -62,6 +70,8 @@ std::string libraryKey(std::string_view file);
 
 // The new object, or logical false when none was created. `library` is a library file name, optionally
 // followed by "|" and the application file that holds it; a value that is not text names no library.
+// A class comes from the named library when that library holds it, else from the first open library that
+// holds it (see ClassRegistry::find).
 // Up to seventeen further arguments: with none the class gets none, with one to eight exactly those, and
 // when the first is a text holding "askfilters" or "fltval" all seventeen; more than eight otherwise
 // creates nothing. Error 1733 when the class is not found.

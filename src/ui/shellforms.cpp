@@ -5,6 +5,7 @@
 
 #include "runtime/runtime.h"
 #include "ui/qthost.h"
+#include "ui/showmodal.h"
 
 namespace ui {
 
@@ -14,11 +15,7 @@ bool showsWindows() {
          dynamic_cast<QtHost*>(&run.host()) != nullptr;
 }
 
-void DialogForm::showModal() {
-  if (auto* host = dynamic_cast<QtHost*>(&rt::current().host()); host && host->mainWindow() && !dialog_->parent())
-    dialog_->setParent(host->mainWindow(), dialog_->windowFlags());
-  dialog_->exec();
-}
+void DialogForm::showModal() { ui::showModal(*dialog_); }
 
 QString uiText(const std::string& text) { return qtCaption(text); }
 

@@ -147,13 +147,15 @@ vxedtmsg::vxedtmsg(std::shared_ptr<shell::EditMessageDialog> logic, shell::Objec
 }
 
 namespace {
-using shell::kFormsLibrary;
-const shell::ClassRegistrar overwriteClass("overwrite_rdf", kFormsLibrary, dialogFactory<overwrite, shell::OverwriteDialog>());
-const shell::ClassRegistrar reqfinClass("vxreqfin_rdf", kFormsLibrary, dialogFactory<vxreqfin, shell::ReqFinishDialog>());
-const shell::ClassRegistrar demov1Class("vxdemov1_rdf", kFormsLibrary, dialogFactory<vxdemov1, shell::ViewSupportDialog>());
-const shell::ClassRegistrar msgtxtClass("vxmsgtxt_rdf", kFormsLibrary, dialogFactory<vxmsgtxt, shell::MessageTextDialog>());
-const shell::ClassRegistrar hdrlinClass("vxhdrlin_rdf", kFormsLibrary, dialogFactory<vxhdrlin, shell::HeaderLinesDialog>());
-const shell::ClassRegistrar edtmsgClass("vxedtmsg_rdf", kFormsLibrary, dialogFactory<vxedtmsg, shell::EditMessageDialog>());
+// The dialog classes of vxforms; windows make them through their customisation classes (overwrite_rdf, ...)
+// in vxformsrdf.
+constexpr const char* kBase = "vxforms";
+const shell::ClassRegistrar overwriteClass("overwrite", kBase, dialogFactory<overwrite, shell::OverwriteDialog>());
+const shell::ClassRegistrar reqfinClass("vxreqfin", kBase, dialogFactory<vxreqfin, shell::ReqFinishDialog>());
+const shell::ClassRegistrar demov1Class("vxdemov1", kBase, dialogFactory<vxdemov1, shell::ViewSupportDialog>());
+const shell::ClassRegistrar msgtxtClass("vxmsgtxt", kBase, dialogFactory<vxmsgtxt, shell::MessageTextDialog>());
+const shell::ClassRegistrar hdrlinClass("vxhdrlin", kBase, dialogFactory<vxhdrlin, shell::HeaderLinesDialog>());
+const shell::ClassRegistrar edtmsgClass("vxedtmsg", kBase, dialogFactory<vxedtmsg, shell::EditMessageDialog>());
 }  // namespace
 
 }  // namespace ui

@@ -1,7 +1,7 @@
 #pragma once
 // The windows of the dialog library: each shows its shell logic class and hands every button to it.
-// They are registered under their customisation names (overwrite_rdf, vxreqfin_rdf, vxdemov1_rdf,
-// vxmsgtxt_rdf, vxhdrlin_rdf, vxedtmsg_rdf) in the library vxformsrdf.
+// They are registered in the library vxforms (overwrite, vxreqfin, vxdemov1, vxmsgtxt, vxhdrlin, vxedtmsg)
+// and made through their customisation classes (overwrite_rdf, ...) of vxformsrdf.
 
 #include <QDialog>
 #include <functional>

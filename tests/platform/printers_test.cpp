@@ -286,6 +286,17 @@ TEST_F(PrintersTest, CharacterDevicesAreTheQueuesOfTheirPortNames) {
   EXPECT_EQ(fake->jobs().size(), 1u);
 }
 
+TEST(PrinterAddresses, APortIsShownWithoutTheLoginItsAddressCarries) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ipp://printer:s3cret@print.example.test:631/printers/q", "ipp://print.example.test:631/printers/q"},
+      {"smb://DOMAIN;anna:pw@server/queue", "smb://server/queue"},
+      {"socket://10.0.0.5:9100", "socket://10.0.0.5:9100"},
+      {"ipp://host/printers/q?contact=a@b", "ipp://host/printers/q?contact=a@b"},  // an @ past the host stays
+      {"cups-pdf:/", "cups-pdf:/"},
+  };
+  for (const auto& [address, shown] : cases) EXPECT_EQ(withoutLogin(address), shown) << address;
+}
+
 TEST(PaperTable, EveryPaperIsAPageSizeOfItsDimensions) {
   ASSERT_EQ(paperTable().size(), 41u);
   // The papers that are Qt's own sizes, and those that keep the table's own dimensions under its name.

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,18 +35,14 @@ namespace fs = std::filesystem;
 
 constexpr int kWaitMs = 60000;  // the most a daemon start or a job may take before the test gives up
 
-// Waits for a file whose name contains `part` to be written and closed in `folder`; its path, or empty.
-inline std::string waitForFile(const fs::path& folder, const std::string& part, int events) {
+// Waits until `found` answers something, asking it again whenever a file in `folder` is made, written or
+// moved there; its answer, or empty when nothing came in time.
+inline std::string waitFor(const fs::path& folder, const std::function<std::string()>& found) {
   int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd < 0) return {};
-  inotify_add_watch(fd, folder.c_str(), static_cast<uint32_t>(events));
-  auto present = [&]() -> std::string {
-    for (const auto& e : fs::directory_iterator(folder))
-      if (e.path().filename().string().find(part) != std::string::npos) return e.path().string();
-    return {};
-  };
-  std::string found;
-  while ((found = present()).empty()) {
+  inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
+  std::string answer;
+  while ((answer = found()).empty()) {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, kWaitMs) <= 0) break;
     char buf[4096];
@@ -53,7 +50,18 @@ inline std::string waitForFile(const fs::path& folder, const std::string& part, 
     }
   }
   close(fd);
-  return found;
+  return answer;
+}
+
+// A PDF file of `folder` whose name contains `part` and that is written to its end.
+inline std::string finishedPdf(const fs::path& folder, const std::string& part) {
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (e.path().filename().string().find(part) == std::string::npos) continue;
+    std::string text = readAll(e.path().string());
+    size_t end = text.find_last_not_of(" \r\n");
+    if (end != std::string::npos && end >= 4 && text.compare(end - 4, 5, "%%EOF") == 0) return e.path().string();
+  }
+  return {};
 }
 
 // The text of a PDF file, pages ended by form feeds.
@@ -108,8 +116,12 @@ class PrivateCups {
       problem_ = "cupsd could not be started";
       return;
     }
-    if (waitForFile(d, "cups.sock", IN_CREATE).empty()) {
-      problem_ = "cupsd did not open its socket: " + readAll(d + "/log/error_log");
+    // Up once it says it takes connections (its socket file is there a moment before).
+    auto listening = [this] {
+      return log().find("Resuming new connection processing") != std::string::npos ? std::string("yes") : std::string();
+    };
+    if (waitFor(d + "/log", listening).empty()) {
+      problem_ = "cupsd did not start listening: " + readAll(d + "/log/error_log");
       return;
     }
     setenv("CUPS_SERVER", socket().c_str(), 1);
@@ -136,7 +148,7 @@ class PrivateCups {
 
   // The text of the PDF file the printer made for the job of this title, which is then removed.
   std::string printed(const std::string& title) {
-    std::string file = waitForFile(output_, title, IN_CLOSE_WRITE | IN_MOVED_TO);
+    std::string file = waitFor(output_, [&] { return finishedPdf(output_, title); });
     if (file.empty()) return "(no file came out; the daemon's log:)\n" + log();
     std::string text = pdfText(file);
     fs::remove(file);

@@ -11,10 +11,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "../runtime/odbc/passthrough.h"
-#include "../support/pgserver.h"
-#include "literalfixture.h"
-#include "runtime/sql/sql.h"
+#include "enginefixture.h"
 #include "runtime/table/dbf.h"
 #include "runtime/value/date.h"
 
@@ -97,14 +94,8 @@ const Case kCases[] = {
     {"T", Fn::Between, "12/31/2020 00:00:00,12/31/2020 23:59:59", {1}},
 };
 
-class Engines : public testing::LiteralTest {
+class Engines : public testing::EngineTest {
  protected:
-  static void SetUpTestSuite() {
-    server_ = std::make_unique<kvtest::pg::Server>();
-    if (!server_->start(why_)) server_.reset();
-  }
-  static void TearDownTestSuite() { server_.reset(); }
-
   void SetUp() override {
     ASSERT_TRUE(server_) << why_;
     dictionary({{"C", 'C', 20, "T.C", {}, "T"},
@@ -133,18 +124,16 @@ class Engines : public testing::LiteralTest {
       a.replace("t", rt::Value::dateTime(rt::dateTimeFrom(jd, ((r.hour * 60 + r.minute) * 60 + r.second) * 1000LL)));
     }
 
-    sqlite_ = connect(std::string("DRIVER=") + kvtest::kSqliteDriver + ";Database=" + dir.file("t.db"),
+    sqlite_ = connect(sqliteConnection(dir.file("t.db")),
                       "CREATE TABLE t (id INTEGER, c VARCHAR(20), n NUMERIC(10,2), d DATE, t TIMESTAMP)");
     postgres_ = connect(server_->connectionString(), "CREATE TEMP TABLE t (id int, c varchar(20), n numeric(10,2), "
                                                      "d date, t timestamp)");
   }
 
   int connect(const std::string& how, const std::string& create) {
-    const int h = code("SQLSTRINGCONNECT", {T(how)});
-    EXPECT_GT(h, 0) << allErrorText();
-    EXPECT_EQ(1, code("SQLEXEC", {N(h), T(create)})) << allErrorText();
-    for (const Row& r : kRows) EXPECT_EQ(1, code("SQLEXEC", {N(h), T(insertRow(r))})) << allErrorText();
-    return h;
+    std::vector<std::string> statements{create};
+    for (const Row& r : kRows) statements.push_back(insertRow(r));
+    return EngineTest::connect(how, statements);
   }
 
   std::string condition(const Case& c) {
@@ -157,30 +146,11 @@ class Engines : public testing::LiteralTest {
     return {};
   }
 
-  static std::vector<int> ids(const rt::ResultSet& rs) {
-    std::vector<int> out;
-    for (const auto& row : rs.rows) out.push_back(static_cast<int>(row.at(0).asNumber()));
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+  std::vector<int> native(const std::string& where) { return nativeIds("SELECT id FROM t WHERE " + where); }
+  std::vector<int> odbc(int h, const std::string& where) { return odbcIds(h, "SELECT id FROM t WHERE " + where); }
 
-  std::vector<int> native(const std::string& where) {
-    return ids(rt::Sql::query("SELECT id FROM t WHERE " + where));
-  }
-
-  std::vector<int> odbc(int h, const std::string& where) {
-    const std::string sql = "SELECT id FROM t WHERE " + where;
-    EXPECT_EQ(1, code("SQLEXEC", {N(h), T(sql), T("found")})) << sql << "\n" << allErrorText();
-    return kvtest::hasCursor("found") ? ids(kvtest::cursor("found")) : std::vector<int>{};
-  }
-
-  static std::unique_ptr<kvtest::pg::Server> server_;
-  static std::string why_;
   int sqlite_ = 0, postgres_ = 0;
 };
-
-std::unique_ptr<kvtest::pg::Server> Engines::server_;
-std::string Engines::why_;
 
 TEST_F(Engines, EveryEngineFindsTheSameRowsAndOnlyThem) {
   for (const Case& c : kCases) {

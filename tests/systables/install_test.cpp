@@ -7,7 +7,7 @@
 #include "runtime/value/date.h"
 #include "systables/install/csv.h"
 #include "systables/install/installation.h"
-#include "systables/install/password.h"
+#include "shell/password.h"
 
 namespace systables::install {
 namespace {
@@ -280,16 +280,16 @@ TEST(Csv, SourceValuesAreReadStrictly) {
 }
 
 TEST(Passwords, StoredAsArgon2idHashesThatFitTheUserTable) {
-  std::string p = generatePassword();
+  std::string p = shell::generatePassword();
   EXPECT_EQ(p.size(), 20u);
-  EXPECT_NE(p, generatePassword());
-  std::string h = hashPassword(p);
+  EXPECT_NE(p, shell::generatePassword());
+  std::string h = shell::hashPassword(p);
   EXPECT_EQ(h.rfind("$argon2id$", 0), 0u);
   EXPECT_EQ(h.find(p), std::string::npos);
   EXPECT_LE(h.size(), static_cast<size_t>(userTable().field("lg_passwrd")->width));
-  EXPECT_TRUE(verifyPassword(h, p));
-  EXPECT_FALSE(verifyPassword(h, p + "x"));
-  EXPECT_NE(hashPassword(p), h) << "each hash has its own salt";
+  EXPECT_TRUE(shell::verifyPassword(h, p));
+  EXPECT_FALSE(shell::verifyPassword(h, p + "x"));
+  EXPECT_NE(shell::hashPassword(p), h) << "each hash has its own salt";
 }
 
 }  // namespace

@@ -1,16 +1,22 @@
 // kvinstall: builds the installation that ships with the program from the text sources in data/.
 //
-//   kvinstall --data DIR --out DIR [--seed N]
+//   kvinstall --data DIR --out DIR [--seed N] [--admin-password-file FILE]
 //
 // The tables are checked (data items evaluate, relationships name existing fields), written with the
 // table engine, read back and compared, and MANIFEST.txt is written last. The administrator's password
 // comes from KV_ADMIN_PASSWORD; without it a new one is generated and printed once. An installation that
 // already holds a user table keeps it, users and passwords included, and it keeps its key file (VXSECRET.KEY,
 // readable by its owner only), under which the secrets it stores are sealed; a new installation gets a new key.
+// With --admin-password-file (the bundled sample installation only, never a site's) the administrator's
+// password is also written to that file, readable by its owner only, so that the sample can be started
+// unattended.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -20,7 +26,7 @@
 #include "runtime/value/date.h"
 #include "systables/install/dbfwriter.h"
 #include "systables/install/installation.h"
-#include "systables/install/password.h"
+#include "shell/password.h"
 
 namespace fs = std::filesystem;
 using namespace systables::install;
@@ -28,8 +34,20 @@ using namespace systables::install;
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: kvinstall --data DIR --out DIR [--seed N]\n");
+  std::fprintf(stderr, "usage: kvinstall --data DIR --out DIR [--seed N] [--admin-password-file FILE]\n");
   return 2;
+}
+
+// Writes the password to a new file that only its owner may read or write.
+void writeOwnerOnly(const fs::path& file, const std::string& password) {
+  fs::remove(file);
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("cannot write " + file.string());
+  std::string line = password + "\n";
+  bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  std::fill(line.begin(), line.end(), '\0');
+  ::close(fd);
+  if (!ok) throw std::runtime_error("cannot write " + file.string());
 }
 
 }  // namespace
@@ -37,6 +55,7 @@ int usage() {
 int main(int argc, char** argv) {
   BuildOptions options;
   fs::path out;
+  fs::path passwordFile;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (i + 1 >= argc) return usage();
@@ -44,6 +63,8 @@ int main(int argc, char** argv) {
       options.dataDir = argv[++i];
     } else if (a == "--out") {
       out = argv[++i];
+    } else if (a == "--admin-password-file") {
+      passwordFile = argv[++i];
     } else if (a == "--seed") {
       options.seed = std::strtoull(argv[++i], nullptr, 0);
     } else {
@@ -62,8 +83,8 @@ int main(int argc, char** argv) {
     bool keepUsers = fs::exists(out / "VXUSERTB.DBF");
     const char* fromEnv = std::getenv("KV_ADMIN_PASSWORD");
     bool given = fromEnv && *fromEnv;
-    std::string password = given ? fromEnv : generatePassword();
-    options.adminPasswordHash = hashPassword(password);
+    std::string password = given ? fromEnv : shell::generatePassword();
+    options.adminPasswordHash = shell::hashPassword(password);
 
     Installation inst = buildInstallation(options);
     auto fail = [](const std::vector<std::string>& problems) {
@@ -84,6 +105,7 @@ int main(int argc, char** argv) {
     if (!fs::exists(out / plat::Secrets::kKeyFileName)) plat::Secrets::createKeyFile(out / plat::Secrets::kKeyFileName);
     ManifestWriter().write(out, inst);
 
+    if (!keepUsers && !passwordFile.empty()) writeOwnerOnly(passwordFile, password);
     if (keepUsers) {
       std::printf("kvinstall: kept the existing user table of %s\n", out.c_str());
     } else if (!given) {

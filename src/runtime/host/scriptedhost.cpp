@@ -24,6 +24,7 @@ const char* kindName(Shown::Kind k) {
     case Shown::Kind::Status: return "status";
     case Shown::Kind::Beep: return "beep";
     case Shown::Kind::Open: return "open";
+    case Shown::Kind::Form: return "form";
     case Shown::Kind::PrinterDialog: return "printer dialog";
   }
   return "?";

@@ -42,7 +42,7 @@ struct Answer {
 struct Shown {
   enum class Kind {
     Message, Wait, ClearWait, Input, GetFile, PutFile, GetFolder,
-    ProgressCreate, ProgressUpdate, ProgressDestroy, Status, Beep, Open, PrinterDialog
+    ProgressCreate, ProgressUpdate, ProgressDestroy, Status, Beep, Open, PrinterDialog, Form
   };
   Kind kind;
   std::string title;   // caption of a box or dialog
@@ -74,6 +74,12 @@ class ScriptedHost : public Host {
   // test press Esc in the middle of a countdown.
   void pressKey(int code, int afterPolls = 0);
   bool keysCanArrive() const override { return !lateKeys_.empty(); }
+
+  // A form that was shown modally and closed (the window layer records it): its caption, the texts of its
+  // controls one a line, and how it was closed.
+  void recordForm(std::string caption, std::string texts, std::string closedBy) {
+    record(Shown::Kind::Form, std::move(caption), std::move(texts), std::move(closedBy));
+  }
 
   // What openDocument() reports.
   void setOpenResult(bool ok) noexcept { openResult_ = ok; }

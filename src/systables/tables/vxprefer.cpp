@@ -36,7 +36,7 @@ constexpr FieldDef kFields[] = {
     // remote data; the passwords are never stored in clear
     L("pf_rmon"), C("pf_rmdsrc", 30), C("pf_rmctype", 30), C("pf_rmdtype", 30), N("pf_rmcto", 3),
     N("pf_rmito", 3), N("pf_rmqto", 3), L("pf_rmdspw"), N("pf_rmpksz", 5), C("pf_rmuid", 15),
-    C("pf_rmpwd", 15), L("pf_rmuseid"), C("pf_connstr", 250), L("pf_usestr"), N("pf_jnstyle", 1),
+    C("pf_rmpwd", 254), L("pf_rmuseid"), C("pf_connstr", 250), L("pf_usestr"), N("pf_jnstyle", 1),
     N("pf_thrshld", 2), L("pf_advsql"), L("pf_forcepl"), L("pf_usehint"), L("pf_runinst"), L("pf_logqrys"),
     M("pf_instdbf"),
     // server processing

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace systables::install {
+namespace shell {
 
 // A hash string of the password (libsodium's crypto_pwhash_str, Argon2id, with its salt and limits inside).
 // Throws std::runtime_error when the library cannot be started or runs out of memory.
@@ -13,4 +13,4 @@ bool verifyPassword(const std::string& hash, std::string_view password);
 // A new random password of 20 characters from an alphabet without look-alike letters.
 std::string generatePassword();
 
-}  // namespace systables::install
+}  // namespace shell

@@ -1,10 +1,10 @@
-#include "systables/install/password.h"
+#include "shell/password.h"
 
 #include <sodium.h>
 
 #include <stdexcept>
 
-namespace systables::install {
+namespace shell {
 namespace {
 
 void startSodium() {
@@ -35,4 +35,4 @@ std::string generatePassword() {
   return p;
 }
 
-}  // namespace systables::install
+}  // namespace shell

@@ -1,0 +1,28 @@
+#pragma once
+// Small helpers the dictionary tools share.
+
+#include <string>
+#include <string_view>
+
+namespace maintenance {
+
+// Remembers the selected work area and the Esc handling of a long pass and puts them back on every path.
+class KeepPlace {
+ public:
+  KeepPlace();
+  ~KeepPlace();
+  KeepPlace(const KeepPlace&) = delete;
+  KeepPlace& operator=(const KeepPlace&) = delete;
+
+ private:
+  int area_;
+  std::string onEscape_;
+};
+
+// Whether the program runs the upgrade of its tables (the command table's action is "UPDATE").
+bool upgradeRun();
+// The end of a long pass: "DONE!" in a wait window that does not wait, except in an upgrade run, where the
+// wait window is cleared; then the status line is reset.
+void finishPass();
+
+}  // namespace maintenance

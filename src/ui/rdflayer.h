@@ -1,0 +1,39 @@
+#pragma once
+// The customisation layer. For a class of a base library there is a class of the same name followed by
+// "_rdf" in a layer library; windows place their controls and make their dialogs and panels through the
+// "_rdf" names, so a site that supplies its own "_rdf" class (a plug-in of the layer library's name in the
+// plugins folder) changes every window that uses it. An "_rdf" class makes its base class, as the base
+// library holds it when it is made, and adds nothing, except for the few pages listed in custompages.h.
+// A base class that is not registered (yet) makes its "_rdf" class error 1733 as well.
+
+#include <QObject>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+struct LayerLibrary {
+  std::string_view library;      // the layer library ("vxrdfctrls")
+  std::string_view baseLibrary;  // where the base classes are ("vxbasectrls")
+  std::vector<std::string_view> classes;  // the "_rdf" names
+};
+
+// The layer libraries as the program registers them.
+const std::vector<LayerLibrary>& layerLibraries();
+
+// The request editor's form set: the design preview (Form1, a frmvxreport_rdf) and the floating workbench
+// (Form2, a frmreqedit_rdf), both made through the layer.
+class vxrepset_rdf : public QObject {
+  Q_OBJECT
+ public:
+  vxrepset_rdf(std::unique_ptr<QObject> form1, std::unique_ptr<QObject> form2);
+  QObject* Form1() const { return form1_.get(); }
+  QObject* Form2() const { return form2_.get(); }
+
+ private:
+  std::unique_ptr<QObject> form1_;
+  std::unique_ptr<QObject> form2_;
+};
+
+}  // namespace ui
