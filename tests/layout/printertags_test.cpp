@@ -15,7 +15,9 @@
 #include "platform/printers.h"
 #include "platform/printerservices.h"
 #include "platform/printertag.h"
+#include "reports/engine.h"
 #include "reports/layout.h"
+#include "reports/painter.h"
 #include "runtime/session/session.h"
 #include "shell/values.h"
 
@@ -299,6 +301,42 @@ TEST_F(PrinterTags, PrinterDialog) {
   host->queue(Answer::cancel());
   EXPECT_TRUE(vxwinprn(k_modprinter, d, m).asLogical());
   EXPECT_EQ((plat::PrinterTags{d.asString(), m.asString()}), office);
+}
+
+TEST_F(PrinterTags, ALayoutPrintsOnThePaperOfThePrinterWrittenIntoIt) {
+  // A layout that says Letter portrait in its properties, with one field over a small table.
+  rpt::Layout l = rpt::Layout::create(rpt::Layout::Kind::Report);
+  l.records().front().expr = "DRIVER=winspool\r\nORIENTATION=1\r\nPAPERSIZE=1\r\n";
+  rpt::LayoutRecord f;
+  f.objtype = rpt::obj::Field, f.expr = "name", f.vpos = 2500, f.hpos = 1000, f.height = 1800, f.width = 20000;
+  f.fontface = "Arial", f.fontsize = 10;
+  l.records().push_back(f);
+  l.save(dir.file("PAGE.FRX"));
+  rt::Session& s = rt::session();
+  s.select(0);
+  rt::WorkArea& rows = s.createTable(dir.file("ROWS.DBF"), {field("NAME", 'C', 20)});
+  rows.appendBlank();
+  rows.replace("name", Value::text("A4 landscape"));
+  rows.goTop();
+  const int data = rows.number();
+
+  plat::PrinterTags a4 = pairFor("Office", 9, 2);
+  set("out_wtag", Value::text(a4.destination)), set("out_wtag2", Value::text(a4.deviceMode));
+  set("out_wpaper", Value::number(9));
+  ASSERT_TRUE(stuff(dir.file("PAGE.FRX")));
+  ASSERT_EQ(s.selected(), data);
+  rpt::Document doc = rpt::runLayout(rpt::Layout::open(dir.file("PAGE.FRX")));
+  EXPECT_EQ(doc.pageWidth, 116929);
+  EXPECT_EQ(doc.pageHeight, 82677);
+  EXPECT_TRUE(doc.landscape);
+  rpt::writePdf(doc, dir.file("page.pdf"));
+
+  // A device-mode tag that does not read leaves the page to the properties.
+  set("out_wtag2", Value::text("not a tag"));
+  ASSERT_TRUE(stuff(dir.file("PAGE.FRX")));
+  doc = rpt::runLayout(rpt::Layout::open(dir.file("PAGE.FRX")));
+  EXPECT_EQ(doc.pageWidth, 85000);
+  EXPECT_FALSE(doc.landscape);
 }
 
 TEST(Destination, LinesOfEachKind) {
