@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../shell/standins.h"
 #include "dictionary.h"
 #include "model/vkelinfo.h"
 #include "shell/text.h"
@@ -234,6 +235,47 @@ TEST_F(DuplicatesTest, PrefixAndSuffixRules) {
   EXPECT_EQ(shell::textSetting("gcMM"), "OK");
   vxdupfix();
   EXPECT_EQ(shell::textSetting("gcMM"), "Cancel") << "no window: Cancel";
+}
+
+}  // namespace
+}  // namespace maintenance
+
+namespace maintenance {
+namespace {
+
+// An application object that offers only its data item collection.
+class App : public rt::Object {
+ public:
+  explicit App(std::shared_ptr<model::vkelinfo> items) : items_(std::move(items)) {}
+  std::string className() const override { return "App"; }
+  bool getProperty(std::string_view name, Value& out) const override {
+    if (name != "DataItems") return false;
+    out = Value::object(items_);
+    return true;
+  }
+  bool setProperty(std::string_view, const Value&) override { return false; }
+
+ private:
+  std::shared_ptr<model::vkelinfo> items_;
+};
+
+TEST_F(DuplicatesTest, TheWindowOpensOnlyForADuplicate) {
+  auto app = std::make_shared<App>(dictionary());
+  using S = shell::testing::StandIn<DupItemForm>;
+  S::install("vxdupitem");
+  S::act = [](DupItemForm& f) {
+    f.type("Customer 2");
+    f.leaveItem();
+    f.pressContinue();
+  };
+  EXPECT_EQ(vxdupitem(app, "Fresh", "NEW.EXPR", "ALL"), std::nullopt);
+  EXPECT_EQ(S::shown, 0);
+  EXPECT_EQ(vxdupitem(app, "Customer", "NEW.EXPR", "NAME"), std::optional<std::string>("Customer 2"));
+  EXPECT_EQ(S::shown, 1);
+  S::act = nullptr;
+  EXPECT_EQ(vxdupitem(app, "", "cust.name", "EXPRESSION"), std::optional<std::string>("CANCEL"))
+      << "closed without a choice";
+  shell::classes().remove("vxdupitem");
 }
 
 }  // namespace

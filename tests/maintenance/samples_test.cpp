@@ -179,3 +179,35 @@ TEST_F(SamplesTest, WithoutRealSamplesNothingChanges) {
 
 }  // namespace
 }  // namespace maintenance
+
+namespace maintenance {
+namespace {
+
+TEST_F(SamplesTest, ANumberWithoutDataIsRandomButRepeatable) {
+  Row row = {{"RDI_FLDTYP", text("N")},
+             {"RDI_RPTEXP", memo("AMOUNT * 0")},
+             {"RDI_DATWID", num(5)},
+             {"RDI_DEC", num(2)}};
+  rt::evaluate("RAND(7)");
+  const std::string first = sampleOver(row);
+  rt::evaluate("RAND(7)");
+  EXPECT_EQ(sampleOver(row), first);
+  const double n = std::stod(first);
+  EXPECT_GE(n, 0);
+  EXPECT_LT(n, 100) << "below 10 to the power of width less decimals less one";
+  EXPECT_EQ(first.substr(first.size() - 3), ".00");
+}
+
+TEST_F(SamplesTest, WithoutRealSamplesEveryItemIsStillVisited) {
+  set("pg_realsample", Value::logical(false));
+  items({{{"RDI_NAME", text("A")}, {"RDI_FLDTYP", text("C")}},
+         {{"RDI_NAME", text("B")}, {"RDI_FLDTYP", text("D")}}});
+  vxresmpl();
+  std::vector<std::string> gauge;
+  for (const rt::Shown& shown : host->shown())
+    if (shown.kind == rt::Shown::Kind::ProgressUpdate) gauge.push_back(shown.text + " " + shown.answer);
+  EXPECT_EQ(gauge, (std::vector<std::string>{"A 47%", "B 95%", "B 100%"}));
+}
+
+}  // namespace
+}  // namespace maintenance

@@ -165,3 +165,30 @@ TEST_F(TagsTest, ARowLockedByAnotherUserIsSkipped) {
 
 }  // namespace
 }  // namespace maintenance
+
+namespace maintenance {
+namespace {
+
+TEST_F(TagsTest, EscapeEndsTheRegenerationWhenTheUserSaysSo) {
+  rt::WorkArea& a = items({{{"RDI_NAME", text("One")},
+                            {"RDI_TAG", text("CUSTNO")},
+                            {"RDI_ALIAS1", text("CUST")},
+                            {"RDI_FILE1", text(customers.c_str())}},
+                           {{"RDI_NAME", text("Two")},
+                            {"RDI_TAG", text("NAME")},
+                            {"RDI_ALIAS1", text("CUST")},
+                            {"RDI_FILE1", text(customers.c_str())}}});
+  host->pressKey(rt::key::Esc);
+  host->queue(rt::Answer::caption("Yes"));
+  vxgentag();
+  EXPECT_EQ(lastMessage(), "Abort Tag Regeneration?");
+  for (uint32_t n = 1; n <= 2; ++n) {
+    a.goTo(n);
+    EXPECT_EQ(a.get("RDI_WHREXP").asString(), "") << "stopped at once";
+  }
+  EXPECT_EQ(rt::session().find("Tmp_Ditem"), nullptr);
+  for (const std::string& w : host->texts(rt::Shown::Kind::Wait)) EXPECT_NE(w, "DONE!");
+}
+
+}  // namespace
+}  // namespace maintenance
