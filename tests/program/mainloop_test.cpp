@@ -129,6 +129,7 @@ TEST_F(MainLoopTest, ThePaperTableIsOpenWheneverThePrinterServicesAreOff) {
   };
   EntryParameters p;
   p.function = Value::text("REQUEST");
+  p.userId = Value::text("admin");  // logged on by id (trusted logon)
   ASSERT_TRUE(vxkelvane(p));
   EXPECT_EQ(paperOpen, (std::vector<bool>{false, true}));
 }
