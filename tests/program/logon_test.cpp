@@ -13,6 +13,7 @@
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "shell/handlers.h"
 #include "shell/password.h"
 
 namespace program {
@@ -104,6 +105,20 @@ TEST_F(LogonTest, TheDialogFindsTheTrimmedIdAndLogsOn) {
   // Cancel at the first box.
   host->queue(Answer::cancel());
   EXPECT_FALSE(vxlogusr());
+}
+
+TEST_F(LogonTest, NoTypedPasswordReachesTheLogAfterAnError) {
+  host->queue(Answer::input("ann"));
+  host->queue(Answer::input("pw"));
+  ASSERT_TRUE(vxlogusr());
+  for (const char* n : {"m_note"}) t->names().declarePrivate(n);
+  t->names().assign("m_note", Value::text("kept"));
+  shell::logError("Variable 'X' is not found.", "TESTPROG", 12);  // a forced error writes the named values
+  std::string log = dir.read("VXERROR.LOG");
+  EXPECT_NE(log.find("TESTPROG"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\"pw\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("= pw"), std::string::npos) << log;
+  EXPECT_EQ(t->names().value("vx_password").asString(), "");
 }
 
 TEST_F(LogonTest, FailuresArePacedLoggedAndEndAsCancel) {
