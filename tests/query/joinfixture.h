@@ -90,16 +90,20 @@ class JoinTest {
   }
 
   // The bundled relationship table, copied from the installation and opened shared as Rpt_Join.
-  rt::WorkArea& bundledRelationships() {
+  rt::WorkArea& bundledRelationships() { return bundled("VXRDJOIF", "Rpt_Join", "join"); }
+
+  // A bundled system table (stem of its DBF, FPT and CDX files), copied from the installation and opened
+  // shared under `alias` in `order`; the selected work area stays selected.
+  rt::WorkArea& bundled(const std::string& stem, const char* alias, const char* order) {
     namespace fs = std::filesystem;
     fs::path from = fs::path(KV_BINARY_DIR) / "install" / "DBFS";
-    for (const char* f : {"VXRDJOIF.DBF", "VXRDJOIF.FPT", "VXRDJOIF.cdx"}) fs::copy_file(from / f, dir.file(f));
+    for (const char* ext : {".DBF", ".FPT", ".cdx"}) fs::copy_file(from / (stem + ext), dir.file(stem + ext));
     rt::UseOptions o;
-    o.alias = "Rpt_Join";
+    o.alias = alias;
     o.area = 0;
     int former = rt::session().selected();
-    rt::WorkArea& a = rt::session().use(dir.file("VXRDJOIF.DBF"), o);
-    rt::setOrder(a, "join");
+    rt::WorkArea& a = rt::session().use(dir.file(stem + ".DBF"), o);
+    rt::setOrder(a, order);
     rt::session().select(former);
     return a;
   }
