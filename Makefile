@@ -16,9 +16,11 @@ configure:
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Runs the program on the bundled installation (headless when there is no display).
+# Runs the program on the bundled installation (headless when there is no display), logged on as ADMIN
+# with the password the installation build wrote to ADMIN-PASSWORD.txt (an owner-only file).
 run: deps build
-	$(BUILD)/bin/kelvane --home $(BUILD)/install REQUEST
+	KV_PASSWORD="$$(cat $(BUILD)/install/ADMIN-PASSWORD.txt 2>/dev/null)" \
+	  $(BUILD)/bin/kelvane --home $(BUILD)/install --user ADMIN REQUEST
 
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -23,6 +23,7 @@ constexpr Option kOptions[] = {
     {"macros", 'm', nullptr, "keep the keyboard macros in force"},
     {"headless", 0, nullptr, "show no windows; write what would be shown to the log"},
     {"log", 'l', "FILE", "the log of a headless run (default: standard error)"},
+    {"password-file", 0, "FILE", "the logon password, in a file only its owner can read (or KV_PASSWORD)"},
     {"home", 0, "FOLDER", "the installation to run on (default: the working folder)"},
     {"batch", 'b', "FILE", "a command table of the caller's own (a DBF table with the VX_Batch fields)"},
     {"dump-batch", 0, nullptr, "print the command table's rows after the start (a diagnostic)"},
@@ -101,6 +102,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     else if (name == "headless") cl.headless = true;
     else if (name == "log") cl.logFile = value;
     else if (name == "batch") cl.batchFile = value;
+    else if (name == "password-file") cl.passwordFile = value;
     else if (name == "home") cl.home = value;
     else if (name == "dump-batch") cl.dumpBatch = true;
     else if (name == "help") cl.help = true;

@@ -16,6 +16,7 @@ struct CommandLine {
   bool headless = false;     // no windows: the offscreen platform, answers as from nobody, a log of what is shown
   std::string logFile;       // where a headless run writes what it shows; empty: standard error
   std::string home;          // the installation folder; empty: the working folder
+  std::string passwordFile;  // an owner-only file holding the password of an unattended logon
   std::string batchFile;     // a caller's own command table, opened as VX_Batch before the entry call
   bool dumpBatch = false;    // print VX_Batch after the call
   program::EntryParameters entry;

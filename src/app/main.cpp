@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/commandline.h"
+#include "program/logon.h"
 #include "program/mainloop.h"
 #include "program/vxkelvane.h"
 #include "runtime/error.h"
@@ -76,6 +77,21 @@ int main(int argc, char** argv) {
   bool titled = names.exists("vx_title") && names.value("vx_title").isText();
   runtime.host().screen().setCaption(titled ? names.value("vx_title").asString() : "Kelvane!");
   if (screen) screen->showMaximized();
+
+  // An unattended logon's password: from the environment or an owner-only file, never the command line.
+  program::LogonSource& logon = runtime.get<program::LogonSource>();
+  logon.unattended = offscreen;
+  if (!cl.passwordFile.empty()) {
+    std::string why;
+    logon.password = program::readPasswordFile(cl.passwordFile, why);
+    if (!logon.password) {
+      std::fprintf(stderr, "kelvane: %s\n", why.c_str());
+      return 2;
+    }
+  } else if (const char* env = std::getenv("KV_PASSWORD"); env && *env) {
+    logon.password = std::string(env);
+    ::unsetenv("KV_PASSWORD");  // not handed on to anything the run starts
+  }
 
   if (!cl.home.empty()) {
     std::error_code ec;

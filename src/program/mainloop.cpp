@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "model/vxapplication.h"
 #include "platform/adminprogram.h"
 #include "runtime/error.h"
 #include "runtime/host/host.h"
@@ -198,6 +199,19 @@ bool pass(MainLoopServices& svc) {
     if (!ok) {
       msgsvc(rt::Value::text("Could not load Paper dbf"));
       return false;
+    }
+  }
+  // 19. The application object loads the set for the user; the user's mail format replaces the set's.
+  if (const rt::Variable* lo = names().find("loVX"); lo && !lo->isArray() && lo->value.type() == rt::Type::Object) {
+    if (auto* app = dynamic_cast<model::vxapplication*>(lo->value.asObject().get())) {
+      int former = s.selected();
+      app->loadpreference(textSetting("pf_name"), textSetting("pf_user"));
+      std::string format = app->getuserpref("EMAIL FORMAT");
+      s.select(former);
+      if (!trimAll(format).empty()) {
+        setSetting("pf_mailfmt", rt::Value::text(format), /*makePublic=*/false);
+        setSetting("pg_mailfmt", rt::Value::text(format), /*makePublic=*/false);
+      }
     }
   }
   // 20. The status line again.

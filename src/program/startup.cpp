@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "model/vxapplication.h"
+#include "program/logon.h"
 #include "runtime/error.h"
 #include "runtime/expr/expr.h"
 #include "runtime/host/host.h"
@@ -85,21 +87,6 @@ int userIdWidth() {
   return 15;
 }
 
-// The user table's row of a user id (the trimmed, upper-cased id); false when there is none.
-bool seekUser(rt::WorkArea& users, const std::string& id) {
-  for (users.goTop(); !users.eof(); users.skip())
-    if (upper(trimmed(users.get("lg_userid").asString())) == id) return true;
-  return false;
-}
-
-// The logged-on user's row becomes the lg_ values.
-void scatterUser(rt::WorkArea& users) {
-  for (const rt::FieldDef& f : users.table().fields()) {
-    std::string name = f.name;
-    if (upper(name).rfind("LG_", 0) == 0) set(name, users.get(name));
-  }
-}
-
 }  // namespace
 
 Generation runtimeGeneration(std::string_view version) {
@@ -140,48 +127,17 @@ StartupServices StartupServices::defaults() {
                     bar == std::string_view::npos ? std::string_view() : library.substr(bar + 1));
   };
   // The run queue is the newest of the system tables: without it the tables have an older layout.
-  s.oldVersion = [] {
-    if (!fileExists("VXQUEUE.DBF")) return true;
-    if (rt::session().find("VXPREFER")) return false;
-    auto file = findFile("VXPREFER.DBF");
-    if (!file) return false;
-    try {
-      rt::UseOptions o;
-      o.alias = "VXPREFER";
-      o.area = 0;
-      rt::WorkArea& prefs = rt::session().use(*file, o);
-      for (const rt::FieldDef& f : prefs.table().fields())
-        if (upper(f.name) == "PF_DIDESC") return false;
-      return true;
-    } catch (const rt::Error&) {
-      return false;
-    }
-  };
+  s.oldVersion = fnOldVersion;
   s.upgradeTables = [] {};
   s.runQueryEngine = [] { return true; };
+  // The application object over the working folder, with the first preference set loaded; nobody is
+  // logged on until the logon verifies a user.
   s.createApplication = [](const std::string& location) {
-    auto app = std::make_shared<PropertyObject>("vxapplication");
-    app->setProperty("cLocation", txt(location));
+    auto app = std::make_shared<model::vxapplication>();
+    app->Init(location);
     return rt::ObjectRef(app);
   };
-  // The logon without the logon dialog: a command row that names a user logs that user on by id alone
-  // (the caller has established who it is); a row that names none goes on with nobody logged on and no
-  // rights.
-  s.logon = [] {
-    rt::Value id = firstRow("user_id");
-    std::string user = id.isText() ? upper(trimmed(id.asString())) : std::string();
-    rt::WorkArea* users = rt::session().find("VX_USER");
-    if (!user.empty() && users) {
-      if (!seekUser(*users, user)) {
-        vxmsgsvc(txt("Cannot find User Id: %C1%"), txt(user));
-        return false;
-      }
-      scatterUser(*users);
-      set("pg_loggedin", logical(true));
-    }
-    hook("AFTER USER LOGIN");
-    return true;
-  };
+  s.logon = startupLogon;
   s.createSqlManager = [] {
     if (classes().find("vxsqlconmgr")) {
       ObjectArgs args{logical(true), txt("")};

@@ -11,9 +11,9 @@
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
 #include "runtime/expr/expr.h"
-#include "runtime/functions.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "shell/addag.h"
 #include "shell/dataitem.h"
 #include "shell/msgsvc.h"
 #include "shell/tochar.h"
@@ -82,19 +82,9 @@ void writeArray(std::string_view name, const std::vector<rt::Value>& values) {
   v->array = std::move(a);
 }
 
-// The item's display name. The request manager's Add_ag is called through the function registry by name
-// until the shell has it as a procedure of its own.
+// The item's display name: the request manager's text for the item with its aggregate, trimmed.
 std::string displayName(std::string_view key, std::string_view aggregate) {
-  if (const rt::FunctionInfo* f = rt::functions().find("ADD_AG")) {
-    std::vector<rt::CallArg> args(2);
-    args[0].value = rt::Value::text(std::string(key));
-    args[1].value = rt::Value::text(std::string(aggregate));
-    try {
-      return trimmed(textOf(f->fn(args)));
-    } catch (const rt::Error&) {
-    }
-  }
-  return trimmed(key);
+  return trimmed(shell::Add_ag(key, aggregate));
 }
 
 // ---- refusals of a whole translation ----

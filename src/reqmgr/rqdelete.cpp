@@ -159,7 +159,9 @@ void unionPartners(rt::WorkArea& area, uint32_t deletedRow, const std::string& n
         rq_delete(true);
         area.setFilter({});
         area.setOrder("");
-        continue;
+        area.goTo(row);
+        if (area.deleted()) continue;
+        // Refused (another's request) or held: it stays, so its link to the deleted request goes.
       }
       area.goTo(row);
       if (lockOnce(area) || shell::vxnetrlk(shell::waitCount())) {

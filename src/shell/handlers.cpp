@@ -11,6 +11,7 @@
 #include "runtime/session/session.h"
 #include "runtime/value/date.h"
 #include "shell/msgsvc.h"
+#include "shell/protect.h"
 #include "shell/runlog.h"
 #include "shell/text.h"
 #include "shell/values.h"
@@ -182,7 +183,9 @@ void vxerroru(int number, const std::string& message, const std::string& routine
   if (number == rt::err::InvalidConnection) {
     msgsvc(rt::Value::text("Connection Handle is Invalid"));
     // A new connection to the preference set's data source takes the place of the lost one.
-    int handle = rt::odbc().connect(textSetting("pf_rmdsrc"), textSetting("pf_rmuid"), textSetting("pf_rmpwd"));
+    // The set keeps its server password protected; the connection gets the clear form.
+    int handle = rt::odbc().connect(textSetting("pf_rmdsrc"), textSetting("pf_rmuid"),
+                                    fngetpwd(rt::Value::text(textSetting("pf_rmpwd"))));
     if (handle > 0) setSetting("vx_conhandle", rt::Value::number(handle));
     setSetting("err_opt", rt::Value::text("IGNORE"));
   } else {

@@ -10,6 +10,13 @@ namespace shell {
 // Throws std::runtime_error when the library cannot be started or runs out of memory.
 std::string hashPassword(std::string_view password);
 bool verifyPassword(const std::string& hash, std::string_view password);
+// The password typed at this run's logon, kept in memory only (never in a named value, a log or on a
+// screen) for the connections that pass the user's own password on; empty after a trusted logon. A
+// runtime component: rt::current().get<LogonSecret>().
+struct LogonSecret {
+  std::string typed;
+};
+
 // A new random password of 20 characters from an alphabet without look-alike letters.
 std::string generatePassword();
 

@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -279,6 +280,7 @@ rt::InputAnswer QtHost::inputBox(const rt::InputRequest& request) {
   QInputDialog dlg(main_);
   dlg.setWindowTitle(q(request.title));
   dlg.setLabelText(q(request.prompt));
+  if (request.masked) dlg.setTextEchoMode(QLineEdit::Password);
   dlg.setTextValue(q(request.text));
   bool timedOut = false;
   if (request.timeoutMs > 0) {

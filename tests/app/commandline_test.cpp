@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -9,7 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "runtime/runtime.h"
+#include "runtime/session/session.h"
 #include "runtime/table/dbf.h"
+#include "shell/password.h"
 #include "shell/site.h"
 #include "shell/vxbatch.h"
 
@@ -148,13 +152,60 @@ TEST(Kelvane, HeadlessRunWritesWhatItShowsToTheLog) {
   std::string log = std::string(dir) + "/run.log";
   std::string out;
   Installation home;
-  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --log " + log + " REQUEST monthly", out), 0) << out;
+  // Nobody to answer the logon and no password: a clear refusal.
+  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --log " + log + " --user ADMIN REQUEST monthly", out), 1)
+      << out;
+  std::ifstream refused(log);
+  std::stringstream refusal;
+  refusal << refused.rdbuf();
+  EXPECT_NE(refusal.str().find("KV_PASSWORD"), std::string::npos) << refusal.str();
+
+  std::ofstream(home.path() + "/KELVANE.CFG") << "TrustedLogon=ON\n";
+  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --log " + log + " --user ADMIN REQUEST monthly", out), 0)
+      << out;
   std::ifstream in(log);
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("status Ready"), std::string::npos) << text.str();
   EXPECT_NE(home.read("support.htm").find("Test Site"), std::string::npos);
   std::filesystem::remove_all(dir);
+}
+
+// The administrator's password of an installation copy, replaced by a known one.
+void setAdminPassword(const std::string& home, const std::string& password) {
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+  rt::UseOptions o;
+  o.alias = "USERS";
+  o.area = 0;
+  rt::WorkArea& users = rt::session().use(home + "/VXUSERTB.DBF", o);
+  for (users.goTop(); !users.eof(); users.skip())
+    if (users.get("lg_userid").asString().rfind("ADMIN", 0) == 0) users.replace("lg_passwrd", rt::Value::text(shell::hashPassword(password)));
+  rt::session().closeAll();
+}
+
+TEST(Kelvane, AnUnattendedLogonTakesItsPasswordFromTheEnvironmentOrAnOwnerOnlyFile) {
+  Installation home;
+  setAdminPassword(home.path(), "Tr0ub4dor&3");
+  std::string log = home.path() + "/run.log", out;
+  std::string args = "--headless --home " + home.path() + " --log " + log + " --user ADMIN ";
+  std::string file = home.path() + "/pw.txt";
+  std::ofstream(file) << "Tr0ub4dor&3\n";
+  chmod(file.c_str(), 0644);
+  EXPECT_EQ(runKelvane(args + "--password-file " + file + " REQUEST", out), 2) << out;
+  EXPECT_NE(out.find("readable by its owner only"), std::string::npos) << out;
+  chmod(file.c_str(), 0600);
+  EXPECT_EQ(runKelvane(args + "--password-file " + file + " REQUEST", out), 0) << out << home.read("run.log");
+  EXPECT_EQ(runKelvane(args + "REQUEST", out), 1) << out;
+  // The environment's password, right and wrong; the log never holds it.
+  EXPECT_EQ(setenv("KV_PASSWORD", "Tr0ub4dor&3", 1), 0);
+  EXPECT_EQ(runKelvane(args + "REQUEST", out), 0) << out;
+  EXPECT_EQ(setenv("KV_PASSWORD", "wrong", 1), 0);
+  EXPECT_EQ(runKelvane(args + "REQUEST", out), 1) << out;
+  unsetenv("KV_PASSWORD");
+  std::string written = home.read("run.log") + home.read("VXERROR.LOG");
+  EXPECT_EQ(written.find("Tr0ub4dor"), std::string::npos);
+  EXPECT_NE(home.read("VXERROR.LOG").find("ADMIN"), std::string::npos);
 }
 
 TEST(Kelvane, WithoutASiteFileTheSiteFormIsShownAndTheRunEnds) {
@@ -183,9 +234,10 @@ TEST(Kelvane, EntryCallRefusalsAndTheCommandTable) {
   EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --log " + log + " REPORT", out), 1) << out;
   EXPECT_NE(logText().find("Application must be started using \"DO VERARUD\"..."), std::string::npos) << logText();
 
-  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --dump-batch --log " + log + " REQUEST 'sales by make'", out), 0)
+  std::ofstream(home.path() + "/KELVANE.CFG") << "TrustedLogon=ON\n";
+  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --user ADMIN --dump-batch --log " + log + " REQUEST 'sales by make'", out), 0)
       << out << logText();
-  EXPECT_NE(out.find("request=SALES BY MAKE\taction=RUN\tuse_login=.T.\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("request=SALES BY MAKE\taction=RUN\tuser_id=ADMIN\tuse_login=.T.\n"), std::string::npos) << out;
 
   // A caller's own command table goes through the same checks.
   std::string table = std::string(dir) + "/mybatch.dbf";

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/requestgroups.h"
+
 #include <map>
 
 #include "model/crqstfltline.h"
@@ -65,7 +67,9 @@ class FilterTest : public ::testing::Test {
   // Writes the rows and answers them as one saved value group.
   std::string save() {
     EXPECT_TRUE(filters->writefilters(groups.get()));
-    return run->names().saveGroup("flt_*");
+    std::string memo = run->names().saveGroup("flt_*");
+    EXPECT_EQ(checkGroup(memo), std::vector<std::string>{});  // only described names of their types
+    return memo;
   }
   static std::string prop(const rt::ObjectRef& o, const char* name) {
     rt::Value v;

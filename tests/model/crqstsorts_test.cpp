@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/requestgroups.h"
+
 #include "model/crqstcalcs.h"
 #include "model/crqstsortline.h"
 #include "runtime/error.h"
@@ -38,7 +40,10 @@ class SortTest : public ::testing::Test {
   Saved save() {
     sorts->writesorts(totals.get());
     sorts->writecalcs(totals.get());
-    return {run->names().saveGroup("srt_*"), run->names().saveGroup("cal_*")};
+    Saved saved{run->names().saveGroup("srt_*"), run->names().saveGroup("cal_*")};
+    EXPECT_EQ(checkGroup(saved.first), std::vector<std::string>{});  // only described names of their types
+    EXPECT_EQ(checkGroup(saved.second), std::vector<std::string>{});
+    return saved;
   }
   void reload(const Saved& saved) {
     run->names().releaseLike("srt_*");

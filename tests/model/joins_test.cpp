@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/requestgroups.h"
+
 #include <map>
 
 #include "fixtures.h"
@@ -93,6 +95,7 @@ TEST_F(JoinLinesTest, SavedRowsRoundTripAndEmptyConditionsGiveNoLine) {
   }
   EXPECT_EQ(first["join_sibord"][1].asString(), "2");  // a text order stays text
   EXPECT_EQ(first["join_where"][0].asString(), "MAKES.active");
+  EXPECT_EQ(checkGroup(run->names().saveGroup("join_*")), std::vector<std::string>{});
 
   load()->writejoins();
   auto second = written();
@@ -104,6 +107,7 @@ TEST_F(JoinLinesTest, WithoutLinesEachArrayHoldsOneEmptyElement) {
   auto joins = load();  // no join_cond: no saved joins
   EXPECT_EQ(joins->Count(), 0u);
   joins->writejoins();
+  EXPECT_EQ(checkGroup(run->names().saveGroup("join_*")), std::vector<std::string>{});
   auto rows = written();
   ASSERT_EQ(rows.size(), std::size(kArrays));
   for (const auto& [name, values] : rows) {

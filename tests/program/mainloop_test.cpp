@@ -27,6 +27,7 @@ using shell::testing::field;
 class MainLoopTest : public ::testing::Test {
  protected:
   MainLoopTest() : home(dir) {
+    dir.write("KELVANE.CFG", "TrustedLogon=ON\n");  // the command row's user logs on by id
     host = std::make_shared<rt::ScriptedHost>();
     t->setHost(host);
     // The site configuration program the shell tests use.
@@ -91,6 +92,7 @@ TEST_F(MainLoopTest, HooksStepsAndResultPerAction) {
     steps.clear();
     if (*c.importFile) t->names().assign("pcvximpxml", Value::text(c.importFile));
     EntryParameters p;
+    p.userId = Value::text("admin");  // logged on by id (trusted logon)
     p.function = Value::text(c.function);
     p.config = Value::text("VXCONFIG");
     EXPECT_EQ(vxkelvane(p), c.result) << c.name;
@@ -104,6 +106,7 @@ TEST_F(MainLoopTest, HooksStepsAndResultPerAction) {
 TEST_F(MainLoopTest, TheRequestManagerAsksForAReload) {
   reloads = 1;
   EntryParameters p;
+  p.userId = Value::text("admin");  // logged on by id (trusted logon)
   p.function = Value::text("REQUEST");
   p.config = Value::text("VXCONFIG");
   ASSERT_TRUE(vxkelvane(p));
@@ -113,6 +116,22 @@ TEST_F(MainLoopTest, TheRequestManagerAsksForAReload) {
   bool shown = false;
   for (const auto& s : host->shown()) shown |= s.text == "Re-loading the Report Set";
   EXPECT_TRUE(shown) << "the reload message names the report set";
+}
+
+TEST_F(MainLoopTest, ThePaperTableIsOpenWheneverThePrinterServicesAreOff) {
+  // The first pass runs with the printer services; they fail and are off for the next pass.
+  reloads = 1;
+  std::vector<bool> paperOpen;
+  t->get<MainLoopServices>().requestManager = [&] {
+    paperOpen.push_back(rt::session().find("VXPAPER") != nullptr);
+    t->names().assign("pg_loadlibs", Value::logical(false));
+    t->names().assign("vx_done", Value::logical(reloads-- <= 0));
+  };
+  EntryParameters p;
+  p.function = Value::text("REQUEST");
+  p.userId = Value::text("admin");  // logged on by id (trusted logon)
+  ASSERT_TRUE(vxkelvane(p));
+  EXPECT_EQ(paperOpen, (std::vector<bool>{false, true}));
 }
 
 TEST(MainLoop, FailedStepsMakeTheCallFalse) {
@@ -142,6 +161,7 @@ TEST(MainLoop, FailedStepsMakeTheCallFalse) {
   for (const auto& c : cases) {
     shell::testing::TempDir dir;
     shell::testing::InstallationHome home(dir);
+    dir.write("KELVANE.CFG", "TrustedLogon=ON\n");
     if (c.noMessageTable) std::filesystem::remove(dir.file("DBFS/VXMSGSVC.DBF"));
     rt::TestRuntime t;
     t->setHost(std::make_shared<rt::ScriptedHost>());
@@ -151,6 +171,7 @@ TEST(MainLoop, FailedStepsMakeTheCallFalse) {
       return c.loadPrefs && c.loadPrefs(*t);
     };
     EntryParameters p;
+    p.userId = Value::text("admin");  // logged on by id (trusted logon)
     p.function = Value::text(c.function);
     EXPECT_FALSE(vxkelvane(p)) << c.name;
     EXPECT_EQ(steps, c.steps) << c.name;
@@ -174,6 +195,7 @@ TEST_F(MainLoopTest, TheCallersSettingsAndTablesAreBackAfterShutdown) {
   s.select(5);
 
   EntryParameters p;
+  p.userId = Value::text("admin");  // logged on by id (trusted logon)
   p.function = Value::text("REQUEST");
   t->get<MainLoopServices>().requestManager = [this] {
     // The program works in its own environment meanwhile.
@@ -196,6 +218,7 @@ TEST_F(MainLoopTest, TheCallersSettingsAndTablesAreBackAfterShutdown) {
 
 TEST_F(MainLoopTest, PrinterDevices) {
   EntryParameters p;
+  p.userId = Value::text("admin");  // logged on by id (trusted logon)
   p.function = Value::text("REQUEST");
   // The program's values end with the call: the request manager takes the list while it runs.
   rt::Array devices;

@@ -32,6 +32,8 @@ class StartupTest : public ::testing::Test {
  public:
   StartupTest() : home(dir) {
     writeSiteFile(dir.path(), kSite);
+    // The command row's user logs on by id alone only where the site trusts its callers.
+    dir.write("KELVANE.CFG", "TrustedLogon=ON\n");
     host = std::make_shared<rt::ScriptedHost>();
     t->setHost(host);
     rt::scriptState().programPath = {std::string(KV_TEST_DIR) + "/fixtures/startup"};
@@ -89,7 +91,7 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, StepsAndHooksRunInTheirOrderAndLaterDefaultsOverrideTheStartupHook) {
-  dir.write("KELVANE.CFG", "VXDEBUG=on\nPROGRAMMER=\"Voze Zodi\"\nIntlLang=german\n");
+  dir.write("KELVANE.CFG", "VXDEBUG=on\nPROGRAMMER=\"Voze Zodi\"\nIntlLang=german\nTrustedLogon=ON\n");
   rt::scriptState().programPath.push_back("/opt/kelvane/6xlibs");
   auto frame = t->names().pushFrame();
   ASSERT_TRUE(run()) << trace() << shownText();
@@ -146,7 +148,7 @@ TEST_F(StartupTest, TheProgramValuesArePrivateToTheRun) {
   t->names().declarePublic("vx_wait");
   t->names().assign("vx_wait", Value::text("the caller's"));
   // A host's own programmer-mode pass phrase replaces the default one.
-  dir.write("KELVANE.CFG", "VXDEBUG=ON\nPROGRAMMER=open sesame\n");
+  dir.write("KELVANE.CFG", "VXDEBUG=ON\nPROGRAMMER=open sesame\nTrustedLogon=ON\n");
   t->names().declarePublic("pg_dvkname");
   t->names().assign("pg_dvkname", Value::text("Open Sesame"));
   {

@@ -124,6 +124,7 @@ TEST_F(Filter, BandsHavingGroupByAndCountLines) {
   EXPECT_EQ(f.where, "T.A=\"x\" OR (T.B=\"x\")");
   EXPECT_EQ(f.having, "HAVING\tSum(T.N)>5");
   EXPECT_EQ(f.group, "GROUP BY\t");
+  EXPECT_EQ(f.display, "A Is Equal to x\rOR (B Is Equal to x)\rSum of G Is More Than 5");
   f = run({kSep, {"records in group", "More Than", "1,000", {}, "Count"}});
   EXPECT_EQ(f.where, "");
   EXPECT_EQ(f.having, "HAVING\tCOUNT(*)>1000");

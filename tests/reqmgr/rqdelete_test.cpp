@@ -141,6 +141,16 @@ TEST_F(RqDeleteTest, ARequestThatAnotherNamesAsItsUnionKeepsTheOtherOnNoAndTakes
   }
 }
 
+TEST_F(RqDeleteTest, AnotherOwnersRequestIsNotDeletedWithTheUnionButLosesItsLink) {
+  requests({request("A", "ANN", "B"), request("B", "BOB", "A"), request("C")});
+  host->queue({Answer::caption("Yes"), Answer::timeOut(), Answer::caption("Yes"), Answer::timeOut()});
+  go("A");
+  rq_delete();
+  EXPECT_EQ(names(), (std::vector<std::string>{"B", "C"}));
+  EXPECT_EQ(field(2, "out_union"), "");
+  EXPECT_EQ(host->texts(rt::Shown::Kind::Wait).size(), 2u) << "refused as the partner and as the referrer";
+}
+
 TEST_F(RqDeleteTest, TheUnionPartnerGoesOnYes) {
   requests({request("A", "ANN", "C"), request("B"), request("C")});
   host->queue({Answer::caption("Yes")});

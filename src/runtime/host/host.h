@@ -100,6 +100,7 @@ struct InputRequest {
   std::string text;          // the starting text
   int64_t timeoutMs = 0;
   std::string timeoutText;   // the answer when the time-out passes
+  bool masked = false;       // a password: shown as "*", and never recorded or logged
 };
 
 struct InputAnswer {

@@ -184,8 +184,10 @@ InputAnswer ScriptedHost::inputBox(const InputRequest& request) {
   } else if (a->kind != Answer::Kind::Cancel) {
     misfit(*a, "input box");
   }
+  // A masked answer is never recorded: the record shows that one was given, not what it was.
+  std::string answered = request.masked ? std::string("(masked)") : "\"" + result.text + "\"";
   record(Shown::Kind::Input, request.title, request.prompt,
-         result.timedOut ? kTimeOut : result.ok ? "\"" + result.text + "\"" : kCancelled);
+         result.timedOut ? kTimeOut : result.ok ? answered : kCancelled);
   return result;
 }
 
