@@ -3,8 +3,10 @@
 #include <array>
 
 #include "model/classes.h"
+#include "platform/secrets.h"
 #include "runtime/expr/chars.h"
 #include "runtime/session/session.h"
+#include "shell/protect.h"
 
 namespace model {
 
@@ -15,6 +17,7 @@ enum class Conv {
   Negated,     // a lock field read as a right; never written back
   PathOption,  // pf_pathopt: 1 reads "Replace", anything else "Append"; "Append..." is stored as 2, else 1
   LogQuery,    // read from pf_logqrys, written into pf_runinst and pf_logqrys
+  Protected,   // a secret: read as stored; a clear text (an older row, a new value) is protected on writing
 };
 
 struct Named {
@@ -120,7 +123,7 @@ constexpr Named kNamed[] = {
     {"RemoteDisplayWarnings", "pf_rmdspw"},
     {"RemotePacketSize", "pf_rmpksz"},
     {"RemoteUserID", "pf_rmuid"},
-    {"RemotePassword", "pf_rmpwd"},
+    {"RemotePassword", "pf_rmpwd", Conv::Protected},
     {"RemoteUseLogin", "pf_rmuseid"},
     {"RemoteConnectionString", "pf_connstr"},
     {"RemoteUseConnectionString", "pf_usestr"},
@@ -178,7 +181,7 @@ void opreference::writeNamed(rt::WorkArea& area) {
   };
   for (size_t i = 0; i < kNamedCount; ++i) {
     const Named& n = kNamed[i];
-    const rt::Value& v = slots_[i];
+    const rt::Value v = slots_[i];
     switch (n.conv) {
       case Conv::Negated:
         break;  // the locks are the set's own: a right read from them is never stored
@@ -189,6 +192,14 @@ void opreference::writeNamed(rt::WorkArea& area) {
         put("pf_runinst", v);
         put("pf_logqrys", v);
         break;
+      case Conv::Protected: {
+        // The column's padding is not part of an older row's clear text.
+        std::string kept = v.isText() && !v.isNull() ? std::string(rt::chars::trimRight(v.asString())) : "";
+        if (!kept.empty() && !plat::Secrets::isProtected(kept)) kept = shell::encrypt(rt::Value::text(kept));
+        slots_[i] = rt::Value::text(kept);
+        put(n.field, slots_[i]);
+        break;
+      }
       default:
         put(n.field, v);
     }

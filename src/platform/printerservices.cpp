@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/papers.h"
+#include "reports/engine.h"
 #include "runtime/error.h"
 #include "runtime/functions.h"
 #include "runtime/host/host.h"
@@ -231,6 +232,26 @@ const rt::FunctionRegistrar registrar{
     {"VXQDEVNAME", 2, 2, [](std::vector<rt::CallArg>& a) { return rt::Value::text(vxqdevname(textArg(a, 0), wholeArg(a, 1))); }},
     {"VXQDEVMODE", 2, 2, [](std::vector<rt::CallArg>& a) { return rt::Value::number(vxqdevmode(textArg(a, 0), wholeArg(a, 1))); }},
 };
+
+// The report engine takes a layout's paper and orientation from the device-mode tag written into it; a tag
+// that does not read leaves them to the layout's properties.
+const bool tagPageInstalled = [] {
+  rpt::setTagPageReader([](const std::string&, const std::string& deviceMode) {
+    rpt::TaggedPage page;
+    PrinterSetup s;
+    try {
+      if (deviceMode.empty()) return page;
+      readDeviceModeTag(deviceMode, s);
+    } catch (const PrinterTagError&) {
+      return page;
+    }
+    completePaper(s);
+    if (s.paperWidth > 0 && s.paperHeight > 0) page.width = s.paperWidth, page.height = s.paperHeight;
+    page.orientation = s.orientation;
+    return page;
+  });
+  return true;
+}();
 
 }  // namespace
 

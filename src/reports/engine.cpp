@@ -25,6 +25,11 @@ namespace rpt {
 
 namespace {
 
+TagPageReader& tagPageReader() {
+  static TagPageReader reader;
+  return reader;
+}
+
 class Approximate : public Metrics {
  public:
   double textWidth(const std::string& text, const FontSpec& font) override {
@@ -379,6 +384,12 @@ class Engine {
       // Sizes in tenths of a millimetre.
       if (auto l = setting("PAPERLENGTH"); l && *l > 100 && *l < 100000) h = *l / 254.0 * 10000.0;
       if (auto pw = setting("PAPERWIDTH"); pw && *pw > 100 && *pw < 100000) w = *pw / 254.0 * 10000.0;
+      // The printer written into the layout comes before its properties.
+      if (!character_ && tagPageReader() && !(header_->tag.empty() && header_->tag2.empty())) {
+        TaggedPage tagged = tagPageReader()(header_->tag, header_->tag2);
+        if (tagged.width > 0 && tagged.height > 0) w = tagged.width, h = tagged.height;
+        if (tagged.orientation == 1 || tagged.orientation == 2) landscape = tagged.orientation == 2;
+      }
     }
     if (landscape) std::swap(w, h);
     doc_.landscape = landscape;
@@ -933,6 +944,7 @@ Metrics& approximateMetrics() {
 }
 Metrics& defaultMetrics() { return gDefault ? *gDefault : approximateMetrics(); }
 void setDefaultMetrics(Metrics* metrics) { gDefault = metrics; }
+void setTagPageReader(TagPageReader reader) { tagPageReader() = std::move(reader); }
 
 std::string literalText(const std::string& expr) {
   std::string t = trim(expr);

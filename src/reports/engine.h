@@ -26,6 +26,16 @@ Metrics& approximateMetrics();
 Metrics& defaultMetrics();
 void setDefaultMetrics(Metrics* metrics);
 
+// The paper and orientation a graphical layout's printer tags (its header's tag and tag2) set. Only the
+// printer services read tags: they install the reader when they are loaded. Without a reader, or for what
+// the tags leave unset (0), the header's properties (ORIENTATION=, PAPERSIZE=, ...) decide.
+struct TaggedPage {
+  double width = 0, height = 0;  // portrait, in layout units
+  int orientation = 0;           // 1 portrait, 2 landscape
+};
+using TagPageReader = std::function<TaggedPage(const std::string& tag, const std::string& tag2)>;
+void setTagPageReader(TagPageReader reader);
+
 struct RunOptions {
   bool summaryOnly = false;  // no detail bands
   std::string forExpr;       // only the records for which it is true

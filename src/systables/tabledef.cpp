@@ -48,7 +48,7 @@ std::span<const TableDef* const> allTables() {
   static const TableDef* const all[] = {
       &requestTable(),      &dataItemTable(), &relationshipTable(), &preferenceTable(), &printerTable(),
       &systemObjectTable(), &folderTable(),   &styleTable(),        &userTable(),       &messageTable(),
-      &helpTable(),         &labelTable(),    &queueTable(),        &batchTable(),
+      &helpTable(),         &labelTable(),    &queueTable(),        &batchTable(),      &paperTable(),
   };
   return all;
 }

@@ -82,5 +82,6 @@ const TableDef& helpTable();          // VX_HELP (file VXMSGHLP)
 const TableDef& labelTable();         // VX_LABELS
 const TableDef& queueTable();         // VXQUEUE
 const TableDef& batchTable();         // VX_Batch (command table, a cursor)
+const TableDef& paperTable();         // VXPAPER
 
 }  // namespace systables

@@ -11,7 +11,10 @@
 #include "runtime/expr/chars.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "model/opreference.h"
+#include "platform/secrets.h"
 #include "shell/password.h"
+#include "shell/protect.h"
 
 namespace model {
 namespace {
@@ -144,6 +147,25 @@ TEST_F(LogonTest, LogonChecksTheHashExactly) {
       expectNobody();
     }
   }
+}
+
+TEST_F(LogonTest, AnOlderRowsClearServerPasswordIsProtectedOnItsNextWrite) {
+  plat::Secrets::createKeyFile(dir.file(plat::Secrets::kKeyFileName));
+  ASSERT_EQ(app->loadpreference("Main"), code::Ok);
+  rt::WorkArea& sets = *rt::session().find("_VXPREFS");
+  sets.goTop();
+  sets.replace("pf_rmpwd", text("oldclear"));
+  auto set = std::make_shared<opreference>();
+  rt::session().select(sets.number());
+  set->Init(false, app);
+  ASSERT_TRUE(set->Update());
+  sets.goTo(set->nRec());
+  std::string stored(rt::chars::trimRight(sets.get("pf_rmpwd").asString()));
+  EXPECT_EQ(stored.rfind(plat::Secrets::kPrefix, 0), 0u) << stored;
+  EXPECT_EQ(stored.find("oldclear"), std::string::npos);
+  EXPECT_EQ(shell::fngetpwd(rt::Value::text(stored)), "oldclear");
+  ASSERT_TRUE(set->Update());  // a protected value is written as it is
+  EXPECT_EQ(std::string(rt::chars::trimRight(sets.get("pf_rmpwd").asString())), stored);
 }
 
 TEST_F(LogonTest, PersonalSettings) {

@@ -118,6 +118,22 @@ TEST_F(MainLoopTest, TheRequestManagerAsksForAReload) {
   EXPECT_TRUE(shown) << "the reload message names the report set";
 }
 
+TEST_F(MainLoopTest, ThePaperTableIsOpenWheneverThePrinterServicesAreOff) {
+  // The first pass runs with the printer services; they fail and are off for the next pass.
+  reloads = 1;
+  std::vector<bool> paperOpen;
+  t->get<MainLoopServices>().requestManager = [&] {
+    paperOpen.push_back(rt::session().find("VXPAPER") != nullptr);
+    t->names().assign("pg_loadlibs", Value::logical(false));
+    t->names().assign("vx_done", Value::logical(reloads-- <= 0));
+  };
+  EntryParameters p;
+  p.function = Value::text("REQUEST");
+  p.userId = Value::text("admin");  // logged on by id (trusted logon)
+  ASSERT_TRUE(vxkelvane(p));
+  EXPECT_EQ(paperOpen, (std::vector<bool>{false, true}));
+}
+
 TEST(MainLoop, FailedStepsMakeTheCallFalse) {
   // The preference set's values are the loaded set's, so a case sets them where the set is loaded.
   struct Case {

@@ -187,6 +187,7 @@ Installation buildInstallation(const BuildOptions& o) {
   appendCsvRows(add(helpTable(), "DBFS/VXMSGHLP.DBF"), CsvTable::read(sys / "help.csv"));
   add(labelTable(), "DBFS/VXLABELS.DBF");
   add(printerTable(), "DBFS/VXPRINTF.DBF");
+  appendCsvRows(add(paperTable(), "DBFS/VXPAPER.DBF"), CsvTable::read(sys / "paper.csv"));
 
   TableData& sysobj = add(systemObjectTable(), "DBFS/VXSYSOBJ.DBF");
   CsvTable objs = CsvTable::read(sys / "sysobj.csv");
