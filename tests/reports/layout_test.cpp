@@ -19,7 +19,7 @@ namespace {
 using rt::testing::TempDir;
 using testing::python;
 
-// The python3-dbf field specification of the whole layout structure.
+// The python3-dbf field list of the whole layout structure.
 std::string pythonSpec() {
   std::string spec;
   for (const auto& c : layoutColumns()) {
