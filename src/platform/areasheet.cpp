@@ -173,10 +173,10 @@ SheetBlock writeDataSheet(Worksheet& sheet, rt::WorkArea& area, const DataSheetO
   return out;
 }
 
-SheetBlock writePivotSheet(Worksheet& sheet, rt::WorkArea& area, const PivotSpec& spec) {
+SheetBlock writePivotSheet(Worksheet& sheet, rt::WorkArea& area, const PivotSpec& pivotDef) {
   // The columns of the data sheet, so that the headings fall on the same fields.
   auto columns = columnsOf(area, {});
-  auto headings = headingsOf(area, columns, spec.headings);
+  auto headings = headingsOf(area, columns, pivotDef.headings);
   // A heading's position among the columns.
   auto find = [&](const std::string& name) {
     std::string want = rt::chars::upper(trim(name));
@@ -184,16 +184,16 @@ SheetBlock writePivotSheet(Worksheet& sheet, rt::WorkArea& area, const PivotSpec
       if (rt::chars::upper(headings[i]) == want) return i;
     throw rt::Error::withMessage(rt::err::InvalidArgument, "The pivot has no field " + trim(name));
   };
-  if (spec.rowFields.empty()) throw rt::Error::withMessage(rt::err::InvalidArgument, "The pivot has no row field");
-  if (spec.dataFields.empty()) throw rt::Error::withMessage(rt::err::InvalidArgument, "The pivot has no data field");
+  if (pivotDef.rowFields.empty()) throw rt::Error::withMessage(rt::err::InvalidArgument, "The pivot has no row field");
+  if (pivotDef.dataFields.empty()) throw rt::Error::withMessage(rt::err::InvalidArgument, "The pivot has no data field");
   std::vector<int> rowCols, dataCols;
   std::vector<std::string> captions;  // of the heading row: the row fields' headings, then the data fields'
-  for (const auto& r : spec.rowFields) {
+  for (const auto& r : pivotDef.rowFields) {
     size_t i = find(r);
     rowCols.push_back(columns[i]);
     captions.push_back(headings[i]);
   }
-  for (const auto& d : spec.dataFields) {
+  for (const auto& d : pivotDef.dataFields) {
     size_t i = find(d.heading);
     dataCols.push_back(columns[i]);
     captions.push_back(d.caption.empty() ? "Sum of " + headings[i] : d.caption);

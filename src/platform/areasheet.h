@@ -49,6 +49,6 @@ struct PivotSpec {
 // order; an empty value is shown as "(blank)"), a subtotal row "<value> Total" after each group of every
 // row field but the innermost, and a "Grand Total" row; one column of sums per data field. Headings are
 // matched without regard to case and surrounding blanks; an unknown one is an error naming it.
-SheetBlock writePivotSheet(Worksheet& sheet, rt::WorkArea& area, const PivotSpec& spec);
+SheetBlock writePivotSheet(Worksheet& sheet, rt::WorkArea& area, const PivotSpec& pivotDef);
 
 }  // namespace plat

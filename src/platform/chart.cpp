@@ -111,22 +111,22 @@ QAbstractBarSeries* barSeries(ChartKind k) {
 
 }  // namespace
 
-void readChartData(ChartSpec& spec, rt::WorkArea& area, const std::string& categoryField, const std::vector<std::string>& valueFields,
+void readChartData(ChartSpec& settings, rt::WorkArea& area, const std::string& categoryField, const std::vector<std::string>& valueFields,
                    const std::vector<std::string>& names) {
   int category = area.field(trim(categoryField));
   std::vector<int> fields;
   for (const auto& f : valueFields) fields.push_back(area.field(trim(f)));
-  spec.categories.clear();
-  spec.series.assign(fields.size(), {});
+  settings.categories.clear();
+  settings.series.assign(fields.size(), {});
   for (size_t i = 0; i < fields.size(); ++i) {
     std::string name = i < names.size() ? trim(names[i]) : std::string();
-    spec.series[i].name = name.empty() ? area.table().fields()[static_cast<size_t>(fields[i])].name : name;
+    settings.series[i].name = name.empty() ? area.table().fields()[static_cast<size_t>(fields[i])].name : name;
   }
   area.forEach(rt::RecordScope::all(), {}, {}, [&] {
-    spec.categories.push_back(categoryText(area.get(category)));
+    settings.categories.push_back(categoryText(area.get(category)));
     for (size_t i = 0; i < fields.size(); ++i) {
       rt::Value v = area.get(fields[i]);
-      spec.series[i].values.push_back(!v.isNull() && v.isNumeric() ? v.asNumber() : 0.0);
+      settings.series[i].values.push_back(!v.isNull() && v.isNumeric() ? v.asNumber() : 0.0);
     }
     return true;
   });
@@ -135,7 +135,7 @@ void readChartData(ChartSpec& spec, rt::WorkArea& area, const std::string& categ
 QChart* Chart::build() const {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     throw rt::Error::withMessage(rt::err::NotAvailable, "Charts cannot be drawn: the program's windows are not running");
-  const ChartSpec& s = spec_;
+  const ChartSpec& s = settings_;
   ChartKind kind = flatKind(s.kind);
   if (chartKindName(kind) == "Unknown")
     throw rt::Error::withMessage(rt::err::InvalidArgument, "This chart type cannot be drawn: " + std::to_string(static_cast<int>(s.kind)));
@@ -362,21 +362,21 @@ QChartView* Chart::view(QWidget* parent) const {
 QWidget* Chart::show() const {
   QChartView* v = view();
   v->setAttribute(Qt::WA_DeleteOnClose);
-  v->setWindowTitle(spec_.title.empty() ? QString("Chart") : q(spec_.title));
-  v->resize(spec_.width, spec_.height);
+  v->setWindowTitle(settings_.title.empty() ? QString("Chart") : q(settings_.title));
+  v->resize(settings_.width, settings_.height);
   v->show();
   return v;
 }
 
 QImage Chart::image() const {
-  if (spec_.width < 1 || spec_.height < 1 || spec_.width > 20000 || spec_.height > 20000)
+  if (settings_.width < 1 || settings_.height < 1 || settings_.width > 20000 || settings_.height > 20000)
     throw rt::Error::withMessage(rt::err::InvalidArgument, "A chart image is 1 to 20000 pixels wide and high");
   QGraphicsScene scene;  // owns the chart
   QChart* chart = build();
   scene.addItem(chart);
-  QRectF area(0, 0, spec_.width, spec_.height);
+  QRectF area(0, 0, settings_.width, settings_.height);
   chart->setGeometry(area);
-  QImage image(spec_.width, spec_.height, QImage::Format_RGB32);
+  QImage image(settings_.width, settings_.height, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);

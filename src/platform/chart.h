@@ -46,19 +46,19 @@ struct ChartSpec {
 // The categories and series of a chart read from the visible records of a work area: the category field's
 // values as text (trimmed), and one series per value field, named by `names` (the field name where a name
 // is missing or empty). Error 12 for a field the area lacks.
-void readChartData(ChartSpec& spec, rt::WorkArea& area, const std::string& categoryField,
+void readChartData(ChartSpec& settings, rt::WorkArea& area, const std::string& categoryField,
                    const std::vector<std::string>& valueFields, const std::vector<std::string>& names = {});
 
 class Chart {
  public:
-  explicit Chart(ChartSpec spec) : spec_(std::move(spec)) {}
-  const ChartSpec& spec() const noexcept { return spec_; }
+  explicit Chart(ChartSpec settings) : settings_(std::move(settings)) {}
+  const ChartSpec& settings() const noexcept { return settings_; }
 
   // A view of the chart for a window of the caller's, which owns it. Errors as for image().
   QChartView* view(QWidget* parent = nullptr) const;
   // The chart in a window of its own, which deletes itself when closed.
   QWidget* show() const;
-  // The chart drawn at the spec's size on white.
+  // The chart drawn at the settings's size on white.
   QImage image() const;
   // Saves image() to a file whose extension says the kind (.jpg, .jpeg or .png), written beside and
   // renamed. Errors: 11 for another extension, 1705 when the file cannot be written.
@@ -66,7 +66,7 @@ class Chart {
 
  private:
   QChart* build() const;  // error 1999 without a QApplication; 11 for a chart without data
-  ChartSpec spec_;
+  ChartSpec settings_;
 };
 
 }  // namespace plat

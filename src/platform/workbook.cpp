@@ -200,12 +200,12 @@ Worksheet& Workbook::addWorksheet(std::string_view name) {
   return *impl_->sheets.back();
 }
 
-void Workbook::addChartSheet(std::string_view name, const WorkbookChart& spec) {
+void Workbook::addChartSheet(std::string_view name, const WorkbookChart& chartDef) {
   std::string n = uniqueName(name);
   lxw_chartsheet* sheet = workbook_add_chartsheet(impl_->book, n.c_str());
   if (!sheet) throw rt::Error::withMessage(rt::err::InvalidArgument, "The sheet " + n + " cannot be added");
   impl_->names.push_back(n);
-  must(chartsheet_set_chart(sheet, static_cast<lxw_chart*>(chart(spec))), "Chart");
+  must(chartsheet_set_chart(sheet, static_cast<lxw_chart*>(chart(chartDef))), "Chart");
 }
 
 void Workbook::activate(std::string_view sheetName) {
@@ -221,21 +221,21 @@ void Workbook::activate(std::string_view sheetName) {
   throw rt::Error::withMessage(rt::err::InvalidArgument, "There is no sheet " + std::string(sheetName));
 }
 
-void* Workbook::chart(const WorkbookChart& spec) {
-  const CellBlock& b = spec.block;
+void* Workbook::chart(const WorkbookChart& chartDef) {
+  const CellBlock& b = chartDef.block;
   if (b.lastRow < b.firstRow || b.lastColumn < b.firstColumn || b.lastRow >= kMaxSheetRows || b.lastColumn >= kMaxSheetColumns)
     throw rt::Error::withMessage(rt::err::InvalidArgument, "The chart's cells are out of range");
-  uint32_t seriesCount = spec.seriesInRows ? b.lastRow - b.firstRow : b.lastColumn - b.firstColumn;
-  uint32_t pointCount = spec.seriesInRows ? b.lastColumn - b.firstColumn : b.lastRow - b.firstRow;
+  uint32_t seriesCount = chartDef.seriesInRows ? b.lastRow - b.firstRow : b.lastColumn - b.firstColumn;
+  uint32_t pointCount = chartDef.seriesInRows ? b.lastColumn - b.firstColumn : b.lastRow - b.firstRow;
   if (seriesCount == 0 || pointCount == 0) throw rt::Error::withMessage(rt::err::InvalidArgument, "The chart has no data");
   if (seriesCount > 255) throw rt::Error::withMessage(rt::err::InvalidArgument, "A chart holds at most 255 series");
-  ChartType type = lxwType(spec.kind);
+  ChartType type = lxwType(chartDef.kind);
   lxw_chart* c = workbook_add_chart(impl_->book, type.type);
   if (!c) throw rt::Error::withMessage(rt::err::InvalidArgument, "The chart cannot be made");
-  const char* sheet = spec.sheet.c_str();
+  const char* sheet = chartDef.sheet.c_str();
   for (uint32_t i = 1; i <= seriesCount; ++i) {
     lxw_chart_series* s = chart_add_series(c, nullptr, nullptr);
-    if (spec.seriesInRows) {
+    if (chartDef.seriesInRows) {
       uint32_t r = b.firstRow + i;
       chart_series_set_categories(s, sheet, b.firstRow, static_cast<lxw_col_t>(b.firstColumn + 1), b.firstRow, static_cast<lxw_col_t>(b.lastColumn));
       chart_series_set_values(s, sheet, r, static_cast<lxw_col_t>(b.firstColumn + 1), r, static_cast<lxw_col_t>(b.lastColumn));
@@ -252,24 +252,24 @@ void* Workbook::chart(const WorkbookChart& spec) {
       chart_series_set_line(s, &none);
       chart_series_set_marker_type(s, LXW_CHART_MARKER_AUTOMATIC);
     }
-    if (i == 1 && spec.trend != TrendLine::None && takesTrendLine(spec.kind)) {
+    if (i == 1 && chartDef.trend != TrendLine::None && takesTrendLine(chartDef.kind)) {
       double value = 0;
-      uint8_t t = lxwTrend(spec.trend, value);
+      uint8_t t = lxwTrend(chartDef.trend, value);
       chart_series_set_trendline(s, t, value);
     }
   }
-  std::string title = spec.title;
-  if (!spec.subtitle.empty()) title += (title.empty() ? "" : "\n") + spec.subtitle;
+  std::string title = chartDef.title;
+  if (!chartDef.subtitle.empty()) title += (title.empty() ? "" : "\n") + chartDef.subtitle;
   if (!title.empty()) chart_title_set_name(c, title.c_str());
-  if (!isPieKind(spec.kind)) {
+  if (!isPieKind(chartDef.kind)) {
     // The writer's x axis is the horizontal one: on bar charts the values run along it.
     bool across = type.type == LXW_CHART_BAR || type.type == LXW_CHART_BAR_STACKED || type.type == LXW_CHART_BAR_STACKED_PERCENT;
     lxw_chart_axis* categories = across ? c->y_axis : c->x_axis;
     lxw_chart_axis* values = across ? c->x_axis : c->y_axis;
-    if (!spec.categoryTitle.empty()) chart_axis_set_name(categories, spec.categoryTitle.c_str());
-    if (!spec.valueTitle.empty()) chart_axis_set_name(values, spec.valueTitle.c_str());
+    if (!chartDef.categoryTitle.empty()) chart_axis_set_name(categories, chartDef.categoryTitle.c_str());
+    if (!chartDef.valueTitle.empty()) chart_axis_set_name(values, chartDef.valueTitle.c_str());
   }
-  chart_legend_set_position(c, lxwLegend(spec.legend));
+  chart_legend_set_position(c, lxwLegend(chartDef.legend));
   return c;
 }
 

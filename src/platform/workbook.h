@@ -118,7 +118,7 @@ class Workbook {
  private:
   friend class Worksheet;
   struct Impl;
-  void* chart(const WorkbookChart& spec);
+  void* chart(const WorkbookChart& chartDef);
   std::string uniqueName(std::string_view name) const;
   std::string path_;
   std::unique_ptr<Impl> impl_;

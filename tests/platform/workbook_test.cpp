@@ -311,12 +311,12 @@ TEST_F(WorkbookTest, ChartKindsTitlesLegendsAndTrendLinesReachTheFile) {
     }
     int n = 0;
     for (const auto& c : cases) {
-      WorkbookChart spec;
-      spec.kind = c.kind, spec.seriesInRows = c.byRows, spec.trend = c.trend, spec.legend = c.legend;
-      spec.sheet = "Data", spec.block = {0, 0, 4, 2};
-      spec.title = std::string(chartKindName(c.kind));
-      spec.categoryTitle = "Quarter", spec.valueTitle = "Amount";  // a pie or a doughnut has no axis titles
-      book.addChartSheet("Chart" + std::to_string(++n), spec);
+      WorkbookChart chartDef;
+      chartDef.kind = c.kind, chartDef.seriesInRows = c.byRows, chartDef.trend = c.trend, chartDef.legend = c.legend;
+      chartDef.sheet = "Data", chartDef.block = {0, 0, 4, 2};
+      chartDef.title = std::string(chartKindName(c.kind));
+      chartDef.categoryTitle = "Quarter", chartDef.valueTitle = "Amount";  // a pie or a doughnut has no axis titles
+      book.addChartSheet("Chart" + std::to_string(++n), chartDef);
     }
     // One chart stands on the data sheet itself.
     WorkbookChart placed;

@@ -21,24 +21,24 @@ using testing::python;
 
 // The python3-dbf field list of the whole layout structure.
 std::string pythonSpec() {
-  std::string spec;
+  std::string fieldList;
   for (const auto& c : layoutColumns()) {
-    if (!spec.empty()) spec += "; ";
-    spec += c.name;
-    if (c.type == 'C') spec += " C(" + std::to_string(c.width) + ")";
-    if (c.type == 'N') spec += " N(" + std::to_string(c.width) + "," + std::to_string(c.decimals) + ")";
-    if (c.type == 'M') spec += " M";
-    if (c.type == 'L') spec += " L";
+    if (!fieldList.empty()) fieldList += "; ";
+    fieldList += c.name;
+    if (c.type == 'C') fieldList += " C(" + std::to_string(c.width) + ")";
+    if (c.type == 'N') fieldList += " N(" + std::to_string(c.width) + "," + std::to_string(c.decimals) + ")";
+    if (c.type == 'M') fieldList += " M";
+    if (c.type == 'L') fieldList += " L";
   }
-  return spec;
+  return fieldList;
 }
 
 TEST(LayoutInterop, ALayoutWrittenByPythonDbfOpensAndRenders) {
   rt::TestRuntime t;
   TempDir dir;
   // Header, page header, detail and page footer bands, a text in the page header and a field in the detail.
-  std::string out = python(dir, "import dbf\nspec = '" + pythonSpec() + R"('
-t = dbf.Table('lay.dbf', spec, dbf_type='vfp')
+  std::string out = python(dir, "import dbf\nfields = '" + pythonSpec() + R"('
+t = dbf.Table('lay.dbf', fields, dbf_type='vfp')
 t.open(dbf.READ_WRITE)
 def rec(**kw):
     t.append(kw)
