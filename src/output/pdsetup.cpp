@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "output/common.h"
 #include "runtime/error.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -24,7 +25,6 @@ using shell::text::upper;
 
 constexpr const char* kEmptyName = "Please enter a Setup Name";
 
-std::string textOf(const Value& v) { return v.isText() ? v.asString() : std::string(); }
 
 struct Current {
   std::string name;
@@ -88,6 +88,8 @@ std::optional<SetupData> loadSetup(std::string_view name) {
   return SetupData::fromMemo(textOf(a.get("data")));
 }
 
+}  // namespace
+
 std::vector<std::string> deviceNames() {
   std::vector<std::string> out;
   const rt::Variable* v = rt::current().names().find("pg_prntdev");
@@ -99,8 +101,6 @@ std::vector<std::string> deviceNames() {
   }
   return out;
 }
-
-}  // namespace
 
 // ---- setup data ----
 

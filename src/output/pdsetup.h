@@ -71,6 +71,9 @@ bool makeCurrent(std::string_view name, bool choose, bool second = true);
 SetupData currentData();
 }  // namespace pd
 
+// The device names of the device list pg_prntdev, trimmed.
+std::vector<std::string> deviceNames();
+
 // g_vxattr as a fresh seven-entry array, or the stored one completed to seven entries.
 rt::Array& printerAttributes();
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "output/common.h"
 #include "output/pdsetup.h"
 #include "runtime/error.h"
 #include "runtime/runtime.h"
@@ -67,8 +68,6 @@ bool ask(const char* key, const std::string& values) {
   return v.type() == rt::Type::Logical && v.asLogical();
 }
 
-std::string textOf(const Value& v) { return v.isText() ? v.asString() : std::string(); }
-std::string trimmed(const Value& v) { return std::string(trimAll(textOf(v))); }
 bool admin() { return trimAll(textSetting("vx_seclvl")) == "*"; }
 
 // Closes VXPRINTF again when this routine opened it, and puts the selection back.
@@ -86,18 +85,6 @@ struct PrintersOpen {
   rt::WorkArea& area() { return s.byAlias("VXPRINTF"); }
 };
 
-bool lockRow(rt::WorkArea& a) { return a.rlock() || shell::vxnetrlk(5, std::to_string(a.recno()), a.alias()); }
-
-std::vector<std::string> deviceList() {
-  std::vector<std::string> out;
-  const rt::Variable* v = rt::current().names().find("pg_prntdev");
-  if (v && v->isArray())
-    for (size_t r = 1; r <= v->array->rows(); ++r) {
-      const Value& n = v->array->twoDimensional() ? v->array->at(r, 1) : v->array->at(r);
-      if (n.isText()) out.emplace_back(trimAll(n.asString()));
-    }
-  return out;
-}
 
 }  // namespace
 
@@ -339,7 +326,7 @@ void startFromDefaultSetup(bool manager) {
 
 // The values the setup dialog sees.
 void prepareSetupDialog(const std::string& description, const std::string& device, bool isDefault) {
-  const std::vector<std::string> devices = deviceList();
+  const std::vector<std::string> devices = deviceNames();
   rt::Names& n = rt::current().names();
   if (!n.exists("gaprdev")) n.declarePublic("gaprdev");
   rt::Array& a = n.dimension("gaprdev", std::max<size_t>(devices.size(), 1));
@@ -487,7 +474,7 @@ bool vxprnmgr(std::string_view optionArg, std::string& printer, bool& isDefault)
 
 std::string vxprdevs() {
   auto pick = std::make_shared<DevicePick>();
-  pick->devices = deviceList();
+  pick->devices = deviceNames();
   if (auto window = shell::makeForm("frmvxprdevs", "", pick)) window->showModal();
   return pick->result;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "output/charprint.h"
+#include "output/common.h"
 #include "output/pdsetup.h"
 #include "output/printers.h"
 #include "runtime/error.h"
@@ -37,10 +38,7 @@ void tell(const char* key, const std::string& values = {}) {
   shell::msgsvc(Value::text(key), values.empty() ? Value() : Value::text(values));
 }
 
-std::string textOf(const Value& v) { return v.isText() ? v.asString() : std::string(); }
-std::string trimmed(const Value& v) { return std::string(trimAll(textOf(v))); }
 double num(const Value& v) { return v.isNumeric() && !v.isNull() ? v.asNumber() : 0; }
-int whole(const Value& v) { return static_cast<int>(num(v)); }
 bool beginsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 int entry(const rt::Array& a, size_t i) { return i <= a.size() ? whole(a.at(i)) : 0; }
@@ -91,7 +89,6 @@ struct PrintersOpen {
   }
 };
 
-bool lockRow(rt::WorkArea& a) { return a.rlock() || shell::vxnetrlk(5, std::to_string(a.recno()), a.alias()); }
 
 // The attributes of the current VXPRINTF row, completed with their defaults and saved back.
 void completeAttributes(rt::WorkArea& a) {

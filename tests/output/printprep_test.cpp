@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +22,8 @@
 #include "../shell/standins.h"
 #include "output/pdsetup.h"
 #include "output/printers.h"
+#include "output/printwindows.h"
+#include "outputapp.h"
 #include "runtime/session/session.h"
 #include "shell/text.h"
 #include "shell/values.h"
@@ -266,16 +275,8 @@ TEST_F(Printing, WhenTheDialogIsShownAndWhatItsResultsMean) {
 }
 
 TEST_F(Printing, WithNoPrinterInstalledASetupIsAskedFirst) {
-  // No setup at all: the seed of VXPDSETF.MEM starts the first setup.
-  {
-    auto frame = t->names().pushFrame();
-    t->names().declarePrivate("vxpdsetup");
-    rt::Array& seed = t->names().dimension("vxpdsetup", 7);
-    const Value v[] = {Value::text("PRINTER"), Value::text(kSetupId), Value::text(kDefaultSetup), Value::logical(true),
-                       Value::number(0), Value::memo(SetupData{}.toMemo()), Value::date(0)};
-    for (size_t i = 0; i < 7; ++i) seed.at(i + 1) = v[i];
-    std::ofstream(dir.file("VXPDSETF.MEM"), std::ios::binary) << t->names().saveGroup("vxpdsetup");
-  }
+  // No setup at all: the seed the installation ships as VXPDSETF.MEM starts the first setup.
+  fs::copy_file(fs::path(KV_BINARY_DIR) / "install" / "VXPDSETF.MEM", dir.file("VXPDSETF.MEM"));
   set("gcsendto", Value::text("Printer"));
   // Esc in the setup dialog, then saving under the default name: both give false.
   SetupDialog::act = [](PdSetupForm& f) { EXPECT_EQ(f.name, kDefaultSetup); };
@@ -485,6 +486,89 @@ TEST_F(Printing, Capabilities) {
   vxlndcmp("Bare", land, comp);
   EXPECT_FALSE(land || comp);
   EXPECT_NE(messages().back().find("No print attributes stored in"), std::string::npos);
+}
+
+TEST_F(Printing, DevicesAndPrinterErrors) {
+  StandIn<DevicePick>::install("frmvxprdevs");
+  StandIn<DevicePick>::act = [](DevicePick& d) {
+    EXPECT_EQ(d.devices, (std::vector<std::string>{"LPT1", "Office queue"}));
+    d.result = d.devices[1];
+  };
+  EXPECT_EQ(vxprdevs(), "Office queue");
+
+  // Printer not ready: retried from the page chosen; another error is reported and the run fails.
+  StandIn<PrinterNotReady>::install("frmvxprnerr");
+  StandIn<PrinterNotReady>::act = [](PrinterNotReady& e) { e.fromPage = 4, e.retry = true; };
+  int from = 0;
+  vxprnerr(125, "Printer not ready", [&](int page) { from = page; });
+  EXPECT_EQ(from, 4);
+  StandIn<PrinterNotReady>::act = [](PrinterNotReady& e) { e.retry = false; };
+  from = 0;
+  vxprnerr(125, "Printer not ready", [&](int page) { from = page; });
+  EXPECT_EQ(from, 0);
+  set("ret_val", Value::logical(true));
+  vxprnerr(1705, "File access is denied", [&](int page) { from = page; });
+  EXPECT_EQ(from, 0);
+  EXPECT_FALSE(t->names().value("ret_val").asLogical());
+  EXPECT_NE(messages().back().find("File access is denied"), std::string::npos);
+}
+
+// ---- the windows, offscreen ----
+
+TEST_F(Printing, TheWindows) {
+  testing::app();
+  addPrinter("Office", "OFFICE", attrs("Epson FX", 1, 1, "YYNNN", 0, 0, 1));
+  addPrinter("Postscript Laser", "PS", attrs("Postscript Laser", 1, 3, "YYYYN", 0, 3, -1));
+  set("pf_userprn", Value::text("Office"));
+  fnloadprnarray();
+  auto p = std::make_shared<PrintPreparation>();
+  p->saved = gapsettings(66, 140, Value::number(3), Value::number(3), 1);
+  p->printer = "Default (Office)";
+  fngetprinterinfo(*p, p->printer);
+  shell::ObjectArgs none;
+  frmvxprprep w(p, none);
+  EXPECT_EQ(w.windowTitle().toStdString(), "Print Settings");
+  auto* list = w.findChild<QComboBox*>("printer");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->count(), 3);
+  EXPECT_EQ(list->currentText().toStdString(), "Default (Office)");
+  EXPECT_TRUE(w.findChild<QCheckBox*>("landscape")->isChecked());
+  EXPECT_TRUE(w.findChild<QRadioButton*>("size2")->isEnabled());
+  EXPECT_FALSE(w.findChild<QRadioButton*>("size3")->isEnabled());  // the printer has no A4
+  EXPECT_EQ(w.findChild<QSpinBox*>("lines")->property("vxhelpno").toInt(), 204);
+  if (const char* shot = std::getenv("KV_SCREENSHOTS")) {
+    w.show();
+    w.grab().save(QString(shot) + "/print-settings.png");
+  }
+  // Another printer: its attributes decide (A4 raised, sizes 1 to 4).
+  list->setCurrentIndex(list->findText("Postscript Laser"));
+  emit list->activated(list->currentIndex());
+  EXPECT_EQ(p->pageSize, 3);
+  EXPECT_TRUE(w.findChild<QRadioButton*>("size3")->isChecked());
+  w.findChild<QPushButton*>("ok")->click();
+  EXPECT_EQ(p->okcan, "OK");
+
+  // The no-printer entry: only the list and Cancel.
+  auto none2 = std::make_shared<PrintPreparation>();
+  none2->printer = "Default (Not Defined)";
+  frmvxprprep empty(none2, none);
+  EXPECT_FALSE(empty.findChild<QPushButton*>("ok")->isEnabled());
+  EXPECT_FALSE(empty.findChild<QSpinBox*>("copies")->isEnabled());
+  EXPECT_TRUE(empty.findChild<QPushButton*>("cancel")->isEnabled());
+
+  // The configuration viewer shows its file read-only.
+  dir.write("config.txt", "Kelvane! configuration\nline 2\n");
+  vxcfgdmp cfg(dir.file("config.txt"));
+  EXPECT_EQ(cfg.windowTitle().toStdString(), "System Configuration");
+  EXPECT_TRUE(cfg.text()->isReadOnly());
+  EXPECT_NE(cfg.text()->toPlainText().toStdString().find("line 2"), std::string::npos);
+
+  // The OK / Cancel pair answers lReturn.
+  QDialog form;
+  auto* pair = new cmgwa_okcancel(&form);
+  pair->findChild<QPushButton*>("ok")->click();
+  EXPECT_TRUE(pair->lReturn);
+  EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 }  // namespace
