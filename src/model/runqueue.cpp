@@ -230,18 +230,26 @@ int vxapplication::runrequest(std::string_view requestArg, std::string_view prev
         rt::WorkArea& area = s.current();
         try {
           if (shell::vxnetapn(false) != 0) {
-            // Columns the queue table lacks are left out; memo columns take the text as a memo.
+            // Columns the queue table lacks are left out; memo columns take the text as a memo. The row
+            // is written at once, and a row that cannot take the values does not stay as a blank run.
+            std::vector<std::pair<int, rt::Value>> values;
             for (auto& [name, v] : row) {
               int field = area.table().fieldIndex(name);
               if (field < 0) continue;
-              if (area.table().fields()[static_cast<size_t>(field)].type == 'M')
-                v = rt::Value::memo(textOf(v));
-              area.replace(field, v);
+              bool memo = area.table().fields()[static_cast<size_t>(field)].type == 'M';
+              values.emplace_back(field, memo ? rt::Value::memo(textOf(v)) : v);
+            }
+            try {
+              area.replace(values);
+              result = code::Ok;
+            } catch (const rt::Error&) {
+              area.deleteRecord();
+              throw;
             }
             area.unlock();
-            result = code::Ok;
           }
         } catch (const rt::Error& e) {
+          area.unlock();
           shell::logProblem("A run of " + std::string(requestArg) + " could not be queued: " + e.what());
         }
         s.close(area.number());

@@ -112,10 +112,11 @@ class RunQueueTest : public ::testing::Test {
   }
 
   // The queue table, with or without the optional columns of schedule, title and output type.
-  void makeQueue(bool optional) {
+  void makeQueue(bool optional, char outType = 'C') {
     std::vector<rt::FieldDef> fields = fieldsOf(systables::queueTable());
     if (optional)
-      for (const char* f : {"cschedule", "rq_desc", "out_type"}) fields.push_back(field(f, 'C', 100));
+      for (const char* f : {"cschedule", "rq_desc"}) fields.push_back(field(f, 'C', 100));
+    if (optional) fields.push_back(field("out_type", outType, 10));
     rt::Session& s = rt::session();
     if (rt::WorkArea* open = s.find("VXQUEUE")) s.close(open->number());  // the object's own copy
     fs::remove(location + "/VXQUEUE.DBF");
@@ -293,6 +294,11 @@ TEST_F(RunQueueTest, NoQueueTableAndNobodyLoggedOn) {
   EXPECT_EQ(app->runrequest("Plain"), code::FileNotOpened);
   EXPECT_STREQ(vxapplication::errorinfo(code::FileNotOpened).c_str(), "File could not be opened");
   EXPECT_FALSE(fs::exists(location + "/VXQ.LOG"));
+
+  // A queue whose column cannot take its value keeps no blank row.
+  makeQueue(true, 'N');
+  EXPECT_EQ(app->runrequest("Plain"), code::FileNotOpened);
+  EXPECT_TRUE(queued().empty());
 
   makeQueue(true);
   ASSERT_FALSE(app->setuserlogon("NOBODY"));
