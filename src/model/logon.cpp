@@ -183,10 +183,6 @@ int vxapplication::loadvxpreference() {
   return result;
 }
 
-void vxapplication::logactivity(std::string_view message) {
-  activityLog(std::string(message));
-}
-
 int vxapplication::loadpreference(std::string_view set, std::string_view user, std::string_view password) {
   bool named = !trim(set).empty();
   bool reload = !(named && sameId(set, text("cVXPref")) && sameId(user, userlogon_access()));

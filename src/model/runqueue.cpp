@@ -310,10 +310,7 @@ bool vxapplication::queueMethod(std::string_view name, const std::vector<rt::Val
     result = numberValue(vxdelete(textArg(args, 0)));
   else if (isName(name, "readvxschedule"))
     result = rt::Value::text(readvxschedule(textArg(args, 0)));
-  else if (isName(name, "logactivity")) {
-    logactivity(textArg(args, 0));
-    result = rt::Value::logical(true);
-  } else if (isName(name, "openfile")) {
+  else if (isName(name, "openfile")) {
     bool used = false;
     std::string messages = textArg(args, 4);
     const rt::Value& collect = argAt(args, 3);
