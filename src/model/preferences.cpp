@@ -605,7 +605,8 @@ bool vxpkpref(std::string_view /*title*/, bool pickIfOne, bool fromManager) {
     seekUpperName(*prefs, loaded);
     return false;
   }
-  // 8.
+  // 8. Nothing chosen: the table goes back to the loaded set, which the next pass loads again.
+  seekUpperName(*prefs, loaded);
   s.select(former);
   return false;
 }

@@ -18,6 +18,8 @@
 #include "runtime/host/scriptedhost.h"
 #include "runtime/session/session.h"
 #include "shell/filecase.h"
+#include "shell/forms.h"
+#include "shell/newobj.h"
 #include "shell/rights.h"
 #include "shell/sqlconmgr.h"
 #include "shell/vxbatch.h"
@@ -493,6 +495,77 @@ TEST_F(PrefsTest, TheChoosersLogicMovesTheTableAndAnswers) {
   outside.accept(1);
   EXPECT_EQ(value("pk_okcan"), "") << "OK outside the request manager is no choice";
   EXPECT_EQ(trimmedText(rt::session().byAlias("VXPREFER").get("pf_name")), "Alpha");
+}
+
+// The chooser's window as a person uses it: a test class in place of the window's.
+class ScriptedChooser : public shell::ShellForm {
+ public:
+  explicit ScriptedChooser(std::shared_ptr<PrefChooser> logic) : logic_(std::move(logic)) {}
+  void showModal() override {
+    shown = logic_->current();
+    if (action == "edit") logic_->editSets();
+    if (action == "ok") logic_->accept(2);
+  }
+  static inline std::string action;
+  static inline int shown = 0;
+
+ private:
+  std::shared_ptr<PrefChooser> logic_;
+};
+
+TEST_F(PrefsTest, TheChoosersWindowChoosesASetOrAsksToEditThem) {
+  shell::classes().add("vxpkpref_rdf", "vxgenforms", [](shell::ObjectArgs& args) -> rt::ObjectRef {
+    return std::make_shared<ScriptedChooser>(shell::formLogic<PrefChooser>(args));
+  });
+  makePrefs({setRow("Alpha"), setRow("Beta")});
+  openPrefs();
+  ASSERT_TRUE(load_prefs());
+  setValue("pf_pkpref", flag(true));
+  struct Case {
+    const char* action;
+    bool fromManager;
+    bool result;
+    const char* on;  // the set VXPREFER stands on afterwards
+  } cases[] = {
+      {"ok", true, true, "Beta"},
+      {"ok", false, false, "Alpha"},  // OK outside the request manager chooses nothing
+      {"cancel", true, false, "Alpha"},
+      {"edit", true, true, "Alpha"},  // the administrator program is asked to edit the sets
+  };
+  for (const auto& c : cases) {
+    ScriptedChooser::action = c.action;
+    ScriptedChooser::shown = 0;
+    EXPECT_EQ(vxpkpref("", false, c.fromManager), c.result) << c.action << c.fromManager;
+    EXPECT_EQ(ScriptedChooser::shown, 1) << "the window opens on the loaded set";
+    EXPECT_EQ(trimmedText(rt::session().byAlias("VXPREFER").get("pf_name")), c.on) << c.action << c.fromManager;
+  }
+  shell::classes().remove("vxpkpref_rdf");
+}
+
+TEST_F(PrefsTest, TheSampleSetNeedsItsDatabase) {
+  fs::create_directory(dir.file("nw"));
+  const std::string located = dir.write("nw/NORTHWIND.DBC", "");
+  struct Case {
+    const char* name;
+    std::vector<Answer> answers;
+    const char* loaded;
+    std::string setPath;
+  } cases[] = {
+      {"located", {Answer::caption("Yes"), Answer::path(located)}, "Northwind Sample", dir.path() + "/nw"},
+      {"declined", {Answer::caption("No")}, "Sample Data Set", ""},
+      {"another file", {Answer::caption("Yes"), Answer::path(dir.file("VXPREFER.DBF"))}, "Sample Data Set", ""},
+  };
+  for (const auto& c : cases) {
+    makePrefs({setRow("Northwind Sample", {{"pf_setpath", text("NOWHERE")}}), setRow("Sample Data Set")});
+    openPrefs();
+    for (const Answer& a : c.answers) host->queue(a);
+    ASSERT_TRUE(load_prefs()) << c.name;
+    EXPECT_EQ(value("pf_name"), c.loaded) << c.name;
+    if (!c.setPath.empty()) {
+      EXPECT_EQ(trimmedText(stored("Northwind Sample", "pf_setpath")), c.setPath) << c.name;
+      EXPECT_EQ(value("pf_setpath"), rt::chars::upper(c.setPath)) << c.name;
+    }
+  }
 }
 
 TEST_F(PrefsTest, TheQueryEnginesCallsAreFalseWithoutItsObject) {

@@ -345,23 +345,21 @@ TEST_F(MainLoopTest, TheRemoteConnectionOfExternalAndKelvaneSets) {
     b.replace("user_id", Value::text("admin"));  // logged on by id (trusted logon)
     b.replace("config", Value::text("VXREMOTE"));
     b.replace("conhandle", Value::number(c.conhandle));
+    // The report set's remote data; a "Kelvane" set's own connection is opened by the set's loader.
+    const bool own = std::string(c.type) == "Kelvane";
+    changeRow(dir.file("VXPREFER.DBF"), {{"pf_rmon", Value::logical(true)},
+                                         {"pf_rmctype", Value::text(c.type)},
+                                         {"pf_rmdtype", Value::text("SQLite")},
+                                         {"pf_usestr", Value::logical(own)},
+                                         {"pf_connstr", Value::text(own ? remote : "")}});
     auto& svc = t->get<MainLoopServices>();
-    svc.loadPrefs = [&] {
-      for (auto [name, v] : {std::pair{"pf_rmon", Value::logical(true)}, std::pair{"pf_rmctype", Value::text(c.type)},
-                             std::pair{"pf_rmdtype", Value::text("SQLite")}}) {
-        if (!t->names().exists(name)) t->names().declarePublic(name);
-        t->names().assign(name, v);
-      }
-      return true;
-    };
     int seen = -2;
     bool external = false;
     svc.requestManager = [&] {
       shell::vxsqlconmgr* mgr = shell::sqlManager();
       ASSERT_NE(mgr, nullptr);
-      // A "Kelvane" set's own connection, as the preference-set loader opens it.
-      if (std::string(c.type) == "Kelvane") {
-        ASSERT_TRUE(mgr->connect({}, {}, {}, Value::text(remote)));
+      if (own) {
+        EXPECT_GT(mgr->nConnection(), 0) << "the set's loader connected";
       }
       seen = c.seen < 0 ? -1 : mgr->nConnection();
       external = mgr->flag("lExternalConnection");
