@@ -384,8 +384,9 @@ bool vxprprep(std::string& printer, std::string& setup, std::string& driver, std
   p->minimal = minimal, p->crossTab = crossTab;
   p->driverless = beginsWith(upper(trimAll(textSetting("out_type"))), "LABEL") && !flagSetting("pg_lbxpdrv");
 
+  // A preview never fails here: whatever stops the print lets the preview go on.
   PrintersOpen open;
-  if (!open.ok) return false;
+  if (!open.ok) return preview();
 
   // A default printer or request printer that is definitely gone is dropped, and the user told.
   const std::string user(trimAll(textSetting("pf_userprn")));
@@ -407,7 +408,7 @@ bool vxprprep(std::string& printer, std::string& setup, std::string& driver, std
   std::string e;
   if (none) {
     std::string description(30, ' '), dev;
-    if (!fngetnewprnsetup(description, dev, false)) return false;
+    if (!fngetnewprnsetup(description, dev, false)) return preview();
     fnloadprnarray();
     e = description;
   } else if (!own.empty() && own != current) {
@@ -432,7 +433,7 @@ bool vxprprep(std::string& printer, std::string& setup, std::string& driver, std
   const uint32_t row = findPrinter(name);
   if (!row) {
     tell(kCannotLocate);
-    return false;
+    return preview();
   }
   rt::WorkArea& a = rt::session().byAlias("VXPRINTF");
   a.goTo(row);

@@ -285,6 +285,10 @@ TEST_F(Printing, WithNoPrinterInstalledASetupIsAskedFirst) {
   SetupDialog::act = [](PdSetupForm& f) { f.ok(); };
   EXPECT_FALSE(prepare(s));
   EXPECT_EQ(SettingsDialog::shown, 0);
+  // A preview goes on all the same.
+  set("run_opt", Value::text("PREVIEW"));
+  EXPECT_TRUE(prepare(s));
+  set("run_opt", Value::text("RUN"));
 
   // A setup saved under a name of its own and without a description: the printer takes attribute 1's name.
   SetupDialog::act = [](PdSetupForm& f) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "runtime/expr/chars.h"
+#include "runtime/odbc/diagnostics.h"
 #include "runtime/odbc/odbc.h"
 #include "runtime/resultset.h"
 #include "runtime/session/session.h"
@@ -93,6 +94,10 @@ TEST_F(PgManager, LogsOnByDataSourceOrByConnectionStringAndARefusalShowsNoPasswo
   rt::WorkArea& row = rt::session().byAlias("VX_Batch");
   std::string everywhere = shown + logText.str() + row.get("vx_sql").asString() + row.get("error").asString();
   for (int r = 1; r <= mgr().num("nODBCErrorCount"); ++r) everywhere += mgr().getodbcerror(r, 1).asString();
+  ASSERT_EQ(t->get<rt::LastErrorDetails>().number, 1526) << "the refusal is the last error";
+  const rt::Array aerror = t->get<rt::LastErrorDetails>().toArray();  // what AERROR() reports
+  for (const Value& v : aerror.items())
+    if (v.isText()) everywhere += v.asString();
   EXPECT_EQ(everywhere.find(wrong), std::string::npos);
 }
 
