@@ -184,7 +184,7 @@ class genreport {
   // Lowers one band's size to the first of size - 2, - 3, - 1 that the face is offered at; true when it
   // changed.
   bool downfont(std::string_view face, double size, double& bandSize);
-  std::string vxtoowid();
+  virtual std::string vxtoowid();
 
   // ---- template preparation ----
   bool prepfrx(double titleRows = 0, double pageHeaderRows = 0);

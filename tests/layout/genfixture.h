@@ -46,7 +46,7 @@ inline std::vector<rt::FieldDef> fieldsOf(const systables::TableDef& def) {
 }
 
 class GenFixture : public ::testing::Test {
- protected:
+ public:
   GenFixture() {
     host = std::make_shared<rt::ScriptedHost>();
     t->setHost(host);
