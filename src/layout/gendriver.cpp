@@ -524,7 +524,5 @@ void genreport::oj_setup() {}
 void genreport::grpband(int) {}
 void genreport::grpheader(int) {}
 void genreport::grpfooter(int) {}
-void genreport::columns() {}
-void genreport::form() {}
 
 }  // namespace layout

@@ -231,6 +231,20 @@ class genreport {
   virtual void grpfooter(int level);
   virtual void columns();
   virtual void form();
+  // The count-of-records column `n`, the `counted`-th column laid out.
+  void summcount(int n, int counted);
+  // One description line: label and value (the Form layout's pairs in "DETL").
+  void item_desc(std::string_view band, int level, double row, std::string_view agop, std::string_view key,
+                 std::string_view resultName, double valuePos, double indent = 0);
+  // The totals of a totalled column (the column totals' writer).
+  virtual void subtotals(int n);
+  // The running horizontal position of a detail line from 2, and moving it on by a width.
+  double getrowposition(int line) const;
+  void setrowposition(int line, double width);
+  // The current data item's layout expression for a result column.
+  std::string valueExpression(const std::string& resultName);
+  // Whether an alias is one an outer join may leave without rows (oj_norecalias).
+  bool outerJoined(const std::string& alias) const;
 
   // ---- forwarders ----
   virtual rt::Value winprn(int code, rt::Value& a, rt::Value& b);
@@ -287,7 +301,12 @@ class genreport {
 
  private:
   bool isCrossTab() const;
-  int fitRung_ = 0;  // the next rung of the shrinking ladder
+  int fitRung_ = 0;
+  // The column headings' band, level and row, and line 1's running position, while columns are laid out.
+  std::string headingBand_ = "PHDR-COLUMN";
+  int headingGroup_ = 0;
+  double headingRow_ = 0;
+  double line1pos_ = 0;  // the next rung of the shrinking ladder
 };
 
 // Thrown when the user interrupts a generation with Esc; the entry program catches it.

@@ -193,6 +193,7 @@ bool genreport::downfont(std::string_view faceArg, double size, double& bandSize
 void genreport::fit2page() {
   // Each step lowers a font size or a recorded width, or moves on to the next stage, so fitting ends.
   const bool first = cfrx_fit2page == kFullSize || cfrx_fit2page.empty();
+  if (first) fitRung_ = 0;  // a new generation climbs the whole ladder
   if (first || ndetl_size >= 10) {
     message(rt::Value::text("Attempting to fit to page by reducing FONT SIZES..."));
     cfrx_fit2page = kDownFonting;

@@ -7,10 +7,8 @@
 #include <functional>
 #include <map>
 
-#include "../shell/tempdir.h"
 #include "genfixture.h"
 #include "layout/genreport.h"
-#include "platform/printers.h"
 #include "runtime/functions.h"
 #include "shell/features.h"
 
@@ -22,10 +20,9 @@ using namespace layout::testing;
 
 // A generator whose column writer reports a chosen width and writes one field, and whose too-wide
 // question answers from a script.
-class TestGen : public genreport {
+class TestGen : public TemplateGen {
  public:
   std::function<double(const TestGen&)> width = [](const TestGen&) { return 10000.0; };
-  std::string templatePath;
   std::vector<std::string> tooWideAnswers;  // taken in order; "Cancel" when none is left
   int tooWideAsked = 0;
   struct Pass {
@@ -35,9 +32,6 @@ class TestGen : public genreport {
   };
   std::vector<Pass> passes;
 
-  std::string vxtempla(std::string_view, std::string_view, std::string_view, std::string_view) override {
-    return templatePath;
-  }
   void columns() override {
     if (cfrx_fit2page == kDownFonting) nfld_width.assign(2, 50000);  // the column builder records its width
     passes.push_back({npaper_width, ctmp_orient, cfrx_fit2page, ndetl_size});
@@ -62,40 +56,11 @@ struct HookTrace {
 };
 HookTrace* trace = nullptr;
 
-class Driver : public GenFixture {
+class Driver : public RequestFixture {
  public:
   Driver() {
-    fs::path shipped = fs::path(KV_BINARY_DIR) / "install" / "REPORTS";
-    for (const char* f : {"VXRPTHD3.FRX", "VXRPTHD3.FRT"}) fs::copy_file(shipped / f, templates.file(f));
-    gen.templatePath = templates.file("VXRPTHD3.FRX");
-    printers = std::make_shared<plat::FakePrinters>(std::vector<plat::PrinterInfo>{plat::fakePrinter("Office", {1, 9})},
-                                                    "Office");
-    use = std::make_unique<plat::UsePrinters>(printers);
-
-    rt::WorkArea& style = rt::session().createCursor("Rpt_Style", fieldsOf(systables::styleTable()));
-    style.appendBlank();
-    style.replace("style_name", txt("Presentation"));
-    for (const char* band : {"titl", "phdr", "ghdr", "detl", "gftr", "summ", "desc"}) {
-      style.replace(std::string(band) + "_face", txt("Arial"));
-      style.replace(std::string(band) + "_size", num(10));
-    }
-    for (auto [name, value] : std::initializer_list<std::pair<const char*, rt::Value>>{
-             {"pg_loadlibs", yes()},      {"vx_wait", num(1)},         {"out_wpaper", num(0)},
-             {"out_worien", num(0)},      {"pf_wpaper", num(0)},       {"pf_worien", num(0)},
-             {"out_fit2pg", yes(false)},  {"out_colspc", num(1)},      {"out_lines", num(1)},
-             {"out_style", txt("Presentation")}, {"rq_name", txt("Sales")}, {"rq_reqtype", txt("Request")},
-             {"lb_request", txt("Request")}, {"lb_summary", txt("Summary")}, {"lb_xtab", txt("Cross-Tab")},
-             {"lb_labels", txt("Labels")}, {"pg_cntoutpict", txt("999,999")}, {"pg_config", txt("kvtest_frxhooks")},
-             {"fld_cnt", num(1)},         {"srt_cnt", num(0)},         {"cal_cnt", num(0)},
-             {"cal_formcn", num(0)},      {"cal_caption", txt("")},    {"cal_outgraph", num(0)},
-             {"pg_frxtext", yes(false)}})
-      shell::setSetting(name, value);
-    columnArray("fld_key", {txt("Region")});
-    columnArray("fld_name", {txt("region")});
-    columnArray("fld_rpt", {yes()});
-    columnArray("fld_agop", {txt("")});
-    addItem({{"rdi_name", txt("Region")}, {"rdi_fldtyp", txt("C")}, {"rdi_rptwid", num(10)},
-             {"rdi_hdr1", txt("Region")}, {"rdi_subtot", txt("N")}});
+    gen.templatePath = templatePath;
+    shell::setSetting("pg_config", txt("kvtest_frxhooks"));
     trace = &hooks;
     rt::functions().add({"kvtest_frxhooks", 1, 1, [](std::vector<rt::CallArg>& args) {
                            std::string event = args[0].value.asString();
@@ -114,39 +79,12 @@ class Driver : public GenFixture {
   void TestBody() override {}
 
   bool generate(const std::string& type = "Report-Columns") { return vxfrxgen(target(), type, "", &gen); }
-  std::string target() const { return out.file("SALES.FRX"); }
-  std::vector<std::string> files() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(out.path())) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   bool asked(const std::string& part) const {
     for (const std::string& m : messages())
       if (m.find(part) != std::string::npos) return true;
     return false;
   }
-  // The records of the written layout as sorted text, without the stamps.
-  std::string dump() const {
-    std::vector<std::string> lines;
-    const rpt::Layout written = rpt::Layout::open(target());
-    for (rpt::LayoutRecord r : written.records()) {
-      r.uniqueid.clear();
-      r.timestamp = 0;
-      std::string line;
-      for (const rpt::LayoutColumn& c : rpt::layoutColumns()) line += rpt::columnValue(r, c.name).asString() + "|" +
-                                                                      std::to_string(rpt::columnValue(r, c.name).asNumber()) + ";";
-      lines.push_back(line);
-    }
-    std::sort(lines.begin(), lines.end());
-    std::string all;
-    for (const std::string& l : lines) all += l + "\n";
-    return all;
-  }
 
-  shell::testing::TempDir templates, out;
-  std::shared_ptr<plat::FakePrinters> printers;
-  std::unique_ptr<plat::UsePrinters> use;
   HookTrace hooks;
   TestGen gen;
 };
@@ -429,7 +367,7 @@ TEST_F(Driver, ConfigurationProgramChangesPaperAndFonts) {
 
 TEST_F(Driver, EscInterruptsOrResumes) {
   ASSERT_TRUE(generate());
-  const std::string plain = dump();
+  const std::string plain = dump(target());
 
   for (bool interrupt : {true, false}) {
     SCOPED_TRACE(interrupt ? "interrupt" : "resume");
@@ -444,7 +382,7 @@ TEST_F(Driver, EscInterruptsOrResumes) {
       EXPECT_TRUE(d.files().empty());
     } else {
       ASSERT_TRUE(ok);
-      EXPECT_EQ(d.dump(), plain);
+      EXPECT_EQ(d.dump(d.target()), plain);
     }
   }
 }

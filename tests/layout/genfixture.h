@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../shell/tempdir.h"
 #include "layout/genreport.h"
+#include "platform/printers.h"
+#include "reports/layout.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -90,6 +95,113 @@ class GenFixture : public ::testing::Test {
   rt::TestRuntime t;
   std::shared_ptr<rt::ScriptedHost> host;
   genreport g;
+};
+
+// A generator that takes its template from a given file instead of the style's.
+class TemplateGen : public genreport {
+ public:
+  std::string templatePath;
+  std::string vxtempla(std::string_view, std::string_view, std::string_view, std::string_view) override {
+    return templatePath;
+  }
+};
+
+// A request ready to generate: the shipped report template in a folder of its own, an installed printer
+// (Letter), the style row with Arial 10 in every band, the request and program values the generator
+// reads, and one column (the data item Region). Layouts go into `out`.
+class RequestFixture : public GenFixture {
+ public:
+  RequestFixture() {
+    namespace fs = std::filesystem;
+    fs::path shipped = fs::path(KV_BINARY_DIR) / "install" / "REPORTS";
+    for (const char* f : {"VXRPTHD3.FRX", "VXRPTHD3.FRT"}) fs::copy_file(shipped / f, templates.file(f));
+    templatePath = templates.file("VXRPTHD3.FRX");
+    printers = std::make_shared<plat::FakePrinters>(std::vector<plat::PrinterInfo>{plat::fakePrinter("Office", {1, 9})},
+                                                    "Office");
+    use = std::make_unique<plat::UsePrinters>(printers);
+    rt::WorkArea& style = rt::session().createCursor("Rpt_Style", fieldsOf(systables::styleTable()));
+    style.appendBlank();
+    style.replace("style_name", txt("Presentation"));
+    for (const char* band : {"titl", "phdr", "ghdr", "detl", "gftr", "summ", "desc"}) {
+      style.replace(std::string(band) + "_face", txt("Arial"));
+      style.replace(std::string(band) + "_size", num(10));
+    }
+    for (auto [name, value] : std::initializer_list<std::pair<const char*, rt::Value>>{
+             {"pg_loadlibs", yes()}, {"vx_wait", num(1)}, {"out_wpaper", num(0)}, {"out_worien", num(0)},
+             {"pf_wpaper", num(0)}, {"pf_worien", num(0)}, {"out_fit2pg", yes(false)}, {"out_colspc", num(1)},
+             {"out_lines", num(1)}, {"out_repeat", num(0)}, {"out_style", txt("Presentation")},
+             {"rq_name", txt("Sales")}, {"rq_reqtype", txt("Request")}, {"lb_request", txt("Request")},
+             {"lb_summary", txt("Summary")}, {"lb_xtab", txt("Cross-Tab")}, {"lb_labels", txt("Labels")},
+             {"lb_count", txt("records in group")}, {"pg_cntoutpict", txt("999,999")}, {"pg_config", txt("NoConfig")},
+             {"fld_cnt", num(1)}, {"srt_cnt", num(0)}, {"cal_cnt", num(0)}, {"cal_formcn", num(0)},
+             {"cal_caption", txt("")}, {"cal_outgraph", num(0)}, {"pg_frxtext", yes(false)},
+             {"fld_dispcnt", txt("")}, {"fld_lbltot", txt("")}, {"fld_lblcnt", txt("")}})
+      shell::setSetting(name, value);
+    setColumns({{"Region", "region"}});
+    addItem({{"rdi_name", txt("Region")}, {"rdi_fldtyp", txt("C")}, {"rdi_rptwid", num(10)},
+             {"rdi_hdr1", txt("Region")}, {"rdi_subtot", txt("N")}, {"rdi_fldnam", txt("region")},
+             {"rdi_frxexp", txt("region")}, {"rdi_hdjust", txt("L")}});
+  }
+
+  // The request's columns: data item key (empty for the count of records) and output name, all printed,
+  // without aggregates.
+  static void setColumns(const std::vector<std::pair<std::string, std::string>>& columns) {
+    std::vector<rt::Value> keys, names, printed, agops;
+    for (const auto& [key, name] : columns) {
+      keys.push_back(txt(key));
+      names.push_back(txt(name));
+      printed.push_back(yes());
+      agops.push_back(txt(name.rfind("Item_Count", 0) == 0 ? "Count" : ""));
+    }
+    columnArray("fld_key", keys);
+    columnArray("fld_name", names);
+    columnArray("fld_rpt", printed);
+    columnArray("fld_agop", agops);
+    shell::setSetting("fld_cnt", num(static_cast<double>(columns.size())));
+  }
+  std::string target() const { return out.file("SALES.FRX"); }
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(out.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The records of a layout as sorted text lines, without the stamps.
+  static std::string dump(const std::string& file) {
+    const rpt::Layout written = rpt::Layout::open(file);
+    std::vector<std::string> lines;
+    for (rpt::LayoutRecord r : written.records()) {
+      r.uniqueid.clear();
+      r.timestamp = 0;
+      std::string line;
+      for (const rpt::LayoutColumn& c : rpt::layoutColumns()) {
+        rt::Value v = rpt::columnValue(r, c.name);
+        std::string shown;
+        if (v.isText()) {
+          shown = v.asString();
+          for (char& ch : shown)
+            if (ch == '\r' || ch == '\n') ch = '~';
+        } else if (v.type() == rt::Type::Logical) {
+          shown = v.asLogical() ? "T" : "F";
+        } else if (v.isNumeric()) {
+          char buf[32];
+          std::snprintf(buf, sizeof buf, "%.3f", v.asNumber());
+          shown = buf;
+        }
+        if (!shown.empty() && shown != "0.000" && shown != "F") line += std::string(c.name) + "=" + shown + " ";
+      }
+      lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+  }
+
+  shell::testing::TempDir templates, out;
+  std::string templatePath;
+  std::shared_ptr<plat::FakePrinters> printers;
+  std::unique_ptr<plat::UsePrinters> use;
 };
 
 }  // namespace layout::testing
