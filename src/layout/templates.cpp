@@ -38,14 +38,7 @@ void show(std::string_view key, const std::string& values = {}) {
 }
 
 // A run-time error through the program's error handler; when the handler returns, the caller goes on.
-void raise(int number, const std::string& message) {
-  rt::ScriptState& st = rt::scriptState();
-  rt::ErrorInfo info{number, message, "", "VXTEMPLA", 0, ""};
-  st.lastError = info;
-  if (!st.nativeTrap) throw rt::Error::withMessage(number, message);
-  auto trap = st.nativeTrap;
-  trap(info);
-}
+void raise(int number, const std::string& message) { raiseRunError(number, message, "VXTEMPLA"); }
 
 // Puts the selected work area back when the lookup ends, however it ends.
 struct KeepSelected {
@@ -248,6 +241,15 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
 }
 
 }  // namespace
+
+void raiseRunError(int number, const std::string& message, const std::string& procedure) {
+  rt::ScriptState& st = rt::scriptState();
+  rt::ErrorInfo info{number, message, "", procedure, 0, ""};
+  st.lastError = info;
+  if (!st.nativeTrap) throw rt::Error::withMessage(number, message);
+  auto trap = st.nativeTrap;
+  trap(info);
+}
 
 std::string memoFileOf(std::string_view layoutPath) {
   std::string p(trimAll(layoutPath));

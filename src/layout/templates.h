@@ -42,6 +42,10 @@ std::string vxtempla(std::string_view type, std::string_view mode = {}, std::str
 // "WordPerfect header" (only its first word is compared). True when restored.
 bool fnTemplCpy(const std::string& path, const std::string& description, const std::string& version);
 
+// Raises a run-time error of `procedure` (upper case) through the program's error handler; without one it
+// is thrown as rt::Error. When the handler returns, the caller goes on.
+void raiseRunError(int number, const std::string& message, const std::string& procedure);
+
 // The memo file of a layout path: its last letter replaced by "T" (".FRX" -> ".FRT").
 std::string memoFileOf(std::string_view layoutPath);
 

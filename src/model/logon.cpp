@@ -192,6 +192,10 @@ int vxapplication::loadvxpreference() {
   return result;
 }
 
+void vxapplication::logactivity(std::string_view message) {
+  activityLog(std::string(message));
+}
+
 int vxapplication::loadpreference(std::string_view set, std::string_view user, std::string_view password) {
   bool named = !trim(set).empty();
   bool reload = !(named && sameId(set, text("cVXPref")) && sameId(user, userlogon_access()));
@@ -362,6 +366,8 @@ bool vxapplication::logonMethod(std::string_view name, const std::vector<rt::Val
   auto number = [&](int c) { result = numberValue(c); };
   if (isName(name, "loadvxpreference"))
     number(loadvxpreference());
+  else if (isName(name, "logactivity"))
+    logactivity(textArg(args, 0)), result = rt::Value::logical(true);
   else if (isName(name, "setvxpref"))
     number(setvxpref(textArg(args, 0)));
   else if (isName(name, "getvxpref"))

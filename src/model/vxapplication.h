@@ -85,6 +85,9 @@ class vxapplication : public DynamicObject, public std::enable_shared_from_this<
   // Loads the current set: the file settings, the set's tables, every collection, the views, the
   // departments; 0 or the first failing code (-5002 when a collection could not be made, loading goes on).
   int loadvxpreference();
+  // One line of the activity log VXLOG.LOG in the working folder: the date and time, " - " and the
+  // message; written only while the file exists.
+  void logactivity(std::string_view message);
   // Makes a set current by name (with case, trailing blanks ignored): 0, -4005, -5001; nothing reloads.
   int setvxpref(std::string_view name);
   std::string getvxpref() const { return text("cVXPref"); }

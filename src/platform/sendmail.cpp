@@ -181,6 +181,12 @@ bool vxsendemail(const std::string& file, const std::string& recipient, const st
 
 bool vxSendReport(const std::string& recipient, const std::string& subject, const std::string& note,
                   const std::string& attachment) {
+  MailSettings s{named("pcMServer"), named("pcMFrom"), named("pcMSender"), named("pcMUser"), named("pcMPwd")};
+  return vxSendReport(recipient, subject, note, attachment, s);
+}
+
+bool vxSendReport(const std::string& recipient, const std::string& subject, const std::string& note,
+                  const std::string& attachment, const MailSettings& settings) {
   MailMessage m;
   m.subject = trim(subject);
   m.text = note;
@@ -192,8 +198,7 @@ bool vxSendReport(const std::string& recipient, const std::string& subject, cons
       return false;
     }
   }
-  MailSettings s{named("pcMServer"), named("pcMFrom"), named("pcMSender"), named("pcMUser"), named("pcMPwd")};
-  return sendTo(m, recipient, s);
+  return sendTo(m, recipient, settings);
 }
 
 std::string keepMailPassword(std::string_view clear, std::string_view previous) {

@@ -32,6 +32,9 @@ bool vxsendemail(const std::string& file, const std::string& recipient, const st
 // Mails a problem report with the settings of its call; true when the server took it.
 bool vxSendReport(const std::string& recipient, const std::string& subject, const std::string& note,
                   const std::string& attachment);
+// The same with the settings as an argument, so that no named value of the run holds them.
+bool vxSendReport(const std::string& recipient, const std::string& subject, const std::string& note,
+                  const std::string& attachment, const MailSettings& settings);
 
 // The mail password of a request or preference set as its 50-character column keeps it (rq_msgpwd,
 // pf_msgpwd): sealed in the secret store of the installation, the program's folder. `previous` is what the

@@ -11,11 +11,13 @@
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/features.h"
+#include "shell/forms.h"
 #include "shell/filecase.h"
 #include "shell/msgsvc.h"
 #include "shell/password.h"
 #include "shell/runlog.h"
 #include "shell/text.h"
+#include "ui/logonchecks.h"
 
 namespace program {
 
@@ -86,6 +88,18 @@ void refusalLogged(std::string_view id) {
   shell::logProblem("Logon refused for user id \"" + trimmed(id) + "\" at " + shell::logStamp());
 }
 
+// What the login window asks of the logon.
+class WindowChecks : public ui::LogonChecks {
+ public:
+  explicit WindowChecks(LoginLogic& logic) : logic_(logic) {}
+  bool check(std::string_view id, std::string_view password) override { return logic_.check(id, password); }
+  int64_t pauseMs() const override { return logic_.pauseMs(); }
+  bool exhausted() const override { return logic_.exhausted(); }
+
+ private:
+  LoginLogic& logic_;
+};
+
 }  // namespace
 
 std::optional<std::string> readPasswordFile(const std::string& path, std::string& error) {
@@ -130,9 +144,16 @@ bool trustedLogon() {
   return shell::vxfpsrch("TrustedLogon", rt::Value::text("OFF")) == "ON";
 }
 
+int64_t LoginLogic::pauseMs() const {
+  if (failures_ < 2) return 0;
+  int64_t pause = int64_t{1000} << (failures_ - 2);
+  int64_t passed = rt::current().clock().steady() - lastFailure_;
+  return passed >= pause || passed < 0 ? 0 : pause - passed;
+}
+
 bool LoginLogic::check(std::string_view idArg, std::string_view password) {
-  // The third, fourth and fifth try wait 1, 2 and 4 seconds first.
-  if (failures_ >= 2) rt::current().clock().sleep(int64_t{1000} << (failures_ - 2));
+  // The third, fourth and fifth try come 1, 2 and 4 seconds after the failure before them.
+  if (int64_t wait = pauseMs(); wait > 0) rt::current().clock().sleep(wait);
   std::string id = upper(trimmed(idArg));
   bool accepted = false;
   rt::Session& s = rt::session();
@@ -152,6 +173,7 @@ bool LoginLogic::check(std::string_view idArg, std::string_view password) {
     return true;
   }
   ++failures_;
+  lastFailure_ = rt::current().clock().steady();
   refusalLogged(idArg);
   return false;
 }
@@ -188,6 +210,15 @@ bool vxlogusr() {
     }
     answer(ok ? "OK" : "Cancel");
     return ok;
+  }
+
+  // The window, where the run can show one; it answers lcokcan itself.
+  auto checks = std::make_shared<WindowChecks>(logic);
+  shell::ObjectArgs args{rt::Value::object(checks)};
+  if (std::shared_ptr<shell::ShellForm> form = shell::makeForm("vxlogusr_rdf", "vxformsrdf", args)) {
+    form->showModal();
+    clearPassword();
+    return textValue("lcokcan") == "OK";
   }
 
   while (true) {

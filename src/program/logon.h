@@ -1,13 +1,14 @@
 #pragma once
 // Who works: the old-version test of the start-up, the logon of the start-up, fnLogIn and the "User
-// Login" dialog's logic (vxlogusr). The dialog's window is not built yet, so its logic asks through the
-// Host's input boxes ("User Id:", then "Password:" masked).
+// Login" dialog's logic (vxlogusr). The dialog is the window vxlogusr_rdf over this logic; a run without
+// windows asks through the Host's input boxes ("User Id:", then "Password:" masked).
 //
 // A command row's user id logs on without a password only when the site turned trusted logon on in the
 // run-time configuration file (the entry TrustedLogon=ON of KELVANE.CFG, read at logon time); otherwise
 // the dialog opens with that id filled in. An unattended run (no windows) takes its password from
 // LogonSource (the environment's KV_PASSWORD or an owner-only password file), never from a command line.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,13 +55,17 @@ class LoginLogic {
   // Checks a typed id and password: the trimmed id in capitals matched whole in VX_USER, with the
   // application object's user table on the same row, the password against the stored hash (exactly),
   // and the application object's logon. A failure is written to the error log with the id and the time.
-  // Before the third, fourth and fifth check it waits 1, 2 and 4 seconds.
+  // The third, fourth and fifth check come 1, 2 and 4 seconds after the failure before them at the
+  // earliest: the check waits for what is left of that pause.
   bool check(std::string_view id, std::string_view password);
   int failures() const noexcept { return failures_; }
   bool exhausted() const noexcept { return failures_ >= kMaxFailures; }
+  // What is left of the pause before the next check, in milliseconds on the run's clock.
+  int64_t pauseMs() const;
 
  private:
   int failures_ = 0;
+  int64_t lastFailure_ = 0;
 };
 
 }  // namespace program

@@ -5,6 +5,7 @@
 
 #include "model/vxapplication.h"
 #include "program/logon.h"
+#include "query/vxreqpro.h"
 #include "runtime/error.h"
 #include "runtime/expr/expr.h"
 #include "runtime/host/host.h"
@@ -129,7 +130,7 @@ StartupServices StartupServices::defaults() {
   // The run queue is the newest of the system tables: without it the tables have an older layout.
   s.oldVersion = fnOldVersion;
   s.upgradeTables = [] {};
-  s.runQueryEngine = [] { return true; };
+  s.runQueryEngine = query::startQueryEngine;
   // The application object over the working folder, with the first preference set loaded; nobody is
   // logged on until the logon verifies a user.
   s.createApplication = [](const std::string& location) {

@@ -834,6 +834,8 @@ std::string gen_instname(std::string_view alias, int n) {
 
 void setSelectFieldHook(SelectFieldHook h) { hook() = std::move(h); }
 
+void declareFilterValues(const std::vector<std::string>& outerJoins) { declareWorkingValues(outerJoins); }
+
 bool gen_filter() { return translate(false); }
 bool odbc_genfilter() { return translate(true); }
 

@@ -59,6 +59,11 @@ FilterTexts buildFilter(const std::vector<std::string>& outerJoins = {});
 // was refused). The texts end with the call.
 bool vxbldflt();
 
+// Declares the working values of one translation as privates of the current frame, as vxbldflt does; a
+// caller that wants the texts by name (the query engine) declares them, sets what it provides (q_igroup)
+// and runs a translator itself.
+void declareFilterValues(const std::vector<std::string>& outerJoins = {});
+
 // The two translators. They expect the working values of vxbldflt to exist and write into them.
 bool gen_filter();
 bool odbc_genfilter();

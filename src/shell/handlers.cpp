@@ -10,6 +10,7 @@
 #include "runtime/script/scriptstate.h"
 #include "runtime/session/session.h"
 #include "runtime/value/date.h"
+#include "shell/forms.h"
 #include "shell/msgsvc.h"
 #include "shell/runlog.h"
 #include "shell/sqlconmgr.h"
@@ -66,7 +67,14 @@ struct InHandler {
 
 // The error dialog: shows the error and leaves its choice in err_opt ("CANCEL" Exit, "IGNORE" Continue,
 // empty when it was closed without a choice).
-void errorDialog(bool suggestion) {
+void errorDialog(bool suggestion, bool expand) {
+  // The problem-report dialog of the window layer when it is there; the message box below otherwise.
+  setSetting("err_opt", rt::Value::text(""));
+  ObjectArgs args{rt::Value::logical(expand)};
+  if (std::shared_ptr<ShellForm> form = makeForm("frmvxerroru", "vxgenforms", args)) {
+    form->showModal();
+    return;
+  }
   rt::Host& host = rt::current().host();
   logError(textSetting("err_text"), textSetting("err_program"),
            static_cast<int>(names().exists("err_lineno") ? names().value("err_lineno").asNumber() : 0));
@@ -153,7 +161,7 @@ void logError(const std::string& text, const std::string& routine, int line) {
 
 void vxerroru(int number, const std::string& message, const std::string& routine, int line,
               const std::string& lineText, bool expand) {
-  (void)lineText, (void)expand;
+  (void)lineText;
   rt::Runtime& run = rt::current();
   auto& guard = run.get<InHandler>();
   if (guard.active) {
@@ -191,10 +199,14 @@ void vxerroru(int number, const std::string& message, const std::string& routine
     }
     setSetting("err_opt", rt::Value::text(reconnected ? "IGNORE" : "EXIT"));
   } else {
-    errorDialog(suggestion);
+    errorDialog(suggestion, expand);
   }
-  std::string choice = suggestion ? "IGNORE" : textSetting("err_opt");
+  std::string choice = textSetting("err_opt");
+  // "QUIT": the dialog itself failed, and the run ends whatever the mode.
+  if (suggestion && choice != "QUIT") choice = "IGNORE";
   if (choice == "IGNORE") return;
+  // A dialog closed without a choice: an administrator goes back to the program.
+  if (choice.empty() && textSetting("vx_seclvl", "*") == "*") return;
   // Exit, and a dialog closed without a choice: the run ends cleanly rather than going on unseen.
   msgsvc(rt::Value::text("Kelvane! Cancelled"));
   try {

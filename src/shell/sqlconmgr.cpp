@@ -17,6 +17,7 @@
 #include "runtime/session/session.h"
 #include "shell/forms.h"
 #include "shell/newobj.h"
+#include "shell/sqlerror.h"
 #include "shell/values.h"
 #include "shell/vxbatch.h"
 
@@ -64,15 +65,6 @@ rt::LastErrorDetails& lastError() {
   return rt::current().get<rt::LastErrorDetails>();
 }
 
-// The SQL error dialog's logic: the message, the statement and the seconds after which it closes itself
-// (0: it waits for Close).
-class SqlErrorLogic : public FormLogic {
- public:
-  std::string className() const override { return "sqlerrorlogic"; }
-  std::string message, statement;
-  int timeoutSeconds = 0;
-};
-
 void showSqlError(const std::string& message, const std::string& statement) {
   auto logic = std::make_shared<SqlErrorLogic>();
   logic->message = message;
@@ -84,9 +76,9 @@ void showSqlError(const std::string& message, const std::string& statement) {
     return;
   }
   rt::MessageRequest r;
-  r.title = "SQL Error";
-  r.text = message + "\nSQL Statement:\n" + statement;
-  r.captions = {"\\<Close"};
+  r.title = SqlErrorLogic::kTitle;
+  r.text = message + "\n" + SqlErrorLogic::kStatementLabel + "\n" + statement;
+  r.captions = {SqlErrorLogic::kClose};
   r.buttons = rt::Buttons::Custom;
   r.timeoutMs = int64_t{logic->timeoutSeconds} * 1000;
   rt::current().host().messageBox(r);
@@ -127,33 +119,6 @@ std::string maskSecrets(std::string_view text, std::string_view password) {
   return s;
 }
 
-int StatusBarView::filledWidth(int backgroundWidth) const {
-  return static_cast<int>(std::ceil((backgroundWidth - 4) * percent / 100.0));
-}
-
-StatusBarView statusBarMessage(const Value& text1, const Value& text2, const Value& percent) {
-  auto empty = [](const Value& v) {
-    return v.type() == rt::Type::Undefined || v.isNull() || (v.isText() && rt::chars::trim(v.asString()).empty()) ||
-           (v.type() == rt::Type::Logical && !v.asLogical());
-  };
-  StatusBarView view;
-  if (empty(text1) && empty(text2) && empty(percent)) return view;
-  double pct = percent.isNumeric() ? percent.asNumber() : 0;
-  auto line = [&](const Value& v, std::string& out) {
-    if (v.isText()) {
-      out = v.asString();
-      while (!out.empty() && out.back() == ' ') out.pop_back();
-    } else if (v.isNumeric()) {
-      pct = v.asNumber();
-    }
-  };
-  line(text1, view.line1);
-  line(text2, view.line2);
-  view.percent = static_cast<int>(std::lround(std::clamp(pct, 0.0, 100.0)));
-  view.visible = true;
-  return view;
-}
-
 vxsqlconmgr::vxsqlconmgr() {
   props_ = {
       {"NCONNECTION", Value::number(0)},     {"CDSN", Value::text("")},
@@ -174,6 +139,8 @@ vxsqlconmgr::vxsqlconmgr() {
   // Esc binding saved is empty.
   set("cOldEscape", Value::text(rt::current().get<rt::ScriptState>().onEscape));
   set("lNotify", Value::logical(true));
+  bar_ = std::make_shared<frmstatusbar>();
+  set("oBar", Value::object(bar_));
 }
 
 vxsqlconmgr::~vxsqlconmgr() {
@@ -516,6 +483,8 @@ void vxsqlconmgr::Destroy() {
   } catch (...) {
     // Release at shut-down never throws.
   }
+  if (bar_) bar_->release();
+  bar_.reset();
   set("oBar", Value::null(rt::Type::Object));
 }
 

@@ -16,6 +16,7 @@
 
 #include "runtime/value/array.h"
 #include "runtime/value/value.h"
+#include "shell/frmstatusbar.h"
 
 namespace shell {
 
@@ -27,17 +28,6 @@ int sqlPause(double elapsed, size_t length, bool exec);
 // `text` with every PWD= and PASSWORD= value of a connection string and every occurrence of `password`
 // replaced by asterisks.
 std::string maskSecrets(std::string_view text, std::string_view password);
-
-// What the progress window frmstatusbar shows after its message(text 1, text 2, percentage).
-struct StatusBarView {
-  bool visible = false;
-  std::string line1;
-  std::string line2;
-  int percent = 0;
-  // The filled part's width on a background `backgroundWidth` wide.
-  int filledWidth(int backgroundWidth) const;
-};
-StatusBarView statusBarMessage(const rt::Value& text1, const rt::Value& text2, const rt::Value& percent);
 
 class vxsqlconmgr : public rt::Object {
  public:
@@ -88,6 +78,7 @@ class vxsqlconmgr : public rt::Object {
   std::map<std::string, rt::Value, std::less<>> props_;  // by upper-case name
   rt::Array errors_{1, 4};  // aODBCErrors
   std::vector<int> old_;    // aOldConnections
+  std::shared_ptr<frmstatusbar> bar_;  // oBar
   bool destroyed_ = false;
   int logFd_ = -1;
 };

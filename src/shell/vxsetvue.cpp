@@ -4,6 +4,7 @@
 #include "runtime/runtime.h"
 #include "shell/features.h"
 #include "shell/msgsvc.h"
+#include "shell/password.h"
 #include "shell/protect.h"
 #include "shell/sqlconmgr.h"
 #include "shell/status.h"
@@ -14,11 +15,6 @@ namespace shell {
 namespace {
 
 using rt::Value;
-
-std::function<std::string()>& passwordSource() {
-  static std::function<std::string()> source;
-  return source;
-}
 
 std::string trimmed(std::string_view s) {
   return std::string(rt::chars::trim(s));
@@ -31,12 +27,8 @@ const Value& named(std::string_view name) {
 
 }  // namespace
 
-void setLogonPassword(std::function<std::string()> source) {
-  passwordSource() = std::move(source);
-}
-
 std::string logonPassword() {
-  return passwordSource() ? passwordSource()() : std::string();
+  return rt::current().get<LogonSecret>().typed;
 }
 
 bool verbConnects(std::string_view verb) {

@@ -4,7 +4,6 @@
 // needs one, then runs the configuration program's "REQUEST SETUP" hook and re-applies the feature
 // switches. It returns true, also after a refused connection: the caller goes on without one.
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,9 +16,8 @@ bool vxsetvue(const rt::Value& reload = {});
 // Whether the verb is one that connects: a piece of "RUN|PREVIEW|SQL-SHOW|NEW...|EDIT..." (case-sensitive).
 bool verbConnects(std::string_view verb);
 
-// The password typed at this run's logon, for a user who logs on to the server as himself. The logon
-// fills it at load time; until then it gives empty text. Nothing else keeps that password.
-void setLogonPassword(std::function<std::string()> source);
+// The password typed at this run's logon (LogonSecret), for a user who logs on to the server as himself;
+// empty after a trusted logon.
 std::string logonPassword();
 
 }  // namespace shell

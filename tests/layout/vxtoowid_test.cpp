@@ -24,20 +24,7 @@ class TooWide : public ::testing::Test {
   TooWide() {
     host->setScheduler([this](int64_t ms, QObject*, std::function<void()> fire) { timers.push_back({ms, fire}); });
     t->setHost(host);
-    rt::WorkArea& msgs = rt::session().createCursor("VXMSGSVC", fieldsOf(systables::messageTable()));
-    // The rows as the installation ships them.
-    for (const auto& [key, text] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"Too Wide Title", "This report is wider than the paper it prints on."},
-             {"Too Wide Options",
-              "Kelvane! can fit it to the page by using smaller fonts and narrower columns, or run it as it is: what "
-              "lies past the right edge of the paper will not print."},
-             {"Too Wide Expain techniques",
-              "Other ways to make a report fit: put some columns on a second line, use a Master/Detail layout, or "
-              "remove columns."}}) {
-      msgs.appendBlank();
-      msgs.replace("ckey", txt(key));
-      msgs.replace("coriginal", rt::Value::memo(text));
-    }
+    rt::session().createCursor("VXMSGSVC", fieldsOf(systables::messageTable()));
     shell::setSetting("vx_title", txt("Kelvane!"));
     shell::setSetting("vx_timeout", num(30));
   }
@@ -73,7 +60,13 @@ TEST_F(TooWide, TimeOutRunsAsIs) {
 
 TEST_F(TooWide, EscCancelsAndExplanationsLeaveItOpen) {
   shell::setSetting("vx_timeout", num(0));
+  // A site's own wording of a row is kept.
+  rt::WorkArea& msgs = *rt::session().find("VXMSGSVC");
+  msgs.appendBlank();
+  msgs.replace("ckey", txt("Too Wide Title"));
+  msgs.replace("coriginal", rt::Value::memo("Too wide for this paper."));
   auto logic = std::make_shared<TooWideForm>();
+  EXPECT_EQ(logic->title(), "Too wide for this paper.");
   std::vector<int> explained;
   logic->explainer = [&](int n) { explained.push_back(n); };
   vxtoowidform w(logic, none);

@@ -15,6 +15,12 @@
 #include "runtime/session/session.h"
 #include "shell/handlers.h"
 #include "shell/password.h"
+#include "ui/basecontrols.h"
+#include "ui/showmodal.h"
+#include "ui/vxlogusr.h"
+
+#include <QApplication>
+#include <QKeyEvent>
 
 namespace program {
 namespace {
@@ -140,6 +146,43 @@ TEST_F(LogonTest, FailuresArePacedLoggedAndEndAsCancel) {
   EXPECT_EQ(log.find("secret-guess"), std::string::npos);
   EXPECT_EQ(log.find("PW"), std::string::npos);
   EXPECT_NE(recorded().find("invalid userid or password"), std::string::npos);
+}
+
+// Where the run can show windows, the dialog is the "User Login" window over the same logic.
+TEST_F(LogonTest, TheWindowLogsOnOverTheLogonsChecks) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "kv_tests_program";
+  static char* argv[] = {name, nullptr};
+  QApplication qt(argc, argv);  // this test's only: the other tests ask through input boxes
+  std::vector<std::string> seen;
+  ui::queueFormStep([&](QDialog& d) {
+    auto& w = dynamic_cast<ui::vxlogusr&>(d);
+    auto type = [&](const char* id, const char* password) {
+      w.txtUserid->setText(id);
+      emit w.txtUserid->textEdited(id);
+      w.txtPassword->setText(password);
+      emit w.txtPassword->textEdited(password);
+    };
+    type("ann", "PW");  // the stored hash counts case
+    w.cmdOk->click();
+    seen.push_back(w.isVisible() || !w.isHidden() ? "open" : "closed");
+    seen.push_back(w.txtPassword->text().toStdString() + "|" + t->names().value("vx_password").asString());
+    type(" ann ", "pw");
+    w.cmdOk->click();
+  });
+  EXPECT_TRUE(vxlogusr()) << recorded();
+  EXPECT_EQ(seen, (std::vector<std::string>{"open", "|"}));
+  EXPECT_EQ(logonId(), "ANN");
+  EXPECT_NE(recorded().find("invalid userid or password"), std::string::npos);
+  EXPECT_EQ(inputs(), 0);
+  // Esc ends the logon without a user.
+  ui::queueFormStep([](QDialog& d) {
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&d, &esc);
+  });
+  EXPECT_FALSE(vxlogusr());
+  EXPECT_EQ(t->names().value("vx_password").asString(), "");
 }
 
 TEST_F(LogonTest, TheCommandRowsUserNeedsItsPasswordUnlessTheSiteTrustsItsCallers) {

@@ -6,11 +6,13 @@
 
 #include "program/vxkelvane.h"
 #include "runtime/host/scriptedhost.h"
+#include "runtime/odbc/odbc.h"
 #include "runtime/runtime.h"
 #include "runtime/script/scriptstate.h"
 #include "runtime/session/session.h"
 #include "shell/environment.h"
 #include "shell/libraries.h"
+#include "shell/sqlconmgr.h"
 #include "shell/vxbatch.h"
 #include "../shell/systemtables.h"
 #include "../shell/tempdir.h"
@@ -55,6 +57,16 @@ class MainLoopTest : public ::testing::Test {
   std::string trace() {
     const rt::Variable* v = t->names().find("cfg_trace");
     return v ? v->value.asString() : "";
+  }
+  // The caller's own command table, empty, open as VX_Batch.
+  rt::WorkArea& callersBatch() {
+    rt::Session& s = rt::session();
+    s.createTable(dir.file("callers.dbf"), batchFields());
+    s.close(s.selected());
+    rt::UseOptions o;
+    o.alias = "VX_Batch";
+    o.area = 0;
+    return s.use(dir.file("callers.dbf"), o);
   }
   std::string steps_() {
     std::string s;
@@ -250,12 +262,7 @@ TEST_F(MainLoopTest, PrinterDevices) {
 TEST_F(MainLoopTest, PrivateWorkAreasCarryResultsBackToTheCallersRows) {
   // The caller's own command table with two rows.
   rt::Session& s = rt::session();
-  s.createTable(dir.file("callers.dbf"), batchFields());
-  s.close(s.selected());
-  rt::UseOptions o;
-  o.alias = "VX_Batch";
-  o.area = 0;
-  rt::WorkArea& b = s.use(dir.file("callers.dbf"), o);
+  rt::WorkArea& b = callersBatch();
   for (int i = 0; i < 2; ++i) {
     b.appendBlank();
     b.replace("action", Value::text("RUN"));
@@ -294,6 +301,78 @@ TEST_F(MainLoopTest, LibrariesTheCallerLoadedStay) {
   EXPECT_EQ(host->texts(rt::Shown::Kind::Message).back(), "Error encountered when loading library");
   t->names().assign("pg_loadlibs", Value::logical(false));
   EXPECT_TRUE(vxsetlib("ADD", "NOSUCHLIB")) << "without native libraries nothing is loaded";
+}
+
+// The remote connection through the program's life: an "External" set uses the caller's handle and never
+// closes it; any other set's connection is closed between the two disconnect hooks. The configuration
+// program records at each disconnect hook whether the connection is still open.
+TEST_F(MainLoopTest, TheRemoteConnectionOfExternalAndKelvaneSets) {
+  dir.write("vxremote.prg",
+            "PARAMETERS lcEvent\n"
+            "IF TYPE(\"cfg_trace\") # \"C\"\n  PUBLIC cfg_trace\n  cfg_trace = \"\"\nENDIF\n"
+            "IF \"DISCONNECT\" $ lcEvent\n"
+            "  cfg_trace = cfg_trace + lcEvent + IIF(pg_osqlmgr.nConnection > 0, \" open\", \" closed\") + \";\"\n"
+            "ENDIF\nRETURN\n");
+  rt::scriptState().programPath.push_back(dir.path());
+  const std::string remote = "DRIVER=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=" + dir.file("remote.db");
+  const int callers = rt::odbc().connectString(remote);
+  ASSERT_GT(callers, 0);
+
+  struct Case {
+    const char* type;
+    double conhandle;
+    int seen;            // nConnection while the request manager runs
+    const char* trace;   // the disconnect hooks
+    bool message;        // "Invalid External ODBC connection handle"
+  } cases[] = {
+      {"External", static_cast<double>(callers), callers, "", false},
+      {"External", 0, 0, "", true},
+      {"Kelvane", 0, -1, "BEFORE DISCONNECT open;AFTER DISCONNECT closed;", false},
+  };
+  for (const auto& c : cases) {
+    t->names().release("cfg_trace");
+    host->clearShown();
+    rt::WorkArea& b = callersBatch();
+    b.appendBlank();
+    b.replace("action", Value::text("REQUEST MANAGER"));
+    b.replace("user_id", Value::text("admin"));  // logged on by id (trusted logon)
+    b.replace("config", Value::text("VXREMOTE"));
+    b.replace("conhandle", Value::number(c.conhandle));
+    auto& svc = t->get<MainLoopServices>();
+    svc.loadPrefs = [&] {
+      for (auto [name, v] : {std::pair{"pf_rmon", Value::logical(true)}, std::pair{"pf_rmctype", Value::text(c.type)},
+                             std::pair{"pf_rmdtype", Value::text("SQLite")}}) {
+        if (!t->names().exists(name)) t->names().declarePublic(name);
+        t->names().assign(name, v);
+      }
+      return true;
+    };
+    int seen = -2;
+    bool external = false;
+    svc.requestManager = [&] {
+      shell::vxsqlconmgr* mgr = shell::sqlManager();
+      ASSERT_NE(mgr, nullptr);
+      // A "Kelvane" set's own connection, as the preference-set loader opens it.
+      if (std::string(c.type) == "Kelvane") {
+        ASSERT_TRUE(mgr->connect({}, {}, {}, Value::text(remote)));
+      }
+      seen = c.seen < 0 ? -1 : mgr->nConnection();
+      external = mgr->flag("lExternalConnection");
+      t->names().assign("vx_done", Value::logical(true));
+    };
+    EntryParameters p;
+    p.userId = Value::text("admin");
+    p.function = Value::text("REQUEST");
+    EXPECT_TRUE(vxkelvane(p));
+    EXPECT_EQ(seen, c.seen) << c.type << " " << c.conhandle;
+    EXPECT_EQ(external, c.conhandle > 0) << c.type << " " << c.conhandle;
+    EXPECT_EQ(trace(), c.trace) << c.type << " " << c.conhandle;
+    bool invalid = false;
+    for (const auto& m : host->texts(rt::Shown::Kind::Message)) invalid |= m == "Invalid External ODBC connection handle";
+    EXPECT_EQ(invalid, c.message) << c.type << " " << c.conhandle;
+    EXPECT_TRUE(rt::odbc().isOpen(callers)) << "the caller's handle stays open after shut-down and release";
+    if (rt::WorkArea* left = rt::session().find("VX_Batch")) rt::session().close(left->number());
+  }
 }
 
 }  // namespace

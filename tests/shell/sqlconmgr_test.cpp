@@ -14,10 +14,11 @@
 #include "runtime/resultset.h"
 #include "runtime/session/session.h"
 #include "shell/handlers.h"
+#include "shell/frmstatusbar.h"
 #include "shell/sqlconmgr.h"
 #include "shell/vxbatch.h"
 #include "shell/vxsetvue.h"
-#include "shellfixture.h"
+#include "sqlmanagerfixture.h"
 
 namespace shell {
 namespace {
@@ -25,12 +26,13 @@ namespace {
 using rt::Value;
 using testing::TempDir;
 
-// The driver manager reads its files once per process, so they are set up before the first test.
+// The driver manager reads its files once per process, so they are set up before the first test: a SQLite
+// source, and a PostgreSQL source on the port that the PostgreSQL tests start their server on.
 class OdbcFiles : public ::testing::Environment {
  public:
   void SetUp() override {
     dir_ = std::make_unique<TempDir>();
-    kvtest::odbc::useSqliteSources(dir_->path(), {{"kvmgr", dir_->file("mgr.db")}});
+    kvtest::odbc::useSqliteSources(dir_->path(), {{"kvmgr", dir_->file("mgr.db")}}, {{"kvpg", postgresPort()}});
   }
   void TearDown() override { dir_.reset(); }
 
@@ -38,41 +40,6 @@ class OdbcFiles : public ::testing::Environment {
   std::unique_ptr<TempDir> dir_;
 };
 const auto* const odbcFiles = ::testing::AddGlobalTestEnvironment(new OdbcFiles);
-
-const char* const kSecret = "Zq-Secret-77";
-
-class SqlManager : public testing::ShellFixture {
- protected:
-  SqlManager() {
-    mgrRef = std::make_shared<vxsqlconmgr>();
-    set("pg_osqlmgr", Value::object(mgrRef));
-    set("pg_config", Value::text("kvtest_mgrhooks"));
-    events().clear();
-    rt::functions().add({"kvtest_mgrhooks", 1, 1, [](std::vector<rt::CallArg>& args) {
-                           events().push_back(args[0].value.asString());
-                           return Value::logical(true);
-                         }});
-  }
-  static std::vector<std::string>& events() {
-    static std::vector<std::string> e;
-    return e;
-  }
-  vxsqlconmgr& mgr() { return *mgrRef; }
-  // Every text the run showed, for checking that a secret is in none of them.
-  std::string everythingShown() const {
-    std::string all;
-    for (const auto& s : host->shown()) all += s.title + "\n" + s.text + "\n";
-    return all;
-  }
-  // The boxes and dialogs shown (status lines left out).
-  std::vector<rt::Shown> boxes() const {
-    std::vector<rt::Shown> out;
-    for (const auto& s : host->shown())
-      if (s.kind == rt::Shown::Kind::Message || s.kind == rt::Shown::Kind::Form) out.push_back(s);
-    return out;
-  }
-  std::shared_ptr<vxsqlconmgr> mgrRef;
-};
 
 TEST(SqlPause, Schedule) {
   struct Case {
@@ -116,6 +83,23 @@ TEST(StatusBar, MessageLinesAndPercentage) {
   EXPECT_EQ(v.line2, "rows");
   EXPECT_EQ(v.percent, 13);
   EXPECT_FALSE(statusBarMessage(Value::text(""), {}, {}).visible);
+}
+
+TEST_F(SqlManager, ItsProgressWindowIsTheHostsAndGoesWithTheManager) {
+  Value bar;
+  ASSERT_TRUE(mgr().getProperty("oBar", bar));
+  ASSERT_EQ(bar.type(), rt::Type::Object);
+  EXPECT_EQ(bar.asObject()->className(), "frmstatusbar");
+  Value r;
+  ASSERT_TRUE(bar.asObject()->callMethod("message", {Value::number(140)}, r));
+  EXPECT_TRUE(host->progress().open);
+  EXPECT_EQ(host->progress().percent, 100) << "a full bar stays up";
+  ASSERT_TRUE(bar.asObject()->callMethod("message", {Value::text("Fetching  "), Value::text("rows"), Value::number(40)}, r));
+  EXPECT_EQ(host->progress().firstLine, "Fetching");
+  EXPECT_EQ(host->progress().secondLine, "rows");
+  EXPECT_EQ(host->progress().percent, 40);
+  mgr().Destroy();
+  EXPECT_FALSE(host->progress().open) << "released with the manager";
 }
 
 TEST_F(SqlManager, ConnectsByDataSourceAndFetchesEveryRowIntoTheNamedCursor) {

@@ -68,7 +68,8 @@ inline int freePort() {
 
 class Server {
  public:
-  bool start(std::string& why) {
+  // On a free port, or on `port` when one is given (a data source that names it was written first).
+  bool start(std::string& why, int port = 0) {
     std::vector<std::string> as;  // how to run the server's programs
     if (geteuid() == 0) {
       passwd* pw = getpwnam("postgres");
@@ -102,8 +103,8 @@ class Server {
       return false;
     }
     // Another program may take the port between the probe and the start: try a few.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      port_ = freePort();
+    for (int attempt = 0; attempt < (port > 0 ? 1 : 5); ++attempt) {
+      port_ = port > 0 ? port : freePort();
       // TCP on the loopback only: no socket file, whose path could be too long in a deep temporary folder.
       std::string opts = "-p " + std::to_string(port_) +
                          " -c listen_addresses=127.0.0.1 -c unix_socket_directories='' -c fsync=off";
@@ -123,6 +124,7 @@ class Server {
     if (geteuid() == 0) argv.insert(argv.begin(), {"/usr/sbin/runuser", "-u", "postgres", "--"});
     run(argv, log_);
   }
+  int port() const { return port_; }
   std::string connectionString(const std::string& password = kPassword) const {
     return std::string("DRIVER=") + kDriver + ";Server=127.0.0.1;Port=" + std::to_string(port_) +
            ";Database=postgres;UID=" + kUser + ";PWD=" + password + ";BoolsAsChar=0";

@@ -89,12 +89,12 @@ TEST(ClassLayer, ACustomisationClassMakesItsBaseAsRegisteredWhenItIsMade) {
   EXPECT_NE(newobjAs<vxform>("vxform_rdf"), nullptr) << "by name alone, from the open layer library";
 
   // A dialog whose base class is not built yet, then once it is registered.
-  EXPECT_EQ(errorOf([] { newobj("vxlogusr_rdf", "vxformsrdf"); }), rt::err::ClassNotFound);
-  shell::classes().add("vxlogusr", "vxforms", qtClass("vxlogusr", named("logon")));
-  std::unique_ptr<QObject> logon = newobj("vxlogusr_rdf", "vxformsrdf");
-  ASSERT_NE(logon, nullptr);
-  EXPECT_EQ(logon->objectName(), "logon");
-  shell::classes().remove("vxlogusr");
+  EXPECT_EQ(errorOf([] { newobj("vxtopten_rdf", "vxformsrdf"); }), rt::err::ClassNotFound);
+  shell::classes().add("vxtopten", "vxforms", qtClass("vxtopten", named("topten")));
+  std::unique_ptr<QObject> topten = newobj("vxtopten_rdf", "vxformsrdf");
+  ASSERT_NE(topten, nullptr);
+  EXPECT_EQ(topten->objectName(), "topten");
+  shell::classes().remove("vxtopten");
   EXPECT_EQ(errorOf([] { newobj("vxrepset_rdf", "vxui"); }), rt::err::ClassNotFound)
       << "the form set needs the editor's two forms";
 

@@ -171,6 +171,11 @@ void Host::progressUpdate(int percent, std::optional<std::string> secondLine) {
   progressChanged();
 }
 
+void Host::progressShow(const std::string& firstLine, const std::string& secondLine, int percent) {
+  progress_ = ProgressState{true, firstLine, secondLine, std::clamp(percent, 0, 100)};
+  progressChanged();
+}
+
 void Host::progressDestroy() {
   if (!progress_.open) return;
   progress_.open = false;

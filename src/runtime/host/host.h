@@ -214,6 +214,9 @@ class Host {
   virtual void progressCreate(const std::string& firstLine, const std::string& secondLine);
   virtual void progressUpdate(int percent, std::optional<std::string> secondLine = std::nullopt);
   virtual void progressDestroy();
+  // Opens the window, or changes it when open, showing exactly these lines and this percentage (0 to
+  // 100); a full bar does not close it.
+  void progressShow(const std::string& firstLine, const std::string& secondLine, int percent);
   const ProgressState& progress() const noexcept { return progress_; }
 
   // The status line of the main screen; an empty text clears it. The main screen's status bar can be

@@ -74,6 +74,7 @@ struct Select {
   bool distinct = false;
   double top = -1;
   bool percent = false;
+  bool withTies = false;  // TOP n WITH TIES: rows equal to the last one on the ORDER BY keys stay too
   std::vector<SelectItem> items;
   std::vector<FromItem> from;
   SExprPtr where;

@@ -168,6 +168,10 @@ class Parser {
         if (peek().kind != Tok::Number) throw Error(err::Syntax);
         s->top = std::strtod(t_[p_++].text.c_str(), nullptr);
         if (acceptWord("PERCENT")) s->percent = true;
+        if (acceptWord("WITH")) {
+          expectWord("TIES");
+          s->withTies = true;
+        }
       } else break;
     }
     for (;;) {

@@ -838,7 +838,7 @@ Rows Query::run(const Frame* outer) const {
   if (im.s->distinct) distinctRows(rows, visible_);
   if (im.ordered) {
     sortRows(rows, im.order);
-    if (im.s->top >= 0) topRows(rows, im.s->top, im.s->percent);
+    if (im.s->top >= 0) topRows(rows, im.s->top, im.s->percent, im.s->withTies, im.order);
   }
   if (im.items.size() > visible_)
     for (auto& r : rows) r.resize(visible_);
@@ -932,15 +932,21 @@ FieldDef inferColumn(const std::string& name, const Rows& rows, size_t col) {
   return d;
 }
 
+namespace {
+// The comparison of the sort: nulls first, text by the collation.
+int sortCompare(const Value& a, const Value& b, bool machine) {
+  if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : a.isNull() ? -1 : 1;
+  if (!machine && a.isText() && b.isText())
+    return compareText(chars::upper(a.asString()), chars::upper(b.asString()), TextMatch::Padded);
+  return compareValues(a, b, TextMatch::Padded);
+}
+bool machineCollation() { return chars::upper(current().sets().collate) == "MACHINE"; }
+}  // namespace
+
 void sortRows(Rows& rows, const std::vector<std::pair<size_t, bool>>& keys) {
   if (keys.empty() || rows.size() < 2) return;
-  bool machine = chars::upper(current().sets().collate) == "MACHINE";
-  auto cmp = [&](const Value& a, const Value& b) {
-    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : a.isNull() ? -1 : 1;
-    if (!machine && a.isText() && b.isText())
-      return compareText(chars::upper(a.asString()), chars::upper(b.asString()), TextMatch::Padded);
-    return compareValues(a, b, TextMatch::Padded);
-  };
+  const bool machine = machineCollation();
+  auto cmp = [&](const Value& a, const Value& b) { return sortCompare(a, b, machine); };
   std::stable_sort(rows.begin(), rows.end(), [&](const std::vector<Value>& x, const std::vector<Value>& y) {
     for (const auto& [col, desc] : keys) {
       int c = cmp(x[col], y[col]);
@@ -964,9 +970,20 @@ void distinctRows(Rows& rows, size_t width) {
   rows.resize(kept);
 }
 
-void topRows(Rows& rows, double top, bool percent) {
+void topRows(Rows& rows, double top, bool percent, bool ties, const std::vector<std::pair<size_t, bool>>& keys) {
   double n = percent ? std::ceil(static_cast<double>(rows.size()) * top / 100.0) : top;
-  if (n < static_cast<double>(rows.size())) rows.resize(static_cast<size_t>(std::max(0.0, n)));
+  if (n >= static_cast<double>(rows.size())) return;
+  size_t keep = static_cast<size_t>(std::max(0.0, n));
+  if (ties && keep > 0 && !keys.empty()) {
+    const bool machine = machineCollation();
+    const std::vector<Value>& last = rows[keep - 1];
+    auto same = [&](const std::vector<Value>& r) {
+      return std::all_of(keys.begin(), keys.end(),
+                         [&](const auto& k) { return sortCompare(r[k.first], last[k.first], machine) == 0; });
+    };
+    while (keep < rows.size() && same(rows[keep])) ++keep;
+  }
+  rows.resize(keep);
 }
 
 }  // namespace rt::sql

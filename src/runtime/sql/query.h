@@ -86,6 +86,9 @@ FieldDef inferColumn(const std::string& name, const Rows& rows, size_t col);
 void sortRows(Rows& rows, const std::vector<std::pair<size_t, bool>>& keys);
 // Keeps the first of each group of equal rows (compared on the first `width` columns).
 void distinctRows(Rows& rows, size_t width);
-void topRows(Rows& rows, double top, bool percent);
+// Cuts sorted rows to the first `top` (a percentage of them, rounded up, with `percent`); with `ties`, the
+// rows after the cut that equal the last kept row on the sort keys stay as well.
+void topRows(Rows& rows, double top, bool percent, bool ties = false,
+             const std::vector<std::pair<size_t, bool>>& keys = {});
 
 }  // namespace rt::sql

@@ -83,7 +83,7 @@ ResultSet runSelect(const Select& s) {
     keys.emplace_back(col, o.desc);
   }
   sortRows(rs.rows, keys);
-  if (s.top >= 0) topRows(rs.rows, s.top, s.percent);
+  if (s.top >= 0) topRows(rs.rows, s.top, s.percent, s.withTies, keys);
   return rs;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // rt::Sql: statements of the native SQL dialect over the tables of the current data session.
 //
-//   SELECT [DISTINCT] [TOP n [PERCENT]] items FROM table [[AS] alias] {, table | [INNER | LEFT | RIGHT |
+//   SELECT [DISTINCT] [TOP n [PERCENT] [WITH TIES]] items FROM table [[AS] alias] {, table | [INNER | LEFT | RIGHT |
 //     FULL [OUTER]] JOIN table ON cond} [WHERE cond] [GROUP BY ...] [HAVING cond] [UNION [ALL] SELECT ...]
 //     [ORDER BY expr | n [ASC | DESC], ...] [INTO CURSOR name [READWRITE] | INTO TABLE file | INTO ARRAY name]
 //     [NOFILTER]

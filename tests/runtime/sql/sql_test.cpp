@@ -147,6 +147,14 @@ TEST_F(SqlTest, OrderIsStableAndPutsNullsFirst) {
             (Texts{"Alice", "Carl", "Al", "Eve", "Bob", "Dora"}))
       << "an expression outside the select list";
   EXPECT_EQ(column("SELECT TOP 2 name FROM emp ORDER BY salary"), (Texts{"Dora", "Bob"}));
+  // Al and Eve earn the same: TOP 3 cuts between them, WITH TIES keeps both, also after a UNION.
+  EXPECT_EQ(column("SELECT TOP 3 name FROM emp ORDER BY salary"), (Texts{"Dora", "Bob", "Al"}));
+  EXPECT_EQ(column("SELECT TOP 3 WITH TIES name FROM emp ORDER BY salary"), (Texts{"Dora", "Bob", "Al", "Eve"}));
+  EXPECT_EQ(column("SELECT TOP 50 PERCENT WITH TIES name, salary FROM emp ORDER BY 2 DESC"),
+            (Texts{"Alice", "Carl", "Al", "Eve"}));
+  EXPECT_EQ(column("SELECT TOP 1 WITH TIES name, salary FROM emp WHERE id < 3 UNION SELECT name, salary FROM emp "
+                   "WHERE id > 5 ORDER BY 2"),
+            (Texts{"Al", "Eve"}));
 }
 
 TEST_F(SqlTest, DeletedRowsAreHiddenUnderSetDeleted) {

@@ -1,0 +1,37 @@
+#include "query/runservices.h"
+
+#include <string>
+
+#include "runtime/error.h"
+#include "runtime/runtime.h"
+#include "shell/msgsvc.h"
+#include "shell/values.h"
+
+namespace query {
+
+RunServices& runServices() {
+  static RunServices services;
+  return services;
+}
+
+void vxaskrun() {
+  if (runServices().vxaskrun) {
+    runServices().vxaskrun();
+    return;
+  }
+  shell::setSetting("fl_btnok", rt::Value::text(shell::flagSetting("plrerun") ? "Cancel" : "OK"), false);
+}
+
+void vxprpfrx() {
+  if (runServices().vxprpfrx) runServices().vxprpfrx();
+}
+
+bool notAvailable(std::string_view step) {
+  constexpr std::string_view kKey = "Step not available";
+  shell::msgsvcverify(kKey, "OK", "Error %C1%: %C2% is not available yet.");
+  shell::msgsvc(rt::Value::text(std::string(kKey)),
+                rt::Value::text(std::to_string(rt::err::NotAvailable) + "~" + std::string(step)));
+  return false;
+}
+
+}  // namespace query

@@ -1,0 +1,35 @@
+#pragma once
+// The services a request run reaches in folders above the query engine (the run-time prompt of the
+// ask-at-runtime filter lines, the layout preparation of a report or label run, ...). Each is a member of
+// one table that its folder fills when it loads; the engine calls it through the functions below. A
+// member nobody has filled answers through the message service that the step is not available yet (error
+// 1999) and the step fails, except where a default is given.
+
+#include <functional>
+#include <string_view>
+
+namespace query {
+
+struct RunServices {
+  // The run-time prompt: shows the filter lines that ask at run time, lets the user change their values
+  // and leaves fl_btnok "OK" or "Cancel"; it reads the run's plrerun for its no-records text.
+  std::function<void()> vxaskrun;
+  // The layout preparation of a report or label run: generates or converts the layout and fills print
+  // settings 2 and 5.
+  std::function<void()> vxprpfrx;
+};
+
+// The program's one table.
+RunServices& runServices();
+
+// The prompt, or its default without one: the asked lines keep their stored values, and fl_btnok becomes
+// "OK", or "Cancel" after a failed try (plrerun true), so that a run without a prompt does not ask again.
+void vxaskrun();
+// The layout preparation; without one nothing happens.
+void vxprpfrx();
+
+// Says through the message service that `step` is not available yet (error 1999); answers false, so a
+// caller writes `if (!services.x) return notAvailable("x");`.
+bool notAvailable(std::string_view step);
+
+}  // namespace query
