@@ -2,10 +2,14 @@
 // paper choice, the fit loop with its questions, the configuration hooks, Esc, and what is left on disk.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "genfixture.h"
 #include "layout/genreport.h"
@@ -339,6 +343,51 @@ TEST_F(Driver, MasterDetailWithoutGroupsBecomesColumns) {
   ASSERT_TRUE(generate("Report-Master/Detail-Group Headings"));
   EXPECT_TRUE(asked("WARNING: No groups have been s"));
   EXPECT_EQ(gen.clayout_type, "COLUMNS");
+}
+
+TEST_F(Driver, LayoutHeldOpenByAnotherProcessIsLeftAsItWas) {
+  ASSERT_TRUE(generate());
+  auto slurp = [](const std::string& f) {
+    std::ifstream in(f, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  const std::string before = slurp(target());
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Another user: holds the layout open exclusively until told to let go.
+    char c = 0;
+    try {
+      rt::UseOptions o;
+      o.exclusive = true;
+      o.area = 0;
+      o.alias = "Held";
+      o.again = true;
+      rt::session().use(target(), o);
+      c = 1;
+    } catch (...) {
+    }
+    if (write(ready[1], &c, 1) != 1) _exit(3);
+    if (read(done[0], &c, 1) != 1) _exit(4);
+    _exit(0);
+  }
+  char held = 0;
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, 1) << "the other process could not open the layout";
+  gen.width = [](const TestGen&) { return 20000.0; };
+  EXPECT_FALSE(generate());
+  char go = 1;
+  EXPECT_EQ(write(done[1], &go, 1), 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(slurp(target()), before) << "neither replaced nor deleted";
+  EXPECT_TRUE(fs::exists(out.file("SALES.FRT")));
+  EXPECT_TRUE(asked("in use"));
 }
 
 // ---- hooks ----
