@@ -65,7 +65,8 @@ bool genreport::hasformat(std::string_view option, int level) {
   for (int i = from + 1; i <= count; ++i) {
     rt::Value lines = column("cal_lines", i);
     if (lines.isNumeric() && lines.asNumber() == -1) break;  // the next level's run
-    if (upper(textOf(column("cal_form", i))) == wanted) return true;
+    // Options are stored padded ("Repeat hdr if grp continues"): the stored text begins with the name.
+    if (upper(trimAll(textOf(column("cal_form", i)))).rfind(wanted, 0) == 0) return true;
   }
   return false;
 }

@@ -490,13 +490,15 @@ void genreport::breakformat(std::string_view formatArg, double lines, int header
   for (int n : {headerRecord, footerRecord}) {
     if (n < 1 || static_cast<size_t>(n) > records.size()) continue;
     rpt::LayoutRecord& r = records[static_cast<size_t>(n - 1)];
-    if (format == "NEW PAGE") {
+    // Options are stored padded and matched by the start of the stored text.
+    auto is = [&format](std::string_view name) { return format.rfind(name, 0) == 0; };
+    if (is("NEW PAGE")) {
       r.pagebreak = true;
-    } else if (format == "RESET PAGE #") {
+    } else if (is("RESET PAGE #")) {
       r.resetpage = true;
-    } else if (format == "REPEAT HDR IF GRP") {
+    } else if (is("REPEAT HDR IF GRP")) {
       r.norepeat = true;
-    } else if (format == "NEW PG IF < # LINES FOR GRP") {
+    } else if (is("NEW PG IF < # LINES FOR GRP")) {
       double detail = 0;
       if (ndet_bndrec >= 1 && static_cast<size_t>(ndet_bndrec) <= records.size())
         detail = records[static_cast<size_t>(ndet_bndrec - 1)].height;

@@ -148,6 +148,42 @@ TEST_F(Writers, JoinedConditionsKeepTheirOwnMeaning) {
   }
 }
 
+TEST_F(Writers, BreakFormatsSetBothBandRecords) {
+  struct Case {
+    const char* format;  // as stored: padded, matched by its start
+    double lines;
+    bool pagebreak, resetpage, norepeat;
+    double width;
+  };
+  const Case cases[] = {
+      {"New pg if < # lines for grp ", 5, false, false, false, 5 * 1875.0},
+      {"New page                    ", 0, true, false, false, 0},
+      {"Reset page #                ", 0, false, true, false, 0},
+      {"Repeat hdr if grp continues ", 0, false, false, true, 0},
+      {"Header Box                  ", 0, false, false, false, 0},
+      {"Something else", 0, false, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    records().clear();
+    for (int code : {rpt::band::GroupHeader, rpt::band::Detail, rpt::band::GroupFooter}) {
+      rpt::LayoutRecord band;
+      band.objtype = rpt::obj::Band;
+      band.objcode = code;
+      band.height = code == rpt::band::Detail ? 1875 : 1000;
+      records().push_back(band);
+    }
+    g.ndet_bndrec = 2;
+    g.breakformat(c.format, c.lines, 1, 3);
+    for (int k : {0, 2}) {
+      const rpt::LayoutRecord& r = records()[static_cast<size_t>(k)];
+      EXPECT_EQ(r.pagebreak, c.pagebreak) << c.format;
+      EXPECT_EQ(r.resetpage, c.resetpage) << c.format;
+      EXPECT_EQ(r.norepeat, c.norepeat) << c.format;
+      EXPECT_DOUBLE_EQ(r.width, c.width) << c.format;
+    }
+  }
+}
+
 // ---- texts ----
 
 TEST_F(Writers, TextsArePlacedAndShortenedInTheirColumn) {
