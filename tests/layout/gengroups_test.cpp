@@ -203,3 +203,43 @@ TEST_F(Groups, TemplateWithoutDetailBand) {
 
 }  // namespace
 }  // namespace layout
+
+namespace layout {
+namespace {
+
+using namespace layout::testing;
+
+class Description : public GenFixture {};
+
+TEST_F(Description, CountLevelAndHeaderLine) {
+  // One level with "Show Header Label" and "Header Line".
+  shell::setSetting("grp_cnt", num(1));
+  g.ngrp_formgrp = {0, 1, 0};
+  GenFixture::columnArray("cal_form", {txt("Make"), txt("Show Header Label           "), txt("Header Line")});
+  GenFixture::columnArray("cal_lines", {num(-1), num(0), num(0)});
+  shell::setSetting("cal_formcn", num(3));
+  g.npaper_width = 77500;
+  g.item_desc("GHDR", 1, 1.5, "Count", "", "", 6000);
+  ASSERT_EQ(records().size(), 2u);
+  EXPECT_EQ(records()[0].expr, "\"Count of records in group:\"");
+  EXPECT_EQ(records()[1].expr, "Item_Count");
+  EXPECT_DOUBLE_EQ(records()[1].hpos, 6000);
+  EXPECT_EQ(records()[1].picture, "\"999,999\"");
+
+  records().clear();
+  g.ngrp_hdrrows = {0, 1.4};
+  g.cgrp_agop = {"", "Count"};
+  g.cgrp_key = {"", ""};
+  g.cgrp_name = {"", ""};
+  g.ngrp_hdrhpos = {0, 6000};
+  g.grpheader(1);
+  ASSERT_FALSE(records().empty());
+  const rpt::LayoutRecord& line = records().back();
+  EXPECT_EQ(line.objtype, rpt::obj::Line);
+  EXPECT_EQ(line.comment, "HEADER LINE");
+  EXPECT_NEAR(line.vpos, g.vpos("GHDR", 1, 2.5), 1e-6) << "one row below the description";
+  EXPECT_NEAR(line.width, 77500 - 1, 1e-6);
+}
+
+}  // namespace
+}  // namespace layout
