@@ -10,6 +10,12 @@ inline constexpr int NoIndexKey = -2001;    // the table is not open, or nothing
 inline constexpr int KeyNotFound = -2002;   // no record has the key of the row
 inline constexpr int NoAdds = -5501;        // the collection allows no adds
 
+// Queueing a run.
+inline constexpr int NoApplication = -1;        // the application file setting is empty
+inline constexpr int NoConfiguration = -2;      // the configuration program setting is empty
+inline constexpr int RequestNotFound = -3;
+inline constexpr int RunValuesMissing = -5;     // a required run-time value was not given
+
 // The application object's files.
 inline constexpr int FileNotOpened = -3000;       // a kind of file the object does not know
 inline constexpr int RequestFileMissing = -3001;  // also the folder file's
@@ -41,5 +47,6 @@ inline constexpr int RootReadOnly = -6702;      // the root folder is not stored
 // Codes without a text of their own (errorinfo answers "Unspecified Error"):
 inline constexpr int SetTableWithoutPreferences = -3006;  // a set's table, while the set table cannot open
 inline constexpr int CollectionNotMade = -5002;           // a collection object could not be made
+inline constexpr int NobodyLoggedOn = -5003;              // a run is queued only for a logged-on user
 
 }  // namespace model::code

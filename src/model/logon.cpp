@@ -44,15 +44,6 @@ bool sameId(std::string_view a, std::string_view b) {
   return upper(trim(a)) == upper(trim(b));
 }
 
-// A line of the activity log VXLOG.LOG in the working folder, written only when the file exists.
-void activityLog(const std::string& message) {
-  std::optional<std::string> file = shell::findFile("VXLOG.LOG");
-  if (!file) return;
-  std::ofstream out(*file, std::ios::app | std::ios::binary);
-  int64_t now = rt::current().clock().now();
-  out << rt::ttoc(now, rt::current().sets()) << " - " << message << "\r\n";
-}
-
 // The shell's logged-on flag, where the program has one.
 void setLoggedIn(bool on) {
   rt::Names& n = rt::current().names();
@@ -192,10 +183,6 @@ int vxapplication::loadvxpreference() {
   return result;
 }
 
-void vxapplication::logactivity(std::string_view message) {
-  activityLog(std::string(message));
-}
-
 int vxapplication::loadpreference(std::string_view set, std::string_view user, std::string_view password) {
   bool named = !trim(set).empty();
   bool reload = !(named && sameId(set, text("cVXPref")) && sameId(user, userlogon_access()));
@@ -204,7 +191,7 @@ int vxapplication::loadpreference(std::string_view set, std::string_view user, s
     if (chosen != code::Ok) return chosen;
   }
   if (!reload) return code::Ok;
-  if (named) activityLog("Loading report set " + std::string(trim(set)));
+  if (named) logactivity("Loading report set " + std::string(trim(set)));
   int result = loadvxpreference();
   // The user: nobody without an id; the id this run verified again without a password; any other with one.
   if (trim(user).empty())
@@ -217,9 +204,9 @@ int vxapplication::loadpreference(std::string_view set, std::string_view user, s
     rt::Value name;
     if (const rt::Value* p = findAdded("Preference"); p && p->type() == rt::Type::Object && p->asObject())
       p->asObject()->getProperty("PreferenceName", name);
-    activityLog("Loaded report set " + trimmedRight(textOf(name)));
+    logactivity("Loaded report set " + trimmedRight(textOf(name)));
   } else {
-    activityLog("Error : " + errorinfo(result));
+    logactivity("Error : " + errorinfo(result));
   }
   return result;
 }

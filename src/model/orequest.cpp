@@ -17,6 +17,7 @@
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "runtime/value/date.h"
+#include "platform/sendmail.h"
 
 namespace model {
 
@@ -24,15 +25,7 @@ namespace {
 
 RecordClass<orequest> registerRequest("orequest");
 
-rt::Value t(std::string s) {
-  return rt::Value::text(std::move(s));
-}
-rt::Value n(double v) {
-  return rt::Value::number(v);
-}
-rt::Value b(bool v) {
-  return rt::Value::logical(v);
-}
+using namespace requestvalues;
 // The class gives the property no value of its own.
 const rt::Value none;
 
@@ -318,7 +311,16 @@ void orequest::readRow(rt::WorkArea& area) {
   if (field(characterStyle() ? "out_pgsize" : "out_wpaper", v)) set("PaperSize", v);
   if (field("out_lndscp", v)) set("AutoLandscape", b(v.isNumeric() && v.asNumber() == 3));
   if (field("out_fldhdr", v)) set("ExportFieldNames", t(isTrue(v) ? "Yes" : "No"));
-  if (field("rq_msgpwd", v)) set("MsgPassword", v);
+  // The mail password is kept sealed; an older row's clear value reads as it stands, and one that cannot
+  // be opened reads as empty.
+  if (field("rq_msgpwd", v)) {
+    std::string password;
+    try {
+      password = plat::mailPassword(trimmedRight(textValue(v)));
+    } catch (const std::exception&) {
+    }
+    set("MsgPassword", t(password));
+  }
 }
 
 void orequest::makeCollections(bool newRequest) {
@@ -605,9 +607,27 @@ bool orequest::callMethod(std::string_view name, const std::vector<rt::Value>& a
   } else if (isName(name, "logactivity")) {
     logactivity(textArg(args, 0));
     result = b(true);
+  } else if (isName(name, "verifyjoins")) {
+    verifyjoins();
+    result = b(true);
+  } else if (isName(name, "resetjoins")) {
+    resetjoins();
+    result = b(true);
   } else if (isName(name, "updatedatasourcecount")) {
     updatedatasourcecount();
     result = b(true);
+  } else if (isName(name, "update")) {
+    result = n(update());
+  } else if (isName(name, "saveitems")) {
+    result = b(saveitems());
+  } else if (isName(name, "savefilters")) {
+    result = b(savefilters());
+  } else if (isName(name, "savesorts")) {
+    result = b(savesorts());
+  } else if (isName(name, "savecalcs")) {
+    result = b(savecalcs());
+  } else if (isName(name, "savejoins")) {
+    result = b(savejoins());
   } else if (isName(name, "Destroy")) {
     Destroy();
     result = b(true);

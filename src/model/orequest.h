@@ -14,6 +14,7 @@
 // The application object (`oKelvane`) is reached by name: its `Styles`, `Preference`, `DataItems` and
 // `logactivity`.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,6 +73,21 @@ class orequest : public sitem, public std::enable_shared_from_this<orequest> {
   void verify();
   // Rebuilds the fld_, flt_, srt_, cal_ and join_ groups in the current request values.
   void buildGroups();
+  // The group builders: each rebuilds its family in the current request values and, while saving, keeps
+  // the group for the row. saveitems refuses a cross-tab without its two items or without a value item
+  // for a calculation other than a count; savefilters refuses a last line "OR" (cErrorMsg says why).
+  bool saveitems();
+  bool savefilters();
+  bool savesorts();
+  bool savecalcs();
+  bool savejoins();
+  // Writes the request into its row of `_VXREQS`: 0, or kNotOpen (no table, or no column), -1 (a group
+  // refused, the row locked by another user, a write error), kNoName (no name), kNameTaken (another row
+  // has the name). Every group is built and checked first, and the row and its groups are written in one
+  // record write under the row's lock, so a refusal leaves the row as it was. Then the object is loaded
+  // again from the row.
+  int update();
+  bool Update() override { return update() == 0; }
   bool hasruntimeprompts() const;
   // The named current request value, or `fallback` when no value has that name.
   rt::Value getvarvalue(std::string_view name, const rt::Value& fallback) const;
@@ -81,8 +97,14 @@ class orequest : public sitem, public std::enable_shared_from_this<orequest> {
   void getpapersize();
   // One line of the activity log, through the application object.
   void logactivity(std::string_view text) const;
-  // Counts the tables the columns, sorts and detail filters use.
+  // Counts the tables the columns, sorts and detail filters use; a changed count clears the join lines,
+  // otherwise they are recomputed (unless the user's lines are kept).
   void updatedatasourcecount();
+  // Recomputes the join lines through the request's join-path builder, unless ModifiedJoins keeps them;
+  // the editor's change flag ed_change is set only when the lines change.
+  void verifyjoins();
+  // Clears the join lines (ModifiedJoins false) and rebuilds the join_ group.
+  void resetjoins();
   void Destroy();
 
   // The stored ShowFilters as it reads ("Ask at runtime" for "Ask...").
@@ -127,6 +149,10 @@ class orequest : public sitem, public std::enable_shared_from_this<orequest> {
   static rt::WorkArea* requestArea();
 
  private:
+  // Keeps a family's group for the row while saving.
+  void keepGroup(const char* family, const char* field);
+
+  std::map<std::string, std::string> pending_;  // memo field -> group, while saving
   std::shared_ptr<crqstitems> columns_;
   std::shared_ptr<crqstfilter> filters_;
   std::shared_ptr<crqstgfilter> groupFilters_;
@@ -135,6 +161,26 @@ class orequest : public sitem, public std::enable_shared_from_this<orequest> {
   std::shared_ptr<crqstjoins> joins_;
   rt::ObjectRef style_;
 };
+
+// The short output type of an output type ("Report-Columns" -> "Rpt"); every writer of rq_type uses it.
+std::string shortOutputType(std::string_view outputType);
+
+inline constexpr int kNotOpen = -4451;    // the request table is not open, or the request has no column
+inline constexpr int kNameTaken = -4452;  // another request has the name
+inline constexpr int kNoName = -4459;     // a request without a name
+
+// Value makers for the request object's own files.
+namespace requestvalues {
+inline rt::Value t(std::string s) {
+  return rt::Value::text(std::move(s));
+}
+inline rt::Value n(double v) {
+  return rt::Value::number(v);
+}
+inline rt::Value b(bool v) {
+  return rt::Value::logical(v);
+}
+}  // namespace requestvalues
 
 inline constexpr const char* kRequestAlias = "_VXREQS";
 inline constexpr const char* kContentCursor = "tmpcontent";

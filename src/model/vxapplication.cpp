@@ -709,7 +709,7 @@ bool vxapplication::callMethod(std::string_view name, const std::vector<rt::Valu
     fillreserved();
     done();
   } else
-    return loaderMethod(name, args, result) || logonMethod(name, args, result);
+    return loaderMethod(name, args, result) || logonMethod(name, args, result) || queueMethod(name, args, result);
   return true;
 }
 

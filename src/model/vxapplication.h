@@ -85,9 +85,6 @@ class vxapplication : public DynamicObject, public std::enable_shared_from_this<
   // Loads the current set: the file settings, the set's tables, every collection, the views, the
   // departments; 0 or the first failing code (-5002 when a collection could not be made, loading goes on).
   int loadvxpreference();
-  // One line of the activity log VXLOG.LOG in the working folder: the date and time, " - " and the
-  // message; written only while the file exists.
-  void logactivity(std::string_view message);
   // Makes a set current by name (with case, trailing blanks ignored): 0, -4005, -5001; nothing reloads.
   int setvxpref(std::string_view name);
   std::string getvxpref() const { return text("cVXPref"); }
@@ -142,6 +139,41 @@ class vxapplication : public DynamicObject, public std::enable_shared_from_this<
   // The number of view names (0 while aViews holds its one empty element).
   double viewcount_access() const;
 
+  // Entry points for a host program (runqueue.cpp). runrequest queues a run of a stored request for the
+  // scheduler tool in the location folder's run queue VXQUEUE.DBF: 0, or -1 (no application file set),
+  // -2 (no configuration program set), -3 (no request of that name), -5 (a required run-time value is
+  // missing), -3000 (no queue table, or no row could be had) or NobodyLoggedOn (nobody is logged on; only
+  // the note VXQ.LOG is written). The run-time values are separated by "~", one per filter line that asks
+  // at run time. After a row was looked for the set is loaded again, so collections taken before belong to
+  // the replaced ones.
+  int runrequest(std::string_view request, std::string_view preview = {}, std::string_view action = {},
+                 std::string_view values = {}, std::string_view sendTo = {}, std::string_view notify = {},
+                 std::string_view schedule = {}, std::string_view title = {});
+  // Deletes a request by name: the collection's Delete code, or -3 when there is none of that name.
+  int vxdelete(std::string_view request);
+  // The schedule block of a batch step in words ("Monday, Friday 5 in March"); empty without a block.
+  static std::string readvxschedule(std::string_view text);
+  // Appends "date time - message" and CR LF to VXLOG.LOG in the working folder, only when that file
+  // exists; each line opens, writes and closes the file.
+  static void logactivity(std::string_view message);
+
+  // Opening the application's data tables (userfiles.cpp), the shell's vxuserfl chain with the object's
+  // own settings: the remote type of its Preference, its nTimeout, messages as written and never shown.
+  // openfile's `used` tells the caller to leave the alias open (it was open, or nothing was opened);
+  // a failure is appended to `messages`, followed by two carriage returns, when `collect` is set.
+  bool openfile(std::string_view file, std::string_view alias, bool& used, bool collect, std::string& messages);
+  static std::string evalparens(std::string_view text);
+  // The full name of a file, asking the user where it is when it is missing; empty text for a table of a
+  // database ("database!table"), which this platform does not keep, and when the user cancels.
+  static std::string locatefile(std::string_view file, std::string_view extensions = {},
+                                std::string_view prompt = {});
+  // Opens a table in the current work area with one-second retries while it is in use; a name holding
+  // "[" or "]" is refused without a message. True when open.
+  static bool usefile(std::string_view file, bool exclusive = false, double retrySeconds = 1,
+                      std::string_view alias = {}, std::string_view indexes = {}, bool forUpdate = true,
+                      bool again = true, bool noRetry = false, std::string_view tag = {});
+  static std::string strippath(std::string_view file);
+
   const std::shared_ptr<vopreferences>& Preferences() const noexcept { return preferences_; }
   bool recursiveErrOpen() const;
   bool recursiveErrReIndx() const;
@@ -157,6 +189,12 @@ class vxapplication : public DynamicObject, public std::enable_shared_from_this<
   rt::Value property(std::string_view name) const;
   bool loaderMethod(std::string_view name, const std::vector<rt::Value>& args, rt::Value& result);
   bool logonMethod(std::string_view name, const std::vector<rt::Value>& args, rt::Value& result);
+  bool queueMethod(std::string_view name, const std::vector<rt::Value>& args, rt::Value& result);
+  // The request collection's row of a request name (column 1, trailing blanks and case ignored), selected;
+  // the request object, or null when there is none.
+  rt::ObjectRef requestNamed(std::string_view name);
+  // nTimeout as a count of one-second attempts (at least 1).
+  int timeoutSeconds() const;
   // The user table's row of an id (trimmed, in capitals, matched whole), made current; nullptr when the
   // table cannot be opened or has no such row.
   rt::WorkArea* userRow(std::string_view user);

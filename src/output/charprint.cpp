@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "output/common.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "shell/msgsvc.h"
@@ -25,7 +26,6 @@ using shell::textSetting;
 using shell::text::trimAll;
 using shell::text::upper;
 
-int whole(const Value& v) { return v.isNumeric() && !v.isNull() ? static_cast<int>(v.asNumber()) : 0; }
 int wholeSetting(std::string_view name) { return static_cast<int>(numberSetting(name)); }
 // A preference number that is empty (0 or not set) gives the fallback.
 int proposal(std::string_view name, int fallback) {

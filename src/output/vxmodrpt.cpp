@@ -13,6 +13,7 @@
 #include "layout/printertags.h"
 #include "layout/templates.h"
 #include "reports/layout.h"
+#include "output/common.h"
 #include "runtime/error.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -49,8 +50,6 @@ LayoutDesigner& designer() {
   return d;
 }
 
-std::string textOf(const Value& v) { return v.isText() ? v.asString() : std::string(); }
-std::string trimmed(const Value& v) { return std::string(trimAll(textOf(v))); }
 bool beginsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 FileSnapshot fileSnapshot(const std::string& name) {

@@ -30,6 +30,8 @@
 #include "shell/status.h"
 #include "shell/text.h"
 #include "shell/vxbatch.h"
+#include "shell/vxldutils.h"
+#include "shell/vxtables.h"
 #include "ui/vxhelp.h"
 
 namespace program {
@@ -120,7 +122,7 @@ StartupServices StartupServices::defaults() {
   StartupServices s;
   s.platformCheck = ChkPlatfrm;
   s.loadFonts = vxlodfnt;
-  s.loadUtilities = [] {};
+  s.loadUtilities = vxldutils;
   // "library|application" names the application file that holds the library.
   s.addClassLibrary = [](std::string_view library) {
     size_t bar = library.find('|');
@@ -150,7 +152,7 @@ StartupServices StartupServices::defaults() {
   // The list controls are part of the program's own window layer here: nothing to look up or register.
   s.registryAvailable = [] { return true; };
   s.classRegistered = [](std::string_view) { return true; };
-  s.registerServer = [](const std::string&) { return false; };
+  s.registerServer = [](const std::string& file) { return RegisterOleServer(file, false, true); };
   s.dtsess = [](std::string_view a) { return vxdtsess(a); };
   s.savenv = [] { vxsavenv(); };
   s.setenv = [] { return vxsetenv(false); };

@@ -836,11 +836,12 @@ Outcome run(const std::string& option) {
 bool plainIdentifier(std::string_view name, bool dotted) {
   if (name.empty() || name.size() > 128) return false;
   // The words of a statement cannot name a table or a result.
-  static const char* const reserved[] = {"ALL",   "AND",      "AS",    "ASC",  "BETWEEN", "BY",     "CROSS",
-                                         "DESC",  "DISTINCT", "FROM",  "FULL", "GROUP",   "HAVING", "IN",
-                                         "INNER", "INTO",     "IS",    "JOIN", "LEFT",    "LIKE",   "LIMIT",
-                                         "NOT",   "NULL",     "ON",    "OR",   "ORDER",   "OUTER",  "PERCENT",
-                                         "RIGHT", "SELECT",   "TABLE", "TOP",  "UNION",   "WHERE",  "WITH"};
+  static const char* const reserved[] = {
+      "ALL",    "AND",    "ARRAY",    "AS",    "ASC",   "BETWEEN", "BY",        "CROSS",    "CURSOR",
+      "DBF",    "DESC",   "DISTINCT", "FROM",  "FULL",  "GROUP",   "HAVING",    "IN",       "INNER",
+      "INTO",   "IS",     "JOIN",     "LEFT",  "LIKE",  "LIMIT",   "NOCONSOLE", "NOFILTER", "NOT",
+      "NOWAIT", "NULL",   "ON",       "OR",    "ORDER", "OUTER",   "PERCENT",   "PLAIN",    "READWRITE",
+      "RIGHT",  "SELECT", "SET",      "TABLE", "TOP",   "UNION",   "VALUES",    "WHERE",    "WITH"};
   const std::string word = chars::upper(name);
   if (std::any_of(std::begin(reserved), std::end(reserved), [&](const char* r) { return word == r; }))
     return false;

@@ -13,7 +13,9 @@
 #include "runtime/session/session.h"
 #include "shell/filecase.h"
 #include "shell/msgsvc.h"
+#include "shell/paths.h"
 #include "shell/runlog.h"
+#include "shell/status.h"
 #include "shell/text.h"
 #include "shell/values.h"
 
@@ -116,7 +118,7 @@ bool vxnetuse(std::string_view fileArg, const NetUseOptions& o) {
   std::string file = upper(trimAll(fileArg));
   if (file.empty()) return false;
   if (file.find_first_of("[]") != std::string::npos) {
-    message("No Brackets in filenames");
+    if (!o.quiet) message("No Brackets in filenames");
     return false;
   }
   rt::Session& s = rt::session();
@@ -300,18 +302,22 @@ void vxgorecn(int64_t record, std::string_view noEof) {
   if (upper(trimAll(noEof)) != "NO EOF" && !area.eof()) area.skip();
 }
 
-std::string vxlocfil(std::string_view nameArg, std::string_view extensions, std::string_view prompt) {
+std::string vxlocfil(std::string_view nameArg, std::string_view extensions, std::string_view prompt,
+                     bool expected) {
   std::string name(trimAll(nameArg));
   std::string ext(trimAll(extensions));
   if (name.find('.') == std::string::npos && text::charCount(ext) == 3) name += "." + ext;
   // Tables inside a database container (database!table) are not kept on this platform.
   if (name.find('!') != std::string::npos) return {};
   if (auto found = findAsNamed(name)) return std::filesystem::absolute(*found).lexically_normal().string();
+  bool announced = expected && name.find('.') != std::string::npos && !findAsNamed(Strippath(name));
+  if (announced) vxmessag(rt::Value::text("Expected to find " + name));
   rt::FileRequest request;
   request.title = std::string(prompt);
   request.fileName = std::filesystem::path(name).filename().string();
   if (!ext.empty()) request.extensions = {ext};
   auto picked = rt::current().host().getFile(request);
+  if (announced) vxmessag(rt::Value::text("#RESET"));
   return picked.value_or(std::string());
 }
 
@@ -331,7 +337,7 @@ std::string evalparens(std::string_view textArg) {
 }
 
 bool vxuserfl(std::string_view fileArg, std::string_view aliasArg, bool& wasOpen, bool collect,
-              std::string& messages) {
+              std::string& messages, const UserFileOptions& uo) {
   if (trimAll(fileArg).empty() || trimAll(aliasArg).empty()) {
     wasOpen = true;
     return true;
@@ -340,7 +346,9 @@ bool vxuserfl(std::string_view fileArg, std::string_view aliasArg, bool& wasOpen
   std::string alias = evalparens(aliasArg);
   if (file.find('.') == std::string::npos) {
     std::string remote;
-    if (const rt::Variable* v = names().find("pf_rmdtype"); v && !v->isArray() && v->value.isText())
+    if (uo.remoteType)
+      remote = upper(trimAll(*uo.remoteType));
+    else if (const rt::Variable* v = names().find("pf_rmdtype"); v && !v->isArray() && v->value.isText())
       remote = upper(trimAll(v->value.asString()));
     file += (remote == "SQL SERVER" || remote == "SYBASE ASE") ? ".~~~" : ".dbf";
   }
@@ -351,17 +359,25 @@ bool vxuserfl(std::string_view fileArg, std::string_view aliasArg, bool& wasOpen
     return true;
   }
   const int former = s.selected();
-  msgsvcverify("Please find %C1%", "TEXT", "Please find %C1%");
-  msgsvcverify("Could not open the %C1% file", "TEXT", "Could not open the %C1% file");
+  if (uo.translate) {
+    msgsvcverify("Please find %C1%", "TEXT", "Please find %C1%");
+    msgsvcverify("Could not open the %C1% file", "TEXT", "Could not open the %C1% file");
+  }
+  // A message's text: through the message service, or as written.
+  auto says = [&](const char* key, const std::string& value, const std::string& written) {
+    if (!uo.translate) return written;
+    std::string text = msgsvc(rt::Value::text(key), rt::Value::text(value)).asString();
+    return text.empty() ? written : text;
+  };
   std::string failure;
   std::string path = file;
+  int wait = uo.foundWait > 0 ? uo.foundWait : waitCount();
   if (!fileExists(file)) {
-    std::string prompt = msgsvc(rt::Value::text("Please find %C1%"), rt::Value::text(file)).asString();
-    path = vxlocfil(file, ext, prompt.empty() ? "Please find " + file : prompt);
+    path = vxlocfil(file, ext, says("Please find %C1%", file, "Please find " + file), uo.expected);
+    wait = uo.locatedWait > 0 ? uo.locatedWait : waitCount();
   }
   auto couldNotOpen = [&] {
-    std::string text = msgsvc(rt::Value::text("Could not open the %C1% file"), rt::Value::text(alias)).asString();
-    return text.empty() ? "Could not open the " + alias + " file" : text;
+    return says("Could not open the %C1% file", alias, "Could not open the " + alias + " file");
   };
   if (path.empty()) {
     wasOpen = true;
@@ -371,15 +387,16 @@ bool vxuserfl(std::string_view fileArg, std::string_view aliasArg, bool& wasOpen
     s.select(0);
     NetUseOptions o;
     o.alias = alias;
-    o.wait = waitCount();
+    o.wait = wait;
+    o.quiet = !uo.show;
     o.update = false;
     o.again = true;
     if (!vxnetuse(path, o)) failure = couldNotOpen();
   }
   if (!failure.empty()) {
     if (collect)
-      messages += failure + "\n\n";
-    else
+      messages += failure + uo.separator;
+    else if (uo.show)
       msgsvc(rt::Value::text(" %C1%   "), rt::Value::text(failure));
   }
   s.select(former);

@@ -24,6 +24,7 @@ struct NetUseOptions {
   bool again = true;       // open once more even when it is open in another work area
   bool noretry = false;    // give up on in-use errors without asking
   std::string tag;         // the order set at once
+  bool quiet = false;      // refuse a name holding "[" or "]" without a message
 };
 
 // Opens a table in the current work area, asking whether to try again while it is in use. True when open.
@@ -47,12 +48,28 @@ uint32_t vxnetapn(bool reuse = true, std::optional<std::string> blankKey = std::
 // Moves to a saved record number without failing on an empty table or an end-of-file number.
 void vxgorecn(int64_t record, std::string_view noEof = {});
 
-// Finds a file, asking the user where it is when it is missing: its full path, or empty.
-std::string vxlocfil(std::string_view name, std::string_view extensions = {}, std::string_view prompt = {});
+// Finds a file, asking the user where it is when it is missing: its full path, or empty. With `expected`,
+// a name with an extension that exists neither as named nor in the working folder puts "Expected to find "
+// and the name on the status line while the user looks, and the line is reset afterwards.
+std::string vxlocfil(std::string_view name, std::string_view extensions = {}, std::string_view prompt = {},
+                     bool expected = false);
+
+// How vxuserfl opens a file. The defaults are the shell's: the remote type of the loaded set
+// (pf_rmdtype), messages through the message service, vx_wait attempts.
+struct UserFileOptions {
+  std::optional<std::string> remoteType;  // the set's remote database type, when the caller knows it
+  bool translate = true;                  // false: the texts as written, without the message service
+  bool show = true;                       // false: a failure that is not collected is not shown either
+  int locatedWait = 0;                    // attempts for a file the user located; 0: vx_wait
+  int foundWait = 0;                      // attempts for a file found as named; 0: vx_wait
+  bool expected = false;                  // vxlocfil's "Expected to find" status line
+  std::string separator = "\n\n";         // what follows a collected failure
+};
 
 // Opens one of the site's data tables under an alias for a data item. `wasOpen` tells the caller whether
 // to leave it open; with `collect` a failure is appended to `messages` instead of being shown.
-bool vxuserfl(std::string_view file, std::string_view alias, bool& wasOpen, bool collect, std::string& messages);
+bool vxuserfl(std::string_view file, std::string_view alias, bool& wasOpen, bool collect, std::string& messages,
+              const UserFileOptions& options = {});
 
 // The text of a name that is written in parentheses as an expression of type text; otherwise the name.
 std::string evalparens(std::string_view text);

@@ -511,6 +511,11 @@ bool vxsqlconmgr::callMethod(std::string_view name, const std::vector<Value>& ar
   else if (m == "CLEANUPOLDCONNECTIONS") cleanupoldconnections();
   else if (m == "ERROR") Error(n(0), str(1), n(2));
   else if (m == "DESTROY") Destroy();
+  else if (m == "EXECFILE") result = Value::logical(execfile(str(0)));
+  else if (m == "ISTABLE") result = Value::logical(istable(str(0)));
+  else if (m == "DROPTABLE") result = Value::logical(droptable(str(0)));
+  else if (m == "GETDBNAME") result = Value::text(getdbname());
+  else if (m == "TABLESTRUCTURE") result = Value::text(tablestructure(str(0), yes(1), str(2)));
   else return false;
   return true;
 }

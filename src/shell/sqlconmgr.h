@@ -57,6 +57,24 @@ class vxsqlconmgr : public rt::Object {
   void Error(int number, std::string_view operation, int line, const std::string& message = {});
   void Destroy();
 
+  // Scripts, server tables and data sources.
+  // Runs a script file batch by batch (batches separated by lines that are exactly "GO" outside comments;
+  // a "HALT" line is not sent). Stops at the first batch that fails; false when nothing was sent.
+  bool execfile(const std::string& path);
+  // Table names take the forms db.owner.table, owner.table, db..table and table; each part must be a
+  // plain identifier, else nothing is sent and the result is false.
+  bool istable(const std::string& name);
+  bool droptable(const std::string& name);
+  std::string getdbname();
+  // A native table's fields as a column list for CREATE TABLE ("(...)"), or as a select list.
+  // `columns`: positions and names separated by commas; empty takes every field.
+  std::string tablestructure(const std::string& table = {}, bool selectList = false, const std::string& columns = {});
+  // The driver manager's data sources: display text, name, server type, 32-bit. -1 when the list cannot
+  // be read (the caller's array is then left alone), else 1.
+  int getconnectionlist(rt::Array& out);
+  bool getconnectiontype(rt::Array& out);
+  bool getconnectionoptions(rt::Array& out);
+
   int nConnection() const;
   const rt::Value& prop(std::string_view name) const;
   void set(std::string_view name, rt::Value v);
@@ -82,6 +100,18 @@ class vxsqlconmgr : public rt::Object {
   bool destroyed_ = false;
   int logFd_ = -1;
 };
+
+// The server type of a data source by its driver text: "SQL SERVER", "ACCESS", "SYBASE ASE", "SQL ANYWHERE",
+// "ORACLE" by the first that the text names, else the driver text itself in upper case.
+std::string serverTypeOf(std::string_view driver);
+// Whether the driver is one of the known server kinds.
+bool knownDriver(std::string_view driver);
+// The statements that istable and droptable send for `name`, in the identifier quotes of `serverType`
+// (brackets for the SQL Server, Sybase and Access kinds, else double quotes); empty when the name is
+// refused. `currentDb`: the database droptable switches back to (none when empty).
+std::string istableStatement(std::string_view name, std::string_view serverType);
+std::vector<std::string> droptableStatements(std::string_view name, std::string_view serverType,
+                                             std::string_view currentDb);
 
 // The server-version probe after a connection to a SQL Server back end: cSQLVersion of `mgr` becomes the
 // version text when it contains "6.5", else the fixed 7.00 text; "Unknown" when the statement failed.

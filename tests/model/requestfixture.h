@@ -45,7 +45,7 @@ inline std::string columnGroup(const std::vector<std::tuple<const char*, const c
 
 class RequestFixture : public ::testing::Test {
  protected:
-  RequestFixture() {
+  RequestFixture() : working(dir.path()) {
     run->setHost(host);
     run.nowMillis() = int64_t{rt::julianFromYmd(2026, 12, 26)} * rt::kMillisPerDay + 3600000;
     app->Init("", true);
@@ -70,8 +70,8 @@ class RequestFixture : public ::testing::Test {
   rt::WorkArea& requests(const std::vector<Row>& rows, uint32_t at = 1,
                          std::vector<rt::FieldDef> fields = fieldsOf(systables::requestTable())) {
     if (rt::WorkArea* a = rt::session().find(kRequestAlias)) rt::session().close(a->number());
-    rt::WorkArea& area = makeTable(dir.file("req" + std::to_string(++tables_) + ".dbf"), kRequestAlias,
-                                   std::move(fields), rows);
+    tablePath = dir.file("req" + std::to_string(++tables_) + ".dbf");
+    rt::WorkArea& area = makeTable(tablePath, kRequestAlias, std::move(fields), rows);
     if (at >= 1 && at <= area.table().recordCount()) area.goTo(at);
     return area;
   }
@@ -88,9 +88,11 @@ class RequestFixture : public ::testing::Test {
   }
 
   TempDir dir;
+  WorkingFolder working;  // CHECK.TXT and VXLOG.LOG live here
   rt::TestRuntime run;
   std::shared_ptr<rt::ScriptedHost> host = std::make_shared<rt::ScriptedHost>();
   std::shared_ptr<vxapplication> app = std::make_shared<vxapplication>();
+  std::string tablePath;  // the request table's file
   int tables_ = 0;
 };
 

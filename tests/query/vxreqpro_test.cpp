@@ -19,6 +19,7 @@
 #include "runtime/expr/chars.h"
 #include "runtime/functions.h"
 #include "runtime/index/indexes.h"
+#include "runtime/odbc/odbc.h"
 #include "runtime/table/dbf.h"
 #include "shell/sqlconmgr.h"
 
@@ -53,6 +54,13 @@ struct Request {
   int top = 0;
   bool percent = false, ties = false;
   bool keepSecond = false;  // oj_2no1: every row of the second table of the join
+  bool joinClause = false;  // rq_advsql: JOIN ... ON instead of conditions
+  // Stored join lines (join_a1, join_a2, join_cond, join_a1oj, join_a2oj) instead of the computed ones.
+  struct Join {
+    std::string a1, a2, cond;
+    bool keep1 = false, keep2 = false;
+  };
+  std::vector<Join> joins = {};
   std::string unionWith = {};
   bool ordered = false;  // rows compared in order
 };
@@ -89,6 +97,11 @@ class QueryEngine : public testing::EngineTest {
     use(dir.file("VXRDJOIF.DBF"), "Rpt_Join", "join");
     // A sub-file item: the payments of a buyer's sales, each use of it a table instance of its own.
     paymentItem("Paid By", "paid_by", "SALES.payment").replace("rdi_subfil", Value::logical(true));
+    // A filter-only item: a filter on it selects it and adds its own condition.
+    rt::WorkArea& checked = paymentItem("Checked Amount", "chk_amount", "SALES.amount");
+    checked.replace("rdi_fldtyp", Value::text("N"));
+    checked.replace("rdi_rptexp", Value::memo("SALES.amount"));
+    checked.replace("rdi_add2wh", Value::memo("SALES.payment <> 'Cash'"));
     s.select(0);
     set("lb_count", Value::text("records in group"));
     set("rq_advsql", Value::logical(false));
@@ -214,6 +227,13 @@ class QueryEngine : public testing::EngineTest {
     set("rq_wthties", Value::logical(r.ties));
     set("oj_1no2", Value::logical(false));
     set("oj_2no1", Value::logical(r.keepSecond));
+    set("rq_advsql", Value::logical(r.joinClause));
+    set("join_count", Value::number(static_cast<double>(r.joins.size())));
+    lines("join_a1", r.joins, [](const Request::Join& j) { return Value::text(j.a1); });
+    lines("join_a2", r.joins, [](const Request::Join& j) { return Value::text(j.a2); });
+    lines("join_cond", r.joins, [](const Request::Join& j) { return Value::text(j.cond); });
+    lines("join_a1oj", r.joins, [](const Request::Join& j) { return Value::logical(j.keep1); });
+    lines("join_a2oj", r.joins, [](const Request::Join& j) { return Value::logical(j.keep2); });
     set("out_union", Value::text(r.unionWith));
     set("fld_cnt", Value::number(static_cast<double>(r.cols.size())));
     lines("fld_key", r.cols, [](const Col& c) { return Value::text(c.key); });
@@ -371,6 +391,14 @@ const std::vector<Request>& requests() {
        .top = 3,
        .ties = true},
       {.name = "UNSOLD", .cols = {{"Car Number"}, kSale}, .keepSecond = true},
+      {.name = "STOREDJOIN",
+       .cols = {{"Car Number"}, kSale},
+       .joins = {{"SALES", "CARS", "SALES.car_id = CARS.car_id", false, true}}},
+      {.name = "JOINCLAUSE",
+       .cols = {kSale, {"Make"}},
+       .flt = {{"Make Country", "Equal to", "Italy"}},
+       .joinClause = true},
+      {.name = "FILTERONLY", .cols = {kSale}, .flt = {{"Checked Amount", "More Than", "30000"}}},
       {.name = "TWOPAYS",
        .cols = {{"Buyer Number"}},
        .flt = {{"Paid By", "Equal to", "Cash"}, {"Paid By", "Equal to", "Card"}},
@@ -381,6 +409,12 @@ const std::vector<Request>& requests() {
        .unionWith = "OTHERPAY"},
   };
   return list;
+}
+
+const Request& named(const std::string& name) {
+  for (const Request& r : requests())
+    if (r.name == name) return r;
+  throw std::out_of_range(name);
 }
 
 TEST_F(QueryEngine, EveryEngineAnswersTheSameRows) {
@@ -409,13 +443,13 @@ TEST_F(QueryEngine, FeaturesChangeTheResult) {
   // feature that every engine left out.
   const Result all = run({.name = "ALLSALES", .cols = {kSale}}, Engine::Native);
   const Result sales = run({.name = "PAYMENTS", .cols = {kPayment}}, Engine::Native);
-  const Result distinct = run(requests()[6], Engine::Native);
+  const Result distinct = run(named("DISTINCT"), Engine::Native);
   EXPECT_LT(distinct.rows.size(), sales.rows.size());
-  EXPECT_EQ(run(requests()[7], Engine::Native).rows.size(), 10u);
-  EXPECT_EQ(run(requests()[8], Engine::Native).rows.size(),
+  EXPECT_EQ(run(named("TOPTEN"), Engine::Native).rows.size(), 10u);
+  EXPECT_EQ(run(named("TOPPCT"), Engine::Native).rows.size(),
             static_cast<size_t>(std::ceil(all.rows.size() * 0.05)));
   // TOP 3 WITH TIES: every car as new as the third newest.
-  const Result ties = run(requests()[9], Engine::Native);
+  const Result ties = run(named("TIES"), Engine::Native);
   std::vector<std::string> years;
   for (const auto& row :
        run({.name = "YEARS", .cols = {{"Car Number"}, {"Model Year"}}}, Engine::Native).rows)
@@ -426,22 +460,30 @@ TEST_F(QueryEngine, FeaturesChangeTheResult) {
             static_cast<size_t>(std::count_if(years.begin(), years.end(),
                                               [&](const std::string& y) { return y >= years[2]; })));
   const Result cars = run({.name = "CARS2", .cols = {{"Car Number"}}}, Engine::Native);
-  const Result unsold = run(requests()[10], Engine::Native);
+  const Result unsold = run(named("UNSOLD"), Engine::Native);
   EXPECT_EQ(unsold.rows.size(), cars.rows.size()) << "every car, sold or not";
   EXPECT_TRUE(
       std::any_of(unsold.rows.begin(), unsold.rows.end(), [](const auto& r) { return r[1].empty(); }));
-  const Result merged = run(requests()[12], Engine::Native);
+  EXPECT_EQ(run(named("STOREDJOIN"), Engine::Native).rows.size(), cars.rows.size()) << "a stored outer join";
+  const Result clause = run(named("JOINCLAUSE"), Engine::Native);
+  EXPECT_NE(clause.statement.find(" INNER JOIN "), std::string::npos) << clause.statement;
+  const Result filterOnly = run(named("FILTERONLY"), Engine::Native);
+  EXPECT_EQ(filterOnly.columns, (std::vector<std::string>{"SALE_ID", "CHK_AMOUNT"}));
+  const Result plain =
+      run({.name = "AMOUNTS", .cols = {kSale}, .flt = {{kAmount.key, "More Than", "30000"}}}, Engine::Native);
+  EXPECT_LT(filterOnly.rows.size(), plain.rows.size()) << "the item's own condition applies";
+  const Result merged = run(named("MERGED"), Engine::Native);
   const Result cash =
       run({.name = "CASH", .cols = {kSale, kAmount}, .flt = {{kPayment.key, "Equal to", "Cash"}}},
           Engine::Native);
   EXPECT_GT(merged.rows.size(), cash.rows.size());
-  const Result sorted = run(requests()[5], Engine::Native);
+  const Result sorted = run(named("SORTED"), Engine::Native);
   ASSERT_FALSE(sorted.rows.empty());
   EXPECT_GE(sorted.rows.front()[2], sorted.rows.back()[2]) << "payment descending";
 }
 
 TEST_F(QueryEngine, TheResultKeepsTheContract) {
-  const Request r = requests()[2];
+  const Request r = named("SUMMARY");
   const Result built = run(r, Engine::Native, "SQL-STRING");
   ASSERT_TRUE(built.ok);
   EXPECT_NE(built.statement.find("COUNT(DISTINCT BUYERS.buyer_id) AS buyers"), std::string::npos)
@@ -454,8 +496,19 @@ TEST_F(QueryEngine, TheResultKeepsTheContract) {
       run({.name = "ALLSALES", .cols = {kSale, {"\"a text column\""}, kAmount}}, Engine::Native);
   ASSERT_TRUE(all.ok);
   EXPECT_EQ(all.columns, (std::vector<std::string>{"SALE_ID", "AMOUNT"})) << "a text column has no field";
-  EXPECT_EQ(all.tallyText.find(" of records selected"), all.tallyText.size() - 20) << all.tallyText;
-  EXPECT_EQ(all.tallyText.find('#'), std::string::npos) << all.tallyText;
+  ASSERT_EQ(all.tally, 6000) << "the sample has 6000 sales";
+  EXPECT_EQ(all.tallyText, "6,000 of records selected");
+
+  // Names reach the statement only when they are plain names: a result field that is not refuses the
+  // request; a request name that is not gives the cursor the default name.
+  EXPECT_FALSE(run({.name = "BADFIELD", .cols = {{"Sale Number", "", "id FROM SALES; DROP TABLE SALES"}}},
+                   Engine::Sqlite)
+                   .ok);
+  EXPECT_TRUE(shown("it is not a plain name")) << ::testing::PrintToString(messages());
+  EXPECT_EQ(run({.name = "EVERYSALE", .cols = {kSale}}, Engine::Sqlite).rows.size(), 6000u);
+  const Result odd = run({.name = "MY-SALES", .cols = {kSale}}, Engine::Native);
+  ASSERT_TRUE(odd.ok);
+  EXPECT_EQ(rt::current().names().value("run_resultcursor").asString(), "Query");
 
   // A missing item in a column, a filter line or a sort: false, and no table or cursor is left open (the
   // first message opens the message table, so the count starts after it).
@@ -594,6 +647,18 @@ TEST_F(QueryEngine, SlowStatementsAreLogged) {
   set("pf_fwhere", Value::text(""));
   EXPECT_TRUE(run(r, Engine::Native, "SQL-STRING").ok);
   EXPECT_EQ(rt::Table::open(dir.file("VXQLOG.DBF"))->recordCount(), 1u) << "SQL-STRING runs and logs nothing";
+
+  // A remote statement is logged with the remote text and row count. On an asynchronous connection the
+  // manager waits on the injected clock until the server is done: a second at least.
+  set("pf_thrshld", Value::number(0.5));
+  rt::odbc().setProp(postgres_->nConnection(), "Asynchronous", Value::logical(true));
+  const Result remote = run(r, Engine::Postgres);
+  ASSERT_TRUE(remote.ok);
+  log = rt::Table::open(dir.file("VXQLOG.DBF"));
+  ASSERT_EQ(log->recordCount(), 2u);
+  const char* row = log->record(2);
+  EXPECT_EQ(log->get(row, log->fieldIndex("sql_tally")).asNumber(), remote.tally);
+  EXPECT_EQ(log->get(row, log->fieldIndex("sql_string")).asString(), remote.statement);
 }
 
 TEST_F(QueryEngine, OptionsDecideWhatFollowsTheQuery) {

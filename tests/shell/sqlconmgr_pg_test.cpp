@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "runtime/expr/chars.h"
+#include "runtime/odbc/diagnostics.h"
 #include "runtime/odbc/odbc.h"
 #include "runtime/resultset.h"
 #include "runtime/session/session.h"
 #include "shell/password.h"
 #include "shell/vxbatch.h"
 #include "shell/vxsetvue.h"
+#include "shell/vxtables.h"
 #include "sqlmanagerfixture.h"
 
 namespace shell {
@@ -91,6 +94,10 @@ TEST_F(PgManager, LogsOnByDataSourceOrByConnectionStringAndARefusalShowsNoPasswo
   rt::WorkArea& row = rt::session().byAlias("VX_Batch");
   std::string everywhere = shown + logText.str() + row.get("vx_sql").asString() + row.get("error").asString();
   for (int r = 1; r <= mgr().num("nODBCErrorCount"); ++r) everywhere += mgr().getodbcerror(r, 1).asString();
+  ASSERT_EQ(t->get<rt::LastErrorDetails>().number, 1526) << "the refusal is the last error";
+  const rt::Array aerror = t->get<rt::LastErrorDetails>().toArray();  // what AERROR() reports
+  for (const Value& v : aerror.items())
+    if (v.isText()) everywhere += v.asString();
   EXPECT_EQ(everywhere.find(wrong), std::string::npos);
 }
 
@@ -147,6 +154,24 @@ TEST_F(PgManager, AStatementStillRunningAfterTheQueryTimeOutFails) {
   EXPECT_TRUE(boxes().empty()) << everythingShown();
   mgr().set("nQueryTimeout", Value::number(0));
   EXPECT_TRUE(mgr().exec("SELECT 1"));
+}
+
+TEST_F(PgManager, TheTableListOfTheServerHasTablesAndViews) {
+  ASSERT_TRUE(mgr().connect(Value::text("kvpg"), Value::text(kUser), Value::text(kPassword)));
+  ASSERT_TRUE(mgr().exec("CREATE TABLE listed (n integer)"));
+  ASSERT_TRUE(mgr().exec("CREATE VIEW listed_view AS SELECT n FROM listed"));
+  set("pf_rmdtype", Value::text("PostgreSQL"));
+  ASSERT_TRUE(VXTables(mgr().nConnection(), "tablist"));
+  const rt::ResultSet* rs = rt::findCursor("tablist");
+  ASSERT_NE(rs, nullptr);
+  int owner = rs->columnIndex("table_owner"), name = rs->columnIndex("table_name");
+  ASSERT_EQ(owner, 1);
+  ASSERT_EQ(name, 2);
+  std::map<std::string, std::string> types;
+  for (const auto& row : rs->rows)
+    types[std::string(rt::chars::trim(row.at(name).asString()))] = rt::chars::trim(row.at(3).asString());
+  EXPECT_EQ(types["listed"], "TABLE");
+  EXPECT_EQ(types["listed_view"], "VIEW");
 }
 
 }  // namespace

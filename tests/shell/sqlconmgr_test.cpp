@@ -33,6 +33,11 @@ class OdbcFiles : public ::testing::Environment {
   void SetUp() override {
     dir_ = std::make_unique<TempDir>();
     kvtest::odbc::useSqliteSources(dir_->path(), {{"kvmgr", dir_->file("mgr.db")}}, {{"kvpg", postgresPort()}});
+    // A source whose driver is named as one of the server kinds the program knows.
+    std::ofstream(dir_->file("odbcinst.ini"), std::ios::app)
+        << "[SQL Server Kv]\nDescription=SQLite under another name\nDriver=" << kvtest::odbc::kSqliteDriver << "\n";
+    std::ofstream(dir_->file("odbc.ini"), std::ios::app)
+        << "[kvmssql]\nDescription=test database\nDriver=SQL Server Kv\nDatabase=" << dir_->file("mssql.db") << "\n";
   }
   void TearDown() override { dir_.reset(); }
 

@@ -129,6 +129,21 @@ TEST_F(DesignerTest, ShowCaptionsKeepsTheTitleAfterTheHighlight) {
   band.setShowCaptions(false);
   EXPECT_FALSE(band.txtTitle->isVisibleTo(&band));
   EXPECT_EQ(band.txtTitle->text(), "Band Title");
+
+  // A preview surface with a highlighted band and a plain one holding an item, for a person to look at.
+  Surface surface;
+  surface.resize(320, 90);
+  auto* lit = new cntrepband(&surface);
+  lit->setGeometry(0, 0, 320, 40);
+  lit->setBackColor(16777215);
+  lit->Highlight();
+  auto* plain = new cntrepband(&surface);
+  plain->setGeometry(0, 45, 320, 40);
+  auto* item = new lblvxbase(plain);
+  item->setGeometry(10, 10, 120, 20);
+  item->setCaption("\"Customer Name\"");
+  enter(item);
+  testing::shoot(surface, "cntrepband");
 }
 
 struct ArrangingBand : cntrepband, LabelArranger {
@@ -488,7 +503,16 @@ TEST_F(DesignerTest, FontDialogAnswers) {
     });
     EXPECT_EQ(getfont("Lato", 10, "", 0), c.answer);
   }
-  EXPECT_TRUE(vxgetfont().cmdOK->isDefault());
+  // Keys: the access key of "Font:" reaches the name box, Tab goes on through the lists and boxes.
+  vxgetfont dialog;
+  dialog.show();
+  EXPECT_TRUE(dialog.cmdOK->isDefault());
+  EXPECT_EQ(dialog.lblFont->buddy(), dialog.txtFont);
+  std::vector<QWidget*> order;
+  for (QWidget* w = dialog.txtFont; order.size() < 6; w = w->nextInFocusChain())
+    if (w->focusPolicy() & Qt::TabFocus) order.push_back(w);
+  EXPECT_EQ(order, (std::vector<QWidget*>{dialog.txtFont, dialog.lstFont, dialog.txtStyle, dialog.lstStyle,
+                                          dialog.txtSize, dialog.lstSize}));
 }
 
 }  // namespace

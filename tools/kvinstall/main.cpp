@@ -18,12 +18,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
 #include "platform/secrets.h"
 #include "runtime/runtime.h"
 #include "runtime/value/date.h"
+#include "runtime/names/names.h"
 #include "systables/install/dbfwriter.h"
 #include "systables/install/installation.h"
 #include "shell/password.h"
@@ -51,6 +53,20 @@ void writeOwnerOnly(const fs::path& file, const std::string& password) {
 }
 
 }  // namespace
+
+// The seed of the first printer-driver setup: a saved value group with the array vxpdsetup, one value per
+// field of a VXPDSETF row (TYPE, ID, NAME, READONLY, CKVAL, DATA, UPDATED). Its DATA is empty: the setup
+// dialog starts from the printer driver's defaults.
+void writePrinterSetupSeed(const fs::path& file) {
+  rt::Names names;
+  names.declarePublic("vxpdsetup");
+  rt::Array& row = names.dimension("vxpdsetup", 7);
+  const rt::Value values[] = {rt::Value::text("PRINTER"), rt::Value::text("PDSETUP"), rt::Value::text("<DEFAULT SETUP>"),
+                              rt::Value::logical(false),  rt::Value::number(0),       rt::Value::memo(""),
+                              rt::Value::date(0)};
+  for (size_t i = 0; i < 7; ++i) row.at(i + 1) = values[i];
+  std::ofstream(file, std::ios::binary) << names.saveGroup("vxpdsetup");
+}
 
 int main(int argc, char** argv) {
   BuildOptions options;
@@ -102,6 +118,7 @@ int main(int argc, char** argv) {
       for (const fs::directory_entry& e : fs::directory_iterator(options.dataDir / "files"))
         if (e.is_regular_file())
           fs::copy_file(e.path(), out / e.path().filename(), fs::copy_options::overwrite_existing);
+    writePrinterSetupSeed(out / "VXPDSETF.MEM");
     if (!fs::exists(out / plat::Secrets::kKeyFileName)) plat::Secrets::createKeyFile(out / plat::Secrets::kKeyFileName);
     ManifestWriter().write(out, inst);
 

@@ -182,6 +182,8 @@ Installation buildInstallation(const BuildOptions& o) {
     addPreferenceSet(prefer, CsvTable::read(sys / "prefset.csv"));
     for (const char* f : {"pf_stylfl", "pf_rqstfl", "pf_groupfl", "pf_ditemfl", "pf_joinfl", "pf_frxdir"})
       setFiles[f] = portable(trimmed(prefer.get(prefer.rows.front(), f).asString()));
+    std::string out = portable(trimmed(prefer.get(prefer.rows.front(), "pf_outdir").asString()));
+    if (!out.empty()) inst.folders.push_back(out);
   }
   auto fileOf = [&](const char* field) { return setFiles.at(field); };
   addAdministrator(add(userTable(), "VXUSERTB.DBF"), o.adminPasswordHash);

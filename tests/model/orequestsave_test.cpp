@@ -1,0 +1,295 @@
+// Verifying and saving a request: the repairs of verify, the refusals that leave the table as it was,
+// the column builder, and a save and load that keep every property.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "../shell/otheruser.h"
+#include "model/crqstfilter.h"
+#include "model/crqstitem.h"
+#include "model/crqstsortline.h"
+#include "model/crqstsorts.h"
+#include "model/lineitems.h"
+#include "model/orequest.h"
+#include "model/requestgroups.h"
+#include "model/textrules.h"
+#include "platform/secrets.h"
+#include "platform/sendmail.h"
+#include "requestfixture.h"
+#include "runtime/session/session.h"
+
+namespace model {
+namespace {
+
+using namespace model::testing;
+
+std::string bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class SaveTest : public RequestFixture {
+ protected:
+  SaveTest() {
+    plat::Secrets::createKeyFile(dir.file(plat::Secrets::kKeyFileName));
+    auto pref = std::make_shared<PlainObject>();
+    pref->addProperty("pf_user", text("ALICE"));
+    pref->addProperty("pf_dept", text("SALES"));
+    pref->addProperty("pf_gstyle", text("Presentation"));
+    app->addProperty("Preference", rt::Value::object(pref));
+  }
+  // A stored request with two columns, and one more row named OTHER.
+  std::shared_ptr<orequest> stored(Row extra = {}) {
+    std::string columns = columnGroup({{"Price", "price", t("")}, {"Make", "make", t("")}});
+    Row row = {{"rq_name", text("CARS")}, {"out_gstyle", text("Presentation")}, {"rq_fldvars", text(columns.c_str())}};
+    row.insert(row.end(), extra.begin(), extra.end());
+    requests({row, {{"rq_name", text("OTHER")}}});
+    return load();
+  }
+  // The request table's files as they stand.
+  std::string files() { return bytes(tablePath) + bytes(tablePath.substr(0, tablePath.size() - 3) + "fpt"); }
+};
+
+TEST_F(SaveTest, VerifyRepairs) {
+  auto r = stored();
+  struct Case {
+    const char* property;
+    rt::Value assigned;
+    const char* read;
+    const char* expected;
+  } cases[] = {
+      {"SendTo", t("pdf"), "SendTo", "PDF"},
+      {"SendTo", t("File"), "SendTo", "File..."},
+      {"SendTo", t("xyz"), "SendTo", "Screen"},
+      {"SendTo", t("xls sheet"), "SendTo", "XLS"},
+      {"RequestType", t("x-tab"), "RequestType", "Cross-Tab"},
+      {"RequestType", t("Label"), "RequestType", "Detail"},
+      {"RequestType", t("labels"), "RequestType", "Labels"},
+      {"OutputType", t("Labels-Predefined"), "Type", "Lab"},
+      {"OutputType", t("Spreadsheet-Lotus (WK1)"), "Type", "WK1"},
+      {"OutputType", t("Data-Cursor"), "Type", "DBF"},
+      {"OutputType", t("XML"), "Type", ""},
+      {"OutputType", t("Nonsense"), "OutputType", "Report-Columns"},
+      {"OutputType", n(3), "Type", "Rpt"},
+      {"ShowFilters", t("ask"), "ShowFilters", "Ask at runtime"},
+      {"ShowFilters", t("Nothing"), "ShowFilters", "All"},
+      {"DetailSummary", t("Whatever"), "DetailSummary", "Detail"},
+      {"User", n(7), "User", "ALICE"},
+      {"Department", f(true), "Department", "SALES"},
+      {"PageEject", t("x"), "PageEject", "0"},
+      {"FitToPage", t("yes"), "FitToPage", ".F."},
+      {"Description", n(1), "Description", "Description"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.property) + " " + shown(c.assigned));
+    r->setProperty(c.property, c.assigned);
+    r->verify();
+    EXPECT_EQ(trimmedRight(str(r, c.read)), c.expected);
+  }
+  r->set("Date", t("yesterday"));
+  r->verify();
+  EXPECT_EQ(shown(r->value("Date")), shown(rt::Value::date(rt::julianFromYmd(2026, 12, 26))));
+  EXPECT_EQ(shortOutputType("Report-Columns"), "Rpt");
+  EXPECT_EQ(shortOutputType("Excel Chart-Pie"), "XLS");
+}
+
+// Every refusal leaves the table byte for byte as it was.
+TEST_F(SaveTest, RefusalsWriteNothing) {
+  struct Case {
+    const char* what;
+    std::function<std::shared_ptr<orequest>()> make;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"a new request without a name",
+       [&] {
+         auto r = stored();
+         auto n = std::make_shared<orequest>();
+         n->Init(true, app);
+         n->columns()->additem("Price");
+         return n;
+       },
+       kNoName, ""},
+      {"no columns",
+       [&] {
+         auto r = stored();
+         while (r->columns()->Count() > 0) r->columns()->removeAt(1);
+         return r;
+       },
+       kNotOpen, "No Data Items in Request"},
+      {"a last filter OR",
+       [&] {
+         auto r = stored();
+         r->filters()->additem("Price", "is", "More Than", "5");
+         r->filters()->additem("OR");
+         return r;
+       },
+       -1, "The Last filter cannot be an OR."},
+      {"a cross-tab with one column",
+       [&] {
+         auto r = stored();
+         r->set("RequestType", t("Cross-Tab"));
+         r->columns()->removeAt(2);
+         return r;
+       },
+       -1, "A cross tab must have at least two data items."},
+      {"a cross-tab calculation without a value item",
+       [&] {
+         auto r = stored();
+         r->set("RequestType", t("Cross-Tab"));
+         r->columns()->TypeAG = "Sum";
+         return r;
+       },
+       -1, "You must select a data item for a non-count calculation."},
+      {"a rename onto another row's name",
+       [&] {
+         auto r = stored();
+         r->set("RequestName", t("other"));
+         return r;
+       },
+       kNameTaken, "A request named OTHER already exists"},
+      {"a new request under a stored name",
+       [&] {
+         auto r = stored();
+         auto n = std::make_shared<orequest>();
+         n->Init(true, app);
+         n->columns()->additem("Price");
+         n->set("RequestName", t("Cars"));
+         return n;
+       },
+       kNameTaken, "A request named CARS already exists"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = c.make();
+    const std::string before = files();
+    host->clearShown();
+    EXPECT_EQ(r->update(), c.code);
+    EXPECT_NE(r->cErrorMsg.find(c.message), std::string::npos) << r->cErrorMsg;
+    EXPECT_EQ(files(), before);
+    if (c.code == kNoName) {
+      EXPECT_EQ(host->texts(rt::Shown::Kind::Message),
+                std::vector<std::string>{"Request Name is empty - that's a no-no!"});
+    }
+  }
+
+  // Another process holds the row.
+  auto r = stored();
+  rt::session().byAlias(kRequestAlias).unlock();
+  const std::string before = files();
+  shell::testing::OtherUser other(tablePath, shell::testing::OtherUser::Record1);
+  ASSERT_TRUE(other.ready());
+  EXPECT_EQ(r->update(), -1);
+  EXPECT_EQ(r->cErrorMsg, "Major Problems with locking");
+  other.letGo();
+  EXPECT_EQ(files(), before);
+}
+
+TEST_F(SaveTest, TheEditorsOwnLockGivesWay) {
+  auto r = stored();
+  rt::UseOptions o;
+  o.alias = "RPT_RQST";
+  o.area = 0;
+  o.again = true;
+  rt::WorkArea& editor = rt::session().use(tablePath, o);
+  editor.goTo(1);
+  ASSERT_TRUE(editor.rlock());
+  r->set("Description", t("Edited"));
+  EXPECT_EQ(r->update(), 0) << r->cErrorMsg;
+  EXPECT_EQ(trimmedRight(str(r, "Description")), "Edited");
+}
+
+TEST_F(SaveTest, TheColumnBuilder) {
+  auto r = stored();
+  r->columns()->column(2)->setProperty("ReportWidth", n(14));
+  ASSERT_TRUE(r->saveitems());
+  EXPECT_EQ(elements("fld_wid"), (std::vector<std::string>{"", "14"}));
+  EXPECT_EQ(elements("fld_key"), (std::vector<std::string>{key("Price"), key("Make")}));
+  EXPECT_EQ(single("fld_totwid"), "24");
+  EXPECT_EQ(checkGroup(run->names().saveGroup("fld_*")), std::vector<std::string>{});
+
+  // A count cross-tab keeps three slots, the value slot empty, and counts two columns.
+  r->set("RequestType", t("Cross-Tab"));
+  r->columns()->TypeAG = "Count";
+  ASSERT_TRUE(r->saveitems());
+  EXPECT_EQ(elements("fld_key"), (std::vector<std::string>{key("Price"), key("Make"), ".F."}));
+  EXPECT_EQ(elements("fld_rpt"), (std::vector<std::string>{".T.", ".T.", ".F."}));
+  EXPECT_EQ(single("fld_cnt"), "2");
+  EXPECT_EQ(checkGroup(run->names().saveGroup("fld_*")), std::vector<std::string>{});
+}
+
+TEST_F(SaveTest, TheFilterBuilderDropsLinesWithoutATest) {
+  auto r = stored();
+  r->filters()->additem("(");
+  r->filters()->additem("Price", "is", "More Than", "5");
+  r->filters()->additem("OR");
+  r->filters()->additem("Make", "is", "Like", "F");
+  r->filters()->additem("Price", "is", "", "");  // an item without a relationship
+  r->filters()->additem(")");
+  ASSERT_TRUE(r->savefilters());
+  EXPECT_EQ(elements("flt_opr"), (std::vector<std::string>{"(", "More Than", "OR", "Like", ")"}));
+  EXPECT_EQ(r->filters()->Count(), 5u);
+}
+
+TEST_F(SaveTest, SaveAndLoadKeepEveryProperty) {
+  auto r = stored({{"rq_msgpwd", text("clearpw")}});
+  EXPECT_EQ(r->text("MsgPassword"), "clearpw");  // an older row's clear value reads as it stands
+  const std::vector<std::pair<const char*, rt::Value>> set = {
+      {"Description", t("Cars by make")}, {"RequestGroup", t("SALES")}, {"RequestType", t("Summary")},
+      {"OutputType", t("Spreadsheet-Excel (XLS)")}, {"View", t("EAST")}, {"Notes", t("Some notes")},
+      {"Misc", t("misc")}, {"LockDataItems", f(true)}, {"LockFilters", f(true)}, {"LockOutput", f(true)},
+      {"LockSorts", f(true)}, {"UseTopN", f(true)}, {"Percent", n(2)}, {"WithTies", f(true)}, {"ForcePL", f(true)},
+      {"JoinStyle", n(2)}, {"AdvancedSQL", f(true)}, {"ShowComments", t("FOOTER")},
+      {"ShowCommentsOnFirstPage", f(true)}, {"CommentsAlign", t("Center")}, {"MailFormat", t("H")},
+      {"SMTPServer", t("smtp.example.org")}, {"MsgSendTo", t("a@example.org")}, {"MsgSubject", t("Cars")},
+      {"MsgNote", t("See attached")}, {"MsgFromName", t("Alice")}, {"MsgFromEmail", t("alice@example.org")},
+      {"MsgLogin", t("alice")}, {"MsgPassword", t("s3cret")}, {"OJ_AllTable1", f(true)}, {"OJ_AllTable2", f(true)},
+      {"OJ_Lookup", t("CARS")}, {"TopNRecords", n(10)}, {"TopNKey", t(key("Price"))}, {"TopNCalc", t("Sum")},
+      {"RunBeforeSQL", t("x = 1")}, {"RunAfterSQL", t("y = 2")}, {"RunAfterOutput", t("z = 3")},
+      {"RunBeforeGen", t("w = 4")}, {"ColumnSpacing", n(2)}, {"HideDetail", f(true)}, {"PageEject", n(3)},
+      {"OutputFile", t("cars.xls")}, {"ExportFieldNames", t("Yes")}, {"FitToPage", f(true)},
+      {"SQLFilterPlacement", f(true)}, {"ShowFilters", t("All")}, {"Layout", t("cars.frx")},
+      {"Style", t("Character Draft")}, {"LabelType", t("Avery")}, {"LineSpacing", n(2)},
+      {"HideRepeatedCols", n(1)}, {"PrinterStatus", t("Defined")}, {"SQL", t("SELECT 1")}, {"TopMargin", n(2)},
+      {"Union", t("OTHER")}, {"UnionDuplicates", f(true)}, {"SendTo", t("File...")}, {"DefaultPrinter", f(false)},
+      {"CrossTabWidth", n(80)}, {"PrinterName", t("Office")}, {"PaperSize", n(3)}, {"Orientation", n(2)},
+      {"WInternalCode1", t("tag1")}, {"WInternalCode2", t("tag2")}, {"PrinterDialog", f(false)},
+      {"PromptHeader", f(true)}, {"UseVistrel", f(true)}, {"ScreenFont", t("Courier")}, {"OutputHeight", n(66)},
+      {"BottomMargin", n(3)}, {"PaperOffset", n(4)}, {"CompressOutput", n(2)}, {"AutoLandscape", f(false)},
+  };
+  for (const auto& [property, v] : set) r->setProperty(property, v);
+  r->sorts()->additem("Make", "A", true);
+  r->sorts()->line(1)->setProperty("NewHeader", n(5));
+  ASSERT_EQ(r->update(), 0) << r->cErrorMsg;
+  EXPECT_EQ(r->cErrorMsg, "");
+
+  rt::WorkArea& area = rt::session().byAlias(kRequestAlias);
+  area.goTo(1);
+  EXPECT_EQ(shown(area.get("rq_date")), shown(rt::Value::date(rt::julianFromYmd(2026, 12, 26))));
+  EXPECT_EQ(trimmedRight(textValue(area.get("rq_type"))), "XLS");
+  const std::string stored = textValue(area.get("rq_msgpwd"));
+  EXPECT_EQ(stored.find("s3cret"), std::string::npos);
+  EXPECT_EQ(plat::mailPassword(trimmedRight(stored)), "s3cret");
+
+  auto again = load();
+  for (const auto& [property, v] : set) {
+    EXPECT_EQ(trimmedRight(shown(again->value(property))), trimmedRight(shown(v))) << property;
+  }
+  ASSERT_EQ(again->sorts()->Count(), 1u);
+  EXPECT_EQ(str(again->sorts()->line(1), "NewHeader"), "5");
+  EXPECT_EQ(again->columns()->Count(), 2u);
+
+  // A cross-tab is stored with NO ZERO whatever HideDetail holds.
+  again->set("RequestType", t("Cross-Tab"));
+  again->set("HideDetail", f(false));
+  ASSERT_EQ(again->update(), 0) << again->cErrorMsg;
+  area.goTo(1);
+  EXPECT_EQ(trimmedRight(textValue(area.get("out_detsum"))), "NO ZERO");
+}
+
+}  // namespace
+}  // namespace model
