@@ -146,6 +146,25 @@ TEST_F(MainLoopTest, ThePaperTableIsOpenWheneverThePrinterServicesAreOff) {
   EXPECT_EQ(paperOpen, (std::vector<bool>{false, true}));
 }
 
+TEST_F(MainLoopTest, SpreadsheetOutputsAreOfferedWhenLookedFor) {
+  // Each pass loads the preference set, which says whether to look for the spreadsheet outputs.
+  reloads = 1;
+  std::vector<bool> look{true, false}, offered;
+  t->get<MainLoopServices>().loadPrefs = [&] {
+    t->names().assign("pg_look4excel", Value::logical(look[offered.size()]));
+    return true;
+  };
+  t->get<MainLoopServices>().requestManager = [&] {
+    offered.push_back(t->names().value("vx_excel").asLogical());
+    t->names().assign("vx_done", Value::logical(reloads-- <= 0));
+  };
+  EntryParameters p;
+  p.function = Value::text("REQUEST");
+  p.userId = Value::text("admin");
+  ASSERT_TRUE(vxkelvane(p));
+  EXPECT_EQ(offered, look);
+}
+
 TEST(MainLoop, FailedStepsMakeTheCallFalse) {
   // The preference set's values are the loaded set's, so a case sets them where the set is loaded.
   struct Case {
