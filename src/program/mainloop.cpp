@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "model/preferences.h"
 #include "model/vxapplication.h"
 #include "output/vxexcel.h"
 #include "platform/adminprogram.h"
@@ -48,7 +49,6 @@ std::string rowText(std::string_view field) {
 
 MainLoopServices& services() {
   MainLoopServices& s = rt::current().get<MainLoopServices>();
-  if (!s.loadPrefs) s.loadPrefs = [] { return true; };
   if (!s.cfgchk) s.cfgchk = [] {};
   if (!s.requestManager) s.requestManager = [] { setSetting("vx_done", rt::Value::logical(true), /*makePublic=*/false); };
   if (!s.importExchange)
@@ -116,7 +116,7 @@ bool pass(MainLoopServices& svc) {
     if (!ok) return false;
   }
   // 2, 3. The preference set and the interface words.
-  if (!svc.loadPrefs()) return false;
+  if (!model::load_prefs()) return false;
   vxsetlbl(false);
   // 4. The command row's user and department.
   std::string user(trimAll(rowText("user_id")));
