@@ -272,7 +272,7 @@ void genreport::summcount(int n, int counted) {
     if (hasformat("No group footer", g)) continue;
     box_obj("GFTR-COLUMN", g, 1, pos, single, ncount_width, "COL FOOTER HEAD FOR COUNT");
     checklincnt(g);
-    if (shell::flagSetting("pg_frxtext") || g != groups || groups == 1) {
+    if (shell::flagSetting("pg_frxtext", true) || g != groups || groups == 1) {
       expr_obj("GFTR-COLUMN", g, totalRow, pos, "Item_Count", width, ccount_pict);
       calc_sum(g);
       checklincnt(g);
@@ -283,55 +283,6 @@ void genreport::summcount(int n, int counted) {
   calc_sum(0);
   box_obj("SUMM-COLUMN", 0, totalRow + 1, pos, doubled, ncount_width, "SUM COL 2");
   line1pos_ += width + nspace_width;
-}
-
-void genreport::item_desc(std::string_view band, int level, double row, std::string_view agop, std::string_view key,
-                          std::string_view resultName, double valuePos, double indent) {
-  (void)key;
-  const bool detail = upper(band).rfind("DETL", 0) == 0;
-  const std::string fontBand = detail ? "DETL" : std::string(upper(band).substr(0, 4));
-  const double shift = pixels(std::min(std::max(indent, 0.0), 40.0) * charwidth(detail ? "DETL" : "GHDR"));
-  const double labelPos = shift;
-  valuePos += shift;
-  const std::string colon = detail ? "" : ":";
-  const bool count = same(agop, "Count");
-
-  // The label, bold in the detail band.
-  const std::string plainStyle = cdetl_style;
-  if (detail) cdetl_style = bold_style(cdetl_style);
-  if (count) {
-    text_obj(band, level, row, labelPos, "Count of " + shell::textSetting("lb_count", "records in group") + colon, "L", true);
-  } else {
-    std::string h1(trimAll(textOf(item("rdi_hdr1")))), h2(trimAll(textOf(item("rdi_hdr2"))));
-    std::string prefix = agop.empty() ? std::string() : std::string(agop) + " of ";
-    if (!h1.empty() && h1[0] == '&') {
-      std::string e = h1.substr(1);
-      if (!h2.empty()) e += "+\" \"+" + (h2[0] == '&' ? h2.substr(1) : textLiteral(h2));
-      if (!colon.empty()) e += "+\":\"";
-      if (!prefix.empty()) e = textLiteral(prefix) + "+" + e;
-      expr_obj(std::string(band) + "/" + fontBand, level, row, labelPos, e, -1.0, std::string("NO PICTURE"));
-    } else {
-      std::string label = h1;
-      if (!h2.empty()) label += (label.empty() ? "" : " ") + (h2[0] == '&' ? h2.substr(1) : h2);
-      if (!label.empty()) label += colon;
-      text_obj(band, level, row, labelPos, prefix + label, "L", true);
-    }
-  }
-  if (detail) cdetl_style = plainStyle;
-
-  // The value.
-  if (count) {
-    expr_obj(band, level, row, valuePos, "Item_Count", cols2width(ncount_width, "COUNT"), ccount_pict);
-    return;
-  }
-  const std::string value = valueExpression(std::string(resultName));
-  const std::string type = upper(textOf(item("rdi_fldtyp")));
-  if (type == "L")
-    expr_obj(band, level, row, valuePos, "IIF(" + value + ", [Yes], [No])", -2.0);
-  else if (type == "G")
-    bmp_obj(band, level, row, valuePos, value);
-  else
-    expr_obj(band, level, row, valuePos, value, -2.0);
 }
 
 void genreport::form() {

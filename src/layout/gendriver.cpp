@@ -527,8 +527,5 @@ bool genreport::vxescape() { return shell::vxescape(true, "Abort Report Layout G
 
 bool genreport::lbx_main(const std::string&, const std::string&) { return false; }
 void genreport::oj_setup() {}
-void genreport::grpband(int) {}
-void genreport::grpheader(int) {}
-void genreport::grpfooter(int) {}
 
 }  // namespace layout

@@ -291,7 +291,7 @@ bool genreport::prepfld() {
   // 5. The grand totals.
   double grandRows = nglobftrrows + ncolsumrow, grandHpos = nlinesumhpos;
   int grandCal = -1, grandForm = 0;
-  const bool frxText = shell::flagSetting("pg_frxtext");
+  const bool frxText = shell::flagSetting("pg_frxtext", true);
   if (groups > 1 && !frxText && ngrp_ftrrows[static_cast<size_t>(groups)] > 0) ngrp_ftrrows[static_cast<size_t>(groups)] -= 1;
   rt::Array& options = requestArray("srt_opt", static_cast<size_t>(sorts) + 1, rt::Value::text(""));
   const std::string grandOptions = textOf(options.at(static_cast<size_t>(sorts) + 1));

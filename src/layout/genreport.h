@@ -237,6 +237,15 @@ class genreport {
   // One description line: label and value (the Form layout's pairs in "DETL").
   void item_desc(std::string_view band, int level, double row, std::string_view agop, std::string_view key,
                  std::string_view resultName, double valuePos, double indent = 0);
+  // The calculation rows of a level's footer (the group calculations' writer); answers how many rows.
+  virtual int grpcalcs(int level);
+  // A single line across the printable width at a row of a band.
+  void paperLine(std::string_view band, int level, double row, std::string_view comment);
+  // Whether a level's header and footer get description lines (pg_frxtext, or not the innermost of several).
+  bool describes(int level);
+  // Adds a print-when condition to a record; the condition of a footer line of an inner level.
+  void printWhenOn(rpt::LayoutRecord& record, std::string_view expr);
+  static std::string lineCountCondition(int group);
   // The totals of a totalled column (the column totals' writer).
   virtual void subtotals(int n);
   // The running horizontal position of a detail line from 2, and moving it on by a width.

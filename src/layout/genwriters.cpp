@@ -55,7 +55,7 @@ double genreport::vpos(std::string_view bandArg, int g, double r) {
           R(r - 1, "GFTR");
     if (contains(band, "-LINESUM") || contains(band, "-USERCALCS")) {
       pos += R(nbaseftrrows + ncolsumlblrow + ncolsumrow, "GFTR");
-      if (!shell::flagSetting("pg_frxtext") && g == groups) pos -= R(1, "GFTR");
+      if (!shell::flagSetting("pg_frxtext", true) && g == groups) pos -= R(1, "GFTR");
     }
     if (contains(band, "-USERCALCS")) pos += R(nlinesumrows, "GFTR");
   } else if (startsWith(band, "SUMM")) {
@@ -437,9 +437,10 @@ int genreport::color2rgb(double colour, std::string_view part) { return layout::
 
 // ---- conditions and totals on the last record ----
 
-void genreport::print_when(std::string_view exprArg) {
+void genreport::print_when(std::string_view expr) { printWhenOn(last(), expr); }
+
+void genreport::printWhenOn(rpt::LayoutRecord& r, std::string_view exprArg) {
   std::string expr(trimAll(exprArg));
-  rpt::LayoutRecord& r = last();
   r.supalways = false;
   r.suprpcol = 0;
   r.supvalchng = true;
@@ -459,7 +460,11 @@ void genreport::no_repeat() {
 
 void genreport::checklincnt(int group) {
   if (group <= 1) return;
-  print_when("VXLinCnt" + std::to_string(group) + " > 1 OR m.out_detsum = 'Summary'");
+  print_when(lineCountCondition(group));
+}
+
+std::string genreport::lineCountCondition(int group) {
+  return "VXLinCnt" + std::to_string(group) + " > 1 OR m.out_detsum = 'Summary'";
 }
 
 void genreport::linecounter() {

@@ -64,7 +64,7 @@ class Paper : public RequestFixture {
   }
 
   // The result cursor as the query engine will make it: the columns under their output names.
-  void query(const std::string& columns) {
+  void query(const std::string& columns, const std::string& order = "SALES.sale_date, SALES.sale_id") {
     rt::Session& s = rt::session();
     for (const char* table : {"SALES", "CARS", "MODELS", "MAKES"}) {
       rt::UseOptions o;
@@ -75,8 +75,7 @@ class Paper : public RequestFixture {
     rt::Sql::execute("SELECT " + columns +
                      ", 1 AS Item_Count FROM SALES JOIN CARS ON SALES.car_id = CARS.car_id JOIN MODELS ON "
                      "CARS.model_id = MODELS.model_id JOIN MAKES ON MODELS.make_id = MAKES.make_id WHERE "
-                     "SALES.sale_date BETWEEN {^2024-01-01} AND {^2024-03-31} ORDER BY SALES.sale_date, SALES.sale_id "
-                     "INTO CURSOR Sales_Q1");
+                     "SALES.sale_date BETWEEN {^2024-01-01} AND {^2024-03-31} ORDER BY " + order + " INTO CURSOR Sales_Q1");
     s.select(s.find("Sales_Q1")->number());
   }
 
@@ -131,6 +130,58 @@ TEST_F(Paper, TooWideForPortraitComesOutLandscape) {
   EXPECT_GT(gen.nfrx_width, 80000 - 2500) << "too wide for Letter portrait";
   EXPECT_LE(gen.nfrx_width, gen.npaper_width + 300) << "but it fits the landscape width";
   EXPECT_NEAR(gen.npaper_width, 105000 - 2500, 1e-6);
+}
+
+TEST_F(Paper, FirstQuarterGroupedByMake) {
+  setColumns({{"Sale Number", "sale_id"}, {"Model", "model_name"}, {"Sale Date", "sale_date"},
+              {"Sale Amount", "amount"}, {"", "Item_Count"}});
+  // Sorted and grouped by make, the make itself not a column; its labels shown as a user sets them.
+  columnArray("srt_key", {txt("Make")});
+  columnArray("srt_name", {txt("make_name")});
+  columnArray("srt_grp", {yes()});
+  columnArray("srt_opt", {txt("FORM"), txt("")});
+  columnArray("srt_ord", {txt("")});
+  columnArray("srt_agop", {txt("")});
+  shell::setSetting("srt_cnt", num(1));
+  columnArray("cal_form", {txt("Make"), txt("Show Header Label           "), txt("Show Footer Caption         "),
+                           txt("#Grand Totals#")});
+  columnArray("cal_lines", {num(-1), num(0), num(0), num(-1)});
+  shell::setSetting("cal_formcn", num(4));
+  ASSERT_TRUE(vxfrxgen(target(), "Report-Columns", "", &gen));
+  query("SALES.sale_id, MODELS.model_name, SALES.sale_date, SALES.amount, MAKES.make_name",
+        "MAKES.make_name, SALES.sale_date, SALES.sale_id");
+  rpt::Document doc = rpt::runLayout(rpt::Layout::open(target()));
+  const std::string pdf = out.file("BYMAKE.PDF");
+  rpt::writePdf(doc, pdf);
+  if (const char* keep = std::getenv("KV_SHOTS")) fs::copy_file(pdf, fs::path(keep) / "sales-by-make.pdf", fs::copy_options::overwrite_existing);
+
+  const std::string text = run("pdftotext -layout '" + pdf + "' -");
+  const std::vector<std::string> expected =
+      linesOf(run("/usr/bin/python3 '" KV_TEST_DIR "/scripts/q1sales.py' --by-make '" + copy.file("SAMPLE") + "'"));
+  ASSERT_GT(expected.size(), 3u) << "the dbfread script gave nothing";
+  // One header per make in alphabetical order, under it exactly its sales, then its count.
+  size_t at = 0;
+  std::string make;
+  for (const std::string& line : expected) {
+    if (line.rfind("MAKE\t", 0) == 0) {
+      make = line.substr(5);
+      size_t found = text.find("Make: " + make, at);
+      if (found == std::string::npos) found = text.find(make, at);
+      ASSERT_NE(found, std::string::npos) << "no header for " << make;
+      at = found + make.size();
+    } else if (line.rfind("COUNT\t", 0) == 0) {
+      const std::string count = line.substr(6);
+      size_t found = text.find(count, at);
+      ASSERT_NE(found, std::string::npos) << "no count " << count << " for " << make;
+      // The count stands on the footer line, before the next make's header.
+      EXPECT_EQ(text.find("SA0", at), text.find("SA0", found)) << make;
+      at = found + count.size();
+    } else {
+      size_t found = text.find(line, at);
+      ASSERT_NE(found, std::string::npos) << "sale " << line << " of " << make;
+      at = found + line.size();
+    }
+  }
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ TEST_F(Writers, VposPlacesTheRowsOfEveryBand) {
   EXPECT_NEAR(records()[1].vpos - records()[0].vpos, px(), 1e-6) << "a text sits one pixel below a field";
 
   shell::setSetting("grp_cnt", num(3));
+  shell::setSetting("pg_frxtext", yes(false));
   g.ntothdrrows = 4.2;
   g.ndetl_height = 4000;
   g.ntotftrrows = 8.4;
