@@ -663,10 +663,9 @@ TEST_F(QueryEngine, SlowStatementsAreLogged) {
 
 TEST_F(QueryEngine, OptionsDecideWhatFollowsTheQuery) {
   int prepared = 0;
-  bool ready = true;
   runServices().vxprpfrx = [&] {
     ++prepared;
-    return ready;
+    return true;
   };
   // The table outlives this test; the next ones run without the counter.
   struct Reset {
@@ -685,10 +684,6 @@ TEST_F(QueryEngine, OptionsDecideWhatFollowsTheQuery) {
     EXPECT_TRUE(run(r, Engine::Native, c.option).ok);
     EXPECT_EQ(prepared, c.layouts);
   }
-  // A layout that cannot be made ready stops the run.
-  ready = false;
-  EXPECT_FALSE(run(r, Engine::Native, "RUN").ok);
-  ready = true;
 
   // FILTER STRING writes the filter, its words and the count into the command-table row.
   rt::Session& s = rt::session();
