@@ -5,6 +5,8 @@
 
 #include "query/mailsender.h"
 #include "runtime/error.h"
+#include "runtime/expr/expr.h"
+#include "shell/forms.h"
 #include "runtime/expr/chars.h"
 #include "runtime/host/host.h"
 #include "runtime/index/indexes.h"
@@ -231,6 +233,40 @@ bool VxList::runExport(int format, const std::string& mailTo) {
   }
   if (here > 0) a.goTo(here);
   if (!mailTo.empty()) query::vxsendemail(file, mailTo);
+  return true;
+}
+
+bool VxList::filterlist() {
+  rt::Names& n = rt::current().names();
+  std::string condition;
+  {
+    auto frame = n.pushFrame();
+    const std::string blank(250, ' ');
+    for (auto [name, value] : std::initializer_list<std::pair<const char*, std::string>>{
+             {"edt_fld", blank}, {"edt_savfld", blank}, {"edt_type", "L"}, {"edt_ok", "Cancel"}}) {
+      n.declarePrivate(name);
+      n.assign(name, Value::text(value));
+    }
+    shell::ObjectArgs args{Value::text(" Edit the Only show data items where: ")};
+    if (auto form = shell::makeForm("vxedtexp", "vxformsext", args)) form->showModal();
+    const Value& ok = n.value("edt_ok");
+    const Value& text = n.value("edt_fld");
+    if (ok.isText() && std::string(trimAll(ok.asString())) == "OK" && text.isText()) condition = std::string(trimAll(text.asString()));
+  }
+  rt::WorkArea& a = rt::session().area(area_);
+  if (condition.empty()) {
+    a.setFilter({});
+    return true;
+  }
+  try {
+    auto expr = std::make_shared<rt::Expr>(rt::Expr::compilePure(condition));
+    a.setFilter(rt::Condition{condition, [expr] { return expr->test(); }});
+  } catch (const rt::Error& e) {
+    constexpr const char* kRefused = "This filter cannot be used:";
+    shell::msgsvcverify(kRefused, "OK", "This filter cannot be used: %C1%", "stop.bmp");
+    shell::msgsvc(Value::text(kRefused), Value::text(e.what()));
+    return false;
+  }
   return true;
 }
 

@@ -72,6 +72,12 @@ class VxList {
   // not empty. False when the dialog was cancelled or writing failed (the message says why).
   bool runExport(int format, const std::string& mailTo = {});
 
+  // "Filter...": the expression dialog vxedtexp (class library vxformsext, made by name) edits the
+  // condition in edt_fld; on OK it becomes the list's filter, on Cancel the filter is cleared. The
+  // condition may read fields, literals and operators and call side-effect-free functions only: anything
+  // else is refused with a message and the filter stays as it was. False when refused.
+  bool filterlist();
+
   // "Re-Filter": the caller's plgoagain is set when it is declared; the window closes.
   void refilter();
 

@@ -126,6 +126,10 @@ frmvxlist::frmvxlist(const ListArguments& args, QWidget* parent)
     logic_->refilter();
     closeIfDone();
   });
+  connect(cmdFilter, &QPushButton::clicked, this, [this] {
+    logic_->filterlist();
+    refresh();
+  });
   connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
   lblRecords->setText(QString::fromStdString(logic_->recordsLabel()));
   for (size_t i = 0; i < logic_->widths.size(); ++i)

@@ -11,7 +11,9 @@
 
 #include "../reports/builder.h"
 #include "../shell/tempdir.h"
+#include "runtime/functions.h"
 #include "runtime/host/scriptedhost.h"
+#include "shell/forms.h"
 #include "runtime/index/indexes.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -152,6 +154,48 @@ TEST_F(ResultsList, ReFilterSetsTheCallersFlagOnlyWhenDeclared) {
   list.refilter();
   EXPECT_TRUE(n.value("plgoagain").asLogical());
   EXPECT_TRUE(list.closed);
+}
+
+// A stand-in for the expression dialog: answers with the condition and button the test sets.
+struct ScriptedExpressionDialog : shell::ShellForm {
+  static inline std::string condition, button = "OK";
+  void showModal() override {
+    rt::current().names().assign("edt_fld", Value::text(condition));
+    rt::current().names().assign("edt_ok", Value::text(button));
+  }
+};
+const shell::ClassRegistrar expressionDialog("vxedtexp", "vxformsext", [](shell::ObjectArgs&) -> rt::ObjectRef {
+  return std::make_shared<ScriptedExpressionDialog>();
+});
+
+TEST_F(ResultsList, FilterTakesOnlyPureConditions) {
+  static int effects = 0;
+  effects = 0;
+  rt::functions().add({"KVTEST_EFFECT", 0, 0, [](std::vector<rt::CallArg>&) {
+                         ++effects;
+                         return Value::logical(true);
+                       }});
+  VxList list(args());
+  struct Step {
+    std::string condition, button;
+    bool accepted;
+    std::vector<std::string> rows;
+  };
+  const std::vector<Step> steps = {
+      {"amt > 2 AND UPPER(LEFT(seller_name, 1)) $ 'CD'", "OK", true, {"DELTA", "CHARLIE"}},
+      {"KVTEST_EFFECT() AND amt > 0", "OK", false, {"DELTA", "CHARLIE"}},  // refused: the filter stays
+      {"amt > 3", "Cancel", true, {"DELTA", "CHARLIE", "ALPHA", "BRAVO"}},  // Cancel clears it
+  };
+  for (const auto& s : steps) {
+    ScriptedExpressionDialog::condition = s.condition, ScriptedExpressionDialog::button = s.button;
+    EXPECT_EQ(list.filterlist(), s.accepted) << s.condition;
+    EXPECT_EQ(names(), s.rows) << s.condition;
+    EXPECT_EQ(list.recordsLabel(), "Records: 4");
+  }
+  EXPECT_EQ(effects, 0);
+  auto said = host->texts(rt::Shown::Kind::Message);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("This filter cannot be used"), std::string::npos) << said[0];
 }
 
 TEST_F(ResultsList, SendToWritesEachFormat) {
