@@ -607,6 +607,12 @@ bool orequest::callMethod(std::string_view name, const std::vector<rt::Value>& a
   } else if (isName(name, "logactivity")) {
     logactivity(textArg(args, 0));
     result = b(true);
+  } else if (isName(name, "verifyjoins")) {
+    verifyjoins();
+    result = b(true);
+  } else if (isName(name, "resetjoins")) {
+    resetjoins();
+    result = b(true);
   } else if (isName(name, "updatedatasourcecount")) {
     updatedatasourcecount();
     result = b(true);

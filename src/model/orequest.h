@@ -97,8 +97,14 @@ class orequest : public sitem, public std::enable_shared_from_this<orequest> {
   void getpapersize();
   // One line of the activity log, through the application object.
   void logactivity(std::string_view text) const;
-  // Counts the tables the columns, sorts and detail filters use.
+  // Counts the tables the columns, sorts and detail filters use; a changed count clears the join lines,
+  // otherwise they are recomputed (unless the user's lines are kept).
   void updatedatasourcecount();
+  // Recomputes the join lines through the request's join-path builder, unless ModifiedJoins keeps them;
+  // the editor's change flag ed_change is set only when the lines change.
+  void verifyjoins();
+  // Clears the join lines (ModifiedJoins false) and rebuilds the join_ group.
+  void resetjoins();
   void Destroy();
 
   // The stored ShowFilters as it reads ("Ask at runtime" for "Ask...").

@@ -271,28 +271,4 @@ void orequest::runStatistics() {
   }
 }
 
-// ---- data sources -----------------------------------------------------------------------------------------
-
-void orequest::updatedatasourcecount() {
-  aDataSources.clear();
-  auto add = [&](const rt::ObjectRef& item) {
-    if (!item) return;
-    std::string alias = trimmedRight(textProperty(item, "Alias1"));
-    if (alias.empty()) return;
-    for (const std::string& known : aDataSources)
-      if (sameName(known, alias)) return;
-    aDataSources.push_back(alias);
-  };
-  if (columns_)
-    for (size_t i = 1; i <= columns_->Count(); ++i)
-      if (auto c = columns_->column(i)) add(c->DataItem());
-  if (sorts_)
-    for (const rt::ObjectRef& line : sorts_->lines()) add(objectProperty(line, "DataItem"));
-  if (filters_)
-    for (const rt::ObjectRef& line : filters_->lines())
-      if (auto f = std::dynamic_pointer_cast<crqstfltline>(line)) add(f->dataItem());
-  if (!aDataSources.empty()) DataSourceCount = static_cast<double>(aDataSources.size());
-  if (aDataSources.empty()) aDataSources.assign(1, std::string());
-}
-
 }  // namespace model

@@ -177,6 +177,7 @@ frmvxpdsetup::frmvxpdsetup(std::shared_ptr<PdSetupForm> logic, shell::ObjectArgs
   auto line = [&](const std::string& text, const char* name) {
     auto* l = new QLineEdit(qs(text), this);
     l->setObjectName(name);
+    l->setMinimumWidth(220);
     return l;
   };
   const auto& a = f_->data.attributes;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "model/preferences.h"
 #include "model/vxapplication.h"
 #include "platform/adminprogram.h"
 #include "runtime/error.h"
@@ -47,7 +48,6 @@ std::string rowText(std::string_view field) {
 
 MainLoopServices& services() {
   MainLoopServices& s = rt::current().get<MainLoopServices>();
-  if (!s.loadPrefs) s.loadPrefs = [] { return true; };
   if (!s.cfgchk) s.cfgchk = [] {};
   if (!s.requestManager) s.requestManager = [] { setSetting("vx_done", rt::Value::logical(true), /*makePublic=*/false); };
   if (!s.importExchange)
@@ -115,7 +115,7 @@ bool pass(MainLoopServices& svc) {
     if (!ok) return false;
   }
   // 2, 3. The preference set and the interface words.
-  if (!svc.loadPrefs()) return false;
+  if (!model::load_prefs()) return false;
   vxsetlbl(false);
   // 4. The command row's user and department.
   std::string user(trimAll(rowText("user_id")));

@@ -12,8 +12,6 @@ namespace program {
 // The parts the loop hands work to. Each has a stand-in until the part itself is built; tests replace
 // them to see what the loop does.
 struct MainLoopServices {
-  // Loads the chosen preference set into the pf_ values; false when it cannot.
-  std::function<bool()> loadPrefs;
   // Sets the feature switches again.
   std::function<void()> cfgchk;
   // The request manager: works through the command table's rows; leaves vx_done false to ask for a reload.

@@ -949,6 +949,29 @@ void setTagPageReader(TagPageReader reader) { tagPageReader() = std::move(reader
 
 std::string literalText(const std::string& expr) {
   std::string t = trim(expr);
+  // Quoted pieces ("...", '...' or [...]) joined with "+".
+  std::string joined;
+  size_t i = 0, pieces = 0;
+  bool whole = !t.empty();
+  while (whole && i < t.size()) {
+    char open = t[i], close = open == '[' ? ']' : open;
+    size_t end = open == '"' || open == '\'' || open == '[' ? t.find(close, i + 1) : std::string::npos;
+    if (end == std::string::npos) {
+      whole = false;
+      break;
+    }
+    joined += t.substr(i + 1, end - i - 1);
+    ++pieces;
+    i = end + 1;
+    while (i < t.size() && t[i] == ' ') ++i;
+    if (i < t.size()) {
+      if (t[i] != '+') whole = false;
+      ++i;
+      while (i < t.size() && t[i] == ' ') ++i;
+      if (i >= t.size()) whole = false;
+    }
+  }
+  if (whole && pieces > 0) return joined;
   if (t.size() >= 2 && ((t.front() == '"' && t.back() == '"') || (t.front() == '\'' && t.back() == '\'')))
     return t.substr(1, t.size() - 2);
   return t;

@@ -51,7 +51,8 @@ struct RunOptions {
 // a layout without the records of the platform asked for, or without a detail band, is an error too.
 Document runLayout(const Layout& layout, const RunOptions& options = {});
 
-// Text objects hold their text as a literal in double quotes; the text without them.
+// Text objects hold their text as a literal ("...", '...' or [...], or such pieces joined with "+"); the
+// text without the delimiters. Anything else comes back as it stands.
 std::string literalText(const std::string& expr);
 
 }  // namespace rpt

@@ -11,6 +11,7 @@
 #include "shell/msgsvc.h"
 #include "shell/netuse.h"
 #include "shell/newobj.h"
+#include "shell/shellprocs.h"
 #include "shell/status.h"
 #include "shell/text.h"
 #include "shell/values.h"
@@ -149,6 +150,9 @@ void vxgetout() {
   rt::Session& s = rt::session();
   if (run.get<PrivateSet>().privateSession == 0) {
     if (flagSetting("vx_restview")) {
+      // The program's own work areas close first, as a restore from a saved view would close them; the
+      // caller's tables then go back on their records.
+      CloseData();
       vxrestvu(snap.used);
       if (rt::WorkArea* f = s.find("VX_Filters")) s.close(f->number());
     } else {

@@ -352,6 +352,15 @@ void msgsvcverify(std::string_view key, std::string_view function, std::string_v
   s.select(former);
 }
 
+std::string messageText(std::string_view key) {
+  rt::Session& s = rt::session();
+  int former = s.selected();
+  std::string text;
+  if (rt::WorkArea* table = messageTable(); table && findRow(*table, key)) text = rowText(*table);
+  s.select(former);
+  return text;
+}
+
 void NoConfig(std::string_view event) { (void)event; }
 
 void hook(std::string_view event) {

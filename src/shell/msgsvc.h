@@ -24,6 +24,10 @@ rt::Value vxmsgsvc(const rt::Value& key = {}, const rt::Value& values = {}, cons
 void msgsvcverify(std::string_view key, std::string_view function, std::string_view text,
                   std::string_view icon = {});
 
+// The text of the message row of `key` in the interface language, without showing it; empty when the
+// table has no such row (or cannot be opened).
+std::string messageText(std::string_view key);
+
 // The configuration program to use for the current command row, tested with "EXISTENCE CHECK":
 // "NoConfig" when there is none or when it fails that test.
 std::string LoadConfig();

@@ -10,6 +10,8 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -395,6 +397,27 @@ int QtHost::textWidth(std::string_view text, const rt::Font& font) {
 }
 
 int QtHost::lineHeight(const rt::Font& font) { return QFontMetrics(qfont(font)).height(); }
+
+int QtHost::maxCharWidth(const rt::Font& font) { return QFontMetrics(qfont(font)).maxWidth(); }
+
+bool QtHost::fontOffered(std::string_view face, double size) {
+  QString wanted = q(std::string(face)).trimmed();
+  for (const QString& family : QFontDatabase::families()) {
+    if (family.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+    if (QFontDatabase::isSmoothlyScalable(family) || QFontDatabase::isScalable(family)) return true;
+    return QFontDatabase::pointSizes(family).contains(static_cast<int>(size));
+  }
+  // Families with the metrics of the common Windows faces.
+  static const std::pair<const char*, const char*> compatible[] = {
+      {"arial", "liberation sans"},       {"arial", "arimo"},
+      {"courier new", "liberation mono"}, {"courier new", "cousine"},
+      {"times new roman", "liberation serif"}, {"times new roman", "tinos"},
+  };
+  QString matched = QFontInfo(QFont(wanted)).family().toLower();
+  for (const auto& [from, to] : compatible)
+    if (wanted.toLower() == from && matched == to) return true;
+  return false;
+}
 
 bool QtHost::openDocument(const std::string& pathOrUrl) {
   QString target = q(pathOrUrl);

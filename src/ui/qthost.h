@@ -52,6 +52,10 @@ class QtHost : public QObject, public rt::Host {
   int averageCharWidth(const rt::Font& font) override;
   int textWidth(std::string_view text, const rt::Font& font) override;
   int lineHeight(const rt::Font& font) override;
+  int maxCharWidth(const rt::Font& font) override;
+  // A face is offered when the font database has it (scalable, or at that size) or when fontconfig maps it
+  // to a family with the same metrics (Liberation Sans for Arial, ...).
+  bool fontOffered(std::string_view face, double size) override;
   bool openDocument(const std::string& pathOrUrl) override;
   // Qt's printer dialog on a printer set up from the request; printing to a file is not offered.
   std::optional<rt::PrinterSetup> printerDialog(const rt::PrinterDialogRequest& request) override;

@@ -384,7 +384,6 @@ TEST_F(RequestTest, PageBudget) {
 }
 
 TEST_F(RequestTest, TheActivityLogIsWrittenOnlyWhileItExists) {
-  WorkingFolder here(dir.path());
   requests({{{"rq_name", text("LOGGED")}}});
   load();
   EXPECT_FALSE(std::filesystem::exists(dir.file("VXLOG.LOG")));

@@ -34,7 +34,7 @@ std::string bytes(const std::string& path) {
 
 class SaveTest : public RequestFixture {
  protected:
-  SaveTest() : here(dir.path()) {
+  SaveTest() {
     plat::Secrets::createKeyFile(dir.file(plat::Secrets::kKeyFileName));
     auto pref = std::make_shared<PlainObject>();
     pref->addProperty("pf_user", text("ALICE"));
@@ -52,8 +52,6 @@ class SaveTest : public RequestFixture {
   }
   // The request table's files as they stand.
   std::string files() { return bytes(tablePath) + bytes(tablePath.substr(0, tablePath.size() - 3) + "fpt"); }
-
-  WorkingFolder here;
 };
 
 TEST_F(SaveTest, VerifyRepairs) {

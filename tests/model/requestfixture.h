@@ -45,7 +45,7 @@ inline std::string columnGroup(const std::vector<std::tuple<const char*, const c
 
 class RequestFixture : public ::testing::Test {
  protected:
-  RequestFixture() {
+  RequestFixture() : working(dir.path()) {
     run->setHost(host);
     run.nowMillis() = int64_t{rt::julianFromYmd(2026, 12, 26)} * rt::kMillisPerDay + 3600000;
     app->Init("", true);
@@ -88,6 +88,7 @@ class RequestFixture : public ::testing::Test {
   }
 
   TempDir dir;
+  WorkingFolder working;  // CHECK.TXT and VXLOG.LOG live here
   rt::TestRuntime run;
   std::shared_ptr<rt::ScriptedHost> host = std::make_shared<rt::ScriptedHost>();
   std::shared_ptr<vxapplication> app = std::make_shared<vxapplication>();

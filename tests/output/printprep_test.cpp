@@ -543,6 +543,12 @@ TEST_F(Printing, TheWindows) {
   if (const char* shot = std::getenv("KV_SCREENSHOTS")) {
     w.show();
     w.grab().save(QString(shot) + "/print-settings.png");
+    auto f = std::make_shared<PdSetupForm>();
+    f->name = "LASER", f->description = "Laser 4", f->devices = {"LPT1", "Office queue"}, f->device = "LPT1";
+    f->data.attributes = attrs("Laser 4", 1, 1, "YYYNN", 0, 0, 1);
+    frmvxpdsetup setupWindow(f, none);
+    setupWindow.show();
+    setupWindow.grab().save(QString(shot) + "/printer-setup.png");
   }
   // Another printer: its attributes decide (A4 raised, sizes 1 to 4).
   list->setCurrentIndex(list->findText("Postscript Laser"));

@@ -36,10 +36,6 @@ class MainLoopTest : public ::testing::Test {
     rt::scriptState().programPath = {std::string(KV_SOURCE_DIR) + "/tests/shell/fixtures/config"};
     // The parts the loop hands work to record what they were asked.
     auto& svc = t->get<MainLoopServices>();
-    svc.loadPrefs = [this] {
-      steps.push_back("prefs");
-      return true;
-    };
     svc.requestManager = [this] {
       steps.push_back("reqmgr");
       bool again = reloads-- > 0;
@@ -91,12 +87,12 @@ TEST_F(MainLoopTest, HooksStepsAndResultPerAction) {
     std::string hooks, steps;
     bool result;
   } cases[] = {
-      {"request manager", "REQUEST", "", "", "EXISTENCE CHECK;STARTUP;AFTER USER LOGIN;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;",
-       "prefs;reqmgr;", true},
-      {"update", "UPDATE", "", "", "EXISTENCE CHECK;STARTUP;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;",
-       "prefs;admin:VERIFY;", true},
+      {"request manager", "REQUEST", "", "", "EXISTENCE CHECK;STARTUP;AFTER USER LOGIN;PREFERENCE FILE SETUP;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;",
+       "reqmgr;", true},
+      {"update", "UPDATE", "", "", "EXISTENCE CHECK;STARTUP;PREFERENCE FILE SETUP;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;",
+       "admin:VERIFY;", true},
       {"import", "IMPORT", "Sales", "cars.vxx",
-       "EXISTENCE CHECK;STARTUP;AFTER USER LOGIN;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;", "prefs;import:cars.vxx:;", true},
+       "EXISTENCE CHECK;STARTUP;AFTER USER LOGIN;PREFERENCE FILE SETUP;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;", "import:cars.vxx:;", true},
       {"invalid", "REPORT", "", "", "", "", false},
   };
   for (const auto& c : cases) {
@@ -122,8 +118,8 @@ TEST_F(MainLoopTest, TheRequestManagerAsksForAReload) {
   p.function = Value::text("REQUEST");
   p.config = Value::text("VXCONFIG");
   ASSERT_TRUE(vxkelvane(p));
-  EXPECT_EQ(steps_(), "prefs;reqmgr;prefs;reqmgr;");
-  EXPECT_EQ(trace(), "EXISTENCE CHECK;STARTUP;AFTER USER LOGIN;GLOBAL SETUP;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;");
+  EXPECT_EQ(steps_(), "reqmgr;reqmgr;");
+  EXPECT_EQ(trace(), "EXISTENCE CHECK;STARTUP;AFTER USER LOGIN;PREFERENCE FILE SETUP;GLOBAL SETUP;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;");
   auto waits = host->texts(rt::Shown::Kind::Wait);
   bool shown = false;
   for (const auto& s : host->shown()) shown |= s.text == "Re-loading the Report Set";
@@ -146,29 +142,34 @@ TEST_F(MainLoopTest, ThePaperTableIsOpenWheneverThePrinterServicesAreOff) {
   EXPECT_EQ(paperOpen, (std::vector<bool>{false, true}));
 }
 
+// Changes one row of a closed table of the installation: the first, or a new one.
+void changeRow(const std::string& file, const std::vector<std::pair<std::string, Value>>& values, bool append = false) {
+  rt::Session& s = rt::session();
+  int former = s.selected();
+  rt::UseOptions o;
+  o.area = 0;
+  rt::WorkArea& a = s.use(file, o);
+  if (append) a.appendBlank();
+  else a.goTop();
+  for (const auto& [name, v] : values) a.replace(name, v);
+  s.close(a.number());
+  s.select(former);
+}
+
 TEST(MainLoop, FailedStepsMakeTheCallFalse) {
-  // The preference set's values are the loaded set's, so a case sets them where the set is loaded.
   struct Case {
     const char* name;
     const char* function;
-    std::function<bool(rt::Runtime&)> loadPrefs;  // nullptr: the set does not load
+    const char* user;
+    std::vector<std::pair<std::string, Value>> setRow;  // changes to the report set
     bool noMessageTable;
-    std::string steps;
   } cases[] = {
-      {"server switch in the preference set", "REQUEST",
-       [](rt::Runtime& r) {
-         r.names().assign("pf_svon", Value::logical(true));
-         return true;
-       },
-       false, "prefs;"},
-      {"utilities without the right", "UTILITIES",
-       [](rt::Runtime& r) {
-         r.names().assign("pf_utility", Value::logical(false));
-         return true;
-       },
-       false, "prefs;"},
-      {"preference set not loaded", "REQUEST", nullptr, false, "prefs;"},
-      {"message table missing", "REQUEST", [](rt::Runtime&) { return true; }, true, ""},
+      {"server switch in the preference set", "REQUEST", "admin", {{"pf_svon", Value::logical(true)}}, false},
+      // A user who is no administrator has no utilities, whatever the set says.
+      {"utilities without the right", "UTILITIES", "ann", {{"pf_utility", Value::logical(true)}}, false},
+      // Nobody replaces the missing layout folder.
+      {"preference set not loaded", "REQUEST", "admin", {{"pf_frxdir", Value::text("NOSUCHDIR/")}}, false},
+      {"message table missing", "REQUEST", "admin", {}, true},
   };
   for (const auto& c : cases) {
     shell::testing::TempDir dir;
@@ -177,16 +178,22 @@ TEST(MainLoop, FailedStepsMakeTheCallFalse) {
     if (c.noMessageTable) std::filesystem::remove(dir.file("DBFS/VXMSGSVC.DBF"));
     rt::TestRuntime t;
     t->setHost(std::make_shared<rt::ScriptedHost>());
+    if (!c.setRow.empty()) changeRow(dir.file("VXPREFER.DBF"), c.setRow);
+    changeRow(dir.file("VXUSERTB.DBF"),
+              {{"lg_userid", Value::text("ANN")}, {"lg_design", Value::logical(true)}, {"lg_admin", Value::logical(false)}},
+              /*append=*/true);
     std::string steps;
-    t->get<MainLoopServices>().loadPrefs = [&] {
-      steps += "prefs;";
-      return c.loadPrefs && c.loadPrefs(*t);
+    auto& svc = t->get<MainLoopServices>();
+    svc.requestManager = [&] { steps += "reqmgr;"; };
+    svc.adminProgram = [&](std::string_view) {
+      steps += "admin;";
+      return true;
     };
     EntryParameters p;
-    p.userId = Value::text("admin");  // logged on by id (trusted logon)
+    p.userId = Value::text(c.user);  // logged on by id (trusted logon)
     p.function = Value::text(c.function);
     EXPECT_FALSE(vxkelvane(p)) << c.name;
-    EXPECT_EQ(steps, c.steps) << c.name;
+    EXPECT_EQ(steps, "") << c.name << ": nothing is handed work";
   }
 }
 
@@ -338,23 +345,21 @@ TEST_F(MainLoopTest, TheRemoteConnectionOfExternalAndKelvaneSets) {
     b.replace("user_id", Value::text("admin"));  // logged on by id (trusted logon)
     b.replace("config", Value::text("VXREMOTE"));
     b.replace("conhandle", Value::number(c.conhandle));
+    // The report set's remote data; a "Kelvane" set's own connection is opened by the set's loader.
+    const bool own = std::string(c.type) == "Kelvane";
+    changeRow(dir.file("VXPREFER.DBF"), {{"pf_rmon", Value::logical(true)},
+                                         {"pf_rmctype", Value::text(c.type)},
+                                         {"pf_rmdtype", Value::text("SQLite")},
+                                         {"pf_usestr", Value::logical(own)},
+                                         {"pf_connstr", Value::text(own ? remote : "")}});
     auto& svc = t->get<MainLoopServices>();
-    svc.loadPrefs = [&] {
-      for (auto [name, v] : {std::pair{"pf_rmon", Value::logical(true)}, std::pair{"pf_rmctype", Value::text(c.type)},
-                             std::pair{"pf_rmdtype", Value::text("SQLite")}}) {
-        if (!t->names().exists(name)) t->names().declarePublic(name);
-        t->names().assign(name, v);
-      }
-      return true;
-    };
     int seen = -2;
     bool external = false;
     svc.requestManager = [&] {
       shell::vxsqlconmgr* mgr = shell::sqlManager();
       ASSERT_NE(mgr, nullptr);
-      // A "Kelvane" set's own connection, as the preference-set loader opens it.
-      if (std::string(c.type) == "Kelvane") {
-        ASSERT_TRUE(mgr->connect({}, {}, {}, Value::text(remote)));
+      if (own) {
+        EXPECT_GT(mgr->nConnection(), 0) << "the set's loader connected";
       }
       seen = c.seen < 0 ? -1 : mgr->nConnection();
       external = mgr->flag("lExternalConnection");

@@ -140,7 +140,7 @@ TEST_F(StartupTest, StepsAndHooksRunInTheirOrderAndLaterDefaultsOverrideTheStart
 
 TEST_F(StartupTest, TheEntryCallRunsTheStartupThenTheMainLoopToTheShutDown) {
   ASSERT_TRUE(vxkelvane(entry)) << shownText();
-  EXPECT_EQ(trace(), "EXISTENCE CHECK;STARTUP;AFTER USER LOGIN;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;");
+  EXPECT_EQ(trace(), "EXISTENCE CHECK;STARTUP;AFTER USER LOGIN;PREFERENCE FILE SETUP;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;");
   EXPECT_FALSE(t->names().exists("pg_config"));  // the program's values end with the call
 }
 

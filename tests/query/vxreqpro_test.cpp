@@ -19,6 +19,7 @@
 #include "runtime/expr/chars.h"
 #include "runtime/functions.h"
 #include "runtime/index/indexes.h"
+#include "runtime/odbc/odbc.h"
 #include "runtime/table/dbf.h"
 #include "shell/sqlconmgr.h"
 
@@ -647,9 +648,10 @@ TEST_F(QueryEngine, SlowStatementsAreLogged) {
   EXPECT_TRUE(run(r, Engine::Native, "SQL-STRING").ok);
   EXPECT_EQ(rt::Table::open(dir.file("VXQLOG.DBF"))->recordCount(), 1u) << "SQL-STRING runs and logs nothing";
 
-  // A remote statement is logged with the remote text and row count (a threshold below zero logs every
-  // statement: the remote engine takes no time on the injected clock).
-  set("pf_thrshld", Value::number(-1));
+  // A remote statement is logged with the remote text and row count. On an asynchronous connection the
+  // manager waits on the injected clock until the server is done: a second at least.
+  set("pf_thrshld", Value::number(0.5));
+  rt::odbc().setProp(postgres_->nConnection(), "Asynchronous", Value::logical(true));
   const Result remote = run(r, Engine::Postgres);
   ASSERT_TRUE(remote.ok);
   log = rt::Table::open(dir.file("VXQLOG.DBF"));

@@ -248,6 +248,14 @@ class Host {
   virtual int averageCharWidth(const Font& font) = 0;
   virtual int textWidth(std::string_view text, const Font& font) = 0;
   virtual int lineHeight(const Font& font) = 0;
+  // The width of the font's widest character, in pixels.
+  virtual int maxCharWidth(const Font& font) { return textWidth("W", font); }
+  // Whether the face is offered at that size (a missing face, or a fixed-size face at another size, is
+  // not).
+  virtual bool fontOffered(std::string_view face, double size) {
+    (void)face, (void)size;
+    return true;
+  }
 
   // Opens a file or an address with the program the desktop associates with it; false when none could.
   virtual bool openDocument(const std::string& pathOrUrl) = 0;

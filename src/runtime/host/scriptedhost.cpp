@@ -339,8 +339,26 @@ int fixedTableTextWidth(std::string_view utf8, const Font& font) {
 
 int fixedTableLineHeight(const Font& font) { return std::max(1, toPixels(1150, font)); }
 
+int fixedTableMaxCharWidth(const Font& font) {
+  int widest = 0;
+  for (char32_t c = 32; c <= 126; ++c) widest = std::max(widest, emUnits(c, font));
+  return toPixels(widest, font);
+}
+bool fixedTableOffers(std::string_view face, double size) {
+  std::string f = upper(std::string(face));
+  while (!f.empty() && f.back() == ' ') f.pop_back();
+  while (!f.empty() && f.front() == ' ') f.erase(f.begin());
+  bool whole = size == std::floor(size);
+  if (f == "MS SANS SERIF") return size == 10 || size == 12;
+  for (const char* scalable : {"ARIAL", "COURIER NEW", "TIMES NEW ROMAN", "LUCIDA CONSOLE"})
+    if (f == scalable) return whole && size >= 4;
+  return false;
+}
+
 int ScriptedHost::averageCharWidth(const Font& font) { return fixedTableAverageCharWidth(font); }
 int ScriptedHost::textWidth(std::string_view text, const Font& font) { return fixedTableTextWidth(text, font); }
 int ScriptedHost::lineHeight(const Font& font) { return fixedTableLineHeight(font); }
+int ScriptedHost::maxCharWidth(const Font& font) { return fixedTableMaxCharWidth(font); }
+bool ScriptedHost::fontOffered(std::string_view face, double size) { return fixedTableOffers(face, size); }
 
 }  // namespace rt

@@ -103,6 +103,8 @@ class ScriptedHost : public Host {
   int averageCharWidth(const Font& font) override;
   int textWidth(std::string_view text, const Font& font) override;
   int lineHeight(const Font& font) override;
+  int maxCharWidth(const Font& font) override;
+  bool fontOffered(std::string_view face, double size) override;
   bool openDocument(const std::string& pathOrUrl) override;
   // Without an answer queued, the printer dialog is cancelled, as file dialogs are.
   std::optional<PrinterSetup> printerDialog(const PrinterDialogRequest& request) override;
@@ -131,5 +133,9 @@ class ScriptedHost : public Host {
 int fixedTableAverageCharWidth(const Font& font);
 int fixedTableTextWidth(std::string_view utf8, const Font& font);
 int fixedTableLineHeight(const Font& font);
+int fixedTableMaxCharWidth(const Font& font);
+// The faces of the table: Arial, Courier New, Times New Roman and Lucida Console at every whole size from 4
+// points, and MS Sans Serif only at 10 and 12 points; any other face is missing.
+bool fixedTableOffers(std::string_view face, double size);
 
 }  // namespace rt

@@ -141,6 +141,7 @@ std::pair<std::string, std::string> writeTemplate(const fs::path& root, const Te
 }  // namespace
 
 void DbfWriter::write(const fs::path& root, const Installation& inst) {
+  for (const std::string& folder : inst.folders) fs::create_directories(root / folder);
   std::vector<std::pair<std::string, std::string>> templateBytes;
   for (const TemplateFile& t : inst.templates) templateBytes.push_back(writeTemplate(root, t));
   const TableData* sysobj = inst.find("VXSYSOBJ");

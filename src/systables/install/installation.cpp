@@ -94,6 +94,9 @@ void addDataItems(TableData& t, const CsvTable& csv) {
     t.set(r, "rdi_srtwid", t.get(r, "rdi_rptwid"));
     t.set(r, "rdi_xtaxis", Value::logical(type == "C" || type == "D" || type == "L"));
     t.set(r, "rdi_xtcalc", Value::logical(type == "N"));
+    // What a generated layout prints: the result field, headings aligned as the values are.
+    if (trimmed(t.get(r, "rdi_frxexp").asString()).empty()) t.set(r, "rdi_frxexp", Value::memo(trimmed(text(t, r, "rdi_fldnam"))));
+    if (trimmed(text(t, r, "rdi_hdjust")).empty()) t.set(r, "rdi_hdjust", Value::text(type == "N" ? "R" : "L"));
     // Flags are lines, each ended by a carriage return and line feed.
     if (std::string flags = t.get(r, "ivc_misc1").asString(); !flags.empty() && !flags.ends_with("\r\n"))
       t.set(r, "ivc_misc1", Value::memo(flags + "\r\n"));
@@ -179,6 +182,8 @@ Installation buildInstallation(const BuildOptions& o) {
     addPreferenceSet(prefer, CsvTable::read(sys / "prefset.csv"));
     for (const char* f : {"pf_stylfl", "pf_rqstfl", "pf_groupfl", "pf_ditemfl", "pf_joinfl", "pf_frxdir"})
       setFiles[f] = portable(trimmed(prefer.get(prefer.rows.front(), f).asString()));
+    std::string out = portable(trimmed(prefer.get(prefer.rows.front(), "pf_outdir").asString()));
+    if (!out.empty()) inst.folders.push_back(out);
   }
   auto fileOf = [&](const char* field) { return setFiles.at(field); };
   addAdministrator(add(userTable(), "VXUSERTB.DBF"), o.adminPasswordHash);

@@ -33,6 +33,8 @@ struct Installation {
     bool memo;
   };
   std::vector<TemplateRow> templateRows;
+  // Folders the report set names that start empty (its output folder), relative to the installation.
+  std::vector<std::string> folders;
 
   // The table open under this alias in a running program (case-insensitive); throws when there is none.
   TableData& table(std::string_view alias);

@@ -1,0 +1,55 @@
+#pragma once
+// Small readers shared by the generator's files: values of the current data item and of the request's
+// arrays as text, number or flag, and the request arrays brought to a length.
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "runtime/runtime.h"
+#include "shell/text.h"
+
+namespace layout::gen {
+
+inline std::string textOf(const rt::Value& v) {
+  return v.isText() ? std::string(shell::text::trimRight(v.asString())) : std::string();
+}
+// A number; a text holding one counts as that number (custom calculations stored as text).
+inline double numberOf(const rt::Value& v) {
+  if (v.isNumeric() && !v.isNull()) return v.asNumber();
+  if (v.isText()) return std::atof(std::string(shell::text::trimAll(v.asString())).c_str());
+  return 0;
+}
+inline bool flagOf(const rt::Value& v) { return v.type() == rt::Type::Logical && v.asLogical(); }
+inline bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+inline bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+// Equal when trimmed, in any case.
+inline bool same(std::string_view a, std::string_view b) {
+  return shell::text::upper(shell::text::trimAll(a)) == shell::text::upper(shell::text::trimAll(b));
+}
+// Holds the part, in any case.
+inline bool holds(std::string_view text, std::string_view part) {
+  return shell::text::upper(text).find(shell::text::upper(part)) != std::string::npos;
+}
+
+// A request array of at least `n` elements: created (private) when missing, extended with `fill`.
+inline rt::Array& requestArray(std::string_view name, size_t n, const rt::Value& fill) {
+  rt::Names& names = rt::current().names();
+  rt::Variable* v = names.find(name);
+  if (!v || !v->isArray()) {
+    if (!v) names.declarePrivate(name);
+    rt::Array& a = names.dimension(name, std::max<size_t>(n, 1));
+    a.fill(fill);
+    return a;
+  }
+  rt::Array& a = *v->array;
+  if (a.size() < n) {
+    size_t old = a.size();
+    a.redimension(n, 0);
+    for (size_t i = old + 1; i <= n; ++i) a.at(i) = fill;
+  }
+  return a;
+}
+
+}  // namespace layout::gen

@@ -1,0 +1,207 @@
+#pragma once
+// A small generator fixture: a fresh run time with the scripted host (fixed font table), a generator with
+// its constants and band fonts set, and the data item table Rpt_Ditem as a cursor of the real structure,
+// to which a test adds the items it needs.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../shell/tempdir.h"
+#include "layout/genreport.h"
+#include "platform/printers.h"
+#include "reports/layout.h"
+#include "runtime/host/scriptedhost.h"
+#include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "shell/values.h"
+#include "systables/tabledef.h"
+
+namespace layout::testing {
+
+using ItemRow = std::vector<std::pair<std::string, rt::Value>>;
+
+inline rt::Value txt(std::string s) { return rt::Value::text(std::move(s)); }
+inline rt::Value num(double n) { return rt::Value::number(n); }
+inline rt::Value yes(bool b = true) { return rt::Value::logical(b); }
+
+// Sets every band font to one face and size (the description too).
+inline void setFonts(genreport& g, const std::string& face, double size, const std::string& style = "") {
+  g.ctitl_face = g.cphdr_face = g.cghdr_face = g.cdetl_face = g.cgftr_face = g.csumm_face = g.cdesc_face = face;
+  g.ntitl_size = g.nphdr_size = g.nghdr_size = g.ndetl_size = g.ngftr_size = g.nsumm_size = g.ndesc_size = size;
+  g.ctitl_style = g.cphdr_style = g.cghdr_style = g.cdetl_style = g.cgftr_style = g.csumm_style = g.cdesc_style = style;
+}
+
+inline std::vector<rt::FieldDef> fieldsOf(const systables::TableDef& def) {
+  std::vector<rt::FieldDef> fields;
+  for (const systables::FieldDef& f : def.fields) {
+    rt::FieldDef d;
+    d.name = std::string(f.name);
+    d.type = f.type;
+    d.width = f.width;
+    d.decimals = f.decimals;
+    fields.push_back(d);
+  }
+  return fields;
+}
+
+class GenFixture : public ::testing::Test {
+ public:
+  GenFixture() {
+    host = std::make_shared<rt::ScriptedHost>();
+    t->setHost(host);
+    rt::session().createCursor("VXMSGSVC", fieldsOf(systables::messageTable()));
+    rt::session().createCursor("Rpt_Ditem", fieldsOf(systables::dataItemTable()));
+    shell::setSetting("grp_cnt", num(0));
+    shell::setSetting("warned_fonts", txt(""));
+    g.setConstants();
+    setFonts(g, "Arial", 10);
+    g.cfrx_fit2page = kFullSize;
+    g.clayout_type = "COLUMNS";
+  }
+
+  // Appends a data item and leaves Rpt_Ditem on it.
+  void addItem(const ItemRow& values) {
+    rt::WorkArea* items = rt::session().find("Rpt_Ditem");
+    items->appendBlank();
+    for (const auto& [field, value] : values) {
+      rt::Value v = value;
+      if (v.isText() && items->table().fields()[static_cast<size_t>(items->field(field))].type == 'M')
+        v = rt::Value::memo(v.asString());
+      items->replace(field, v);
+    }
+  }
+  // Puts Rpt_Ditem past its last record (no current item).
+  void noItem() {
+    rt::WorkArea* items = rt::session().find("Rpt_Ditem");
+    items->goBottom();
+    if (!items->eof()) items->skip();
+  }
+  // A request array of the columns (fld_key, ...), from 1.
+  static void columnArray(const std::string& name, const std::vector<rt::Value>& values) {
+    rt::Names& n = rt::current().names();
+    if (!n.exists(name)) n.declarePublic(name);
+    rt::Array& a = n.dimension(name, values.size());
+    for (size_t i = 0; i < values.size(); ++i) a.at(i + 1) = values[i];
+  }
+  std::vector<std::string> messages() const { return host->texts(rt::Shown::Kind::Message); }
+  std::vector<rpt::LayoutRecord>& records() { return g.theForm.records(); }
+
+  rt::TestRuntime t;
+  std::shared_ptr<rt::ScriptedHost> host;
+  genreport g;
+};
+
+// A generator that takes its template from a given file instead of the style's.
+class TemplateGen : public genreport {
+ public:
+  std::string templatePath;
+  std::string vxtempla(std::string_view, std::string_view, std::string_view, std::string_view) override {
+    return templatePath;
+  }
+};
+
+// A request ready to generate: the shipped report template in a folder of its own, an installed printer
+// (Letter), the style row with Arial 10 in every band, the request and program values the generator
+// reads, and one column (the data item Region). Layouts go into `out`.
+class RequestFixture : public GenFixture {
+ public:
+  RequestFixture() {
+    namespace fs = std::filesystem;
+    fs::path shipped = fs::path(KV_BINARY_DIR) / "install" / "REPORTS";
+    for (const char* f : {"VXRPTHD3.FRX", "VXRPTHD3.FRT"}) fs::copy_file(shipped / f, templates.file(f));
+    templatePath = templates.file("VXRPTHD3.FRX");
+    printers = std::make_shared<plat::FakePrinters>(std::vector<plat::PrinterInfo>{plat::fakePrinter("Office", {1, 9})},
+                                                    "Office");
+    use = std::make_unique<plat::UsePrinters>(printers);
+    rt::WorkArea& style = rt::session().createCursor("Rpt_Style", fieldsOf(systables::styleTable()));
+    style.appendBlank();
+    style.replace("style_name", txt("Presentation"));
+    for (const char* band : {"titl", "phdr", "ghdr", "detl", "gftr", "summ", "desc"}) {
+      style.replace(std::string(band) + "_face", txt("Arial"));
+      style.replace(std::string(band) + "_size", num(10));
+    }
+    for (auto [name, value] : std::initializer_list<std::pair<const char*, rt::Value>>{
+             {"pg_loadlibs", yes()}, {"vx_wait", num(1)}, {"out_wpaper", num(0)}, {"out_worien", num(0)},
+             {"pf_wpaper", num(0)}, {"pf_worien", num(0)}, {"out_fit2pg", yes(false)}, {"out_colspc", num(1)},
+             {"out_lines", num(1)}, {"out_repeat", num(0)}, {"out_style", txt("Presentation")},
+             {"rq_name", txt("Sales")}, {"rq_reqtype", txt("Request")}, {"lb_request", txt("Request")},
+             {"lb_summary", txt("Summary")}, {"lb_xtab", txt("Cross-Tab")}, {"lb_labels", txt("Labels")},
+             {"lb_count", txt("records in group")}, {"pg_cntoutpict", txt("999,999")}, {"pg_config", txt("NoConfig")},
+             {"fld_cnt", num(1)}, {"srt_cnt", num(0)}, {"cal_cnt", num(0)}, {"cal_formcn", num(0)},
+             {"cal_caption", txt("")}, {"cal_outgraph", num(0)}, {"pg_frxtext", yes(false)},
+             {"fld_dispcnt", txt("")}, {"fld_lbltot", txt("")}, {"fld_lblcnt", txt("")}})
+      shell::setSetting(name, value);
+    setColumns({{"Region", "region"}});
+    addItem({{"rdi_name", txt("Region")}, {"rdi_fldtyp", txt("C")}, {"rdi_rptwid", num(10)},
+             {"rdi_hdr1", txt("Region")}, {"rdi_subtot", txt("N")}, {"rdi_fldnam", txt("region")},
+             {"rdi_frxexp", txt("region")}, {"rdi_hdjust", txt("L")}});
+  }
+
+  // The request's columns: data item key (empty for the count of records) and output name, all printed,
+  // without aggregates.
+  static void setColumns(const std::vector<std::pair<std::string, std::string>>& columns) {
+    std::vector<rt::Value> keys, names, printed, agops;
+    for (const auto& [key, name] : columns) {
+      keys.push_back(txt(key));
+      names.push_back(txt(name));
+      printed.push_back(yes());
+      agops.push_back(txt(name.rfind("Item_Count", 0) == 0 ? "Count" : ""));
+    }
+    columnArray("fld_key", keys);
+    columnArray("fld_name", names);
+    columnArray("fld_rpt", printed);
+    columnArray("fld_agop", agops);
+    shell::setSetting("fld_cnt", num(static_cast<double>(columns.size())));
+  }
+  std::string target() const { return out.file("SALES.FRX"); }
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(out.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The records of a layout as sorted text lines, without the stamps.
+  static std::string dump(const std::string& file) {
+    const rpt::Layout written = rpt::Layout::open(file);
+    std::vector<std::string> lines;
+    for (rpt::LayoutRecord r : written.records()) {
+      r.uniqueid.clear();
+      r.timestamp = 0;
+      std::string line;
+      for (const rpt::LayoutColumn& c : rpt::layoutColumns()) {
+        rt::Value v = rpt::columnValue(r, c.name);
+        std::string shown;
+        if (v.isText()) {
+          shown = v.asString();
+          for (char& ch : shown)
+            if (ch == '\r' || ch == '\n') ch = '~';
+        } else if (v.type() == rt::Type::Logical) {
+          shown = v.asLogical() ? "T" : "F";
+        } else if (v.isNumeric()) {
+          char buf[32];
+          std::snprintf(buf, sizeof buf, "%.3f", v.asNumber());
+          shown = buf;
+        }
+        if (!shown.empty() && shown != "0.000" && shown != "F") line += std::string(c.name) + "=" + shown + " ";
+      }
+      lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+  }
+
+  shell::testing::TempDir templates, out;
+  std::string templatePath;
+  std::shared_ptr<plat::FakePrinters> printers;
+  std::unique_ptr<plat::UsePrinters> use;
+};
+
+}  // namespace layout::testing

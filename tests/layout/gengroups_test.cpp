@@ -1,0 +1,245 @@
+// Group bands on the shipped template: band order and header fonts of three levels, descriptions with
+// pg_frxtext off, Master/Detail headers, the footer's label options, and a first-quarter report grouped
+// by make on paper.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "genfixture.h"
+#include "layout/genreport.h"
+
+namespace layout {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace layout::testing;
+
+class Groups : public RequestFixture {
+ protected:
+  Groups() {
+    gen.templatePath = templatePath;
+    for (const char* name : {"Make", "Model", "Payment"}) {
+      std::string field = upper(name);
+      addItem({{"rdi_name", txt(name)}, {"rdi_fldtyp", txt("C")}, {"rdi_rptwid", num(12)}, {"rdi_hdr1", txt(name)},
+               {"rdi_fldnam", txt(field)}, {"rdi_frxexp", txt(field)}, {"rdi_srtexp", txt(field)},
+               {"rdi_rptexp", txt(field)}, {"rdi_subtot", txt("N")}, {"rdi_hdjust", txt("L")}});
+    }
+    setColumns({{"Region", "region"}, {"", "Item_Count"}});
+  }
+  static std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  }
+  // Sort lines grouped on the items given, with the format options of each level.
+  void groups(const std::vector<std::string>& items, const std::map<std::string, std::vector<std::string>>& formats = {}) {
+    std::vector<rt::Value> keys, names, grouped, opts, ords, agops, forms, lines;
+    for (const std::string& i : items) {
+      keys.push_back(txt(i));
+      names.push_back(txt(upper(i)));
+      grouped.push_back(yes());
+      ords.push_back(txt(""));
+      agops.push_back(txt(""));
+      auto f = formats.find(i);
+      opts.push_back(txt(f != formats.end() ? "FORM" : ""));
+      if (f != formats.end()) {
+        forms.push_back(txt(i));
+        lines.push_back(num(-1));
+        for (const std::string& o : f->second) {
+          forms.push_back(txt(o + std::string(o.size() < 28 ? 28 - o.size() : 0, ' ')));
+          lines.push_back(num(0));
+        }
+      }
+    }
+    opts.push_back(txt(""));
+    columnArray("srt_key", keys);
+    columnArray("srt_name", names);
+    columnArray("srt_grp", grouped);
+    columnArray("srt_opt", opts);
+    columnArray("srt_ord", ords);
+    columnArray("srt_agop", agops);
+    shell::setSetting("srt_cnt", num(static_cast<double>(items.size())));
+    forms.push_back(txt("#Grand Totals#"));
+    lines.push_back(num(-1));
+    columnArray("cal_form", forms);
+    columnArray("cal_lines", lines);
+    shell::setSetting("cal_formcn", num(static_cast<double>(forms.size())));
+  }
+  bool generate(const std::string& type = "Report-Columns") { return vxfrxgen(target(), type, "", &gen); }
+  std::vector<rpt::LayoutRecord> written() { return rpt::Layout::open(target()).records(); }
+  std::vector<const rpt::LayoutRecord*> bands(const std::vector<rpt::LayoutRecord>& records) {
+    std::vector<const rpt::LayoutRecord*> out;
+    for (const rpt::LayoutRecord& r : records)
+      if (r.objtype == rpt::obj::Band) out.push_back(&r);
+    return out;
+  }
+  const rpt::LayoutRecord* text(const std::vector<rpt::LayoutRecord>& records, const std::string& shown) {
+    for (const rpt::LayoutRecord& r : records)
+      if (r.objtype == rpt::obj::Text && r.expr == "\"" + shown + "\"") return &r;
+    return nullptr;
+  }
+  const rpt::LayoutRecord* field(const std::vector<rpt::LayoutRecord>& records, const std::string& expr, double vpos) {
+    for (const rpt::LayoutRecord& r : records)
+      if (r.objtype == rpt::obj::Field && r.expr == expr && std::abs(r.vpos - vpos) < 1) return &r;
+    return nullptr;
+  }
+
+  TemplateGen gen;
+};
+
+TEST_F(Groups, ThreeLevelsNestTheirBandsAndFonts) {
+  shell::setSetting("pg_frxtext", yes());
+  groups({"Make", "Model", "Payment"});
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first generation" : "second generation");
+    ASSERT_TRUE(generate());
+    auto records = written();
+    std::vector<std::pair<int, std::string>> order;
+    for (const rpt::LayoutRecord* b : bands(records)) order.push_back({b->objcode, b->expr});
+    const std::vector<std::pair<int, std::string>> expected = {
+        {0, ""},        {1, ""},       {3, "MAKE"},    {3, "MODEL"}, {3, "PAYMENT"}, {4, ""},
+        {5, "PAYMENT"}, {5, "MODEL"},  {5, "MAKE"},    {7, ""},      {8, ""}};
+    EXPECT_EQ(order, expected);
+    // Outer headers print larger: the style's 10 points + 2, + 1, + 0.
+    const rpt::LayoutRecord *make = text(records, "Make:"), *model = text(records, "Model:"),
+                            *payment = text(records, "Payment:");
+    ASSERT_TRUE(make && model && payment);
+    EXPECT_EQ(make->fontsize, 12);
+    EXPECT_EQ(model->fontsize, 11);
+    EXPECT_EQ(payment->fontsize, 10);
+  }
+}
+
+TEST_F(Groups, InnermostLevelWithoutTextWhenTheSettingIsOff) {
+  shell::setSetting("pg_frxtext", yes(false));
+  groups({"Make", "Model"});
+  ASSERT_TRUE(generate());
+  auto records = written();
+  EXPECT_NE(text(records, "Make:"), nullptr);
+  EXPECT_EQ(text(records, "Model:"), nullptr);
+  auto b = bands(records);
+  ASSERT_EQ(b.size(), 9u);
+  // Band heights are rows of the style's fonts (Arial 10), as they were when the bands went in.
+  EXPECT_NEAR(b[3]->height, gen.rows2height(0.5, "GHDR", false, "Arial", 10), 1);  // header of level 2
+  EXPECT_NEAR(b[5]->height + gen.rows2height(1, "GFTR", false, "Arial", 10), b[6]->height, 1)
+      << "level 2's footer is a row shorter";
+}
+
+TEST_F(Groups, MasterDetailStacksTheLevelsInTheInnermostHeader) {
+  setColumns({{"Make", "MAKE"}, {"Model", "MODEL"}, {"Payment", "PAYMENT"}, {"Region", "region"}});
+  groups({"Make", "Model", "Payment"});
+  ASSERT_TRUE(generate("Report-Master/Detail-Page Headings"));
+  auto records = written();
+  auto b = bands(records);
+  EXPECT_EQ(b[2]->height, 0);
+  EXPECT_EQ(b[3]->height, 0);
+  double at = 0;
+  for (int k = 1; k <= 3; ++k) at = std::max(at, gen.ngrp_hdrhpos[static_cast<size_t>(k)]);
+  int k = 0;
+  for (const char* level : {"MAKE", "MODEL", "PAYMENT"}) {
+    const double row = gen.vpos("GHDR", 3, 1.5 + k++);
+    const rpt::LayoutRecord* value = field(records, level, row);
+    ASSERT_NE(value, nullptr) << level;
+    EXPECT_NEAR(value->hpos, 0, 1e-3) << "without Show Header Label the value takes the label's place";
+    EXPECT_EQ(field(records, level, gen.vpos("DETL", 0, 1)), nullptr) << "a grouped column stays out of the detail";
+  }
+  (void)at;
+}
+
+TEST_F(Groups, FooterLabelsAndCounts) {
+  groups({"Make", "Model"}, {{"Make", {"Hide Footer Label", "Show Footer Caption"}},
+                             {"Model", {"Show Footer Label", "Show Footer Caption", "No group footer"}}});
+  ASSERT_TRUE(generate());
+  auto records = written();
+  // The level's value in its footer: the lowest MAKE field of the layout.
+  const rpt::LayoutRecord* value = nullptr;
+  for (const rpt::LayoutRecord& r : records)
+    if (r.objtype == rpt::obj::Field && r.expr == "MAKE" && (!value || r.vpos > value->vpos)) value = &r;
+  ASSERT_NE(value, nullptr);
+  EXPECT_GT(value->vpos, gen.vpos("DETL", 0, 1));
+  EXPECT_NEAR(value->hpos, 0, 1e-3) << "the value stands where the label would start";
+  auto b = bands(records);
+  EXPECT_EQ(b[5]->height, 0) << "no group footer";
+  int countTotals = 0;
+  for (const rpt::LayoutRecord& r : records)
+    if (r.objtype == rpt::obj::Field && r.expr == "Item_Count" && r.resettotal == 7) ++countTotals;
+  EXPECT_EQ(countTotals, 0) << "no count total for a level without footer";
+}
+
+TEST_F(Groups, ShowFooterLabelAndACountLevel) {
+  groups({"Make"}, {{"Make", {"Show Footer Label", "Show Footer Caption", "Show Header Label"}}});
+  ASSERT_TRUE(generate());
+  auto records = written();
+  const rpt::LayoutRecord* totals = text(records, "Totals for");
+  const rpt::LayoutRecord* label = text(records, "Make:");
+  ASSERT_TRUE(totals && label);
+  const rpt::LayoutRecord* footerLabel = nullptr;
+  for (const rpt::LayoutRecord& r : records)
+    if (r.objtype == rpt::obj::Text && r.expr == "\"Make:\"" && std::abs(r.vpos - totals->vpos) < 1) footerLabel = &r;
+  ASSERT_NE(footerLabel, nullptr);
+  EXPECT_NEAR(footerLabel->hpos, gen.getwidth("Totals for ", "GFTR", true), 1e-3);
+  const rpt::LayoutRecord* headerValue = field(records, "MAKE", gen.vpos("GHDR", 1, 1.5));
+  ASSERT_NE(headerValue, nullptr);
+  EXPECT_NEAR(headerValue->hpos, gen.ngrp_hdrhpos[1], 1e-3) << "Show Header Label: the value follows its label";
+}
+
+TEST_F(Groups, TemplateWithoutDetailBand) {
+  rpt::Layout t = rpt::Layout::open(templatePath);
+  auto& r = t.records();
+  r.erase(std::remove_if(r.begin(), r.end(), [](const rpt::LayoutRecord& x) { return x.objtype == rpt::obj::Band && x.objcode == 4; }),
+          r.end());
+  t.save(templatePath);
+  groups({"Make"});
+  EXPECT_FALSE(generate());
+  EXPECT_TRUE(files().empty());
+  bool said = false;
+  for (const std::string& m : messages()) said |= m.find("Detail") != std::string::npos;
+  EXPECT_TRUE(said);
+}
+
+}  // namespace
+}  // namespace layout
+
+namespace layout {
+namespace {
+
+using namespace layout::testing;
+
+class Description : public GenFixture {};
+
+TEST_F(Description, CountLevelAndHeaderLine) {
+  // One level with "Show Header Label" and "Header Line".
+  shell::setSetting("grp_cnt", num(1));
+  g.ngrp_formgrp = {0, 1, 0};
+  GenFixture::columnArray("cal_form", {txt("Make"), txt("Show Header Label           "), txt("Header Line")});
+  GenFixture::columnArray("cal_lines", {num(-1), num(0), num(0)});
+  shell::setSetting("cal_formcn", num(3));
+  g.npaper_width = 77500;
+  g.item_desc("GHDR", 1, 1.5, "Count", "", "", 6000);
+  ASSERT_EQ(records().size(), 2u);
+  EXPECT_EQ(records()[0].expr, "\"Count of records in group:\"");
+  EXPECT_EQ(records()[1].expr, "Item_Count");
+  EXPECT_DOUBLE_EQ(records()[1].hpos, 6000);
+  EXPECT_EQ(records()[1].picture, "\"999,999\"");
+
+  records().clear();
+  g.ngrp_hdrrows = {0, 1.4};
+  g.cgrp_agop = {"", "Count"};
+  g.cgrp_key = {"", ""};
+  g.cgrp_name = {"", ""};
+  g.ngrp_hdrhpos = {0, 6000};
+  g.grpheader(1);
+  ASSERT_FALSE(records().empty());
+  const rpt::LayoutRecord& line = records().back();
+  EXPECT_EQ(line.objtype, rpt::obj::Line);
+  EXPECT_EQ(line.comment, "HEADER LINE");
+  EXPECT_NEAR(line.vpos, g.vpos("GHDR", 1, 2.5), 1e-6) << "one row below the description";
+  EXPECT_NEAR(line.width, 77500 - 1, 1e-6);
+}
+
+}  // namespace
+}  // namespace layout
