@@ -18,6 +18,7 @@
 #include "output/exportfiles.h"
 #include "shell/msgsvc.h"
 #include "shell/text.h"
+#include "shell/values.h"
 
 namespace output {
 
@@ -279,6 +280,41 @@ void VxList::refilter() {
 std::string VxList::recordsLabel() const {
   const rt::WorkArea& a = rt::session().area(area_);
   return "Records: " + std::to_string(a.used() ? a.table().recordCount() : 0);
+}
+
+namespace {
+const rt::Value* element(const char* array, size_t i) {
+  const rt::Variable* v = rt::current().names().find(array);
+  return v && v->isArray() && v->array->size() >= i ? &v->array->at(i) : nullptr;
+}
+}  // namespace
+
+ListArguments crossTabListArguments() {
+  constexpr const char* kTooMany = "Can only display first 65 colu";
+  if (shell::numberSetting("gnxtabcol") > 66) {
+    shell::msgsvcverify(kTooMany, "OK", "Can only display first 65 columns of the cross-tab.");
+    shell::msgsvc(Value::text(kTooMany));
+  }
+  ListArguments a;
+  rt::WorkArea& area = rt::session().current();
+  a.alias = area.alias();
+  a.columnCount = area.table().fieldCount();
+  a.fields = shell::textSetting("brow_flds");
+  std::string word(trimAll(shell::textSetting("lb_request", "Request")));
+  if (!word.empty()) word = upper(word.substr(0, 1)) + rt::chars::lower(word.substr(1));
+  a.caption = "Data Browser for " + word + ": " + std::string(trimAll(shell::textSetting("rq_name"))) + " " +
+              std::string(trimAll(shell::textSetting("rq_desc"))) + " [Read Only]";
+  const Value* row = element("fld_key", 1);
+  a.titles = row && row->isText() ? std::string(trimAll(row->asString())) : std::string();
+  const Value* total = element("fld_totrow", 1);
+  if (total && total->isNumeric() && !total->isNull() && total->asNumber() == 1) a.titles += ",Total";
+  if (const rt::Variable* heads = rt::current().names().find("gabrwhead"); heads && heads->isArray())
+    for (size_t i = 1; i <= heads->array->size() && i <= 65; ++i) {
+      const Value& h = heads->array->at(i);
+      a.titles += "," + (h.isText() ? std::string(trimAll(h.asString())) : std::string());
+    }
+  a.exportFlag = a.outputGrid = true;
+  return a;
 }
 
 }  // namespace output

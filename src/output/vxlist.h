@@ -91,4 +91,10 @@ class VxList {
   rt::Condition formerFilter_;
 };
 
+// The list of a cross-tab result (the selected cursor): above 66 columns (gnxtabcol) the message "Can only
+// display first 65 colu" is shown first; the caption "Data Browser for " + request word + ": " + name,
+// description + " [Read Only]"; the titles the row item (fld_key[1]), "Total" when fld_totrow[1] is 1, and
+// at most 65 cross-tab headings of gabrwhead; export and output grid on, no sort list.
+ListArguments crossTabListArguments();
+
 }  // namespace output

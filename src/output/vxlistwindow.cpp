@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -164,6 +166,55 @@ void frmvxlist::keyPressEvent(QKeyEvent* event) {
 
 void frmvxlist::closeIfDone() {
   if (logic_->closed) accept();
+}
+
+vxxtablist::vxxtablist(const ListArguments& args, QWidget* parent) : frmvxlist(args, parent) {
+  setObjectName("vxxtablist");
+  QFont small("Verdana", 8);
+  grdList->setFont(small);
+  lockedColumn = new QTableView(grdList);
+  lockedColumn->setObjectName("lockedColumn");
+  lockedColumn->setModel(grdList->model());
+  lockedColumn->setSelectionModel(grdList->selectionModel());
+  lockedColumn->setFont(small);
+  lockedColumn->setFocusPolicy(Qt::NoFocus);
+  lockedColumn->verticalHeader()->hide();
+  lockedColumn->verticalHeader()->setDefaultSectionSize(16);
+  lockedColumn->horizontalHeader()->setVisible(grdList->horizontalHeader()->isVisible());
+  lockedColumn->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lockedColumn->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lockedColumn->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  lockedColumn->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  lockedColumn->setStyleSheet("QTableView { border: none; }");
+  for (int c = 1; c < grdList->model()->columnCount(); ++c) lockedColumn->setColumnHidden(c, true);
+  grdList->resizeColumnsToContents();
+  lockedColumn->setColumnWidth(0, grdList->columnWidth(0));
+  connect(grdList->verticalScrollBar(), &QAbstractSlider::valueChanged, lockedColumn->verticalScrollBar(), &QAbstractSlider::setValue);
+  connect(lockedColumn->verticalScrollBar(), &QAbstractSlider::valueChanged, grdList->verticalScrollBar(), &QAbstractSlider::setValue);
+  connect(grdList->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+    if (section == 0) lockedColumn->setColumnWidth(0, size), placeLocked();
+  });
+  placeLocked();
+  lockedColumn->show();
+}
+
+void vxxtablist::resizeEvent(QResizeEvent* event) {
+  frmvxlist::resizeEvent(event);
+  placeLocked();
+}
+
+void vxxtablist::placeLocked() {
+  if (!lockedColumn) return;
+  lockedColumn->setGeometry(grdList->frameWidth(), grdList->frameWidth(), grdList->columnWidth(0),
+                            grdList->viewport()->height() + grdList->horizontalHeader()->height());
+}
+
+void vxxtbbrow() {
+  ListArguments args = crossTabListArguments();
+  rt::session().current().goTop();
+  vxxtablist w(args);
+  w.setWindowState(w.windowState() | Qt::WindowMaximized);
+  w.exec();
 }
 
 void showList(const ListArguments& args) {

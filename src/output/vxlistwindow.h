@@ -41,7 +41,24 @@ class frmvxlist : public QDialog {
   ListModel* model_ = nullptr;
 };
 
+// frmvxlist with its first column locked: it stays in view while the grid scrolls sideways (a second view
+// over the same model laid over the grid's left edge). Every column in Verdana 8.
+class vxxtablist : public frmvxlist {
+ public:
+  vxxtablist(const ListArguments& args, QWidget* parent = nullptr);
+  QTableView* lockedColumn = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void placeLocked();
+};
+
 // Opens the window maximised and modal; returns when it is closed.
 void showList(const ListArguments& args);
+
+// The cross-tab browser over the selected cross-tab result, maximised and modal.
+void vxxtbbrow();
 
 }  // namespace output
