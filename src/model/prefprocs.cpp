@@ -7,6 +7,7 @@
 #include "runtime/error.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "shell/filecase.h"
 #include "shell/msgsvc.h"
 #include "shell/netuse.h"
 #include "shell/text.h"
@@ -21,6 +22,8 @@ using shell::text::trimAll;
 using shell::text::upper;
 
 constexpr const char* kAlias = "VXPREFER";
+constexpr const char* kOpenFailed = "Error opening Installed Printe";
+constexpr const char* kDefaultGone = "Your default printer  %C1%  is";
 
 std::string trimmed(std::string_view s) { return std::string(trimAll(s)); }
 std::string textOf(const Value& v) { return v.isText() && !v.isNull() ? v.asString() : std::string(); }
@@ -116,23 +119,28 @@ void fnLoadPrnArray() {
   const std::string start = shell::textSetting("lb_sdefprn", "Default (");
   const std::string end = shell::textSetting("lb_edefprn", ")");
   const std::string disabled = "\\" + start + shell::textSetting("lb_noprn", "Not Defined") + end;
+  // The list is the program's: it outlives the routine that asked for it.
   auto fill = [&](const std::vector<std::string>& entries) {
-    if (!n.exists("rq_ptrarry")) n.declarePrivate("rq_ptrarry");
+    if (!n.exists("rq_ptrarry")) n.declarePublic("rq_ptrarry");
     rt::Array& a = n.dimension("rq_ptrarry", entries.size());
     for (size_t i = 0; i < entries.size(); ++i) a.at(i + 1) = Value::text(entries[i]);
   };
 
   int former = s.selected();
   rt::WorkArea* printers = s.find("VXPRINTF");
+  if (printers && !printers->used()) printers = nullptr;
   const bool opened = !printers;
   if (opened) {
     s.select(0);
     shell::NetUseOptions o;
     o.alias = "VXPRINTF";
     o.wait = shell::waitCount();
-    if (!shell::vxnetuse(shell::textSetting("pg_prntfl", "VXPRINTF.DBF"), o)) {
-      shell::msgsvcverify("Error opening Installed Printe", "OK", "Error opening the Installed Printers table.");
-      shell::msgsvc(Value::text("Error opening Installed Printe"));
+    o.update = false;
+    o.noretry = true;
+    const std::string file = trimmed(shell::textSetting("pg_prntfl", "VXPRINTF.DBF"));
+    if (!shell::vxnetuse(shell::findFile(file).value_or(file), o)) {
+      shell::msgsvcverify(kOpenFailed, "OK", "Error opening the Installed Printers table.", "stop.bmp");
+      shell::msgsvc(Value::text(kOpenFailed));
       fill({disabled});
       s.select(former);
       return;
@@ -142,21 +150,30 @@ void fnLoadPrnArray() {
   std::vector<std::string> names;
   {
     KeepPlace keep(opened ? nullptr : printers);
+    printers->setFilter({});
     for (printers->goTop(); !printers->eof(); printers->skip()) {
       if (printers->deleted()) continue;
       std::string d = trimmed(textOf(printers->get("descr")));
       if (!d.empty()) names.push_back(d);
     }
   }
-  std::sort(names.begin(), names.end());
-  std::vector<std::string> entries{disabled};
-  std::string wanted = trimmed(shell::textSetting("pf_userprn"));
-  // A default printer that is not installed now keeps its place in the set: it may be back tomorrow.
-  if (!wanted.empty() && std::find(names.begin(), names.end(), wanted) != names.end()) entries[0] = start + wanted + end;
-  entries.insert(entries.end(), names.begin(), names.end());
-  fill(entries);
   if (opened) s.close(printers->number());
   s.select(former);
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> entries{disabled};
+  const std::string wanted = trimmed(shell::textSetting("pf_userprn"));
+  if (!wanted.empty()) {
+    if (std::find(names.begin(), names.end(), wanted) != names.end()) {
+      entries[0] = start + wanted + end;
+    } else if (upd_pref("pf_userprn", Value::text(""))) {
+      // The table was read and holds no such printer: the default is gone for good, and the user is told.
+      // A table that cannot be opened clears nothing (above).
+      shell::msgsvcverify(kDefaultGone, "OK", "Your default printer %C1% is no longer installed and was cleared.");
+      shell::msgsvc(Value::text(kDefaultGone), Value::text(wanted));
+    }
+  }
+  entries.insert(entries.end(), names.begin(), names.end());
+  fill(entries);
 }
 
 Value xoj_setup() { return callEngine("oj_setup", {}); }

@@ -15,9 +15,11 @@ namespace model {
 // after a message when no row is found or a row cannot be locked.
 bool upd_pref(std::string_view field, const rt::Value& value, bool allSets = false);
 
-// Fills rq_ptrarry: entry 1 names the set's default printer ("Default (" name ")"), the rest are the
-// installed printers' descriptions in ascending order. Without a default printer, or when the set's one
-// is not installed, entry 1 is the disabled "\Default (Not Defined)"; the set keeps its default printer.
+// Fills rq_ptrarry (a public array): entry 1 names the set's default printer ("Default (" name ")"), the
+// rest are the installed printers' descriptions in ascending order. Without a default printer, or when the
+// set's one is not installed, entry 1 is the disabled "\Default (Not Defined)". A default printer that the
+// installed-printer table, read in full, does not hold is cleared in the set (upd_pref) and the user told;
+// when the table cannot be opened the list is the disabled entry alone and nothing is cleared.
 void fnLoadPrnArray();
 
 // oj_setup and dataitemexists of the query engine's object in the application object's oReqPro; false

@@ -19,6 +19,7 @@
 #include "shell/paths.h"
 #include "shell/runlog.h"
 #include "systables/tabledef.h"
+#include "systables/tagbuild.h"
 
 namespace model {
 
@@ -587,15 +588,7 @@ void rebuildIndexes(vxapplication& app, const std::vector<IndexRepair>& tables) 
       const systables::TableDef* def = describedBy(t.kind);
       if (def && !def->tags.empty()) {
         if (std::optional<std::string> cdx = structuralIndexOf(t.file)) fs::remove(*cdx);
-        for (const systables::TagDef& tag : def->tags) {
-          rt::IndexOnOptions io;
-          io.tag = std::string(tag.name);
-          io.forExpr = std::string(tag.forExpr);
-          io.descending = (tag.flags & systables::TagDescending) != 0;
-          io.unique = (tag.flags & systables::TagUnique) != 0;
-          io.candidate = (tag.flags & systables::TagCandidate) != 0;
-          rt::indexOn(area, std::string(tag.key), io);
-        }
+        for (const systables::TagDef& tag : def->tags) systables::buildTag(area, tag);
       } else {
         rt::reindex(area);
       }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "model/prefprocs.h"
 #include "output/common.h"
 #include "output/pdsetup.h"
 #include "runtime/error.h"
@@ -38,9 +39,6 @@ constexpr const char* kDefaultAsk = " %C1%  is the default printer.";
 constexpr const char* kNoAttributes = "No print attributes stored in ";
 constexpr const char* kCannotFindOwn = "ERROR:Kelvane! cannot find you";
 constexpr const char* kNoDefault = "Kelvane! could not find a defa";
-constexpr const char* kNoPreference = "Can't find preference:";
-constexpr const char* kPreferenceLock = "Unable to update preference re";
-constexpr const char* kDefaultGone = "Your default printer  %C1%  is";
 constexpr const char* kAppendFailed = "Could not add a row to  %C1% ";
 
 void verifyMessages() {
@@ -52,9 +50,6 @@ void verifyMessages() {
   shell::msgsvcverify(kNoAttributes, "OK", "No print attributes stored in %C1%");
   shell::msgsvcverify(kCannotFindOwn, "OK", "ERROR: Kelvane! cannot find your printer setup %C1%; starting from the default setup.");
   shell::msgsvcverify(kNoDefault, "OK", "Kelvane! could not find a default printer setup.");
-  shell::msgsvcverify(kNoPreference, "OK", "Can't find preference: %C1%");
-  shell::msgsvcverify(kPreferenceLock, "OK", "Unable to update preference record.");
-  shell::msgsvcverify(kDefaultGone, "OK", "Your default printer %C1% is no longer installed and was cleared.");
   shell::msgsvcverify(kAppendFailed, "OK", "Could not add a row to %C1%: the table is in use. Nothing was added.", "stop.bmp");
 }
 
@@ -152,57 +147,6 @@ void storeAttributes() {
   rt::WorkArea& a = rt::session().byAlias("VXPRINTF");
   printerAttributes();
   a.replace("attributes", Value::memo(rt::current().names().saveGroup("g_vxattr")));
-}
-
-void fnloadprnarray() {
-  std::vector<std::string> descriptions;
-  std::string first = "\\" + noPrinterEntry();
-  {
-    PrintersOpen p(true);
-    if (p.ok) {
-      rt::WorkArea& a = p.area();
-      for (a.goTop(); !a.eof(); a.skip())
-        if (!a.deleted() && !trimmed(a.get("descr")).empty()) descriptions.push_back(trimmed(a.get("descr")));
-      std::sort(descriptions.begin(), descriptions.end());
-      const std::string user(trimAll(textSetting("pf_userprn")));
-      if (!user.empty()) {
-        if (std::find(descriptions.begin(), descriptions.end(), user) != descriptions.end()) {
-          first = defaultEntry(user);
-        } else {
-          // The table opened and has no such row: the default is gone.
-          upd_pref("pf_userprn", Value::text(""));
-          tell(kDefaultGone, user);
-        }
-      }
-    }
-  }
-  rt::Names& n = rt::current().names();
-  if (!n.exists("rq_ptrarry")) n.declarePublic("rq_ptrarry");
-  rt::Array& list = n.dimension("rq_ptrarry", descriptions.size() + 1);
-  list.at(1) = Value::text(first);
-  for (size_t i = 0; i < descriptions.size(); ++i) list.at(i + 2) = Value::text(descriptions[i]);
-}
-
-bool upd_pref(std::string_view field, const Value& value) {
-  std::string name(field);
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  setSetting(name, value);
-  rt::Session& s = rt::session();
-  rt::WorkArea* prefer = s.find("VXPREFER");
-  if (!prefer || !prefer->used()) return false;
-  const std::string set = upper(trimAll(textSetting("pf_name")));
-  for (prefer->goTop(); !prefer->eof(); prefer->skip()) {
-    if (prefer->deleted() || upper(trimmed(prefer->get("pf_name"))) != set) continue;
-    if (!lockRow(*prefer)) {
-      tell(kPreferenceLock);
-      return false;
-    }
-    prefer->replace(name, value);
-    prefer->unlock(prefer->recno());
-    return true;
-  }
-  tell(kNoPreference, set);
-  return false;
 }
 
 void vxlndcmp(std::string_view printer, bool& canLandscape, bool& canCompress) {
@@ -420,7 +364,7 @@ bool vxprnmgr(std::string_view optionArg, std::string& printer, bool& isDefault)
       }
     }
     if (wasDefault) {
-      upd_pref("pf_userprn", Value::text(""));
+      model::upd_pref("pf_userprn", Value::text(""));
       isDefault = false;
     }
     const std::string user(trimAll(textSetting("pf_userprn")));
@@ -466,8 +410,8 @@ bool vxprnmgr(std::string_view optionArg, std::string& printer, bool& isDefault)
   a.replace("devaddr", Value::text(device));
   storeAttributes();
   a.unlock(row);
-  if (isDefault && (isNew || !wasDefault)) upd_pref("pf_userprn", Value::text(description));
-  if (!isDefault && wasDefault) upd_pref("pf_userprn", Value::text(""));
+  if (isDefault && (isNew || !wasDefault)) model::upd_pref("pf_userprn", Value::text(description));
+  if (!isDefault && wasDefault) model::upd_pref("pf_userprn", Value::text(""));
   printer = description;
   return true;
 }

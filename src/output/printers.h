@@ -1,6 +1,6 @@
 #pragma once
 // Installed printers for character printing: the table VXPRINTF (description, setup name, device and the
-// stored attributes g_vxattr), the printer list rq_ptrarry, the printer manager vxprnmgr with its setup
+// stored attributes g_vxattr), the printer manager vxprnmgr with its setup
 // step fnLoadSetup, the capability query vxlndcmp, the device picker vxprdevs and the printer-error retry
 // vxprnerr. Qt-free; the dialogs are made by class name.
 
@@ -20,14 +20,8 @@ std::string noPrinterEntry();
 // `wasDefault` tells which.
 std::string reduceEntry(std::string_view entry, bool* wasDefault = nullptr);
 
-// Fills rq_ptrarry: the sorted non-empty descriptions, with the default entry (or the disabled no-printer
-// entry "\Default (Not Defined)") in front. A pf_userprn that names no row of a table that opened is
-// cleared, stored and told; an open failure drops nothing.
-void fnloadprnarray();
-
-// Writes one field of the current preference set's VXPREFER row under a record lock and sets its
-// variable; true when written (the variable is set either way).
-bool upd_pref(std::string_view field, const rt::Value& value);
+// The printer list rq_ptrarry and the writes of pf_userprn are the preference set's: model::fnLoadPrnArray
+// and model::upd_pref.
 
 // Opens VXPRINTF shared when it is not open; `opened` tells whether this call opened it. False with
 // "Error opening Installed Printe" when it cannot be opened.

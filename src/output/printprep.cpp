@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/prefprocs.h"
 #include "output/charprint.h"
 #include "output/common.h"
 #include "output/pdsetup.h"
@@ -294,7 +295,7 @@ bool fngetprinterinfo(PrintPreparation& p, std::string& e) {
     bool madeDefault = false;
     name = reduceEntry(description, &madeDefault);
     wasDefault = wasDefault || madeDefault;
-    fnloadprnarray();
+    model::fnLoadPrnArray();
     row = findPrinter(name);
     if (!row) return fail();
   }
@@ -391,7 +392,7 @@ bool vxprprep(std::string& printer, std::string& setup, std::string& driver, std
   // A default printer or request printer that is definitely gone is dropped, and the user told.
   const std::string user(trimAll(textSetting("pf_userprn")));
   if (!user.empty() && definitelyGone(user)) {
-    upd_pref("PF_USERPRN", Value::text(""));
+    model::upd_pref("PF_USERPRN", Value::text(""));
     tell(kDropped, user + "~your default printer");
   }
   const std::string current = textSetting("lb_curprn", "<Default Printer>");
@@ -402,14 +403,14 @@ bool vxprprep(std::string& printer, std::string& setup, std::string& driver, std
     own.clear();
   }
 
-  fnloadprnarray();
+  model::fnLoadPrnArray();
   const rt::Variable* list = rt::current().names().find("rq_ptrarry");
   const bool none = !list || !list->isArray() || list->array->size() <= 1;
   std::string e;
   if (none) {
     std::string description(30, ' '), dev;
     if (!fngetnewprnsetup(description, dev, false)) return preview();
-    fnloadprnarray();
+    model::fnLoadPrnArray();
     e = description;
   } else if (!own.empty() && own != current) {
     e = own;

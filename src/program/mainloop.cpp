@@ -4,6 +4,7 @@
 
 #include "model/preferences.h"
 #include "model/vxapplication.h"
+#include "output/vxexcel.h"
 #include "platform/adminprogram.h"
 #include "runtime/error.h"
 #include "shell/sqlconmgr.h"
@@ -157,8 +158,10 @@ bool pass(MainLoopServices& svc) {
     const auto& atStart = rt::current().get<HostSnapshot>().nativeLibraries;
     if (!vxsetlib("ADD", "JKEY", atStart) || !vxsetlib("ADD", "VXWINPRN", atStart)) return false;
   }
-  // 12. The spreadsheet program is not automated on this platform.
-  setSetting("vx_excel", rt::Value::logical(false), /*makePublic=*/false);
+  // 12. Whether the spreadsheet outputs are offered.
+  setSetting("vx_excel",
+             rt::Value::logical(flagSetting("pg_look4excel", true) && output::vxexcel("Exist").asLogical()),
+             /*makePublic=*/false);
   // 13. Template files in the preference set's layout folder.
   for (auto [setting, file] : {std::pair{"pg_frxhdr", "VXRPTHDR.FRX"}, std::pair{"pg_lbxhdr", "VXLBLFMT.LBX"}}) {
     if (upper(Strippath(textSetting(setting))) == file) setSetting(setting, rt::Value::text(textSetting("pf_frxdir") + file), false);

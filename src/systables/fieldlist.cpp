@@ -11,8 +11,48 @@ FieldList::FieldList(std::vector<FieldSpec> fields) : fields_(std::move(fields))
 FieldList FieldList::of(const TableDef& def) {
   std::vector<FieldSpec> out;
   for (const FieldDef& f : def.fields)
-    out.push_back({std::string(f.name), f.type, f.width, f.decimals, f.binary});
+    out.push_back({std::string(f.name), f.type, f.width, f.decimals, f.binary, f.nullable});
   return FieldList(std::move(out));
+}
+
+FieldList FieldList::fromListing(const rt::Array& listing) {
+  std::vector<FieldSpec> out;
+  const size_t cols = listing.cols();
+  for (size_t r = 1; r <= listing.rows(); ++r) {
+    FieldSpec f;
+    f.name = listing.at(r, 1).asString();
+    std::string type = listing.at(r, 2).asString();
+    f.type = type.empty() ? 'C' : type[0];
+    f.width = static_cast<int>(listing.at(r, 3).asNumber());
+    f.decimals = static_cast<int>(listing.at(r, 4).asNumber());
+    if (cols >= 5) f.nullable = listing.at(r, 5).asLogical();
+    if (cols >= 6) f.binary = listing.at(r, 6).asLogical();
+    for (size_t c = 7; c <= cols; ++c) f.further.push_back(listing.at(r, c));
+    out.push_back(std::move(f));
+  }
+  FieldList list;
+  list.fields_ = std::move(out);  // names as the table stores them
+  return list;
+}
+
+std::vector<rt::FieldDef> FieldList::fieldDefs() const {
+  std::vector<rt::FieldDef> out;
+  for (const FieldSpec& f : fields_) {
+    rt::FieldDef d;
+    d.name = f.name;
+    d.type = f.type;
+    d.width = f.width;
+    d.decimals = f.decimals;
+    d.nullable = f.nullable;
+    d.binary = f.binary;
+    // The last two columns of the full listing: the autoincrement's next value and step.
+    if (f.further.size() >= 12) {
+      d.autoNext = static_cast<int32_t>(f.further[10].asNumber());
+      d.autoStep = static_cast<int>(f.further[11].asNumber());
+    }
+    out.push_back(std::move(d));
+  }
+  return out;
 }
 
 std::string FieldList::normalName(std::string_view name) {
@@ -32,6 +72,12 @@ int FieldList::find(std::string_view name) const {
   std::string n = normalName(name);
   for (size_t i = 0; i < fields_.size(); ++i)
     if (fields_[i].name == n) return static_cast<int>(i);
+  return -1;
+}
+
+int FieldList::findExact(std::string_view name) const {
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i].name == name) return static_cast<int>(i);
   return -1;
 }
 

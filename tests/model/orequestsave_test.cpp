@@ -14,6 +14,7 @@
 #include "model/lineitems.h"
 #include "model/orequest.h"
 #include "model/requestgroups.h"
+#include "model/syscollections.h"
 #include "model/textrules.h"
 #include "platform/secrets.h"
 #include "platform/sendmail.h"
@@ -289,6 +290,49 @@ TEST_F(SaveTest, SaveAndLoadKeepEveryProperty) {
   ASSERT_EQ(again->update(), 0) << again->cErrorMsg;
   area.goTo(1);
   EXPECT_EQ(trimmedRight(textValue(area.get("out_detsum"))), "NO ZERO");
+}
+
+// A data item that leaves the dictionary leaves the stored requests that use it: their columns and filter
+// lines on it go, and each such request is saved.
+TEST_F(SaveTest, ADataItemLeavesTheStoredRequests) {
+  std::string columns = columnGroup({{"Region", "region", t("")}, {"Price", "price", t("")}});
+  requests({{{"rq_name", text("R1")}, {"out_gstyle", text("Presentation")}, {"rq_fldvars", rt::Value::memo(columns)}},
+            {{"rq_name", text("R2")}, {"out_gstyle", text("Presentation")}, {"rq_fldvars", rt::Value::memo(columns)}}});
+  app->loadrequests();
+  auto requests = std::dynamic_pointer_cast<vkelinfo>(objectProperty(app, "Requests"));
+  ASSERT_TRUE(requests);
+  auto first = std::dynamic_pointer_cast<orequest>(requests->Items(t("R1")));
+  ASSERT_TRUE(first);
+  first->filters()->additem("Region", "is", "Like", "W");
+  first->filters()->additem("Price", "is", "More Than", "5");
+  ASSERT_EQ(first->update(), 0) << first->cErrorMsg;
+
+  class UsedItem : public DynamicObject {
+   public:
+    UsedItem() {
+      addProperty("DataItemName", rt::Value::text(key("Region")));
+      addProperty("UsedCount", rt::Value::number(1));
+    }
+    std::string className() const override { return "odataitem"; }
+    bool callMethod(std::string_view name, const std::vector<rt::Value>&, rt::Value& result) override {
+      if (!isName(name, "aUsedIn")) return false;
+      result = rt::Value::text("R1");
+      return true;
+    }
+  };
+  auto dictionary = std::dynamic_pointer_cast<vodataitems>(objectProperty(app, "DataItems"));
+  ASSERT_TRUE(dictionary);
+  dictionary->setProperty("SelectedItem", rt::Value::object(std::make_shared<UsedItem>()));
+  dictionary->removefromrequests();
+
+  rt::session().byAlias(kRequestAlias).goTo(1);
+  auto stored = load();
+  ASSERT_EQ(stored->columns()->Count(), 1u);
+  EXPECT_EQ(trimmedRight(stored->columns()->column(1)->text("DataItemName")), "Price");
+  ASSERT_EQ(stored->filters()->Count(), 1u);
+  EXPECT_EQ(trimmedRight(str(stored->filters()->line(1), "DataItemName")), "Price");
+  rt::session().byAlias(kRequestAlias).goTo(2);
+  EXPECT_EQ(load()->columns()->Count(), 2u);
 }
 
 }  // namespace

@@ -442,23 +442,42 @@ TEST_F(PrefsTest, ThePrinterListNamesTheDefaultPrinter) {
   struct Case {
     const char* userprn;
     const char* first;
+    const char* kept;  // pf_userprn afterwards, in the set and in the table
+    bool told;
   } cases[] = {
-      {"Laser", "Default (Laser)"},
-      {"", "\\Default (Not Defined)"},
-      {"Gone", "\\Default (Not Defined)"},  // not installed now; the set keeps it
+      {"Laser", "Default (Laser)", "Laser", false},
+      {"", "\\Default (Not Defined)", "", false},
+      {"Gone", "\\Default (Not Defined)", "", true},  // no longer installed: cleared, and the user told
   };
   for (const auto& c : cases) {
     makePrefs({setRow("Alpha", {{"pf_userprn", text(c.userprn)}})});
     ASSERT_TRUE(load_prefs());
+    host->clearShown();
     fnLoadPrnArray();
     const rt::Array& a = t->names().array("rq_ptrarry");
     ASSERT_EQ(a.size(), 4u) << c.userprn;
     EXPECT_EQ(a.at(1).asString(), c.first) << c.userprn;
     EXPECT_EQ(a.at(2).asString() + "," + a.at(3).asString() + "," + a.at(4).asString(), "Bubble,Laser,Zebra");
-    EXPECT_EQ(value("pf_userprn"), c.userprn);
-    EXPECT_EQ(trimmedText(stored("Alpha", "pf_userprn")), c.userprn);
+    EXPECT_EQ(value("pf_userprn"), c.kept) << c.userprn;
+    EXPECT_EQ(trimmedText(stored("Alpha", "pf_userprn")), c.kept) << c.userprn;
+    EXPECT_EQ(allMessages().find("Gone") != std::string::npos, c.told) << c.userprn;
     EXPECT_EQ(rt::session().find("VXPRINTF"), nullptr) << "closed again";
   }
+
+  // A table that cannot be read clears nothing: the list is the disabled entry alone.
+  makePrefs({setRow("Alpha", {{"pf_userprn", text("Laser")}})});
+  ASSERT_TRUE(load_prefs());
+  {
+    shell::testing::OtherUser other(dir.file("VXPRINTF.DBF"), shell::testing::OtherUser::Exclusive);
+    ASSERT_TRUE(other.ready());
+    fnLoadPrnArray();
+  }
+  const rt::Array& a = t->names().array("rq_ptrarry");
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a.at(1).asString(), "\\Default (Not Defined)");
+  EXPECT_EQ(value("pf_userprn"), "Laser");
+  EXPECT_EQ(trimmedText(stored("Alpha", "pf_userprn")), "Laser");
+  EXPECT_NE(allMessages().find("Installed Printers"), std::string::npos);
 }
 
 TEST_F(PrefsTest, TheChooser) {

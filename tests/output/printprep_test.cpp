@@ -20,6 +20,7 @@
 #include "../shell/otheruser.h"
 #include "../shell/shellfixture.h"
 #include "../shell/standins.h"
+#include "model/prefprocs.h"
 #include "output/pdsetup.h"
 #include "output/printers.h"
 #include "output/printwindows.h"
@@ -43,6 +44,12 @@ std::vector<Value> attrs(const std::string& name, double pitch, double size, con
                          double top, double lpi) {
   return {Value::text(name), Value::number(pitch), Value::number(size), Value::text(sizes),
           Value::number(orient), Value::number(top), Value::number(lpi)};
+}
+
+// The default printer as the loaded set holds it, and as its VXPREFER row stores it.
+std::string userprn() { return std::string(shell::text::trimAll(textSetting("pf_userprn"))); }
+std::string storedUserprn() {
+  return std::string(shell::text::trimAll(rt::session().byAlias("VXPREFER").get("pf_userprn").asString()));
 }
 
 // Reads a table with dbfread and answers what the script prints.
@@ -94,6 +101,12 @@ class Printing : public shell::testing::ShellFixture {
                                                          {"DEVADDR", 'C', 100, 0},
                                                          {"ATTRIBUTES", 'M', 4, 0}});
     rt::session().close(rt::session().selected());
+    // The loaded report set's row, open as the program keeps it: the default printer is written there.
+    set("pf_name", Value::text("REPORT SET"));
+    rt::session().select(0);
+    rt::WorkArea& prefer = rt::session().createTable(dir.file("VXPREFER.DBF"), {{"PF_NAME", 'C', 20, 0}, {"PF_USERPRN", 'C', 100, 0}});
+    prefer.appendBlank();
+    prefer.replace("pf_name", Value::text("REPORT SET"));
     SetupDialog::install("frmvxpdsetup");
     SettingsDialog::install("frmvxprprep");
   }
@@ -402,7 +415,7 @@ TEST_F(Printing, AnotherProcessHoldingTheSetupTable) {
     shell::testing::OtherUser other(dir.file("VXPDSETF.DBF"), shell::testing::OtherUser::Exclusive);
     ASSERT_TRUE(other.ready());
     // The default printer's setup cannot be read: it is kept, not dropped.
-    fnloadprnarray();
+    model::fnLoadPrnArray();
     SettingsDialog::act = [](PrintPreparation& p) { p.okcan = "Cancel"; };
     rt::Array s = gapsettings(0, 80, Value::number(3), Value::number(3), 1);
     set("run_opt", Value::text("PREVIEW"));
@@ -445,7 +458,8 @@ TEST_F(Printing, PrinterManager) {
   host->queue({Answer::button(1), Answer::button(1)});
   EXPECT_TRUE(vxprnmgr("Delete", p, isDefault));
   EXPECT_EQ(host->pendingAnswers(), 0u);
-  EXPECT_EQ(textSetting("pf_userprn"), "");
+  EXPECT_EQ(userprn(), "");
+  EXPECT_EQ(storedUserprn(), "");
   EXPECT_EQ(p, "Default (Not Defined)");
   EXPECT_FALSE(isDefault);
   std::string plot = "PLOT";
@@ -462,7 +476,8 @@ TEST_F(Printing, PrinterManager) {
     isDefault = false;
     EXPECT_TRUE(vxprnmgr("Modify", p, isDefault));
     EXPECT_EQ(p, "Back office");
-    EXPECT_EQ(textSetting("pf_userprn"), "Back office");
+    EXPECT_EQ(userprn(), "Back office");
+    EXPECT_EQ(storedUserprn(), "Back office");
     bool land = true, comp = false;
     vxlndcmp("Default (Back office)", land, comp);
     EXPECT_TRUE(land && comp);
@@ -524,7 +539,7 @@ TEST_F(Printing, TheWindows) {
   addPrinter("Office", "OFFICE", attrs("Epson FX", 1, 1, "YYNNN", 0, 0, 1));
   addPrinter("Postscript Laser", "PS", attrs("Postscript Laser", 1, 3, "YYYYN", 0, 3, -1));
   set("pf_userprn", Value::text("Office"));
-  fnloadprnarray();
+  model::fnLoadPrnArray();
   auto p = std::make_shared<PrintPreparation>();
   p->saved = gapsettings(66, 140, Value::number(3), Value::number(3), 1);
   p->printer = "Default (Office)";

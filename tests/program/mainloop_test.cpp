@@ -142,6 +142,22 @@ TEST_F(MainLoopTest, ThePaperTableIsOpenWheneverThePrinterServicesAreOff) {
   EXPECT_EQ(paperOpen, (std::vector<bool>{false, true}));
 }
 
+TEST_F(MainLoopTest, SpreadsheetOutputsAreOfferedWhenLookedFor) {
+  // The first pass looks for the spreadsheet outputs (the default); then the setting is off.
+  reloads = 1;
+  std::vector<bool> offered;
+  t->get<MainLoopServices>().requestManager = [&] {
+    offered.push_back(t->names().value("vx_excel").asLogical());
+    t->names().assign("pg_look4excel", Value::logical(false));
+    t->names().assign("vx_done", Value::logical(reloads-- <= 0));
+  };
+  EntryParameters p;
+  p.function = Value::text("REQUEST");
+  p.userId = Value::text("admin");
+  ASSERT_TRUE(vxkelvane(p));
+  EXPECT_EQ(offered, (std::vector<bool>{true, false}));
+}
+
 // Changes one row of a closed table of the installation: the first, or a new one.
 void changeRow(const std::string& file, const std::vector<std::pair<std::string, Value>>& values, bool append = false) {
   rt::Session& s = rt::session();
