@@ -8,9 +8,9 @@
 
 #include "output/common.h"
 #include "output/vxreppreview.h"
+#include "output/vxxrep.h"
 #include "query/mailsender.h"
 #include "runtime/error.h"
-#include "runtime/functions.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/msgsvc.h"
@@ -36,19 +36,10 @@ std::shared_ptr<CommandList> CommandListObject::of(const rt::Value& v) {
 
 namespace {
 
-// The report-export program as the function registry holds it.
-bool registeredExport() {
-  const rt::FunctionInfo* f = rt::functions().find("VXXREP");
-  if (!f) throw rt::Error::withMessage(rt::err::NotAvailable, "The report-export program is not available.");
-  std::vector<rt::CallArg> none;
-  rt::Value r = f->fn(none);
-  return r.type() != rt::Type::Logical || r.asLogical();
-}
-
 ReportServices defaults() {
   ReportServices s;
   s.runCommand = [](const rpt::ReportCommand& c, rpt::PrintJob* job) { return rpt::run(c, job); };
-  s.exportReport = registeredExport;
+  s.exportReport = [] { return vxxrep(); };
   s.showPreview = [](const rpt::ReportCommand& c) { vxreppreview(c); };
   s.sendMail = [](const std::string& file, const std::string& to) { return query::vxsendemail(file, to); };
   return s;
