@@ -663,7 +663,14 @@ TEST_F(QueryEngine, SlowStatementsAreLogged) {
 
 TEST_F(QueryEngine, OptionsDecideWhatFollowsTheQuery) {
   int prepared = 0;
-  runServices().vxprpfrx = [&] { ++prepared; };
+  runServices().vxprpfrx = [&] {
+    ++prepared;
+    return true;
+  };
+  // The table outlives this test; the next ones run without the counter.
+  struct Reset {
+    ~Reset() { runServices().vxprpfrx = nullptr; }
+  } reset;
   set("out_type", Value::text("Report-Columns"));
   const Request r{.name = "OPTIONS", .cols = {kSale, kPayment}, .flt = {{kPayment.key, "Equal to", "Cash"}}};
   struct Case {
