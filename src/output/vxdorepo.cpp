@@ -101,17 +101,6 @@ class BurstFolder {
   fs::path path_;
 };
 
-// The request name as one file-name part: no folder separators, dots at the ends or control characters.
-std::string fileStem(const std::string& name) {
-  std::string out;
-  for (unsigned char c : name) out += (c < 32 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
-                                       c == '"' || c == '<' || c == '>' || c == '|') ? '_' : static_cast<char>(c);
-  while (!out.empty() && (out.front() == '.' || out.front() == ' ')) out.erase(out.begin());
-  while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
-  if (out.size() > 64) out.resize(64);
-  return out.empty() ? std::string("report") : out;
-}
-
 std::string printable(const std::string& s) {
   std::string out;
   for (char c : s) out += (c == '\r' || c == '\n') ? ' ' : c;
@@ -143,7 +132,7 @@ bool burst(const std::string& column) {
   std::vector<std::string> problems;
   {
     BurstFolder folder;
-    const std::string stem = fileStem(shell::textSetting("rq_name"));
+    const std::string stem = fileNamePart(shell::textSetting("rq_name"));
     int n = 0;
     for (const std::string& value : values) {
       if (!validBurstAddress(value)) {
@@ -206,6 +195,18 @@ ReportServices& reportServices() {
 }
 
 void resetReportServices() { reportServices() = defaults(); }
+
+std::string fileNamePart(const std::string& name) {
+  std::string out;
+  for (unsigned char c : shell::text::trimAll(name))
+    out += (c < 32 || std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
+               ? '_'
+               : static_cast<char>(c);
+  while (!out.empty() && (out.front() == '.' || out.front() == ' ')) out.erase(out.begin());
+  while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
+  if (out.size() > 100) out.resize(100);
+  return out.empty() ? std::string("output") : out;
+}
 
 bool validBurstAddress(const std::string& a) {
   if (a.empty() || a.size() > 254) return false;
