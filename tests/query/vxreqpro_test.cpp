@@ -684,6 +684,10 @@ TEST_F(QueryEngine, OptionsDecideWhatFollowsTheQuery) {
     EXPECT_TRUE(run(r, Engine::Native, c.option).ok);
     EXPECT_EQ(prepared, c.layouts);
   }
+  // A layout that cannot be made ready stops the run.
+  runServices().vxprpfrx = [] { return false; };
+  EXPECT_FALSE(run(r, Engine::Native, "RUN").ok);
+  runServices().vxprpfrx = [] { return true; };
 
   // FILTER STRING writes the filter, its words and the count into the command-table row.
   rt::Session& s = rt::session();
