@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/value/value.h"
+
 namespace rpt {
 
 struct Color {
@@ -40,9 +42,11 @@ struct Item {
   int fit = 0;
   // Link directives: an address the area leads to, an anchor it names, a tooltip.
   std::string href, anchor, tooltip;
-  // Where the item came from: the record it was drawn on (0: none) and the value printed.
+  // Where the item came from: the record it was drawn on (0: none), the text printed and, for a field, the
+  // value it printed (undefined for literal text), so that exports can write numbers and dates as such.
   uint32_t recno = 0;
   std::string source;
+  rt::Value value;
 };
 
 struct Page {

@@ -639,6 +639,7 @@ class Engine {
           } else {
             rt::Value v = o.total ? o.total->last : evalObj(o.value, r.objtype, o.recordNo, "");
             text = showValue(o, v);
+            it.value = v;
           }
           it.source = text;
           bool show = passes;

@@ -1,0 +1,162 @@
+#include "output/vxxrep.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "output/exportfiles.h"
+#include "reports/command.h"
+#include "reports/document.h"
+#include "reports/painter.h"
+#include "runtime/error.h"
+#include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "runtime/expr/chars.h"
+#include "shell/msgsvc.h"
+#include "shell/text.h"
+#include "shell/values.h"
+
+namespace output {
+
+namespace {
+
+namespace fs = std::filesystem;
+using rt::Value;
+using shell::setSetting;
+using shell::textSetting;
+using shell::text::trimAll;
+using shell::text::upper;
+
+constexpr const char* kFailed = "The report output failed";
+
+// `what` is the file or layout and the reason, separated by "~".
+void tellFailure(const std::string& what) {
+  shell::msgsvcverify(kFailed, "OK", "The report output failed: %C1%: %C2%", "stop.bmp");
+  shell::msgsvc(Value::text(kFailed), Value::text(what));
+}
+
+std::string trimmedSetting(std::string_view name) { return std::string(trimAll(textSetting(name))); }
+
+enum class Kind { Pdf, Xml, Xls, Doc, Htm, Preview };
+
+Kind kindOf(const std::string& sendTo) {
+  std::string s = upper(trimAll(sendTo));
+  auto starts = [&](const char* p) { return s.rfind(p, 0) == 0; };
+  if (starts("PDF")) return Kind::Pdf;
+  if (starts("XML")) return Kind::Xml;
+  if (starts("XLS")) return Kind::Xls;
+  if (starts("DOC")) return Kind::Doc;
+  if (starts("HTM")) return Kind::Htm;
+  return Kind::Preview;
+}
+
+rpt::ReportCommand commandFor(const std::string& layout) {
+  rpt::ReportCommand c;
+  c.layout = layout;
+  if (upper(fs::path(layout).extension().string()) == ".LBX") c.kind = rpt::ReportCommand::Kind::Label;
+  c.summary = upper(trimAll(textSetting("rq_detsum"))) == "SUMMARY";
+  return c;
+}
+
+// The pages of a layout over the selected cursor, the selected work area kept.
+rpt::Document renderLayout(const rpt::ReportCommand& c) {
+  rt::Session& s = rt::session();
+  int area = s.selected();
+  struct Reselect {
+    rt::Session& s;
+    int area;
+    ~Reselect() { s.select(area); }
+  } reselect{s, area};
+  return rpt::render(c);
+}
+
+std::string errorText(const std::exception& e) { return e.what(); }
+
+}  // namespace
+
+bool vxxrep() {
+  rt::Names& names = rt::current().names();
+  Kind kind = kindOf(textSetting("out_sendto"));
+  std::string target = trimmedSetting("lctmpoutfile");
+  const rt::Variable* frx = names.find("opm_frx");
+  std::string layout = frx && !frx->isArray() && frx->value.isText() ? std::string(trimAll(frx->value.asString()))
+                                                                     : trimmedSetting("ed_frxname");
+  rpt::ReportCommand command = commandFor(layout);
+
+  if (kind == Kind::Preview) {
+    try {
+      command.target = rpt::ReportCommand::Target::Preview;
+      command.modal = true;
+      rt::Session& s = rt::session();
+      int area = s.selected();
+      rpt::run(command);
+      s.select(area);
+    } catch (const rt::Error& e) {
+      tellFailure(layout + "~" + errorText(e));
+    }
+    return false;
+  }
+
+  // A failure must not leave the name of an older file for the caller to mail.
+  setSetting("lctmpoutfile", Value::text(""));
+  try {
+    if (target.empty()) throw rt::Error(rt::err::InvalidPath, target);
+    if (!fs::is_directory(fs::path(target).parent_path().empty() ? fs::path(".") : fs::path(target).parent_path()))
+      throw rt::Error(rt::err::InvalidPath, target);
+    rpt::Document doc = renderLayout(command);
+    switch (kind) {
+      case Kind::Pdf: rpt::writePdf(doc, target); break;
+      case Kind::Xml: writeReportXml(doc, target); break;
+      case Kind::Xls: writeReportXlsx(doc, target); break;
+      case Kind::Doc: writeReportRtf(doc, target); break;
+      case Kind::Htm: writeReportHtml(doc, target, fs::path(layout).stem().string()); break;
+      case Kind::Preview: break;
+    }
+  } catch (const rt::Error& e) {
+    tellFailure(target + "~" + errorText(e));
+    return false;
+  }
+  setSetting("lctmpoutfile", Value::text(target));
+  return true;
+}
+
+std::string vxpdf(const std::string& command, const std::string& tool) {
+  rt::Names& names = rt::current().names();
+  auto frame = names.pushFrame();
+  names.declarePrivate("pcrepcommand");
+  names.assign("pcrepcommand", Value::text(command));
+
+  std::string name(trimAll(tool));
+  std::string proper = upper(name.substr(0, 1)) + rt::chars::lower(name.size() > 1 ? name.substr(1) : "");
+  std::string frxName = trimmedSetting("ed_frxname");
+  fs::path frxPath(frxName);
+  std::string pdf = (frxPath.parent_path() / (frxPath.stem().string() + ".pdf")).string();
+  std::string layout = std::string(trimAll(textSetting("rq_reqtype"))) == "Cross-Tab" ? trimmedSetting("tmp_frxname") : frxName;
+
+  if (proper == "Adobe" || proper == "Amyuni" || proper == "Win2pdf") {
+    try {
+      rpt::writePdf(renderLayout(commandFor(layout)), pdf);
+    } catch (const rt::Error& e) {
+      tellFailure(pdf + "~" + errorText(e));
+      return {};
+    }
+    setSetting("llreporun", Value::logical(false));
+    setSetting("lctmpoutfile", Value::text(pdf));
+    return pdf;
+  }
+
+  // Another tool: the configuration program makes the file. Only a file it wrote during this call counts.
+  auto state = [&]() -> std::optional<std::pair<fs::file_time_type, uintmax_t>> {
+    std::error_code ec;
+    if (!fs::is_regular_file(pdf, ec)) return std::nullopt;
+    auto t = fs::last_write_time(pdf, ec);
+    auto size = fs::file_size(pdf, ec);
+    return std::make_pair(t, size);
+  };
+  auto before = state();
+  shell::hook("PDF OUTPUT");
+  auto after = state();
+  if (!after || after == before) return {};
+  return pdf;
+}
+
+}  // namespace output

@@ -1,0 +1,102 @@
+"""Reads a report file made of the sales-by-make report and compares its make totals with the sums
+computed here from the sample tables with dbfread.
+
+usage: totals.py KIND FILE SAMPLE_FOLDER [REGION]
+KIND is pdf, xml, xls, htm or doc. Prints OK, or what differs."""
+import html.parser
+import re
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+from collections import defaultdict
+from decimal import Decimal
+
+from dbfread import DBF
+
+kind, path, sample = sys.argv[1], sys.argv[2], sys.argv[3]
+region = sys.argv[4] if len(sys.argv) > 4 else None
+
+
+def table(name):
+    return list(DBF(f"{sample}/{name}.DBF", lowernames=True, ignore_missing_memofile=True))
+
+
+makes = {r["make_id"]: r["make_name"].strip() for r in table("MAKES")}
+models = {r["model_id"]: r["make_id"] for r in table("MODELS")}
+cars = {r["car_id"]: r["model_id"] for r in table("CARS")}
+buyers = {r["buyer_id"]: (r["region"] or "").strip() for r in table("BUYERS")}
+expected = defaultdict(Decimal)
+for s in table("SALES"):
+    if region is not None and buyers.get(s["buyer_id"]) != region:
+        continue
+    expected[makes[models[cars[s["car_id"]]]]] += Decimal(str(s["amount"]))
+
+
+def lines():
+    if kind == "pdf":
+        return subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True, check=True).stdout.splitlines()
+    if kind == "doc":
+        out = subprocess.run(["unrtf", "--text", path], capture_output=True, text=True, check=True).stdout
+        # unrtf prints a tab as blanks and a line end: such a line goes on in the next one.
+        joined, cur = [], ""
+        for l in out.splitlines():
+            if l.startswith("###"):
+                continue
+            cur += l
+            if not l.endswith(" "):
+                joined.append(cur)
+                cur = ""
+        return joined + ([cur] if cur else [])
+    if kind == "xml":
+        out = []
+        for page in ET.parse(path).getroot().findall("page"):
+            rows = defaultdict(list)
+            for t in page.findall("text"):
+                rows[float(t.get("y"))].append((float(t.get("x")), t.text or ""))
+            out += [" ".join(text for _, text in sorted(rows[y])) for y in sorted(rows)]
+        return out
+    if kind == "xls":
+        import openpyxl
+        sheet = openpyxl.load_workbook(path).active
+        out = []
+        for row in sheet.iter_rows(values_only=True):
+            cells = []
+            for v in row:
+                if isinstance(v, (int, float)):
+                    cells.append(f"{v:.2f}")
+                elif v is not None:
+                    cells.append(str(v))
+            out.append(" ".join(cells))
+        return out
+    if kind == "htm":
+        class P(html.parser.HTMLParser):
+            def __init__(self):
+                super().__init__()
+                self.lines, self.cur, self.inp = [], [], False
+            def handle_starttag(self, tag, attrs):
+                if tag == "p":
+                    self.inp, self.cur = True, []
+            def handle_endtag(self, tag):
+                if tag == "p":
+                    self.lines.append(" ".join(self.cur)); self.inp = False
+            def handle_data(self, data):
+                if self.inp and data.strip():
+                    self.cur.append(data.strip())
+        p = P(); p.feed(open(path, encoding="utf-8").read()); p.close()
+        return p.lines
+    raise SystemExit("unknown kind " + kind)
+
+
+found = {}
+for line in lines():
+    m = re.match(r"^\s*Total\s+(.+?)\s+(-?\d+\.\d\d)\s*$", line)
+    if m:
+        found[m.group(1).strip()] = Decimal(m.group(2))
+want = {k: v.quantize(Decimal("0.01")) for k, v in expected.items()}
+if not want:
+    print("no sales in the sample for this region")
+elif found == want:
+    print("OK")
+else:
+    print("report:", sorted(found.items()))
+    print("tables:", sorted(want.items()))

@@ -1,0 +1,242 @@
+// The results list's logic over a small cursor: sorting by headings through the temporary index file,
+// the typed-character jump, the send-to files read back by Python's readers, Re-Filter, and what the
+// cursor gets back when the list closes.
+
+#include "output/vxlist.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../reports/builder.h"
+#include "../shell/tempdir.h"
+#include "runtime/functions.h"
+#include "runtime/host/scriptedhost.h"
+#include "shell/forms.h"
+#include "runtime/index/indexes.h"
+#include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "shell/text.h"
+#include "shell/values.h"
+
+namespace output {
+namespace {
+
+namespace fs = std::filesystem;
+using rpt::testing::capture;
+using rt::Value;
+using shell::testing::fieldDef;
+using shell::testing::InstallationHome;
+using shell::testing::TempDir;
+
+class ResultsList : public ::testing::Test {
+ protected:
+  ResultsList() {
+    t->setHost(host);
+    shell::setSetting("vx_msgfl", Value::text("DBFS/VXMSGSVC.DBF"));
+    shell::setSetting("vx_wait", Value::number(1));
+    // A cursor may have names longer than a table file's ten characters.
+    auto& a = rt::session().createCursor("result", {fieldDef("SELLER_NAME", 'C', 10), fieldDef("WIDE", 'C', 150),
+                                                    fieldDef("NOTE", 'M', 4), fieldDef("AMT", 'N', 8, 2)});
+    struct Row {
+      const char* name;
+      std::string wide;
+      double amt;
+    };
+    for (const Row& r : {Row{"DELTA", std::string(100, 'B') + "A", 4}, Row{"CHARLIE", std::string(100, 'A') + "Z", 3},
+                         Row{"ALPHA", std::string(100, 'B') + "0", 1}, Row{"BRAVO", "C", 2}}) {
+      a.appendBlank();
+      a.replace("SELLER_NAME", Value::text(r.name)), a.replace("WIDE", Value::text(r.wide));
+      a.replace("NOTE", Value::memo("n")), a.replace("AMT", Value::number(r.amt, 8, 2));
+    }
+    rt::session().select("result");
+  }
+  ListArguments args(std::string sorts = "seller_name,wide,note,amt,nosuchfield") {
+    ListArguments a;
+    a.alias = "result", a.titles = "Seller,Wide,Note,Amount", a.sorts = std::move(sorts), a.exportFlag = true, a.outputGrid = true;
+    return a;
+  }
+  std::vector<std::string> names() {
+    rt::WorkArea& a = rt::session().byAlias("result");
+    std::vector<std::string> out;
+    for (a.goTop(); !a.eof(); a.skip()) out.push_back(std::string(shell::text::trimAll(a.get("seller_name").asString())));
+    return out;
+  }
+
+  TempDir dir;
+  rt::TestRuntime t;
+  InstallationHome home{dir};
+  std::shared_ptr<rt::ScriptedHost> host = std::make_shared<rt::ScriptedHost>();
+};
+
+TEST_F(ResultsList, HeadingsSortAndMarkTheirDirection) {
+  VxList list(args());
+  EXPECT_EQ(fs::path(list.qryTmpCDX).filename().string().size(), 12u) << list.qryTmpCDX;  // _XXXXXXX.CDX
+  EXPECT_EQ(list.aSorts[1], "WIDE");
+  EXPECT_NE(list.aSorts[0], "") << "an 11-character field gets a generated tag";
+  EXPECT_EQ(list.aSorts[2], "") << "memo fields are not sorted";
+  EXPECT_EQ(list.aSorts.size(), 4u);
+
+  struct Step {
+    int column;
+    std::string caption0, caption3;
+    std::vector<std::string> order;
+  };
+  const std::vector<Step> steps = {
+      {1, "Seller (a)", "Amount", {"ALPHA", "BRAVO", "CHARLIE", "DELTA"}},
+      {1, "Seller (d)", "Amount", {"DELTA", "CHARLIE", "BRAVO", "ALPHA"}},
+      {1, "Seller (a)", "Amount", {"ALPHA", "BRAVO", "CHARLIE", "DELTA"}},
+      {4, "Seller", "Amount (a)", {"ALPHA", "BRAVO", "CHARLIE", "DELTA"}},
+      {3, "Seller", "Amount (a)", {"ALPHA", "BRAVO", "CHARLIE", "DELTA"}},  // the memo column does nothing
+  };
+  for (const auto& s : steps) {
+    list.headingDoubleClick(s.column);
+    EXPECT_EQ(list.headers[0].Caption, s.caption0) << s.column;
+    EXPECT_EQ(list.headers[3].Caption, s.caption3) << s.column;
+    EXPECT_EQ(names(), s.order) << s.column;
+  }
+  // The wide field sorts by its first 100 characters: the two rows that differ only after them keep
+  // their record order (DELTA before ALPHA).
+  list.headingDoubleClick(2);
+  EXPECT_EQ(names(), (std::vector<std::string>{"CHARLIE", "DELTA", "ALPHA", "BRAVO"}));
+}
+
+TEST_F(ResultsList, TypedCharactersJumpOnTheCurrentOrder) {
+  VxList list(args());
+  rt::WorkArea& a = rt::session().byAlias("result");
+  list.headingDoubleClick(1);
+  a.goTop();
+  struct Case {
+    int key;
+    std::string row;  // where the pointer is afterwards
+  };
+  for (const Case& c : {Case{'c', "CHARLIE"}, Case{'0', "CHARLIE"}, Case{'C', "CHARLIE"}, Case{'z', "CHARLIE"}, Case{'b', "BRAVO"}}) {
+    list.keyPress(c.key);
+    ASSERT_FALSE(a.eof()) << char(c.key);
+    EXPECT_EQ(std::string(shell::text::trimAll(a.get("seller_name").asString())), c.row) << char(c.key);
+  }
+  EXPECT_FALSE(list.closed);
+  list.keyPress(27);
+  EXPECT_TRUE(list.closed);
+}
+
+TEST_F(ResultsList, ClosingDeletesTheIndexAndGivesTheCursorItsFilterBack) {
+  rt::WorkArea& a = rt::session().byAlias("result");
+  a.setFilter(rt::Condition::fromText("amt > 1"));
+  std::string cdx;
+  {
+    VxList list(args());
+    cdx = list.qryTmpCDX;
+    EXPECT_TRUE(fs::exists(cdx));
+    list.headingDoubleClick(1);
+    a.setFilter(rt::Condition::fromText("amt > 3"));
+    EXPECT_EQ(list.recordsLabel(), "Records: 4");
+    list.refilter();
+    EXPECT_TRUE(list.closed);
+  }
+  EXPECT_FALSE(fs::exists(cdx));
+  EXPECT_EQ(a.filter().text, "amt > 1");
+  EXPECT_EQ(names(), (std::vector<std::string>{"DELTA", "CHARLIE", "BRAVO"})) << "record order again";
+}
+
+TEST_F(ResultsList, ReFilterSetsTheCallersFlagOnlyWhenDeclared) {
+  rt::Names& n = t->names();
+  {
+    VxList list(args(""));
+    list.refilter();
+    EXPECT_FALSE(n.exists("plgoagain"));
+  }
+  auto frame = n.pushFrame();
+  n.declarePrivate("plgoagain");
+  n.assign("plgoagain", Value::logical(false));
+  VxList list(args(""));
+  list.refilter();
+  EXPECT_TRUE(n.value("plgoagain").asLogical());
+  EXPECT_TRUE(list.closed);
+}
+
+// A stand-in for the expression dialog: answers with the condition and button the test sets.
+struct ScriptedExpressionDialog : shell::ShellForm {
+  static inline std::string condition, button = "OK";
+  void showModal() override {
+    rt::current().names().assign("edt_fld", Value::text(condition));
+    rt::current().names().assign("edt_ok", Value::text(button));
+  }
+};
+const shell::ClassRegistrar expressionDialog("vxedtexp", "vxformsext", [](shell::ObjectArgs&) -> rt::ObjectRef {
+  return std::make_shared<ScriptedExpressionDialog>();
+});
+
+TEST_F(ResultsList, FilterTakesOnlyPureConditions) {
+  static int effects = 0;
+  effects = 0;
+  rt::functions().add({"KVTEST_EFFECT", 0, 0, [](std::vector<rt::CallArg>&) {
+                         ++effects;
+                         return Value::logical(true);
+                       }});
+  VxList list(args());
+  struct Step {
+    std::string condition, button;
+    bool accepted;
+    std::vector<std::string> rows;
+  };
+  const std::vector<Step> steps = {
+      {"amt > 2 AND UPPER(LEFT(seller_name, 1)) $ 'CD'", "OK", true, {"DELTA", "CHARLIE"}},
+      {"KVTEST_EFFECT() AND amt > 0", "OK", false, {"DELTA", "CHARLIE"}},  // refused: the filter stays
+      {"amt > 3", "Cancel", true, {"DELTA", "CHARLIE", "ALPHA", "BRAVO"}},  // Cancel clears it
+  };
+  for (const auto& s : steps) {
+    ScriptedExpressionDialog::condition = s.condition, ScriptedExpressionDialog::button = s.button;
+    EXPECT_EQ(list.filterlist(), s.accepted) << s.condition;
+    EXPECT_EQ(names(), s.rows) << s.condition;
+    EXPECT_EQ(list.recordsLabel(), "Records: 4");
+  }
+  EXPECT_EQ(effects, 0);
+  auto said = host->texts(rt::Shown::Kind::Message);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("This filter cannot be used"), std::string::npos) << said[0];
+}
+
+TEST_F(ResultsList, SendToWritesEachFormat) {
+  VxList list(args(""));
+  const std::string script = R"(import sys, csv, xml.etree.ElementTree as ET
+kind, path = sys.argv[1], sys.argv[2]
+if kind == "dbf":
+    from dbfread import DBF
+    print([r["SELLER_NAM"].strip() if "SELLER_NAM" in r else r[list(r)[0]].strip() for r in DBF(path, ignore_missing_memofile=True)])
+elif kind == "xls":
+    import openpyxl
+    rows = list(openpyxl.load_workbook(path).active.iter_rows(values_only=True))
+    print([str(c).lower() for c in rows[0]][:1] + [r[0].strip() for r in rows[1:]])
+elif kind in ("csv", "tab"):
+    print([r[0] for r in csv.reader(open(path, newline=""), delimiter="," if kind == "csv" else "\t")])
+else:
+    root = ET.parse(path).getroot()
+    print([e.findtext("seller_name").strip() for e in root if e.findtext("seller_name") is not None])
+)";
+  std::ofstream(dir.file("read.py")) << script;
+  struct Case {
+    int format;
+    const char* kind;
+    const char* file;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {1, "dbf", "out.dbf", "['DELTA', 'CHARLIE', 'ALPHA', 'BRAVO']\n"},
+      {2, "xls", "out.xlsx", "['seller_name', 'DELTA', 'CHARLIE', 'ALPHA', 'BRAVO']\n"},
+      {3, "csv", "out.txt", "['DELTA', 'CHARLIE', 'ALPHA', 'BRAVO']\n"},
+      {4, "tab", "tab.txt", "['DELTA', 'CHARLIE', 'ALPHA', 'BRAVO']\n"},
+      {5, "xml", "out.xml", "['DELTA', 'CHARLIE', 'ALPHA', 'BRAVO']\n"},
+  };
+  for (const auto& c : cases) {
+    host->queue(rt::Answer::path(dir.file(c.file)));
+    ASSERT_TRUE(list.runExport(c.format)) << c.kind << ::testing::PrintToString(host->texts(rt::Shown::Kind::Message));
+    EXPECT_EQ(capture("/usr/bin/python3 '" + dir.file("read.py") + "' " + c.kind + " '" + dir.file(c.file) + "'"), c.want) << c.kind;
+  }
+  host->queue(rt::Answer::cancel());
+  EXPECT_FALSE(list.runExport(3));
+}
+
+}  // namespace
+}  // namespace output

@@ -1,0 +1,235 @@
+// The report-export program over the sample sales, grouped by make with a sum of the amount: each file kind
+// is read back by an independent tool (pdftotext, xml.etree, openpyxl, html.parser, unrtf) and its totals
+// compared with dbfread's sums over the sample tables. Then the failure paths and the PDF tools.
+
+#include "output/vxxrep.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../reports/builder.h"
+#include "reports/painter.h"
+#include "runtime/functions.h"
+#include "runtime/host/scriptedhost.h"
+#include "runtime/runtime.h"
+#include "runtime/session/condition.h"
+#include "runtime/session/session.h"
+#include "runtime/sql/sql.h"
+#include "../shell/tempdir.h"
+#include "runtime/expr/chars.h"
+#include "shell/text.h"
+#include "shell/values.h"
+
+namespace output {
+namespace {
+
+namespace fs = std::filesystem;
+using rpt::testing::Builder;
+using rpt::testing::capture;
+using rt::Value;
+using shell::testing::InstallationHome;
+using shell::testing::TempDir;
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+rpt::Layout salesByMake() {
+  namespace band = rpt::band;
+  Builder b;
+  b.band(band::PageHeader, 2500);           // 0
+  b.band(band::GroupHeader, 2000, "MAKE");  // 1
+  b.band(band::Detail, 1800);               // 2
+  b.band(band::GroupFooter, 2000);          // 3
+  b.band(band::Summary, 2500);              // 4
+  b.text(0, "Sales by make", 300, 0, 40000);
+  b.field(1, "MAKE", 200, 0, 30000);
+  b.field(2, "REGION", 0, 5000, 20000);
+  auto& amount = b.field(2, "AMOUNT", 0, 30000, 12000);
+  amount.picture = "\"99999999.99\"", amount.offset = 1;
+  b.text(3, "Total", 200, 0, 4500);
+  b.field(3, "MAKE", 200, 5000, 24000);
+  auto& sum = b.field(3, "AMOUNT", 200, 30000, 12000);
+  sum.totaltype = 2, sum.resettotal = 6, sum.picture = "\"99999999.99\"", sum.offset = 1;
+  b.text(4, "Grand total", 200, 0, 15000);
+  auto& grand = b.field(4, "AMOUNT", 200, 30000, 12000);
+  grand.totaltype = 2, grand.resettotal = 1, grand.picture = "\"99999999.99\"", grand.offset = 1;
+  return b.layout();
+}
+
+class ReportExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t->setHost(hostPtr);
+    shell::setSetting("vx_msgfl", Value::text("DBFS/VXMSGSVC.DBF"));
+    shell::setSetting("vx_wait", Value::number(1));
+    const fs::path sample = fs::path(dir.path()) / "SAMPLE";
+    sampleDir = sample.string();
+    rt::Session& s = rt::session();
+    for (const char* table : {"MAKES", "MODELS", "CARS", "SALES", "BUYERS"}) {
+      rt::UseOptions o;
+      o.alias = table, o.area = 0;
+      s.use((sample / (std::string(table) + ".DBF")).string(), o);
+    }
+    rt::Sql::execute(
+        "SELECT MAKES.make_name AS make, BUYERS.region, SALES.amount FROM SALES "
+        "JOIN CARS ON CARS.car_id = SALES.car_id JOIN MODELS ON MODELS.model_id = CARS.model_id "
+        "JOIN MAKES ON MAKES.make_id = MODELS.make_id JOIN BUYERS ON BUYERS.buyer_id = SALES.buyer_id "
+        "ORDER BY 1 INTO CURSOR result");
+    s.select("result");
+    frx = dir.file("sales.frx");
+    salesByMake().save(frx);
+    set("ed_frxname", frx);
+    set("rq_detsum", "Summary");
+  }
+  void set(const char* name, const std::string& value) { t->names().assign(name, Value::text(value)); }
+  std::string get(const char* name) { return t->names().value(name).asString(); }
+  rt::ScriptedHost& host() { return *hostPtr; }
+  std::vector<std::string> messages() const { return hostPtr->texts(rt::Shown::Kind::Message); }
+
+  // Exports to a file of the kind and answers the read-back check's verdict.
+  bool exportTo(const std::string& kind, const std::string& file) {
+    set("out_sendto", kind);
+    set("lctmpoutfile", file);
+    return vxxrep();
+  }
+  std::string check(const std::string& kind, const std::string& file, const std::string& region = {}) {
+    std::string cmd = "/usr/bin/python3 '" + std::string(KV_SOURCE_DIR) + "/tests/output/export/totals.py' " + kind +
+                      " '" + file + "' '" + sampleDir + "'";
+    if (!region.empty()) cmd += " '" + region + "'";
+    return capture(cmd);
+  }
+
+  TempDir dir;
+  rt::TestRuntime t;
+  InstallationHome home{dir};
+  std::shared_ptr<rt::ScriptedHost> hostPtr = std::make_shared<rt::ScriptedHost>();
+  std::string sampleDir, frx;
+};
+
+TEST_F(ReportExport, EveryKindCarriesTheTotalsOfEachMake) {
+  for (const char* kind : {"PDF", "XML", "XLS", "HTM", "DOC"}) {
+    // openpyxl reads a workbook only under the .xlsx extension.
+    std::string file = dir.file(std::string("sales.") + (std::string(kind) == "XLS" ? "xlsx" : kind));
+    ASSERT_TRUE(exportTo(kind, file)) << kind;
+    EXPECT_EQ(get("lctmpoutfile"), file);
+    std::string reader = shell::text::upper(kind) == "XLS" ? "xls" : rt::chars::lower(kind);
+    EXPECT_EQ(check(reader, file), "OK\n") << kind;
+  }
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(ReportExport, TheCursorFilterLeavesOneRegion) {
+  rt::session().current().setFilter(rt::Condition::fromText("ALLTRIM(REGION) == 'Scotland'"));
+  std::string file = dir.file("scotland.pdf");
+  ASSERT_TRUE(exportTo("PDF", file));
+  EXPECT_EQ(check("pdf", file, "Scotland"), "OK\n");
+  EXPECT_NE(check("pdf", file), "OK\n") << "the other regions' sales are not in the file";
+}
+
+TEST_F(ReportExport, ASecondExportReplacesTheFirstAndAFailureLeavesItWhole) {
+  std::string file = dir.file("out.pdf");
+  ASSERT_TRUE(exportTo("PDF", file));
+  rt::session().current().setFilter(rt::Condition::fromText("ALLTRIM(REGION) == 'Wales'"));
+  ASSERT_TRUE(exportTo("PDF", file));
+  EXPECT_EQ(check("pdf", file, "Wales"), "OK\n");
+  const std::string before = readAll(file);
+
+  struct Case {
+    const char* what;
+    std::function<void()> breakIt;
+    std::string target;
+  };
+  std::vector<Case> cases = {
+      {"layout removed", [&] { fs::remove(frx), fs::remove(dir.file("sales.frt")); }, file},
+      {"folder missing", [] {}, dir.file("no/such/folder/out.pdf")},
+  };
+  for (auto& c : cases) {
+    c.breakIt();
+    host().clearShown();
+    set("lctmpoutfile", c.target);
+    set("out_sendto", "PDF");
+    EXPECT_FALSE(vxxrep()) << c.what;
+    EXPECT_EQ(get("lctmpoutfile"), "") << c.what << ": no older file's name is left for mailing";
+    ASSERT_EQ(messages().size(), 1u) << c.what;
+    EXPECT_NE(messages()[0].find("The report output failed"), std::string::npos) << messages()[0];
+    EXPECT_EQ(readAll(file), before) << c.what;
+  }
+}
+
+TEST_F(ReportExport, DisplayItemsCarryTheirValuesSoTheSpreadsheetHoldsNumbers) {
+  set("rq_detsum", "");
+  rt::session().current().setFilter(rt::Condition::fromText("ALLTRIM(REGION) == 'Wales'"));
+  std::string file = dir.file("detail.xlsx");
+  ASSERT_TRUE(exportTo("XLS", file));
+  std::string out = capture("/usr/bin/python3 -c \"import openpyxl,sys; s=openpyxl.load_workbook(sys.argv[1]).active; "
+                            "print(sorted({type(c).__name__ for r in s.iter_rows(values_only=True) for c in r[2:] if c is not None}))\" '" +
+                            file + "'");
+  EXPECT_TRUE(out == "['int']\n" || out == "['float']\n" || out == "['float', 'int']\n")
+      << "the amount column holds numbers, not texts: " << out;
+}
+
+// vxpdf as the configuration program calls it.
+TEST_F(ReportExport, PdfTools) {
+  const std::string pdf = dir.file("sales.pdf");
+  // Stripe B of a cross-tab, printed under the name of ed_frxname.
+  Builder b;
+  b.band(rpt::band::PageHeader, 1800);
+  b.band(rpt::band::Detail, 1800);
+  b.text(0, "STRIPE B", 0, 0, 20000);
+  b.layout().save(dir.file("salesB.frx"));
+  set("tmp_frxname", dir.file("salesB.frx"));
+
+  static std::string hookWrites;
+  static int hookCalls = 0;
+  hookWrites.clear(), hookCalls = 0;
+  rt::functions().add({"kvtest_pdfconfig", 1, 1, [](std::vector<rt::CallArg>& args) {
+                         if (args[0].value.asString() == "PDF OUTPUT") {
+                           ++hookCalls;
+                           EXPECT_EQ(rt::current().names().value("pcrepcommand").asString(), "REPORT FORM x");
+                           if (!hookWrites.empty()) std::ofstream(hookWrites) << "%PDF-1.4 hook";
+                         }
+                         return Value::logical(true);
+                       }});
+  set("pg_config", "kvtest_pdfconfig");
+
+  struct Case {
+    std::string tool, type;
+    bool hookWrites;
+    bool written;     // the answer is the file and llreporun is cleared
+    std::string has;  // text of the written PDF
+  };
+  std::vector<Case> cases = {
+      {"Adobe", "Detail", false, true, "Total"},     {"AMYUNI", "Summary", false, true, "Total"},
+      {"win2pdf", "Detail", false, true, "Total"},   {"WIN2PDF", "Cross-Tab", false, true, "STRIPE B"},
+      {"Acrobat", "Detail", true, true, "hook"},     {"Acrobat", "Detail", false, false, ""},
+  };
+  for (const auto& c : cases) {
+    fs::remove(pdf);
+    if (c.tool == "Acrobat" && !c.hookWrites) std::ofstream(pdf) << "older file";  // there before the call
+    hookWrites = c.hookWrites ? pdf : "";
+    set("rq_reqtype", c.type);
+    t->names().assign("llreporun", Value::logical(true));
+    set("lctmpoutfile", "before");
+    int calls = hookCalls;
+    std::string answer = vxpdf("REPORT FORM x", c.tool);
+    bool builtIn = c.tool != "Acrobat";
+    EXPECT_EQ(hookCalls - calls, builtIn ? 0 : 1) << c.tool;
+    EXPECT_EQ(answer, c.written ? pdf : "") << c.tool << ::testing::PrintToString(messages());
+    EXPECT_EQ(t->names().value("llreporun").asLogical(), !builtIn) << c.tool;
+    EXPECT_EQ(get("lctmpoutfile"), builtIn ? pdf : "before") << c.tool;
+    if (c.written && builtIn) {
+      std::string text = capture("pdftotext '" + pdf + "' -");
+      EXPECT_NE(text.find(c.has), std::string::npos) << c.tool;
+      if (c.type == "Cross-Tab") {
+        EXPECT_EQ(text.find("Total"), std::string::npos) << "the stripe, not ed_frxname";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace output
