@@ -347,6 +347,44 @@ TEST_F(RequestRun, NoResultsMailGoesOnlyWhenTheSetHasAText) {
   EXPECT_EQ(1u, mails.size()) << "no mail for a count";
 }
 
+TEST_F(RequestRun, HandEditedJoinsMustHoldTheComputedPairs) {
+  using Pairs = std::vector<std::pair<const char*, const char*>>;
+  const struct Case {
+    const char* what;
+    Pairs stored;
+    bool passes;
+  } cases[] = {
+      {"the computed pairs", {{"SALES", "CARS"}, {"CARS", "MODELS"}, {"MODELS", "MAKES"}}, true},
+      {"the same pairs in another order", {{"MODELS", "MAKES"}, {"SALES", "CARS"}, {"CARS", "MODELS"}}, true},
+      {"each alias found, but at another position",
+       {{"SALES", "MODELS"}, {"CARS", "CARS"}, {"MODELS", "MAKES"}},
+       false},
+      {"a pair missing", {{"SALES", "CARS"}, {"CARS", "MODELS"}}, false},
+  };
+  runStages().engine = [](std::string_view, Value&, Value& n, Value&, Value&) {
+    n = Value::number(1);
+    return true;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set("rq_modjoin", Value::logical(true));
+    set("ed_change", Value::logical(false));
+    set("join_count", Value::number(static_cast<double>(c.stored.size())));
+    std::vector<Value> a1, a2;
+    for (const auto& [x, y] : c.stored) a1.push_back(Value::text(x)), a2.push_back(Value::text(y));
+    array("join_a1", a1);
+    array("join_a2", a2);
+    const size_t shown = messages().size();
+    EXPECT_EQ(c.passes, vxreqrun("RUN"));
+    EXPECT_EQ(!c.passes, t->names().value("ed_change").asLogical());
+    EXPECT_EQ(c.passes, t->names().value("rq_modjoin").asLogical());
+    EXPECT_EQ(nullptr, rt::session().find("VXCJOINS"));
+    if (!c.passes) {
+      ASSERT_GT(messages().size(), shown);
+    }
+  }
+}
+
 TEST(RequestFileStem, IsOneSafeComponent) {
   EXPECT_EQ("Cars_Sold", requestFileStem(" Cars Sold "));
   EXPECT_EQ("______etc", requestFileStem("../../etc"));
