@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "layout/genreport.h"
@@ -93,31 +94,36 @@ void closeAlias(std::string_view alias) {
 
 }  // namespace
 
+bool layoutHeldOpen(const std::string& file) { return heldOpen(file); }
+
 // ---- the entry program ----
 
-bool vxfrxgen(const std::string& file, const std::string& type, const std::string& pageForm, genreport* generator) {
-  std::unique_ptr<genreport> own;
-  if (!generator) own = std::make_unique<genreport>();
-  genreport& g = generator ? *generator : *own;
+bool runGeneration(genreport& g, const std::string& file, const std::string& what, const std::function<bool()>& body) {
   bool ok = false;
   try {
-    ok = g.generatereport(file, type, pageForm);
+    ok = body();
   } catch (const GenerationInterrupted&) {
     ok = false;
   } catch (const rt::Error& e) {
     rt::MessageRequest box;
     box.title = shell::textSetting("vx_title", "Kelvane!");
-    box.text = "The report layout could not be generated: " + std::string(e.what());
+    box.text = "The " + what + " layout could not be generated: " + std::string(e.what());
     box.icon = rt::Icon::Stop;
     rt::current().host().messageBox(box);
     ok = false;
   }
   g.closeForm();
-  if (!ok) {
-    closeAlias("VXRptHdr");
-    // No layout of that name is left behind, unless another process holds it.
-    if (!heldOpen(file)) g.filer("DELETE", file);
-  }
+  // No layout of that name is left behind, unless another process holds it.
+  if (!ok && !heldOpen(file)) g.filer("DELETE", file);
+  return ok;
+}
+
+bool vxfrxgen(const std::string& file, const std::string& type, const std::string& pageForm, genreport* generator) {
+  std::unique_ptr<genreport> own;
+  if (!generator) own = std::make_unique<genreport>();
+  genreport& g = generator ? *generator : *own;
+  const bool ok = runGeneration(g, file, "report", [&] { return g.generatereport(file, type, pageForm); });
+  if (!ok) closeAlias("VXRptHdr");
   return ok;
 }
 

@@ -14,6 +14,7 @@
 // column values are the fld_ arrays, and the current data item is the current record of Rpt_Ditem.
 // Qt-free.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -201,7 +202,7 @@ class genreport {
   // The report layout with its fit loop.
   bool frx_main(const std::string& file, const std::string& type);
   // The fresh template copy every pass starts from (The_Form).
-  bool copy_template();
+  virtual bool copy_template();
   // Takes an Esc that is waiting: asks through vxescape and ends the generation (GenerationInterrupted)
   // when the answer is to interrupt.
   void trapescape();
@@ -327,6 +328,14 @@ struct GenerationInterrupted {};
 // template are unchanged.
 bool vxfrxgen(const std::string& file, const std::string& type, const std::string& pageForm = {},
               genreport* generator = nullptr);
+
+// Whether another process holds a layout file open (it cannot be opened exclusively).
+bool layoutHeldOpen(const std::string& file);
+
+// Runs one generation of the layout `file` (what: "report", "label"): an interruption or an rt::Error (shown)
+// gives false; afterwards The_Form is closed, and after a failure no layout of that name is left (one that
+// another process holds open stays as it was).
+bool runGeneration(genreport& g, const std::string& file, const std::string& what, const std::function<bool()>& body);
 
 // A text as an expression literal that none of its characters can end: in double quotes, else single
 // quotes, else square brackets, else pieces joined with "+".

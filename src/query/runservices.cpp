@@ -22,9 +22,7 @@ void vxaskrun() {
   shell::setSetting("fl_btnok", rt::Value::text(shell::flagSetting("plrerun") ? "Cancel" : "OK"), false);
 }
 
-void vxprpfrx() {
-  if (runServices().vxprpfrx) runServices().vxprpfrx();
-}
+bool vxprpfrx() { return runServices().vxprpfrx ? runServices().vxprpfrx() : true; }
 
 bool notAvailable(std::string_view step) {
   constexpr std::string_view kKey = "Step not available";

@@ -15,8 +15,8 @@ struct RunServices {
   // and leaves fl_btnok "OK" or "Cancel"; it reads the run's plrerun for its no-records text.
   std::function<void()> vxaskrun;
   // The layout preparation of a report or label run: generates or converts the layout and fills print
-  // settings 2 and 5.
-  std::function<void()> vxprpfrx;
+  // settings 2 and 5; false stops the run.
+  std::function<bool()> vxprpfrx;
 };
 
 // The program's one table.
@@ -25,8 +25,8 @@ RunServices& runServices();
 // The prompt, or its default without one: the asked lines keep their stored values, and fl_btnok becomes
 // "OK", or "Cancel" after a failed try (plrerun true), so that a run without a prompt does not ask again.
 void vxaskrun();
-// The layout preparation; without one nothing happens.
-void vxprpfrx();
+// The layout preparation; without one nothing happens (true).
+bool vxprpfrx();
 
 // Says through the message service that `step` is not available yet (error 1999); answers false, so a
 // caller writes `if (!services.x) return notAvailable("x");`.

@@ -826,7 +826,7 @@ Outcome run(const std::string& option) {
   if (trimmed(value("out_type")) == "Data-Array") fillArray(st.alias);
   if (option.starts_with("FILTER STRING")) commandRow(st, o.tally);
   const bool layout = !option.starts_with("COUNT") && !option.starts_with("SQL");
-  if (layout && (begins(value("out_type"), "Report") || begins(value("out_type"), "Label"))) vxprpfrx();
+  if (layout && (begins(value("out_type"), "Report") || begins(value("out_type"), "Label")) && !vxprpfrx()) return o;
   o.ok = true;
   return o;
 }

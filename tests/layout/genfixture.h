@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "../shell/tempdir.h"
+#include "layout/genlabel.h"
 #include "layout/genreport.h"
 #include "platform/printers.h"
 #include "reports/layout.h"
@@ -105,6 +108,26 @@ class TemplateGen : public genreport {
     return templatePath;
   }
 };
+
+// A label generator that takes its template from a given file instead of the style's.
+class LabelTemplateGen : public genlabel {
+ public:
+  std::string templatePath;
+  std::string vxtempla(std::string_view, std::string_view, std::string_view, std::string_view) override {
+    return templatePath;
+  }
+};
+
+// The standard output of a shell command.
+inline std::string run(const std::string& command) {
+  std::string out;
+  std::array<char, 4096> buf{};
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
 
 // A request ready to generate: the shipped report template in a folder of its own, an installed printer
 // (Letter), the style row with Arial 10 in every band, the request and program values the generator

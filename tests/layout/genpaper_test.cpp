@@ -24,16 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace layout::testing;
 
-std::string run(const std::string& command) {
-  std::string out;
-  std::array<char, 4096> buf{};
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  pclose(p);
-  return out;
-}
-
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);

@@ -663,7 +663,14 @@ TEST_F(QueryEngine, SlowStatementsAreLogged) {
 
 TEST_F(QueryEngine, OptionsDecideWhatFollowsTheQuery) {
   int prepared = 0;
-  runServices().vxprpfrx = [&] { ++prepared; };
+  runServices().vxprpfrx = [&] {
+    ++prepared;
+    return true;
+  };
+  // The table outlives this test; the next ones run without the counter.
+  struct Reset {
+    ~Reset() { runServices().vxprpfrx = nullptr; }
+  } reset;
   set("out_type", Value::text("Report-Columns"));
   const Request r{.name = "OPTIONS", .cols = {kSale, kPayment}, .flt = {{kPayment.key, "Equal to", "Cash"}}};
   struct Case {
@@ -677,6 +684,10 @@ TEST_F(QueryEngine, OptionsDecideWhatFollowsTheQuery) {
     EXPECT_TRUE(run(r, Engine::Native, c.option).ok);
     EXPECT_EQ(prepared, c.layouts);
   }
+  // A layout that cannot be made ready stops the run.
+  runServices().vxprpfrx = [] { return false; };
+  EXPECT_FALSE(run(r, Engine::Native, "RUN").ok);
+  runServices().vxprpfrx = [] { return true; };
 
   // FILTER STRING writes the filter, its words and the count into the command-table row.
   rt::Session& s = rt::session();

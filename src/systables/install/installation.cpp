@@ -190,7 +190,7 @@ Installation buildInstallation(const BuildOptions& o) {
   add(queueTable(), "VXQUEUE.DBF");
   addMessages(add(messageTable(), "DBFS/VXMSGSVC.DBF"), CsvTable::read(sys / "messages.csv"));
   appendCsvRows(add(helpTable(), "DBFS/VXMSGHLP.DBF"), CsvTable::read(sys / "help.csv"));
-  add(labelTable(), "DBFS/VXLABELS.DBF");
+  appendCsvRows(add(labelTable(), "DBFS/VXLABELS.DBF"), CsvTable::read(sys / "labels.csv"));
   add(printerTable(), "DBFS/VXPRINTF.DBF");
   appendCsvRows(add(paperTable(), "DBFS/VXPAPER.DBF"), CsvTable::read(sys / "paper.csv"));
 
