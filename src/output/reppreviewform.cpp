@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -109,6 +110,8 @@ void ReportPreviewForm::done(int result) {
 void vxreppreview(const rpt::ReportCommand& command) {
   rpt::ensureGui();
   ReportPreviewForm form(command);
+  // Maximised; without a window manager to do it, the form takes the screen's free area itself.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) form.setGeometry(screen->availableGeometry());
   form.setWindowState(Qt::WindowMaximized);
   form.exec();
   if (form.failure()) std::rethrow_exception(form.failure());

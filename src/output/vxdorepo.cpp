@@ -8,9 +8,9 @@
 
 #include "output/common.h"
 #include "output/vxreppreview.h"
+#include "output/vxxrep.h"
 #include "query/mailsender.h"
 #include "runtime/error.h"
-#include "runtime/functions.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/msgsvc.h"
@@ -36,19 +36,10 @@ std::shared_ptr<CommandList> CommandListObject::of(const rt::Value& v) {
 
 namespace {
 
-// The report-export program as the function registry holds it.
-bool registeredExport() {
-  const rt::FunctionInfo* f = rt::functions().find("VXXREP");
-  if (!f) throw rt::Error::withMessage(rt::err::NotAvailable, "The report-export program is not available.");
-  std::vector<rt::CallArg> none;
-  rt::Value r = f->fn(none);
-  return r.type() != rt::Type::Logical || r.asLogical();
-}
-
 ReportServices defaults() {
   ReportServices s;
   s.runCommand = [](const rpt::ReportCommand& c, rpt::PrintJob* job) { return rpt::run(c, job); };
-  s.exportReport = registeredExport;
+  s.exportReport = [] { return vxxrep(); };
   s.showPreview = [](const rpt::ReportCommand& c) { vxreppreview(c); };
   s.sendMail = [](const std::string& file, const std::string& to) { return query::vxsendemail(file, to); };
   return s;
@@ -101,17 +92,6 @@ class BurstFolder {
   fs::path path_;
 };
 
-// The request name as one file-name part: no folder separators, dots at the ends or control characters.
-std::string fileStem(const std::string& name) {
-  std::string out;
-  for (unsigned char c : name) out += (c < 32 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
-                                       c == '"' || c == '<' || c == '>' || c == '|') ? '_' : static_cast<char>(c);
-  while (!out.empty() && (out.front() == '.' || out.front() == ' ')) out.erase(out.begin());
-  while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
-  if (out.size() > 64) out.resize(64);
-  return out.empty() ? std::string("report") : out;
-}
-
 std::string printable(const std::string& s) {
   std::string out;
   for (char c : s) out += (c == '\r' || c == '\n') ? ' ' : c;
@@ -143,7 +123,7 @@ bool burst(const std::string& column) {
   std::vector<std::string> problems;
   {
     BurstFolder folder;
-    const std::string stem = fileStem(shell::textSetting("rq_name"));
+    const std::string stem = fileNamePart(shell::textSetting("rq_name"));
     int n = 0;
     for (const std::string& value : values) {
       if (!validBurstAddress(value)) {
@@ -206,6 +186,18 @@ ReportServices& reportServices() {
 }
 
 void resetReportServices() { reportServices() = defaults(); }
+
+std::string fileNamePart(const std::string& name) {
+  std::string out;
+  for (unsigned char c : shell::text::trimAll(name))
+    out += (c < 32 || std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
+               ? '_'
+               : static_cast<char>(c);
+  while (!out.empty() && (out.front() == '.' || out.front() == ' ')) out.erase(out.begin());
+  while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
+  if (out.size() > 100) out.resize(100);
+  return out.empty() ? std::string("output") : out;
+}
 
 bool validBurstAddress(const std::string& a) {
   if (a.empty() || a.size() > 254) return false;

@@ -6,6 +6,7 @@
 #include "query/mailsender.h"
 #include "runtime/error.h"
 #include "runtime/expr/expr.h"
+#include "runtime/expr/format.h"
 #include "shell/forms.h"
 #include "runtime/expr/chars.h"
 #include "runtime/host/host.h"
@@ -275,6 +276,32 @@ void VxList::refilter() {
   rt::Names& n = rt::current().names();
   if (n.exists("plgoagain")) n.assign("plgoagain", Value::logical(true));
   closed = true;
+}
+
+bool VxList::find(const std::string& text) {
+  std::string wanted = upper(trimAll(text));
+  if (wanted.empty()) return false;
+  rt::WorkArea& a = rt::session().area(area_);
+  uint32_t here = a.eof() ? 0 : a.recno();
+  auto holds = [&] {
+    for (const auto& f : columnFields) {
+      if (f.empty()) continue;
+      Value v = a.get(f);
+      std::string shown = v.isText() ? v.asString() : rt::plainText(v);
+      if (upper(shown).find(wanted) != std::string::npos) return true;
+    }
+    return false;
+  };
+  // From the row after the current one to the end, then from the top up to it.
+  if (here) {
+    a.goTo(here);
+    for (a.skip(); !a.eof(); a.skip())
+      if (holds()) return true;
+  }
+  for (a.goTop(); !a.eof() && a.recno() != here; a.skip())
+    if (holds()) return true;
+  if (here) a.goTo(here);
+  return here && holds();
 }
 
 std::string VxList::recordsLabel() const {

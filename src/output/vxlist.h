@@ -82,6 +82,9 @@ class VxList {
   void refilter();
 
   std::string recordsLabel() const;
+  // Edit > Find: the next row after the current one (then from the top) whose shown columns contain the
+  // text, in any case; the pointer moves there. False when no row holds it.
+  bool find(const std::string& text);
 
  private:
   void sortBy(int column, bool mark);

@@ -1,6 +1,9 @@
 #include "output/vxlistwindow.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenuBar>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -17,6 +20,8 @@
 #include "runtime/expr/format.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "runtime/host/host.h"
+#include "shell/prompts.h"
 #include "shell/text.h"
 #include "shell/values.h"
 
@@ -133,6 +138,7 @@ frmvxlist::frmvxlist(const ListArguments& args, QWidget* parent)
     refresh();
   });
   connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+  buildMenu(v);
   lblRecords->setText(QString::fromStdString(logic_->recordsLabel()));
   for (size_t i = 0; i < logic_->widths.size(); ++i)
     if (logic_->widths[i] > 0) grdList->setColumnWidth(static_cast<int>(i), logic_->widths[i]);
@@ -141,6 +147,69 @@ frmvxlist::frmvxlist(const ListArguments& args, QWidget* parent)
 }
 
 frmvxlist::~frmvxlist() = default;
+
+// The reduced menu databrowse. Close, Copy, Select All, Find and About act; the other bars are there
+// for the layout of the menu and stay disabled.
+void frmvxlist::buildMenu(QVBoxLayout* layout) {
+  auto* bar = new QMenuBar(this);
+  bar->setObjectName("databrowse");
+  auto pad = [&](const char* caption, const char* tip) {
+    QMenu* m = bar->addMenu(caption);
+    m->menuAction()->setStatusTip(tip);
+    return m;
+  };
+  auto item = [&](QMenu* m, const char* caption, const char* keys, const char* tip, std::function<void()> act) {
+    QAction* a = m->addAction(caption);
+    a->setObjectName(QString(caption).remove('&').remove("..."));
+    if (keys) a->setShortcut(QKeySequence(keys));
+    a->setStatusTip(tip);
+    if (act)
+      connect(a, &QAction::triggered, this, std::move(act));
+    else
+      a->setEnabled(false);
+    return a;
+  };
+  QMenu* file = pad("&File", "Creates, opens, saves, prints files or quits");
+  item(file, "Close", "Ctrl+F4", "Closes the current file", [this] { reject(); });
+  QMenu* edit = pad("&Edit", "Edits text or current selection");
+  item(edit, "Undo", "Ctrl+Z", "Undoes the last command or action", nullptr);
+  item(edit, "Redo", "Ctrl+R", "Repeats the last command or action", nullptr);
+  edit->addSeparator();
+  item(edit, "Cut", "Ctrl+X", "Removes the selection and places it onto the Clipboard", nullptr);
+  item(edit, "Copy", "Ctrl+C", "Copies the selection onto the Clipboard", [this] {
+    QStringList lines;
+    for (const QModelIndex& r : grdList->selectionModel()->selectedRows()) {
+      QStringList cells;
+      for (int c = 0; c < model_->columnCount(); ++c) cells << model_->data(model_->index(r.row(), c), Qt::DisplayRole).toString();
+      lines << cells.join('\t');
+    }
+    QApplication::clipboard()->setText(lines.join('\n'));
+  });
+  item(edit, "Paste", "Ctrl+V", "Pastes the contents of the Clipboard", nullptr);
+  item(edit, "Paste Special...", nullptr,
+       "Pastes the Clipboard contents as a linked object, embedded object, or other object type", nullptr);
+  item(edit, "Clear", nullptr, "Removes the selection and does not place it onto the Clipboard", nullptr);
+  edit->addSeparator();
+  item(edit, "Select All", "Ctrl+A", "Selects all text or items in the current window", [this] {
+    grdList->setSelectionMode(QAbstractItemView::MultiSelection);
+    grdList->selectAll();
+    grdList->setSelectionMode(QAbstractItemView::SingleSelection);
+  });
+  edit->addSeparator();
+  item(edit, "Find", "Ctrl+F", "Find", [this] {
+    rt::InputRequest r;
+    r.prompt = "Find:", r.title = "Find";
+    rt::InputAnswer answer = rt::current().host().inputBox(r);
+    if (answer.ok && logic_->find(answer.text)) refresh();
+  });
+  QMenu* view = pad("&View", "Changes display options");
+  item(view, "Toolbars...", nullptr, "Shows, hides, or customizes toolbars", nullptr);
+  QMenu* help = pad("&Help", "Shows help");
+  item(help, "Help", nullptr, "Help", nullptr);
+  help->addSeparator();
+  item(help, "About Kelvane!", nullptr, "About Kelvane!", [] { shell::vxabouts(); });
+  layout->setMenuBar(bar);
+}
 
 void frmvxlist::refresh() {
   model_->reload();

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 
 namespace output {
 
@@ -37,6 +38,7 @@ class frmvxlist : public QDialog {
 
  private:
   void closeIfDone();
+  void buildMenu(QVBoxLayout* layout);
   std::unique_ptr<VxList> logic_;
   ListModel* model_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "../shell/shellfixture.h"
+#include "../support/otherprocess.h"
 #include "maintenance/conversions.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
@@ -269,28 +270,13 @@ TEST_F(StructEdit, AnInvalidListOrUnknownConversionChangesNothing) {
 TEST_F(StructEdit, ATableAnotherProcessHoldsIsLeftAlone) {
   const std::string path = olderRequests();
   const std::string before = bytesOf(path);
-  int toParent[2], toChild[2];
-  ASSERT_EQ(pipe(toParent), 0);
-  ASSERT_EQ(pipe(toChild), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    char c = 'x';
-    {
-      auto t = rt::Table::open(path);
-      c = 'r';
-      (void)!write(toParent[1], &c, 1);
-      (void)!read(toChild[0], &c, 1);
-    }
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(read(toParent[0], &c, 1), 1);
   rt::WorkArea& a = use(path, "RPT_RQST");
   a.goTo(3);
-  EXPECT_FALSE(rebuild("RPT_RQST", editedRequests(a), "", "Request"));
-  (void)!write(toChild[1], &c, 1);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  {
+    kvtest::HeldByOtherProcess other(path);
+    ASSERT_TRUE(other.held());
+    EXPECT_FALSE(rebuild("RPT_RQST", editedRequests(a), "", "Request"));
+  }
   EXPECT_EQ(bytesOf(path), before);
   // Still open as it was: shared, on its record.
   rt::WorkArea& back = rt::session().byAlias("RPT_RQST");

@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTableView>
 
@@ -62,6 +64,26 @@ TEST(ResultsListWindow, SortsMovesAndCloses) {
   QApplication::sendEvent(&w, &s);
   ASSERT_FALSE(w.grdList->selectionModel()->selectedRows().empty());
   EXPECT_EQ(m->data(w.grdList->selectionModel()->selectedRows()[0]).toString(), "Skoda");
+
+  // The reduced menu: Find goes to the next row holding the text, Select All selects every row, the
+  // bars without an action are disabled.
+  auto host = std::make_shared<rt::ScriptedHost>();
+  t->setHost(host);
+  auto* bar = w.findChild<QMenuBar*>("databrowse");
+  ASSERT_NE(bar, nullptr);
+  auto action = [&](const char* name) { return w.findChild<QAction*>(name); };
+  ASSERT_NE(action("Find"), nullptr);
+  EXPECT_EQ(action("Find")->shortcut(), QKeySequence("Ctrl+F"));
+  host->queue(rt::Answer::input("scot"));
+  action("Find")->trigger();
+  EXPECT_EQ(m->data(w.grdList->selectionModel()->selectedRows()[0]).toString(), "Ford") << "Skoda, then Ford, of Scotland";
+  action("Select All")->trigger();
+  EXPECT_EQ(w.grdList->selectionModel()->selectedRows().size(), 6);
+  for (const char* off : {"Undo", "Redo", "Cut", "Paste", "Paste Special", "Clear", "Toolbars"}) {
+    ASSERT_NE(action(off), nullptr) << off;
+    EXPECT_FALSE(action(off)->isEnabled()) << off;
+  }
+  EXPECT_TRUE(action("Close")->isEnabled());
 
   if (const char* shot = std::getenv("KV_SCREENSHOTS")) {
     w.setGeometry(0, 0, 800, 360);
