@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +16,7 @@
 #include "../query/literalfixture.h"
 #include "query/runservices.h"
 #include "runtime/index/indexes.h"
+#include "runtime/session/transfer.h"
 #include "runtime/sql/sql.h"
 #include "shell/vxbatch.h"
 
@@ -276,9 +279,11 @@ TEST_F(RequestRun, TwoTableRunCountsWhatAnIndependentQueryCounts) {
   set("out_aftout", Value::memo("PUBLIC aftout_ran\naftout_ran = .T."));
   double tally = -1;
   std::string resultAlias;
+  // The output step writes the result into a table file, which another reader checks below.
   runStages().output = [&] {
     tally = t->names().value("sql_tally").asNumber();
     resultAlias = value("run_resultcursor");
+    rt::copyTo(rt::session().byAlias(resultAlias), dir.file("sold.dbf"));
     return true;
   };
   set("pf_execute", Value::logical(false));
@@ -288,6 +293,29 @@ TEST_F(RequestRun, TwoTableRunCountsWhatAnIndependentQueryCounts) {
       "CARS.model_id = MODELS.model_id AND MODELS.make_id = MAKES.make_id AND MAKES.country = 'Germany'");
   EXPECT_EQ(expected.rows.at(0).at(0).asNumber(), tally);
   EXPECT_GT(tally, 0);
+  const rt::ResultSet ids = rt::Sql::query(
+      "SELECT SALES.sale_id FROM SALES, CARS, MODELS, MAKES WHERE SALES.car_id = CARS.car_id AND "
+      "CARS.model_id = MODELS.model_id AND MODELS.make_id = MAKES.make_id AND MAKES.country = 'Germany'");
+  std::vector<std::string> want;
+  for (const auto& row : ids.rows) {
+    std::string id = row.at(0).asString();
+    id.erase(id.find_last_not_of(' ') + 1);
+    want.push_back(id);
+  }
+  std::sort(want.begin(), want.end());
+  std::string expectedText;
+  for (const std::string& id : want) expectedText += id + " ";
+  const std::string script = dir.write(
+      "read.py", "import dbfread\nt = dbfread.DBF('" + dir.file("sold.dbf") +
+                     "', ignore_missing_memofile=True)\n"
+                     "print(' '.join(sorted(str(list(r.values())[0]).strip() for r in t)) + ' ', end='')\n");
+  std::string out;
+  FILE* p = popen(("/usr/bin/python3 '" + script + "' 2>&1").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  pclose(p);
+  EXPECT_EQ(expectedText, out);
   EXPECT_EQ(nullptr, rt::session().find(resultAlias)) << "the result cursor is closed";
   EXPECT_EQ(std::vector<std::string>{"AFTER OUTPUT"}, hooks);
   EXPECT_FALSE(t->names().exists("aftout_ran")) << "no after-output code without pf_execute";
@@ -383,6 +411,23 @@ TEST_F(RequestRun, HandEditedJoinsMustHoldTheComputedPairs) {
       ASSERT_GT(messages().size(), shown);
     }
   }
+}
+
+TEST_F(RequestRun, SqlShowHandsTheStatementToTheSqlWindowReadOnly) {
+  std::vector<std::pair<std::string, bool>> shown;
+  query::runServices().vxedtsql = [&](const std::string& sql, bool readOnly) { shown.emplace_back(sql, readOnly); };
+  runStages().engine = [](std::string_view, Value&, Value& n, Value&, Value& sql) {
+    n = Value::number(1);
+    sql = Value::text("SELECT 1");
+    return true;
+  };
+  set("out_sql", Value::memo(""));
+  ASSERT_TRUE(vxreqrun("SQL-SHOW"));
+  set("out_sql", Value::memo("SELECT 2"));
+  ASSERT_TRUE(vxreqrun("SQL-SHOW"));
+  ASSERT_TRUE(vxreqrun("SQL"));
+  const std::vector<std::pair<std::string, bool>> want{{"SELECT 1", true}, {"SELECT 1", false}};
+  EXPECT_EQ(want, shown);
 }
 
 TEST(RequestFileStem, IsOneSafeComponent) {
