@@ -101,10 +101,14 @@ ManagerState::ManagerState() : frame_(names().pushFrame()) {
     shell::setSetting("pf_user", rt::Value::text(std::string(static_cast<size_t>(preferenceUserWidth()), '?')));
 }
 
-void ManagerState::loadLists() {
+void ManagerState::loadViews() {
   rt::Array& views = names().array("rq_views");
   const int count = shell::vxvuload(views);
   put("rq_viewcnt", rt::Value::number(count));
+}
+
+void ManagerState::loadLists() {
+  loadViews();
   model::fnLoadPrnArray();
 }
 

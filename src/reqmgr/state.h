@@ -26,6 +26,8 @@ class ManagerState {
   // Fills the lists that need the opened tables: rq_views and rq_viewcnt from the data items and
   // relationships, rq_ptrarry with the installed printers.
   static void loadLists();
+  // The view list again (rq_views, rq_viewcnt), after the data items changed.
+  static void loadViews();
 
   // Whether a name belongs to the manager's private families (case-insensitive).
   static bool isPrivateName(std::string_view name);
