@@ -8,6 +8,7 @@
 
 #include "output/common.h"
 #include "output/vxreppreview.h"
+#include "output/vxsavfrm.h"
 #include "output/vxxrep.h"
 #include "query/mailsender.h"
 #include "runtime/error.h"
@@ -123,7 +124,7 @@ bool burst(const std::string& column) {
   std::vector<std::string> problems;
   {
     BurstFolder folder;
-    const std::string stem = fileNamePart(shell::textSetting("rq_name"));
+    const std::string stem = fileComponent(shell::textSetting("rq_name"), "output");
     int n = 0;
     for (const std::string& value : values) {
       if (!validBurstAddress(value)) {
@@ -186,18 +187,6 @@ ReportServices& reportServices() {
 }
 
 void resetReportServices() { reportServices() = defaults(); }
-
-std::string fileNamePart(const std::string& name) {
-  std::string out;
-  for (unsigned char c : shell::text::trimAll(name))
-    out += (c < 32 || std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
-               ? '_'
-               : static_cast<char>(c);
-  while (!out.empty() && (out.front() == '.' || out.front() == ' ')) out.erase(out.begin());
-  while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
-  if (out.size() > 100) out.resize(100);
-  return out.empty() ? std::string("output") : out;
-}
 
 bool validBurstAddress(const std::string& a) {
   if (a.empty() || a.size() > 254) return false;

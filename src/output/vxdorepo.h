@@ -56,10 +56,6 @@ bool vxdorepo(const rpt::ReportCommand& command, rpt::PrintJob* job = nullptr);
 // Plays a print-command list in order through vxdorepo; false when any command answered false.
 bool playCommands(const CommandList& list, rpt::PrintJob* job = nullptr);
 
-// A name (the request's) as one file-name part: separators, reserved and control characters become "_",
-// leading dots and blanks go, at most 100 characters; "output" when nothing is left.
-std::string fileNamePart(const std::string& name);
-
 // Whether a burst recipient is one plain mail address (no CR or LF, local part @ domain with a dot).
 bool validBurstAddress(const std::string& address);
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "output/common.h"
+#include "output/vxsavfrm.h"
 #include "runtime/error.h"
 #include "runtime/functions.h"
 #include "runtime/host/host.h"
@@ -56,7 +57,7 @@ std::string defaultFile(const std::string& ext) {
   rt::FileRequest r;
   r.title = "Save As";
   r.folder = shell::textSetting("pf_outdir");
-  r.fileName = fileNamePart(shell::textSetting("rq_name")) + "." + ext;
+  r.fileName = fileComponent(shell::textSetting("rq_name"), "output") + "." + ext;
   r.extensions = {ext};
   std::optional<std::string> chosen = rt::current().host().putFile(r);
   if (!chosen || chosen->empty()) saveCancelled = true;
@@ -140,7 +141,7 @@ bool excelExport(const std::string& choice) {
 }
 
 bool xmlExport(const std::string& choice) {
-  std::string file = (fs::current_path() / (fileNamePart(shell::textSetting("rq_name")) + ".XML")).string();
+  std::string file = (fs::current_path() / (fileComponent(shell::textSetting("rq_name"), "output") + ".XML")).string();
   std::string alias;
   rt::ResultSet rs = selectedRows(alias);
   rt::XmlWriteOptions o;

@@ -18,8 +18,9 @@ namespace output {
 std::string vxsavfrm(std::string_view oldFile, std::string_view typeWord, bool temporary, int limit = 0,
                      bool alwaysAsk = false);
 
-// The request name as one file-name component: separators, "..", control and reserved characters dropped.
-std::string fileComponent(std::string_view name);
+// A name (the request's) as one file-name component: separators, reserved and control characters become
+// "_", leading and trailing dots and blanks go, at most 100 characters; `fallback` when nothing is left.
+std::string fileComponent(std::string_view name, std::string_view fallback = "");
 
 // How a chosen layout path is stored when no "Layout Path" routine (VXFRMPTH) is registered: the bare
 // name for a file in the layout folder, else the full path.

@@ -77,21 +77,6 @@ rt::WorkArea* requestTable() {
   return a && a->used() && !a->eof() ? a : nullptr;
 }
 
-bool lockOnce(rt::WorkArea& area) {
-  rt::Settings& sets = rt::current().sets();
-  const int saved = sets.reprocess;
-  sets.reprocess = 1;
-  bool locked = false;
-  try {
-    locked = area.rlock();
-  } catch (...) {
-    sets.reprocess = saved;
-    throw;
-  }
-  sets.reprocess = saved;
-  return locked;
-}
-
 void callMethod(const rt::Value& object, std::string_view method) {
   if (object.type() != rt::Type::Object || object.isNull() || !object.asObject()) return;
   rt::Value ignored;

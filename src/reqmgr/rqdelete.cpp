@@ -71,22 +71,6 @@ std::string proper(std::string_view word) {
   return out;
 }
 
-// The current row locked with a single try, whatever SET REPROCESS says.
-bool lockOnce(rt::WorkArea& area) {
-  rt::Settings& sets = rt::current().sets();
-  const int saved = sets.reprocess;
-  sets.reprocess = 1;
-  bool locked = false;
-  try {
-    locked = area.rlock();
-  } catch (...) {
-    sets.reprocess = saved;
-    throw;
-  }
-  sets.reprocess = saved;
-  return locked;
-}
-
 // Whether an existing file lies inside the output folder, both with every link resolved.
 bool insideOutputFolder(const std::string& file) {
   std::string folder = shell::JUSTPATH(shell::AddOutPath("x"));
@@ -219,6 +203,21 @@ void deleteCurrent(rt::WorkArea& area, bool recurse) {
 }
 
 }  // namespace
+
+bool lockOnce(rt::WorkArea& area) {
+  rt::Settings& sets = rt::current().sets();
+  const int saved = sets.reprocess;
+  sets.reprocess = 1;
+  bool locked = false;
+  try {
+    locked = area.rlock();
+  } catch (...) {
+    sets.reprocess = saved;
+    throw;
+  }
+  sets.reprocess = saved;
+  return locked;
+}
 
 bool mayDeleteRequest(std::string_view owner) {
   if (trimAll(shell::textSetting("vx_seclvl")) == "*") return true;

@@ -5,6 +5,10 @@
 
 #include <string_view>
 
+namespace rt {
+class WorkArea;
+}
+
 namespace reqmgr {
 
 // Whether the user may delete a request of that owner: full access (vx_seclvl "*"), or the owner
@@ -20,5 +24,8 @@ bool mayDeleteRequest(std::string_view owner);
 // partner is deleted on Yes or else loses the link. The table ends on the row after the deleted one, or
 // on its last row; the selected work area is the caller's again.
 void rq_delete(bool recurse = false);
+
+// Locks the current row of `area` with a single try, whatever SET REPROCESS says; true when locked.
+bool lockOnce(rt::WorkArea& area);
 
 }  // namespace reqmgr

@@ -8,6 +8,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "output/vxsavfrm.h"
 #include "query/fromlist.h"
 #include "query/filter.h"
 #include "query/joinlines.h"
@@ -236,7 +237,7 @@ bool ddeRules() {
 void chartPlaceholder(const std::string& name) {
   const rt::Variable* g = names().find("cal_outgraph");
   if (!g || g->isArray() || !g->value.isNumeric()) return;
-  const fs::path file = fs::current_path() / (requestFileStem(name) + ".PNG");
+  const fs::path file = fs::current_path() / (output::fileComponent(name, "_") + ".PNG");
   std::error_code ec;
   if (g->value.asNumber() != 0) {
     std::ofstream(file, std::ios::binary) << "X";
@@ -302,7 +303,7 @@ bool steps(std::string_view opt) {
   privArray("gafrxlist", 1, 3, Value::text(""));
   priv("gcxtbalias", Value::text(name));
   priv("gcxtbdbf", Value::text((fs::temp_directory_path() / ("kvx" + std::to_string(::getpid()) + "_" +
-                                                              requestFileStem(name) + ".dbf")).string()));
+                                                              output::fileComponent(name, "_") + ".dbf")).string()));
   for (const char* n : {"gcpprint", "gcpsetup", "gcpdriver", "gcpdev", "gcpscode", "gcpecode"})
     priv(n, Value::text(""));
   priv("gnpcopies", Value::number(1));
@@ -481,13 +482,6 @@ void resetRunStages() {
   };
   s.exportPdf = nullptr;
   inReset = false;
-}
-
-std::string requestFileStem(std::string_view name) {
-  std::string out;
-  for (char c : trim(std::string(name)))
-    out += std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' ? c : '_';
-  return out.empty() ? "_" : out;
 }
 
 std::string ddeOutputType(std::string_view code) {

@@ -54,10 +54,6 @@ void fnCleanup();
 // Shows the run's statement in the SQL window, read-only when the request has no stored SQL.
 void show_Sql(const rt::Value& unused = {});
 
-// The request name as one file-name component: characters other than letters, digits, "_" and "-" are
-// written as "_", and an empty name as "_".
-std::string requestFileStem(std::string_view name);
-
 // The DDE type code's output type.
 std::string ddeOutputType(std::string_view code);
 

@@ -94,8 +94,8 @@ TEST_F(SaveLayout, NamesDialogsCopiesAndDeletes) {
        }},
       {"a long request name is not cut, and stays one name in the folder",
        [](SaveLayout& f) { f.set("rq_name", Value::text("../QUARTERLY_SALES_BY_REGION")); }, {},
-       [](SaveLayout& f) { return vxsavfrm(f.temp, "Report", true, 8); }, "QUARTERLY_SALES_BY_REGION.FRX",
-       [](SaveLayout& f) { EXPECT_TRUE(fs::exists(f.inLayouts("QUARTERLY_SALES_BY_REGION.FRX"))); }},
+       [](SaveLayout& f) { return vxsavfrm(f.temp, "Report", true, 8); }, "_QUARTERLY_SALES_BY_REGION.FRX",
+       [](SaveLayout& f) { EXPECT_TRUE(fs::exists(f.inLayouts("_QUARTERLY_SALES_BY_REGION.FRX"))); }},
       {"saving under its own name copies and deletes nothing",
        [](SaveLayout& f) { f.write(f.inLayouts("SALES.FRX"), "own"); },
        {Answer::path("SALES.FRX")},
@@ -207,7 +207,7 @@ TEST_F(SaveLayout, ACancelKeepsALayoutOfItsOwn) {
 TEST_F(SaveLayout, StoredNameWithoutTheLayoutPathRoutine) {
   EXPECT_EQ(storedLayoutName(inLayouts("SALES.FRX")), "SALES.FRX");
   EXPECT_EQ(storedLayoutName(dir.file("out/SALES.FRX")), dir.file("out/SALES.FRX"));
-  EXPECT_EQ(fileComponent(" ../a/b:c\\d "), "abcd");
+  EXPECT_EQ(fileComponent(" ../a/b:c\\d "), "_a_b_c_d");
 }
 
 }  // namespace

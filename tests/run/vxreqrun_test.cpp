@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../query/literalfixture.h"
+#include "output/vxsavfrm.h"
 #include "query/runservices.h"
 #include "runtime/index/indexes.h"
 #include "runtime/session/transfer.h"
@@ -431,9 +432,9 @@ TEST_F(RequestRun, SqlShowHandsTheStatementToTheSqlWindowReadOnly) {
 }
 
 TEST(RequestFileStem, IsOneSafeComponent) {
-  EXPECT_EQ("Cars_Sold", requestFileStem(" Cars Sold "));
-  EXPECT_EQ("______etc", requestFileStem("../../etc"));
-  EXPECT_EQ("_", requestFileStem(""));
+  EXPECT_EQ("Cars Sold", output::fileComponent(" Cars Sold ", "_"));
+  EXPECT_EQ("_.._etc", output::fileComponent("../../etc", "_"));
+  EXPECT_EQ("_", output::fileComponent("", "_"));
 }
 
 }  // namespace
