@@ -6,9 +6,17 @@
 // 1999) and the step fails, except where a default is given.
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace query {
+
+// The chart a request asks for (cal_outgraph), as the run hands it to the chart builder after the query.
+struct ChartRequest {
+  std::string request, xField, xName, calculation, yField, yName;
+  int chartType = 0;
+  std::string y2Field, y2Name;
+};
 
 struct RunServices {
   // The run-time prompt: shows the filter lines that ask at run time, lets the user change their values
@@ -17,6 +25,10 @@ struct RunServices {
   // The layout preparation of a report or label run: generates or converts the layout and fills print
   // settings 2 and 5; false stops the run.
   std::function<bool()> vxprpfrx;
+  // The dashboards' chart builder, after a query whose request asks for a chart.
+  std::function<void(const ChartRequest&)> vxbldchart;
+  // The request editor's SQL window: shows a statement, read-only when asked.
+  std::function<void(const std::string& sql, bool readOnly)> vxedtsql;
 };
 
 // The program's one table.

@@ -1,0 +1,440 @@
+// The request run over the car broker's sample data: its checks (name clash, hand-edited joins, the DDE
+// service's rules), its print settings, the engine loop with a scripted engine and prompt, the clean-up
+// that puts the stored filter values back, and whole runs with the real query engine.
+
+#include "run/vxreqrun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "../query/literalfixture.h"
+#include "query/runservices.h"
+#include "runtime/index/indexes.h"
+#include "runtime/session/transfer.h"
+#include "runtime/sql/sql.h"
+#include "shell/vxbatch.h"
+
+namespace run {
+namespace {
+
+namespace fs = std::filesystem;
+using rt::Value;
+
+class RequestRun : public query::testing::LiteralTest {
+ protected:
+  void SetUp() override {
+    const fs::path install = fs::path(KV_BINARY_DIR) / "install";
+    for (const auto& e : fs::directory_iterator(install / "SAMPLE"))
+      fs::copy_file(e.path(), dir.file(e.path().filename()));
+    for (const char* stem : {"VXRDITMF", "VXRDJOIF"})
+      for (const char* ext : {".DBF", ".FPT", ".cdx"})
+        fs::copy_file(install / "DBFS" / (std::string(stem) + ext), dir.file(std::string(stem) + ext));
+    for (const char* table : {"MAKES", "MODELS", "SELLERS", "BUYERS", "CARS", "SALES"})
+      use(dir.file(std::string(table) + ".DBF"), table);
+    use(dir.file("VXRDITMF.DBF"), "Rpt_Ditem", "rdi_name");
+    use(dir.file("VXRDJOIF.DBF"), "Rpt_Join", "join");
+    former_ = fs::current_path();
+    fs::current_path(dir.file(""));
+    rt::Session& s = rt::session();
+    s.select(0);
+    shell::CreateBatch("VX_Batch");
+    s.byAlias("VX_Batch").appendBlank();
+    s.select(0);
+    s.createCursor("Rpt_Rqst", {shell::testing::fieldDef("rq_name", 'C', 15),
+                                shell::testing::fieldDef("rq_fltvars", 'M', 4)});
+    set("lb_count", Value::text("records in group"));
+    set("rq_advsql", Value::logical(false));
+    set("join_count", Value::number(0));
+    set("rq_modjoin", Value::logical(false));
+    set("out_type", Value::text("Data-Cursor"));
+    set("out_sendto", Value::text("Screen"));
+    set("pf_outdir", Value::text(dir.file("")));
+    resetRunStages();
+    runStages().configHook = [this](std::string_view e) { hooks.emplace_back(e); };
+    query::runServices() = {};
+    request("SOLD", {"Sale Number", "Make"}, {{"Make Country", "Germany", false}});
+  }
+  void TearDown() override {
+    fs::current_path(former_);
+    resetRunStages();
+    query::runServices() = {};
+  }
+
+  void use(const std::string& file, const char* alias, const char* order = nullptr) {
+    rt::UseOptions o;
+    o.alias = alias;
+    o.area = 0;
+    rt::WorkArea& a = rt::session().use(file, o);
+    if (order) rt::setOrder(a, order);
+  }
+  void array(const std::string& name, const std::vector<Value>& values) {
+    rt::Names& n = t->names();
+    if (!n.exists(name)) n.declarePublic(name);
+    rt::Array& a = n.dimension(name, std::max<size_t>(values.size(), 1));
+    a.at(1) = Value::text("");
+    for (size_t i = 0; i < values.size(); ++i) a.at(i + 1) = values[i];
+  }
+  struct Line {
+    std::string key, val;
+    bool ask;
+  };
+  // The request's values, and its row in Rpt_Rqst with the filter lines stored.
+  void request(const std::string& name, const std::vector<std::string>& cols, const std::vector<Line>& flt) {
+    set("rq_name", Value::text(name));
+    set("rq_reqtype", Value::text("Detail"));
+    set("fld_cnt", Value::number(static_cast<double>(cols.size())));
+    std::vector<Value> keys, empty;
+    for (const auto& c : cols) keys.push_back(Value::text(c)), empty.push_back(Value::text(""));
+    array("fld_key", keys);
+    array("fld_agop", empty);
+    array("fld_name", empty);
+    set("flt_cnt", Value::number(static_cast<double>(flt.size())));
+    std::vector<Value> k, o, v, n, a, blank;
+    for (const Line& l : flt)
+      k.push_back(Value::text(l.key)), o.push_back(Value::text("Equal to")), v.push_back(Value::text(l.val)),
+          n.push_back(Value::text("Is")), a.push_back(Value::logical(l.ask)), blank.push_back(Value::text(""));
+    array("flt_key", k), array("flt_opr", o), array("flt_val", v), array("flt_not", n), array("flt_ask", a);
+    array("flt_agop", blank), array("flt_vop", blank);
+    set("srt_cnt", Value::number(0));
+    rt::WorkArea& rq = rt::session().byAlias("Rpt_Rqst");
+    rq.appendBlank();
+    rq.replace("rq_name", Value::text(name));
+    rq.replace("rq_fltvars", Value::memo(t->names().saveGroup("flt_*")));
+    rt::session().select("Rpt_Rqst");
+  }
+  std::string batch(const char* field) {
+    rt::WorkArea& b = rt::session().byAlias("VX_Batch");
+    std::string s = b.get(field).asString();
+    s.erase(s.find_last_not_of(" \r\n") + 1);
+    return s;
+  }
+  std::string value(const char* name) { return t->names().value(name).asString(); }
+
+  fs::path former_;
+  std::vector<std::string> hooks;  // the configuration program's events
+};
+
+TEST_F(RequestRun, NameClashClosesOnlyATemporaryTable) {
+  // A working table (its file ends .tmp) under the request's name is closed and the run goes on.
+  const auto copy = [&](const std::string& stem, const std::string& dbf) {
+    fs::copy_file(dir.file("MAKES.DBF"), dir.file(stem + "." + dbf));
+    for (const char* ext : {"FPT", "cdx"}) fs::copy_file(dir.file(std::string("MAKES.") + ext), dir.file(stem + "." + ext));
+  };
+  copy("work", "tmp");
+  copy("mine", "dbf");
+  use(dir.file("work.tmp"), "SOLD");
+  runStages().engine = [](std::string_view, Value&, Value& n, Value&, Value&) {
+    n = Value::number(3);
+    return true;
+  };
+  rt::session().select("Rpt_Rqst");
+  EXPECT_TRUE(vxreqrun("RUN"));
+  EXPECT_EQ(nullptr, rt::session().find("SOLD"));
+
+  // Any other table may be the caller's: the run fails and leaves it open on its record.
+  use(dir.file("mine.dbf"), "SOLD");
+  rt::WorkArea& mine = rt::session().byAlias("SOLD");
+  mine.goTo(3);
+  bool called = false;
+  runStages().engine = [&](std::string_view, Value&, Value&, Value&, Value&) { return called = true; };
+  EXPECT_FALSE(vxreqrun("RUN"));
+  EXPECT_FALSE(called);
+  ASSERT_NE(nullptr, rt::session().find("SOLD"));
+  EXPECT_EQ(3u, rt::session().byAlias("SOLD").recno());
+  ASSERT_FALSE(messages().empty());
+  EXPECT_NE(std::string::npos, messages().back().find("Request")) << messages().back();
+}
+
+// The engine loop: what a scripted engine answers per call, and what the prompt leaves.
+struct LoopCase {
+  const char* what;
+  const char* option;
+  bool asks;
+  std::vector<std::pair<bool, int>> answers;  // engine answer and its count, per call
+  int cancelAt;                               // the prompt cancels before this call (0: never)
+  int calls;
+  bool result;
+};
+
+TEST_F(RequestRun, EngineLoopAsksAgainOnlyWhileThePromptOffersNewValues) {
+  const LoopCase cases[] = {
+      {"a failure without asked lines", "RUN", false, {{false, 0}}, 0, 1, false},
+      {"asked again until the engine succeeds", "RUN", true, {{false, 0}, {false, 0}, {true, 4}}, 0, 3, true},
+      {"asked again until the user cancels", "RUN", true, {{false, 0}, {false, 0}, {true, 4}}, 2, 2, false},
+      {"SQL never asks again", "SQL", true, {{false, 0}, {true, 4}}, 0, 1, false},
+      {"false with rows is a failure", "RUN", true, {{false, 7}, {true, 4}}, 0, 1, false},
+  };
+  for (const LoopCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    request("SOLD", {"Sale Number", "Make"}, {{"Make Country", "Germany", c.asks}});
+    rt::session().byAlias("VX_Batch").replace("error", Value::memo(""));
+    rt::session().byAlias("VX_Batch").replace("vx_sql", Value::memo(""));
+    int calls = 0;
+    runStages().engine = [&](std::string_view, Value&, Value& n, Value&, Value& sql) {
+      ++calls;
+      // What the prompt would do during the call: the user types another value, or cancels.
+      t->names().array("flt_val").at(1) = Value::text("Typed " + std::to_string(calls));
+      if (c.cancelAt && calls >= c.cancelAt) set("fl_btnok", Value::text("Cancel"));
+      sql = Value::text("SELECT " + std::to_string(calls));
+      const auto [ok, count] = c.answers.at(static_cast<size_t>(calls - 1));
+      n = Value::number(count);
+      return ok;
+    };
+    EXPECT_EQ(c.result, vxreqrun(c.option));
+    EXPECT_EQ(c.calls, calls);
+    const std::string last = "SELECT " + std::to_string(calls);
+    EXPECT_NE(std::string::npos, batch("vx_sql").find(last)) << batch("vx_sql");
+    if (!c.result) {
+      EXPECT_EQ("No Results reported.", batch("error"));
+    }
+    EXPECT_EQ("Germany", t->names().array("flt_val").at(1).asString()) << "the stored filter values are back";
+  }
+}
+
+TEST_F(RequestRun, PrintSettingsComeFromTheRequestOrTheSet) {
+  array("rq_ptrarry", {Value::text("Office Laser"), Value::text("Default (Office Laser)")});
+  set("out_height", Value::number(11)), set("pf_height", Value::number(66));
+  set("out_eject", Value::text("After")), set("pf_eject", Value::text("Before"));
+  set("out_width", Value::text("")), set("pf_width", Value::number(132));
+  struct Case {
+    const char* printer;
+    const char* userPrn;
+    const char* type;
+    double height;
+    const char* eject;
+    const char* printerAfter;
+    double width;
+  } cases[] = {
+      {"Office Laser", "", "Detail", 11, "After", "Office Laser", 0},
+      {"Not Defined", "", "Detail", 66, "Before", "Not Defined", 0},
+      {"Gone Printer", "", "Detail", 66, "Before", "Not Defined", 0},
+      {"Gone Printer", "Office Laser", "Detail", 11, "After", "<Default Printer>", 0},
+      {"Office Laser", "", "Cross-Tab", 11, "After", "Office Laser", 132},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    set("out_printr", Value::text(c.printer));
+    set("pf_userprn", Value::text(c.userPrn));
+    set("rq_reqtype", Value::text(c.type));
+    std::vector<Value> seen;
+    std::string printer;
+    runStages().engine = [&](std::string_view, Value&, Value& n, Value&, Value&) {
+      seen = t->names().array("gapsettings").items();
+      printer = value("out_printr");
+      n = Value::number(1);
+      return true;
+    };
+    ASSERT_TRUE(vxreqrun("RUN"));
+    ASSERT_EQ(9u, seen.size());
+    EXPECT_EQ(c.height, seen[0].asNumber());
+    EXPECT_EQ(c.width, seen[1].asNumber());
+    EXPECT_EQ(c.eject, seen[8].asString());
+    EXPECT_EQ(c.printerAfter, printer);
+  }
+}
+
+TEST_F(RequestRun, DdeRunsTakeTheServicesTypeAndFileAndPutTheRequestBack) {
+  set("vx_ddeexec", Value::logical(true));
+  set("gcddertype", Value::text("RPM"));
+  set("gcdderfile", Value::text("out.txt"));
+  set("out_style", Value::text("Modern")), set("out_cstyle", Value::text("Plain"));
+  set("out_file", Value::text("mine.txt"));
+  std::string type, style, file, sendto;
+  runStages().engine = [&](std::string_view, Value&, Value& n, Value&, Value&) {
+    type = value("out_type"), style = value("out_style"), file = value("out_file"), sendto = value("out_sendto");
+    n = Value::number(1);
+    return true;
+  };
+  ASSERT_TRUE(vxreqrun("RUN"));
+  EXPECT_EQ("Report-Master/Detail", type);
+  EXPECT_EQ("Plain", style);
+  EXPECT_EQ((fs::path(dir.file("")) / "out.txt").lexically_normal(), fs::path(file).lexically_normal());
+  EXPECT_EQ("File", sendto);
+  EXPECT_EQ("Data-Cursor", value("out_type"));
+  EXPECT_EQ("Modern", value("out_style"));
+  EXPECT_EQ("mine.txt", value("out_file"));
+  EXPECT_EQ("Screen", value("out_sendto"));
+
+  // A path chosen by the DDE client is refused.
+  for (const char* bad : {"../x.dbf", "/tmp/x.dbf", ""}) {
+    set("gcdderfile", Value::text(bad));
+    set("vx_ddefailmsg", Value::text(""));
+    EXPECT_FALSE(vxreqrun("RUN")) << bad;
+    EXPECT_FALSE(value("vx_ddefailmsg").empty()) << bad;
+  }
+  // Asked lines cannot be answered through the service.
+  set("gcdderfile", Value::text("out.txt"));
+  request("SOLD", {"Sale Number"}, {{"Make Country", "Germany", true}});
+  EXPECT_FALSE(vxreqrun("RUN"));
+  EXPECT_EQ("Cannot run Ask At Runtime requests!", value("vx_ddefailmsg"));
+}
+
+TEST_F(RequestRun, TwoTableRunCountsWhatAnIndependentQueryCounts) {
+  set("out_aftout", Value::memo("PUBLIC aftout_ran\naftout_ran = .T."));
+  double tally = -1;
+  std::string resultAlias;
+  // The output step writes the result into a table file, which another reader checks below.
+  runStages().output = [&] {
+    tally = t->names().value("sql_tally").asNumber();
+    resultAlias = value("run_resultcursor");
+    rt::copyTo(rt::session().byAlias(resultAlias), dir.file("sold.dbf"));
+    return true;
+  };
+  set("pf_execute", Value::logical(false));
+  ASSERT_TRUE(vxreqrun("RUN")) << (messages().empty() ? "" : messages().back());
+  const rt::ResultSet expected = rt::Sql::query(
+      "SELECT COUNT(*) FROM SALES, CARS, MODELS, MAKES WHERE SALES.car_id = CARS.car_id AND "
+      "CARS.model_id = MODELS.model_id AND MODELS.make_id = MAKES.make_id AND MAKES.country = 'Germany'");
+  EXPECT_EQ(expected.rows.at(0).at(0).asNumber(), tally);
+  EXPECT_GT(tally, 0);
+  const rt::ResultSet ids = rt::Sql::query(
+      "SELECT SALES.sale_id FROM SALES, CARS, MODELS, MAKES WHERE SALES.car_id = CARS.car_id AND "
+      "CARS.model_id = MODELS.model_id AND MODELS.make_id = MAKES.make_id AND MAKES.country = 'Germany'");
+  std::vector<std::string> want;
+  for (const auto& row : ids.rows) {
+    std::string id = row.at(0).asString();
+    id.erase(id.find_last_not_of(' ') + 1);
+    want.push_back(id);
+  }
+  std::sort(want.begin(), want.end());
+  std::string expectedText;
+  for (const std::string& id : want) expectedText += id + " ";
+  const std::string script = dir.write(
+      "read.py", "import dbfread\nt = dbfread.DBF('" + dir.file("sold.dbf") +
+                     "', ignore_missing_memofile=True)\n"
+                     "print(' '.join(sorted(str(list(r.values())[0]).strip() for r in t)) + ' ', end='')\n");
+  std::string out;
+  FILE* p = popen(("/usr/bin/python3 '" + script + "' 2>&1").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  pclose(p);
+  EXPECT_EQ(expectedText, out);
+  EXPECT_EQ(nullptr, rt::session().find(resultAlias)) << "the result cursor is closed";
+  EXPECT_EQ(std::vector<std::string>{"AFTER OUTPUT"}, hooks);
+  EXPECT_FALSE(t->names().exists("aftout_ran")) << "no after-output code without pf_execute";
+
+  set("pf_execute", Value::logical(true));
+  ASSERT_TRUE(vxreqrun("RUN"));
+  EXPECT_TRUE(t->names().exists("aftout_ran"));
+}
+
+TEST_F(RequestRun, ChartRequestReachesTheBuilderAndTheStoredCodeStaysAsItWas) {
+  set("cal_outgraph", Value::number(3));
+  set("cal_outxaxis", Value::text("")), set("cal_outyaxis", Value::text(""));
+  set("cal_outcalc", Value::text("Count")), set("cal_outYAxis2", Value::text(""));
+  set("out_aftsql", Value::memo(""));
+  array("fld_name", {Value::text("sale_no"), Value::text("make")});
+  set("cal_outxaxis", Value::text("make"));
+  std::vector<query::ChartRequest> charts;
+  bool placeholderDuringRun = false;
+  query::runServices().vxbldchart = [&](const query::ChartRequest& c) { charts.push_back(c); };
+  runStages().engine = [](std::string_view, Value&, Value& n, Value&, Value&) {
+    n = Value::number(2);
+    return true;
+  };
+  runStages().output = [&] {
+    placeholderDuringRun = fs::exists(dir.file("SOLD.PNG"));
+    return true;
+  };
+  ASSERT_TRUE(vxreqrun("RUN"));
+  ASSERT_TRUE(vxreqrun("RUN"));
+  EXPECT_TRUE(placeholderDuringRun);
+  ASSERT_EQ(2u, charts.size()) << "one chart per run";
+  EXPECT_EQ("SOLD", charts[0].request);
+  EXPECT_EQ("Make", charts[0].xName);
+  EXPECT_EQ(3, charts[0].chartType);
+  EXPECT_EQ("", value("out_aftsql"));
+  set("cal_outgraph", Value::number(0));
+  ASSERT_TRUE(vxreqrun("RUN"));
+  EXPECT_FALSE(fs::exists(dir.file("SOLD.PNG")));
+  EXPECT_EQ(2u, charts.size());
+}
+
+TEST_F(RequestRun, NoResultsMailGoesOnlyWhenTheSetHasAText) {
+  std::vector<std::string> mails;
+  runStages().sendMail = [&](const std::string& f, const std::string& to, const std::string& note) {
+    mails.push_back(f + "|" + to + "|" + note);
+    return true;
+  };
+  set("rq_email", Value::text("boss@example.com"));
+  runStages().engine = [](std::string_view, Value&, Value&, Value&, Value&) { return false; };
+  set("pf_noresults", Value::text(""));
+  EXPECT_FALSE(vxreqrun("RUN"));
+  EXPECT_TRUE(mails.empty());
+  set("pf_noresults", Value::text("Nothing sold today."));
+  EXPECT_FALSE(vxreqrun("RUN"));
+  EXPECT_EQ(std::vector<std::string>{"NO RESULTS|boss@example.com|Nothing sold today."}, mails);
+  EXPECT_FALSE(vxreqrun("COUNT"));
+  EXPECT_EQ(1u, mails.size()) << "no mail for a count";
+}
+
+TEST_F(RequestRun, HandEditedJoinsMustHoldTheComputedPairs) {
+  using Pairs = std::vector<std::pair<const char*, const char*>>;
+  const struct Case {
+    const char* what;
+    Pairs stored;
+    bool passes;
+  } cases[] = {
+      {"the computed pairs", {{"SALES", "CARS"}, {"CARS", "MODELS"}, {"MODELS", "MAKES"}}, true},
+      {"the same pairs in another order", {{"MODELS", "MAKES"}, {"SALES", "CARS"}, {"CARS", "MODELS"}}, true},
+      {"each alias found, but at another position",
+       {{"SALES", "MODELS"}, {"CARS", "CARS"}, {"MODELS", "MAKES"}},
+       false},
+      {"a pair missing", {{"SALES", "CARS"}, {"CARS", "MODELS"}}, false},
+  };
+  runStages().engine = [](std::string_view, Value&, Value& n, Value&, Value&) {
+    n = Value::number(1);
+    return true;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set("rq_modjoin", Value::logical(true));
+    set("ed_change", Value::logical(false));
+    set("join_count", Value::number(static_cast<double>(c.stored.size())));
+    std::vector<Value> a1, a2;
+    for (const auto& [x, y] : c.stored) a1.push_back(Value::text(x)), a2.push_back(Value::text(y));
+    array("join_a1", a1);
+    array("join_a2", a2);
+    const size_t shown = messages().size();
+    EXPECT_EQ(c.passes, vxreqrun("RUN"));
+    EXPECT_EQ(!c.passes, t->names().value("ed_change").asLogical());
+    EXPECT_EQ(c.passes, t->names().value("rq_modjoin").asLogical());
+    EXPECT_EQ(nullptr, rt::session().find("VXCJOINS"));
+    if (!c.passes) {
+      ASSERT_GT(messages().size(), shown);
+    }
+  }
+}
+
+TEST_F(RequestRun, SqlShowHandsTheStatementToTheSqlWindowReadOnly) {
+  std::vector<std::pair<std::string, bool>> shown;
+  query::runServices().vxedtsql = [&](const std::string& sql, bool readOnly) { shown.emplace_back(sql, readOnly); };
+  runStages().engine = [](std::string_view, Value&, Value& n, Value&, Value& sql) {
+    n = Value::number(1);
+    sql = Value::text("SELECT 1");
+    return true;
+  };
+  set("out_sql", Value::memo(""));
+  ASSERT_TRUE(vxreqrun("SQL-SHOW"));
+  set("out_sql", Value::memo("SELECT 2"));
+  ASSERT_TRUE(vxreqrun("SQL-SHOW"));
+  ASSERT_TRUE(vxreqrun("SQL"));
+  const std::vector<std::pair<std::string, bool>> want{{"SELECT 1", true}, {"SELECT 1", false}};
+  EXPECT_EQ(want, shown);
+}
+
+TEST(RequestFileStem, IsOneSafeComponent) {
+  EXPECT_EQ("Cars_Sold", requestFileStem(" Cars Sold "));
+  EXPECT_EQ("______etc", requestFileStem("../../etc"));
+  EXPECT_EQ("_", requestFileStem(""));
+}
+
+}  // namespace
+}  // namespace run
