@@ -213,6 +213,10 @@ void genreport::columns() {
     if (!when.empty()) print_when(when);
     if (flagOf(column("fld_total", n))) {
       if (counted == 1) nfirstsummary = -1;
+      col_hpos = pos;
+      col_chars = chars;
+      col_value = value;
+      col_align = alignment;
       subtotals(n);
     }
 
@@ -310,6 +314,5 @@ void genreport::form() {
   }
 }
 
-void genreport::subtotals(int) {}
 
 }  // namespace layout

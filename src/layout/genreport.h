@@ -248,6 +248,16 @@ class genreport {
   static std::string lineCountCondition(int group);
   // The totals of a totalled column (the column totals' writer).
   virtual void subtotals(int n);
+  // The total of the current column for one level: a running total of its value, or its other summary.
+  void normaltotals(int level);
+  void othertotal(int level);
+  // Appends a report variable (none for an empty name); the initial value defaults by the item's type.
+  void rpt_variable(std::string_view name, std::string_view expr, bool release, std::string_view initial,
+                    int calculation, int level);
+  // The column being totalled: its position, width in characters, value expression and alignment.
+  double col_hpos = 0, col_chars = 0;
+  std::string col_value;
+  std::optional<int> col_align;
   // The running horizontal position of a detail line from 2, and moving it on by a width.
   double getrowposition(int line) const;
   void setrowposition(int line, double width);

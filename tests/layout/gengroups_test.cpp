@@ -19,77 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace layout::testing;
 
-class Groups : public RequestFixture {
- protected:
-  Groups() {
-    gen.templatePath = templatePath;
-    for (const char* name : {"Make", "Model", "Payment"}) {
-      std::string field = upper(name);
-      addItem({{"rdi_name", txt(name)}, {"rdi_fldtyp", txt("C")}, {"rdi_rptwid", num(12)}, {"rdi_hdr1", txt(name)},
-               {"rdi_fldnam", txt(field)}, {"rdi_frxexp", txt(field)}, {"rdi_srtexp", txt(field)},
-               {"rdi_rptexp", txt(field)}, {"rdi_subtot", txt("N")}, {"rdi_hdjust", txt("L")}});
-    }
-    setColumns({{"Region", "region"}, {"", "Item_Count"}});
-  }
-  static std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-  }
-  // Sort lines grouped on the items given, with the format options of each level.
-  void groups(const std::vector<std::string>& items, const std::map<std::string, std::vector<std::string>>& formats = {}) {
-    std::vector<rt::Value> keys, names, grouped, opts, ords, agops, forms, lines;
-    for (const std::string& i : items) {
-      keys.push_back(txt(i));
-      names.push_back(txt(upper(i)));
-      grouped.push_back(yes());
-      ords.push_back(txt(""));
-      agops.push_back(txt(""));
-      auto f = formats.find(i);
-      opts.push_back(txt(f != formats.end() ? "FORM" : ""));
-      if (f != formats.end()) {
-        forms.push_back(txt(i));
-        lines.push_back(num(-1));
-        for (const std::string& o : f->second) {
-          forms.push_back(txt(o + std::string(o.size() < 28 ? 28 - o.size() : 0, ' ')));
-          lines.push_back(num(0));
-        }
-      }
-    }
-    opts.push_back(txt(""));
-    columnArray("srt_key", keys);
-    columnArray("srt_name", names);
-    columnArray("srt_grp", grouped);
-    columnArray("srt_opt", opts);
-    columnArray("srt_ord", ords);
-    columnArray("srt_agop", agops);
-    shell::setSetting("srt_cnt", num(static_cast<double>(items.size())));
-    forms.push_back(txt("#Grand Totals#"));
-    lines.push_back(num(-1));
-    columnArray("cal_form", forms);
-    columnArray("cal_lines", lines);
-    shell::setSetting("cal_formcn", num(static_cast<double>(forms.size())));
-  }
-  bool generate(const std::string& type = "Report-Columns") { return vxfrxgen(target(), type, "", &gen); }
-  std::vector<rpt::LayoutRecord> written() { return rpt::Layout::open(target()).records(); }
-  std::vector<const rpt::LayoutRecord*> bands(const std::vector<rpt::LayoutRecord>& records) {
-    std::vector<const rpt::LayoutRecord*> out;
-    for (const rpt::LayoutRecord& r : records)
-      if (r.objtype == rpt::obj::Band) out.push_back(&r);
-    return out;
-  }
-  const rpt::LayoutRecord* text(const std::vector<rpt::LayoutRecord>& records, const std::string& shown) {
-    for (const rpt::LayoutRecord& r : records)
-      if (r.objtype == rpt::obj::Text && r.expr == "\"" + shown + "\"") return &r;
-    return nullptr;
-  }
-  const rpt::LayoutRecord* field(const std::vector<rpt::LayoutRecord>& records, const std::string& expr, double vpos) {
-    for (const rpt::LayoutRecord& r : records)
-      if (r.objtype == rpt::obj::Field && r.expr == expr && std::abs(r.vpos - vpos) < 1) return &r;
-    return nullptr;
-  }
-
-  TemplateGen gen;
-};
+class Groups : public GroupRequest {};
 
 TEST_F(Groups, ThreeLevelsNestTheirBandsAndFonts) {
   shell::setSetting("pg_frxtext", yes());
