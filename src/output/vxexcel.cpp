@@ -152,8 +152,8 @@ Value pivot(const std::vector<rt::CallArg>& args) {
   const std::string file = textArg(args, 2);
   return run(file, "Creating Pivot Table...", kPivotError, [&](const std::string& path) {
     const int columns = numberArg(args, 1);
-    plat::PivotSpec spec;
-    spec.headings = excelHeadings(textArg(args, 5), columns);
+    plat::PivotSpec pivot;
+    pivot.headings = excelHeadings(textArg(args, 5), columns);
     // The row fields: quoted names parted by commas (a comma inside a name parts it too).
     std::string list = textArg(args, 3);
     size_t from = 0;
@@ -161,7 +161,7 @@ Value pivot(const std::vector<rt::CallArg>& args) {
       size_t comma = list.find(',', from);
       std::string name = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
       std::erase(name, '"');
-      spec.rowFields.push_back(name);
+      pivot.rowFields.push_back(name);
       if (comma == std::string::npos) break;
       from = comma + 1;
     }
@@ -170,10 +170,10 @@ Value pivot(const std::vector<rt::CallArg>& args) {
       bool aggregate = false;
       for (const char* prefix : {"SUM OF", "AVG OF", "MIN OF", "MAX OF", "ITEM COUNT"})
         aggregate = aggregate || u.starts_with(prefix);
-      spec.dataFields.push_back({name, aggregate ? name + "_" : std::string()});
+      pivot.dataFields.push_back({name, aggregate ? name + "_" : std::string()});
     }
     plat::Workbook book(path);
-    plat::writePivotSheet(book.addWorksheet("Pivot Table"), rt::session().current(), spec);
+    plat::writePivotSheet(book.addWorksheet("Pivot Table"), rt::session().current(), pivot);
     writeData(book, path, textArg(args, 5), columns, /*autoFilter=*/false);
     book.save();
     return true;
