@@ -3,6 +3,7 @@
 // arrays as text, number or flag, and the request arrays brought to a length.
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -31,6 +32,22 @@ inline bool same(std::string_view a, std::string_view b) {
 // Holds the part, in any case.
 inline bool holds(std::string_view text, std::string_view part) {
   return shell::text::upper(text).find(shell::text::upper(part)) != std::string::npos;
+}
+
+// Each word with its first letter in capitals and the rest small (PROPER()).
+inline std::string proper(std::string_view s) {
+  std::string out(s);
+  bool start = true;
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (std::isalpha(u)) {
+      c = static_cast<char>(start ? std::toupper(u) : std::tolower(u));
+      start = false;
+    } else {
+      start = c == ' ';
+    }
+  }
+  return out;
 }
 
 // A request array of at least `n` elements: created (private) when missing, extended with `fill`.
