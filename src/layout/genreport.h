@@ -189,9 +189,9 @@ class genreport {
 
   // ---- template preparation ----
   bool prepfrx(double titleRows = 0, double pageHeaderRows = 0);
-  bool bandcheck();
+  virtual bool bandcheck();
   // Whether a level's group format rows (cal_form, cal_lines from row ngrp_formgrp) hold the format.
-  bool hasformat(std::string_view option, int level);
+  virtual bool hasformat(std::string_view option, int level);
 
   // ---- the driver ----
   // The whole generation of a report layout into `file` (the page form is accepted and has no effect).
@@ -203,6 +203,9 @@ class genreport {
   bool frx_main(const std::string& file, const std::string& type);
   // The fresh template copy every pass starts from (The_Form).
   virtual bool copy_template();
+  // Reads a template or layout file (found whatever its letter case); false, with the message, when it
+  // cannot be opened.
+  bool openTemplate(const std::string& path, rpt::Layout& layout);
   // Takes an Esc that is waiting: asks through vxescape and ends the generation (GenerationInterrupted)
   // when the answer is to interrupt.
   void trapescape();

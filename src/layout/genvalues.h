@@ -3,6 +3,7 @@
 // arrays as text, number or flag, and the request arrays brought to a length.
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -51,6 +52,22 @@ inline std::string replaceName(const std::string& expr, const std::string& name,
       i += name.size();
     } else {
       out += expr[i++];
+    }
+  }
+  return out;
+}
+
+// Each word with its first letter in capitals and the rest small (PROPER()).
+inline std::string proper(std::string_view s) {
+  std::string out(s);
+  bool start = true;
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (std::isalpha(u)) {
+      c = static_cast<char>(start ? std::toupper(u) : std::tolower(u));
+      start = false;
+    } else {
+      start = c == ' ';
     }
   }
   return out;
