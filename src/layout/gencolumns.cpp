@@ -28,22 +28,6 @@ std::string headingOf(const rt::Value& own, const std::string& items) {
   return upper(mine) == "*BLANK*" ? std::string() : mine;
 }
 
-// Every occurrence of `name` (any case) in `expr` replaced by `by`.
-std::string replaceName(std::string expr, const std::string& name, const std::string& by) {
-  if (name.empty()) return expr;
-  const std::string up = upper(name);
-  std::string out;
-  for (size_t i = 0; i < expr.size();) {
-    if (upper(expr.substr(i, name.size())) == up) {
-      out += by;
-      i += name.size();
-    } else {
-      out += expr[i++];
-    }
-  }
-  return out;
-}
-
 // The text centred in `width` characters (PADC).
 std::string centred(const std::string& text, int width) {
   if (static_cast<int>(text.size()) >= width) return text;
@@ -100,6 +84,8 @@ void genreport::columns() {
   const std::string single = shell::textSetting("pg_boxsingle", "SINGLE BOX");
   int counted = 0;
   nfirstsummary = 0;
+  nseplines = 0;
+  footerlines.clear();
 
   for (int n = 1; n <= count; ++n) {
     thermopercent(40 + 50 * n / std::max(count, 1));

@@ -140,8 +140,6 @@ void genreport::grpfooter(int level) {
   }
 }
 
-int genreport::grpcalcs(int) { return 0; }
-
 void genreport::item_desc(std::string_view bandArg, int level, double row, std::string_view agopArg,
                           std::string_view key, std::string_view resultName, double valuePos, double indent,
                           int linkLevel) {
