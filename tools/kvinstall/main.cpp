@@ -115,11 +115,16 @@ int main(int argc, char** argv) {
     fs::remove(out / "MANIFEST.txt");
     DbfWriter().write(out, inst);
     if (fail(compareWritten(out, inst))) return 1;
-    // The files an installation ships as they are: the support page template and the query engine's mark.
+    // The files an installation ships as they are: the support page template, the query engine's mark and
+    // the pictures.
     if (fs::is_directory(options.dataDir / "files"))
-      for (const fs::directory_entry& e : fs::directory_iterator(options.dataDir / "files"))
+      for (const fs::directory_entry& e : fs::directory_iterator(options.dataDir / "files")) {
         if (e.is_regular_file())
           fs::copy_file(e.path(), out / e.path().filename(), fs::copy_options::overwrite_existing);
+        else if (e.is_directory())  // the pictures under BMPS/
+          fs::copy(e.path(), out / e.path().filename(),
+                   fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+      }
     writePrinterSetupSeed(out / "VXPDSETF.MEM");
     if (!fs::exists(out / plat::Secrets::kKeyFileName)) plat::Secrets::createKeyFile(out / plat::Secrets::kKeyFileName);
     // The sample requests and their folders, saved through the request object into the written tables.
