@@ -605,7 +605,21 @@ ReindexOutcome repairReindex() {
 }
 
 ReindexOutcome upgradeReindex(std::string_view table) {
-  return run({std::string(table), true, true, false, false, std::nullopt, false});
+  rt::Session& s = rt::session();
+  if (s.find("VXPREFER") || !s.find(table))
+    return run({std::string(table), true, true, false, false, std::nullopt, false});
+  // Without the report-set table (an upgrade step on its own) the open table is the one to do.
+  ReindexRun::Options o;
+  o.pack = true;
+  const int caller = s.selected();
+  ReindexOutcome out;
+  {
+    ReindexRun one(o);
+    one.xre_index(table, s.byAlias(table).table().path(), table);
+    out = one.outcome();
+  }
+  s.select(caller);
+  return out;
 }
 
 }  // namespace maintenance
