@@ -456,6 +456,14 @@ bool genreport::frx_main(const std::string& file, const std::string& type) {
       std::string caption(trimAll(shell::textSetting("cal_caption")));
       if (!caption.empty()) text_obj("SUMM", 0, nbaseftrrows + nfirstsummary, 0, caption + ":");
     }
+    // The chart is an extra: a failure there leaves the layout without it.
+    if (shell::numberSetting("cal_outgraph") != 0) {
+      try {
+        addsummarychart("SUMM", 0, 2.1 + nfirstsummary, 10000);
+      } catch (const rt::Error&) {
+      } catch (const std::exception&) {
+      }
+    }
     // The layout replaces the file of that name only when no one else holds it open.
     if (heldOpen(file)) {
       msgsvcverify("The layout file is in use", "OK", "The layout file %C1% is in use and cannot be replaced.");
