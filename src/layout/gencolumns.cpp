@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "layout/genreport.h"
+#include "layout/linkmarkup.h"
 #include "layout/genvalues.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -122,7 +123,8 @@ void genreport::columns() {
 
     const std::string value = valueExpression(textOf(column("fld_name", n)));
     const std::string labelComment = textOf(item("rdi_cmtlbl"));
-    const std::string comment = textOf(item("rdi_cmtfld"));
+    // The field comment, then the linked request's markup.
+    const std::string comment = textOf(item("rdi_cmtfld")) + columnLinkMarkup(n, valueExpression(textOf(column("fld_name", n))));
     int line = std::max(1, static_cast<int>(numberOf(column("fld_line", n))));
     const bool secondLineItem = flagOf(item("rdi_line2"));
     const bool later = line > 1 || secondLineItem;

@@ -237,9 +237,10 @@ class genreport {
   virtual void form();
   // The count-of-records column `n`, the `counted`-th column laid out.
   void summcount(int n, int counted);
-  // One description line: label and value (the Form layout's pairs in "DETL").
+  // One description line: label and value (the Form layout's pairs in "DETL"). A group value carries the
+  // drill-down and outline markup of `linkLevel` (0: `level`; a Master/Detail header row gives its own).
   void item_desc(std::string_view band, int level, double row, std::string_view agop, std::string_view key,
-                 std::string_view resultName, double valuePos, double indent = 0);
+                 std::string_view resultName, double valuePos, double indent = 0, int linkLevel = 0);
   // The calculation rows of a level's footer (the group calculations' writer); answers how many rows.
   virtual int grpcalcs(int level);
   // Positions Rpt_Ditem for a count calculation's value: on the item of the first column that is not a

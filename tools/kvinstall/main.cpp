@@ -3,7 +3,8 @@
 //   kvinstall --data DIR --out DIR [--seed N] [--admin-password-file FILE]
 //
 // The tables are checked (data items evaluate, relationships name existing fields), written with the
-// table engine, read back and compared, and MANIFEST.txt is written last. The administrator's password
+// table engine, read back and compared; the sample requests are saved through the request object; and
+// MANIFEST.txt is written last. The administrator's password
 // comes from KV_ADMIN_PASSWORD; without it a new one is generated and printed once. An installation that
 // already holds a user table keeps it, users and passwords included, and it keeps its key file (VXSECRET.KEY,
 // readable by its owner only), under which the secrets it stores are sealed; a new installation gets a new key.
@@ -29,6 +30,7 @@
 #include "systables/install/dbfwriter.h"
 #include "systables/install/installation.h"
 #include "shell/password.h"
+#include "requests.h"
 
 namespace fs = std::filesystem;
 using namespace systables::install;
@@ -125,6 +127,9 @@ int main(int argc, char** argv) {
       }
     writePrinterSetupSeed(out / "VXPDSETF.MEM");
     if (!fs::exists(out / plat::Secrets::kKeyFileName)) plat::Secrets::createKeyFile(out / plat::Secrets::kKeyFileName);
+    // The sample requests and their folders, saved through the request object into the written tables.
+    if (fail(kvinstall::buildRequests(out, options.dataDir / "sample"))) return 1;
+    for (const char* alias : {"Rpt_Rqst", "Req_Tree"}) kvinstall::readRows(out, inst.table(alias));
     ManifestWriter().write(out, inst);
 
     if (!keepUsers && !passwordFile.empty()) writeOwnerOnly(passwordFile, password);
