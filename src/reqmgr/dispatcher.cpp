@@ -6,6 +6,7 @@
 #include "platform/adminprogram.h"
 #include "query/runservices.h"
 #include "reqmgr/rqdelete.h"
+#include "reqmgr/runverbs.h"
 #include "reqmgr/state.h"
 #include "runtime/error.h"
 #include "runtime/functions.h"
@@ -206,8 +207,7 @@ bool step(const std::string& verb) {
   }
   for (std::string_view run : {"RUN", "PREVIEW", "COUNT", "SQL", "FILTER STRING", "JOB FETCH"})
     if (begins(verb, run)) {
-      if (!runVerbStep()) return query::notAvailable("The request run");
-      return runVerbStep()(verb) == kDone;
+      return (runVerbStep() ? runVerbStep()(verb) : runVerb(verb)) == kDone;
     }
   if (begins(verb, "EDIT DATA ITEMS")) {
     if (!mayAdminister()) return false;
@@ -302,8 +302,16 @@ std::string rq_buttons(std::string_view given) {
   ManagerState::setOptbtn(verb);
   std::string result(kDone);
   std::string last = verb;
+  endChain(false);
   while (!verb.empty()) {
     result = step(verb) ? std::string(kDone) : std::string(kUnsuccessful);
+    if (chainEnded()) {
+      // The request is not there to run: nothing further of this chain is carried out.
+      endChain(false);
+      ManagerState::setOptbtn({});
+      ManagerState::setEdOptbtn({});
+      break;
+    }
     const std::string pending = normal(ManagerState::optbtn());
     if (pending.empty() || begins(last, pending)) {
       if (--pointer == 0) {

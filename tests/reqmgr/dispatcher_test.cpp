@@ -13,6 +13,7 @@
 #include "../shell/shellfixture.h"
 #include "reqmgr/dispatcher.h"
 #include "reqmgr/state.h"
+#include "run/vxreqrun.h"
 #include "runtime/functions.h"
 #include "runtime/index/indexes.h"
 #include "systables/tabledef.h"
@@ -160,11 +161,17 @@ TEST_F(DispatcherTest, TheEditorsRunComesBackToTheEditorAndADeepChainRunsEveryVe
   EXPECT_EQ(calls.back(), "RUN24");
 }
 
-TEST_F(DispatcherTest, AMissingStepFailsSayingSo) {
+TEST_F(DispatcherTest, ARequestWithoutDataItemsEndsTheChainUnrun) {
+  // The editor asked for a run; the request has no columns: nothing runs and the editor does not reopen.
   requests({request("A")});
   runVerbStep() = nullptr;
-  EXPECT_EQ(rq_buttons("RUN"), "Unsuccessful");
-  EXPECT_TRUE(shown("is not available yet")) << lastMessage();
+  behaviour["VXREQEDT"] = [](std::vector<rt::CallArg>&) { ManagerState::setOptbtn("RUN"); };
+  bool ran = false;
+  run::runStages().engine = [&ran](std::string_view, Value&, Value&, Value&, Value&) { return ran = true; };
+  EXPECT_EQ(rq_buttons("EDIT..."), "Unsuccessful");
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(calls, (std::vector<std::string>{"VXREQEDT"}));
+  run::resetRunStages();
 }
 
 TEST_F(DispatcherTest, ExitAndTheEndFlag) {
