@@ -15,6 +15,9 @@
 #include "query/mailsender.h"
 #include "query/runservices.h"
 #include "query/vxreqpro.h"
+#include "run/layoutfiles.h"
+#include "run/printsettings.h"
+#include "run/runvalues.h"
 #include "runtime/error.h"
 #include "runtime/functions.h"
 #include "runtime/host/host.h"
@@ -39,51 +42,11 @@ using rt::Value;
 
 rt::Names& names() { return rt::current().names(); }
 
-std::string trim(std::string s) {
-  const auto sp = [](unsigned char c) { return std::isspace(c) != 0; };
-  while (!s.empty() && sp(static_cast<unsigned char>(s.back()))) s.pop_back();
-  size_t i = 0;
-  while (i < s.size() && sp(static_cast<unsigned char>(s[i]))) ++i;
-  return s.substr(i);
-}
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-// The run's text tests are prefix tests, case-insensitive.
-bool begins(std::string_view text, std::string_view prefix) {
-  return upper(std::string(text)).starts_with(upper(std::string(prefix)));
-}
-
-std::string text(std::string_view name) { return shell::textSetting(name); }
-bool flag(std::string_view name) { return shell::flagSetting(name); }
-double number(std::string_view name) { return shell::numberSetting(name); }
-
-// A private value of the run's frame.
-void priv(std::string_view name, Value v) {
-  names().declarePrivate(name);
-  names().assign(name, std::move(v));
-}
 void privArray(std::string_view name, size_t rows, size_t cols, const Value& fill) {
   names().declarePrivate(name);
   names().dimension(name, rows, cols).fill(fill);
 }
-void assign(std::string_view name, Value v) { shell::setSetting(name, std::move(v), false); }
-
-std::shared_ptr<rt::Array> arrayOf(std::string_view name) {
-  const rt::Variable* v = names().find(name);
-  return v && v->isArray() ? v->array : nullptr;
-}
-std::string element(std::string_view name, size_t i) {
-  auto a = arrayOf(name);
-  if (a && i >= 1 && i <= a->size() && a->at(i).isText()) return a->at(i).asString();
-  if (!a && i == 1) return text(name);
-  return {};
-}
+void assign(std::string_view name, Value v) { assignValue(name, std::move(v)); }
 
 void message(std::string_view key) {
   const std::string word = shell::textSetting("lb_request", "Request");
@@ -309,7 +272,8 @@ bool steps(std::string_view opt) {
   priv("gnpcopies", Value::number(1));
   priv("gnpstart", Value::number(1));
   priv("gnpend", Value::number(32767));
-  for (const char* n : {"ed_frxname", "ed_outdir", "realfrx", "lccurpform"}) priv(n, Value::text(""));
+  for (const char* n : {"ed_frxname", "ed_outdir", "realfrx", "lccurpform", "run_frxcopy"}) priv(n, Value::text(""));
+  priv("run_genfrx", Value::logical(false));
   // 6
   printSettings();
   // 7
@@ -473,8 +437,8 @@ void resetRunStages() {
     return query::VXREQPRO(option, a, b, c, d);
   };
   const auto yes = [] { return true; };
-  s.chooseLayout = yes;
-  s.fnSetPrnEnv = yes;
+  s.chooseLayout = [] { return chooseLayout(text("run_opt")); };
+  s.fnSetPrnEnv = [] { return fnSetPrnEnv(); };
   s.crossTab = yes;
   s.output = yes;
   s.hasRuntimePrompts = nullptr;
@@ -514,6 +478,7 @@ bool vxreqrun(std::string_view run_opt) {
   const std::string opt = upper(trim(std::string(run_opt)));
   rt::Names::Frame frame = names().pushFrame();
   priv("ret_val", Value::logical(false));
+  priv("run_opt", Value::text(opt));
   priv("run_layoutdone", Value::logical(false));
   bool ok = false;
   try {
@@ -582,8 +547,7 @@ void fnCleanup() {
     if (const std::string dbf = text("gcxtbdbf"); !dbf.empty() && fs::exists(dbf)) shell::vxfiler("DELETE", dbf);
   }
   // 2
-  const std::string realfrx = text("realfrx"), frx = text("ed_frxname");
-  if (!realfrx.empty() && realfrx != frx && !frx.empty()) shell::vxfiler("DELETE", frx);
+  removeRunLayout();
   // 3
   const std::string result = text("run_resultcursor");
   if (!result.empty() && !flag("pf_keepopn") && !begins(text("out_type"), "Data-Array") && !flag("run_onserver"))
