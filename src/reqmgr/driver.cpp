@@ -178,10 +178,14 @@ class Walk {
     for (size_t k = 0; k < rows_.size(); ++k)
       if (rows_[k] == row) i_ = k - 1;  // next() then lands on it (wraps to 0 from the start)
   }
-  // Rows appended to the table that the walk visits right after the current one.
-  void insertAfterCurrent(const std::vector<uint32_t>& added) {
+  // Rows appended to the table that the walk visits right after the current one; the current row comes
+  // again after them.
+  void insertAfterCurrent(std::vector<uint32_t> added) {
+    added.push_back(rows_[i_]);
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(i_ + 1), added.begin(), added.end());
   }
+  // The request the window was on when it handed a batch over: the next window opens on it again.
+  std::string returnTo;
   // Skips the remaining batch steps (rows marked TEMP) after the current row.
   void skipSteps() {
     while (i_ + 1 < rows_.size()) {
@@ -246,7 +250,8 @@ void insertBatchRun(rt::WorkArea& batch, Walk& walk) {
   }
   session().close(run->number());
   batch.goTo(here);
-  walk.insertAfterCurrent(added);
+  walk.insertAfterCurrent(std::move(added));
+  walk.returnTo = ManagerState::currentRequest();
 }
 
 // The window loop of a request-manager row. False when the walk ends.
@@ -263,6 +268,18 @@ bool windowLoop(rt::WorkArea& batch, Walk& walk, bool batchBuilder) {
     if (!requests) {
       sets.century = century;
       break;
+    }
+    if (!walk.returnTo.empty()) {
+      const std::string name = upper(trimAll(walk.returnTo));
+      walk.returnTo.clear();
+      const uint32_t here = requests->eof() ? 0 : requests->recno();
+      bool found = false;
+      for (requests->goTop(); !requests->eof(); requests->skip())
+        if (upper(trimAll(requests->get("rq_name").asString())) == name) {
+          found = true;
+          break;
+        }
+      if (!found && here) requests->goTo(here);
     }
     if (!ManagerState::order().empty()) rt::setOrder(*requests, ManagerState::order());
     ManagerState::setRestart(false);

@@ -66,20 +66,6 @@ int countOf(const rt::ObjectRef& object, std::string_view property) {
   return v.asObject()->getProperty("Count", count) && count.isNumeric() ? static_cast<int>(count.asNumber()) : 0;
 }
 
-// Makes the request the selected one of the object model (rebuilding the collection once when it does
-// not hold it); false when it is not there or has no data items. Without an application object (a
-// program that never logged on) the loaded columns decide.
-bool selectRequest(const std::string& name, bool& modelChecked) {
-  modelChecked = false;
-  model::vkelinfo* requests = requestCollection(false);
-  if (!requests) return true;
-  modelChecked = true;
-  if (!requests->Find(name)) {
-    requests = requestCollection(true);
-    if (!requests || !requests->Find(name)) return false;
-  }
-  return countOf(requests->SelectedItem(), "DataItems") > 0;
-}
 
 // A routine of a folder above this one, by name: its answer, or nullopt when it is not there.
 const rt::FunctionInfo* named(std::string_view name) { return rt::functions().find(name); }
@@ -177,11 +163,32 @@ bool dictionaryCheck(rt::WorkArea& area, bool locked) {
   return answer != "ABORT";
 }
 
+bool runOnce(std::string_view verb) { return requestRun() ? requestRun()(verb) : run::vxreqrun(verb); }
+
 struct ChainFlag {
   bool ended = false;
 };
 
 }  // namespace
+
+bool selectInModel(const std::string& name, bool& modelChecked, int& items) {
+  modelChecked = false;
+  items = 0;
+  model::vkelinfo* requests = requestCollection(false);
+  if (!requests) return true;
+  modelChecked = true;
+  if (!requests->Find(name)) {
+    requests = requestCollection(true);
+    if (!requests || !requests->Find(name)) return false;
+  }
+  items = countOf(requests->SelectedItem(), "DataItems");
+  return true;
+}
+
+std::function<bool(std::string_view option)>& requestRun() {
+  static std::function<bool(std::string_view)> run;
+  return run;
+}
 
 bool chainEnded() { return rt::current().get<ChainFlag>().ended; }
 void endChain(bool on) { rt::current().get<ChainFlag>().ended = on; }
@@ -234,7 +241,12 @@ bool runRowBeforeGeneration(std::string_view given, std::string& why) {
   auto nextLine = [&]() {
     const size_t end = rest.find_first_of("\r\n");
     std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (end == std::string_view::npos) {
+      rest = {};
+    } else {
+      const size_t width = rest.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+      rest = rest.substr(end + width);
+    }
     return line;
   };
   while (!trimAll(rest).empty()) {
@@ -295,8 +307,10 @@ std::string runVerb(std::string_view given) {
   const std::string name(trimAll(area->get("rq_name").asString()));
 
   // 2. The selected request of the object model.
+  // Without an application object (a program that never logged on) the loaded columns decide.
   bool modelChecked = false;
-  if (!selectRequest(name, modelChecked)) {
+  int items = 0;
+  if (!selectInModel(name, modelChecked, items) || (modelChecked && items == 0)) {
     endChain(true);
     s.select(former);
     return unsuccessful;
@@ -376,7 +390,7 @@ std::string runVerb(std::string_view given) {
   if (upper(val("out_type")).starts_with("BROWSE")) {
     // Again while the result list asks for it; a run that wrote its reason into the row failed.
     const std::string before = rowField("error");
-    while (run::vxreqrun(verb)) {
+    while (runOnce(verb)) {
     }
     ok = rowField("error") == before;
   } else {
@@ -388,7 +402,7 @@ std::string runVerb(std::string_view given) {
         return stop();
       }
     }
-    ok = run::vxreqrun(verb);
+    ok = runOnce(verb);
   }
 
   // 14. The work area and the locks as they were.

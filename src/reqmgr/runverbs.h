@@ -3,6 +3,7 @@
 // FETCH): the current row of Rpt_Rqst is loaded into the current request values, its output adjusted for
 // the verb and for the command table's current row, checked, and handed to the request run.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,9 @@ class WorkArea;
 }
 
 namespace reqmgr {
+
+// The request run the verbs hand the request to; without one, run::vxreqrun. Tests put a fake in.
+std::function<bool(std::string_view option)>& requestRun();
 
 // Carries out one run verb (trimmed, upper case) on the current request row: "Done" or "Unsuccessful".
 std::string runVerb(std::string_view verb);
@@ -30,6 +34,11 @@ void adj_fltvars();
 // kept as data in vxschedule and vxdash, and the calls =StartVXPDF(), =ContinueVXPDF(), =CloseVXPDF()).
 // False, with the reason in `why`, for any other text; nothing is carried out then.
 bool runRowBeforeGeneration(std::string_view text, std::string& why);
+
+// Makes the request of that name the selected request of the object model, rebuilding the collection
+// once when it does not hold it; false when it is not there. `modelChecked` tells whether the program
+// has an object model to ask; `items` is the request's count of data items.
+bool selectInModel(const std::string& name, bool& modelChecked, int& items);
 
 // Asks the run's chain of verbs to end at once (the request is not there or has no data items).
 bool chainEnded();
