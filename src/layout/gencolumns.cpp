@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "layout/genreport.h"
+#include "layout/linkmarkup.h"
 #include "layout/genvalues.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -25,22 +26,6 @@ std::string headingOf(const rt::Value& own, const std::string& items) {
   std::string mine(trimAll(textOf(own)));
   if (mine.empty()) return std::string(trimAll(items));
   return upper(mine) == "*BLANK*" ? std::string() : mine;
-}
-
-// Every occurrence of `name` (any case) in `expr` replaced by `by`.
-std::string replaceName(std::string expr, const std::string& name, const std::string& by) {
-  if (name.empty()) return expr;
-  const std::string up = upper(name);
-  std::string out;
-  for (size_t i = 0; i < expr.size();) {
-    if (upper(expr.substr(i, name.size())) == up) {
-      out += by;
-      i += name.size();
-    } else {
-      out += expr[i++];
-    }
-  }
-  return out;
 }
 
 // The text centred in `width` characters (PADC).
@@ -99,6 +84,8 @@ void genreport::columns() {
   const std::string single = shell::textSetting("pg_boxsingle", "SINGLE BOX");
   int counted = 0;
   nfirstsummary = 0;
+  nseplines = 0;
+  footerlines.clear();
 
   for (int n = 1; n <= count; ++n) {
     thermopercent(40 + 50 * n / std::max(count, 1));
@@ -136,7 +123,8 @@ void genreport::columns() {
 
     const std::string value = valueExpression(textOf(column("fld_name", n)));
     const std::string labelComment = textOf(item("rdi_cmtlbl"));
-    const std::string comment = textOf(item("rdi_cmtfld"));
+    // The field comment, then the linked request's markup.
+    const std::string comment = textOf(item("rdi_cmtfld")) + columnLinkMarkup(n, valueExpression(textOf(column("fld_name", n))));
     int line = std::max(1, static_cast<int>(numberOf(column("fld_line", n))));
     const bool secondLineItem = flagOf(item("rdi_line2"));
     const bool later = line > 1 || secondLineItem;

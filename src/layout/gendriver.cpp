@@ -32,19 +32,6 @@ namespace {
 rt::Names& names() { return rt::current().names(); }
 using namespace gen;
 
-std::string proper(std::string_view s) {
-  std::string out(s);
-  bool start = true;
-  for (char& c : out) {
-    if (std::isalpha(static_cast<unsigned char>(c))) {
-      c = static_cast<char>(start ? std::toupper(static_cast<unsigned char>(c)) : std::tolower(static_cast<unsigned char>(c)));
-      start = false;
-    } else {
-      start = c == ' ';
-    }
-  }
-  return out;
-}
 
 // A private value of the generation, declared in the current frame.
 void privateValue(std::string_view name, rt::Value v) {
@@ -187,13 +174,16 @@ bool genreport::genreport_(const std::string& file, const std::string& type, con
   // The paper and orientation.
   const double requestPaper = shell::numberSetting("out_wpaper"), requestOrient = shell::numberSetting("out_worien");
   const double prefPaper = shell::numberSetting("pf_wpaper"), prefOrient = shell::numberSetting("pf_worien");
+  // The cross-tab procedures take a request orientation only with a request paper, check no description
+  // font and leave the column lines alone.
+  const bool crossTab = same(type, "XTAB");
   rt::Value paper, orient;
   std::string source = "Windows";
   if (requestPaper != 0) {
     paper = rt::Value::number(requestPaper);
     orient = rt::Value::number(requestOrient != 0 ? requestOrient : 1);
     source = "Request";
-  } else if (requestOrient != 0) {
+  } else if (requestOrient != 0 && !crossTab) {
     paper = rt::Value::number(prefPaper != 0 ? prefPaper : 1);
     orient = rt::Value::number(requestOrient);
     source = "Request";
@@ -251,7 +241,7 @@ bool genreport::genreport_(const std::string& file, const std::string& type, con
   verify_font("Detail", cdetl_face, ndetl_size, cdetl_style);
   verify_font("Group Footer", cgftr_face, ngftr_size, cgftr_style);
   verify_font("Summary", csumm_face, nsumm_size, csumm_style);
-  verify_font("Description", cdesc_face, ndesc_size, cdesc_style);
+  if (!crossTab) verify_font("Description", cdesc_face, ndesc_size, cdesc_style);
 
   // Fixed pitch: every font a column is measured in.
   const std::string kindName = upper(type.rfind("Report-", 0) == 0 ? type.substr(7) : type);
@@ -262,13 +252,13 @@ bool genreport::genreport_(const std::string& file, const std::string& type, con
     lmonofont = monospaced(bandFont("DETL")) && monospaced(bandFont("GFTR")) && monospaced(bandFont("SUMM")) &&
                 monospaced(bandFont(heading));
   }
-  if (rt::Variable* v = names().find("fld_line"); v && v->isArray())
+  if (rt::Variable* v = names().find("fld_line"); v && v->isArray() && !crossTab)
     for (rt::Value& e : v->array->items())
       if (!e.isNumeric() || e.isNull() || e.asNumber() < 1) e = rt::Value::number(1);
 
   bool result = false;
   try {
-    if (same(type, "XTAB"))
+    if (crossTab)
       result = xtab_main();
     else if (same(kind, "FRX"))
       result = frx_main(file, type);
@@ -466,6 +456,14 @@ bool genreport::frx_main(const std::string& file, const std::string& type) {
       std::string caption(trimAll(shell::textSetting("cal_caption")));
       if (!caption.empty()) text_obj("SUMM", 0, nbaseftrrows + nfirstsummary, 0, caption + ":");
     }
+    // The chart is an extra: a failure there leaves the layout without it.
+    if (shell::numberSetting("cal_outgraph") != 0) {
+      try {
+        addsummarychart("SUMM", 0, 2.1 + nfirstsummary, 10000);
+      } catch (const rt::Error&) {
+      } catch (const std::exception&) {
+      }
+    }
     // The layout replaces the file of that name only when no one else holds it open.
     if (heldOpen(file)) {
       msgsvcverify("The layout file is in use", "OK", "The layout file %C1% is in use and cannot be replaced.");
@@ -484,6 +482,18 @@ bool genreport::frx_main(const std::string& file, const std::string& type) {
 
 // ---- copy_template ----
 
+bool genreport::openTemplate(const std::string& path, rpt::Layout& layout) {
+  std::optional<std::string> found = shell::findFile(path);
+  try {
+    layout = rpt::Layout::open(found ? *found : path);
+    return true;
+  } catch (const rt::Error&) {
+    msgsvcverify("Could not open the template", "OK", "Could not open the template %C1%.");
+    msgsvc(rt::Value::text("Could not open the template"), rt::Value::text(path));
+    return false;
+  }
+}
+
 bool genreport::copy_template() {
   std::string path = vxtempla("FRX", "COPY", cplatform, shell::textSetting("out_style"));
   if (path.empty()) {
@@ -492,15 +502,8 @@ bool genreport::copy_template() {
     return false;
   }
   thermopercent(15);
-  std::optional<std::string> found = shell::findFile(path);
   rpt::Layout templ;
-  try {
-    templ = rpt::Layout::open(found ? *found : path);
-  } catch (const rt::Error&) {
-    msgsvcverify("Could not open the template", "OK", "Could not open the template %C1%.");
-    msgsvc(rt::Value::text("Could not open the template"), rt::Value::text(path));
-    return false;
-  }
+  if (!openTemplate(path, templ)) return false;
   thermopercent(17);
   theForm = templ.platformCopy(cplatform.empty() ? std::string(kWindows) : cplatform, false);
   theForm.setKind(rpt::Layout::Kind::Report);

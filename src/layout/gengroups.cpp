@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "layout/genreport.h"
+#include "layout/linkmarkup.h"
 #include "layout/genvalues.h"
 #include "layout/records.h"
 #include "runtime/runtime.h"
@@ -94,7 +95,7 @@ void genreport::grpheader(int level) {
     for (int k = 1; k <= groups; ++k) {
       lastRow = 1.5 + (k - 1);
       item_desc("GHDR", level, lastRow, cgrp_agop[static_cast<size_t>(k)], cgrp_key[static_cast<size_t>(k)],
-                cgrp_name[static_cast<size_t>(k)], at, 0);
+                cgrp_name[static_cast<size_t>(k)], at, 0, k);
     }
   } else {
     if (!describes(level) || ngrp_hdrrows[static_cast<size_t>(level)] < 1.4) return;
@@ -139,10 +140,9 @@ void genreport::grpfooter(int level) {
   }
 }
 
-int genreport::grpcalcs(int) { return 0; }
-
 void genreport::item_desc(std::string_view bandArg, int level, double row, std::string_view agopArg,
-                          std::string_view key, std::string_view resultName, double valuePos, double indent) {
+                          std::string_view key, std::string_view resultName, double valuePos, double indent,
+                          int linkLevel) {
   const std::string band = upper(trimAll(bandArg));
   const bool detail = band.rfind("DETL", 0) == 0, header = band.rfind("GHDR", 0) == 0,
              footer = band.rfind("GFTR", 0) == 0;
@@ -208,18 +208,20 @@ void genreport::item_desc(std::string_view bandArg, int level, double row, std::
   }
   if (detail) cdetl_style = plainStyle;
 
-  // The value.
+  // The value, with its link markup.
   if (!(footer && !has("Show Footer Caption"))) {
     if (count) {
       expr_obj(band, level, row, valuePos, "Item_Count", cols2width(ncount_width, "COUNT"), ccount_pict);
     } else {
+      const std::string markup = groupValueMarkup(header, footer, linkLevel > 0 ? linkLevel : level, value);
+      const std::string valueComment = comment.empty() || markup.empty() ? comment + markup : comment + "\r\n" + markup;
       const std::string type = upper(textOf(item("rdi_fldtyp")));
       if (type == "L")
-        expr_obj(band, level, row, valuePos, "IIF(" + value + ", [Yes], [No])", -2.0, {}, {}, comment);
+        expr_obj(band, level, row, valuePos, "IIF(" + value + ", [Yes], [No])", -2.0, {}, {}, valueComment);
       else if (type == "G")
-        bmp_obj(band, level, row, valuePos, value, comment);
+        bmp_obj(band, level, row, valuePos, value, valueComment);
       else
-        expr_obj(band, level, row, valuePos, value, -2.0);
+        expr_obj(band, level, row, valuePos, value, -2.0, {}, {}, valueComment);
     }
   }
   // Footer lines of inner levels print only for groups of more than one line.

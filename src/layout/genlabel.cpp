@@ -36,20 +36,6 @@ void privateValue(std::string_view name, rt::Value v) {
   names().assign(name, std::move(v));
 }
 
-std::string properCase(std::string_view s) {
-  std::string out(s);
-  bool start = true;
-  for (char& c : out) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (std::isalpha(u)) {
-      c = static_cast<char>(start ? std::toupper(u) : std::tolower(u));
-      start = false;
-    } else {
-      start = c == ' ';
-    }
-  }
-  return out;
-}
 
 struct KeepSelected {
   rt::Session& s = rt::session();
@@ -154,7 +140,7 @@ bool genlabel::copy_template() {
   if (path.empty()) {
     msgsvcverify("Could not load the Label templ", "OK", "Could not load the %C1% label template.");
     msgsvc(rt::Value::text("Could not load the Label templ"),
-           rt::Value::text(properCase(shell::textSetting("lb_request", "Request"))));
+           rt::Value::text(proper(shell::textSetting("lb_request", "Request"))));
     return false;
   }
   std::optional<std::string> found = shell::findFile(path);

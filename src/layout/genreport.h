@@ -189,9 +189,9 @@ class genreport {
 
   // ---- template preparation ----
   bool prepfrx(double titleRows = 0, double pageHeaderRows = 0);
-  bool bandcheck();
+  virtual bool bandcheck();
   // Whether a level's group format rows (cal_form, cal_lines from row ngrp_formgrp) hold the format.
-  bool hasformat(std::string_view option, int level);
+  virtual bool hasformat(std::string_view option, int level);
 
   // ---- the driver ----
   // The whole generation of a report layout into `file` (the page form is accepted and has no effect).
@@ -203,6 +203,9 @@ class genreport {
   bool frx_main(const std::string& file, const std::string& type);
   // The fresh template copy every pass starts from (The_Form).
   virtual bool copy_template();
+  // Reads a template or layout file (found whatever its letter case); false, with the message, when it
+  // cannot be opened.
+  bool openTemplate(const std::string& path, rpt::Layout& layout);
   // Takes an Esc that is waiting: asks through vxescape and ends the generation (GenerationInterrupted)
   // when the answer is to interrupt.
   void trapescape();
@@ -234,11 +237,15 @@ class genreport {
   virtual void form();
   // The count-of-records column `n`, the `counted`-th column laid out.
   void summcount(int n, int counted);
-  // One description line: label and value (the Form layout's pairs in "DETL").
+  // One description line: label and value (the Form layout's pairs in "DETL"). A group value carries the
+  // drill-down and outline markup of `linkLevel` (0: `level`; a Master/Detail header row gives its own).
   void item_desc(std::string_view band, int level, double row, std::string_view agop, std::string_view key,
-                 std::string_view resultName, double valuePos, double indent = 0);
+                 std::string_view resultName, double valuePos, double indent = 0, int linkLevel = 0);
   // The calculation rows of a level's footer (the group calculations' writer); answers how many rows.
   virtual int grpcalcs(int level);
+  // Positions Rpt_Ditem for a count calculation's value: on the item of the first column that is not a
+  // count of a data item (past the end when that column counts records).
+  void countItem();
   // A single line across the printable width at a row of a band.
   void paperLine(std::string_view band, int level, double row, std::string_view comment);
   // Whether a level's header and footer get description lines (pg_frxtext, or not the innermost of several).
@@ -254,6 +261,28 @@ class genreport {
   // Appends a report variable (none for an empty name); the initial value defaults by the item's type.
   void rpt_variable(std::string_view name, std::string_view expr, bool release, std::string_view initial,
                     int calculation, int level);
+  // A separate-line other summary of the current column: label at the left margin, value at the level's
+  // value position, on the column's row of the separate-line area.
+  void separatelinetotal(int level);
+  // The two report variables (sum and weight) of an other summary's weighted average for one level.
+  void getweighteddata(int level);
+  // The weighted-average expression of the sum and weight variables of `base` (by default the first 7
+  // characters of the field name) for a level: the ratio, put in place of the field name inside the layout
+  // expression when it holds it.
+  std::string wavgexp(std::string_view fieldName, int level, std::string_view layoutExpr, std::string_view base = {});
+  // The base name of a weight variable: the base cut to 7 characters, then "W", so that it never shares a
+  // name with the sum variable of the same base.
+  static std::string weightbase(std::string_view base);
+  // The current item's summary expression with its tags resolved for a level; each <V> tag becomes a report
+  // variable (a sum reset at the level).
+  std::string taggedexp(int level);
+  // The summary chart's picture object at a row of the summary band; the band grows by 45000.
+  void addsummarychart(std::string_view band, int level, double row, double hpos);
+  // A field (trimmed text) of the data item of a key; the current data item stays current.
+  std::string itemfield(std::string_view key, std::string_view field);
+  // Per pass of the column builder: separate-line summaries numbered so far, footers with their bottom line.
+  int nseplines = 0;
+  std::vector<int> footerlines;
   // The column being totalled: its position, width in characters, value expression and alignment.
   double col_hpos = 0, col_chars = 0;
   std::string col_value;

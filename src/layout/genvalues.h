@@ -3,6 +3,7 @@
 // arrays as text, number or flag, and the request arrays brought to a length.
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -31,6 +32,45 @@ inline bool same(std::string_view a, std::string_view b) {
 // Holds the part, in any case.
 inline bool holds(std::string_view text, std::string_view part) {
   return shell::text::upper(text).find(shell::text::upper(part)) != std::string::npos;
+}
+
+// The first `n` characters of a text.
+inline std::string firstChars(std::string_view s, size_t n) {
+  std::string out(s);
+  if (shell::text::charCount(out) > n) out.resize(shell::text::byteOffsetOf(out, n));
+  return out;
+}
+
+// Every occurrence of `name` (any case) in `expr` replaced by `by`.
+inline std::string replaceName(const std::string& expr, const std::string& name, const std::string& by) {
+  if (name.empty()) return expr;
+  const std::string up = shell::text::upper(name);
+  std::string out;
+  for (size_t i = 0; i < expr.size();) {
+    if (shell::text::upper(expr.substr(i, name.size())) == up) {
+      out += by;
+      i += name.size();
+    } else {
+      out += expr[i++];
+    }
+  }
+  return out;
+}
+
+// Each word with its first letter in capitals and the rest small (PROPER()).
+inline std::string proper(std::string_view s) {
+  std::string out(s);
+  bool start = true;
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (std::isalpha(u)) {
+      c = static_cast<char>(start ? std::toupper(u) : std::tolower(u));
+      start = false;
+    } else {
+      start = c == ' ';
+    }
+  }
+  return out;
 }
 
 // A request array of at least `n` elements: created (private) when missing, extended with `fill`.

@@ -84,7 +84,7 @@ VxList::VxList(const ListArguments& args) {
                         : i < static_cast<int>(fields.size()) ? fields[static_cast<size_t>(i)].name
                                                                : std::string();
     columnFields.push_back(field);
-    headers.push_back({i + 1, field, field});
+    headers.push_back({i + 1, field, field, i < static_cast<int>(listed.size())});
   }
   // 5-6: widths and titles, for the columns that exist.
   widths.assign(static_cast<size_t>(count), 0);
@@ -162,7 +162,18 @@ void VxList::sortBy(int column, bool mark) {
   }
 }
 
-void VxList::headingDoubleClick(int column) { sortBy(column, true); }
+void VxList::headingDoubleClick(int column) {
+  if (column < 1 || column > static_cast<int>(headers.size())) return;
+  if (headers[static_cast<size_t>(column - 1)].sortable)
+    sortBy(column, true);
+  else if (column == 1 && !inMove)
+    sortcol(1);
+}
+
+void VxList::headingClick(int column) {
+  if (column > 1 && column <= static_cast<int>(headers.size()) && !headers[static_cast<size_t>(column - 1)].sortable)
+    sortcol(column);
+}
 void VxList::sortcol(int column) { sortBy(column, false); }
 
 bool VxList::keyPress(int code) {

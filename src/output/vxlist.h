@@ -15,11 +15,13 @@
 
 namespace output {
 
-// A column heading that sorts its column when double-clicked.
+// A column heading. Columns bound through the field list get a sortable heading (SortHeader), which
+// sorts and marks its column when double-clicked; the others keep the grid's plain heading.
 struct SortHeader {
   int SortIndex = 0;           // the column, from 1
   std::string OriginalHeader;  // the caption without sort mark
   std::string Caption;         // what the heading shows
+  bool sortable = false;       // a SortHeader, not a plain heading
 };
 
 struct ListArguments {
@@ -53,8 +55,11 @@ class VxList {
   std::vector<int> widths;  // 0: fitted
   bool closed = false;
 
-  // A double click on a sortable heading: every caption back, then sort and mark " (a)" / " (d)".
+  // A double click on a heading. A SortHeader: every caption back, then sort and mark " (a)" / " (d)".
+  // A plain heading: the first column's calls sortcol unless it is held down (inMove).
   void headingDoubleClick(int column);
+  // A single click on a heading: a plain heading of a column after the first calls sortcol.
+  void headingClick(int column);
   // Sorts by a column's tag with the same toggle, without marking its heading.
   void sortcol(int column);
   void clearheaders();
@@ -62,7 +67,7 @@ class VxList {
   void hideexport() { exportShown = false; }
 
   // A typed key: 1-9 and a-z seek the upper-cased character on the current order; the row stays when
-  // nothing begins with it. Enter and Esc close. Answers whether the key was used.
+  // nothing begins with it. Enter (also with Ctrl) and Esc close. Answers whether the key was used.
   bool keyPress(int code);
   // A double click on a row closes the window unless it shows a run's output.
   void rowDoubleClick();

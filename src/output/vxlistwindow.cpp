@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -21,6 +22,7 @@
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "runtime/host/host.h"
+#include "shell/help.h"
 #include "shell/prompts.h"
 #include "shell/text.h"
 #include "shell/values.h"
@@ -97,6 +99,12 @@ frmvxlist::frmvxlist(const ListArguments& args, QWidget* parent)
     logic_->headingDoubleClick(section + 1);
     refresh();
   });
+  connect(grdList->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+    logic_->headingClick(section + 1);
+    refresh();
+  });
+  grdList->horizontalHeader()->viewport()->installEventFilter(this);
+  grdList->installEventFilter(this);
   connect(grdList, &QTableView::doubleClicked, this, [this](const QModelIndex&) {
     logic_->rowDoubleClick();
     closeIfDone();
@@ -205,7 +213,7 @@ void frmvxlist::buildMenu(QVBoxLayout* layout) {
   QMenu* view = pad("&View", "Changes display options");
   item(view, "Toolbars...", nullptr, "Shows, hides, or customizes toolbars", nullptr);
   QMenu* help = pad("&Help", "Shows help");
-  item(help, "Help", nullptr, "Help", nullptr);
+  item(help, "Help", nullptr, "Help", [] { shell::showHelpTopic("Report Layout"); });
   help->addSeparator();
   item(help, "About Kelvane!", nullptr, "About Kelvane!", [] { shell::vxabouts(); });
   layout->setMenuBar(bar);
@@ -218,19 +226,41 @@ void frmvxlist::refresh() {
   if (r >= 0) grdList->selectRow(r);
 }
 
-void frmvxlist::keyPressEvent(QKeyEvent* event) {
+// Enter, Ctrl+Enter, Esc and the seek characters, in the window or in the grid (which would otherwise
+// search its rows itself).
+bool frmvxlist::handleKey(QKeyEvent* event) {
   QString t = event->text();
   int code = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ? 13
              : event->key() == Qt::Key_Escape                               ? 27
              : t.size() == 1                                                 ? t.at(0).unicode()
                                                                              : 0;
-  if (code && logic_->keyPress(code)) {
-    int r = model_->rowOf(rt::session().byAlias(logic_->qryAlias).recno());
-    if (r >= 0) grdList->selectRow(r);
-    closeIfDone();
-    return;
+  if (!code || !logic_->keyPress(code)) return false;
+  int r = model_->rowOf(rt::session().byAlias(logic_->qryAlias).recno());
+  if (r >= 0) grdList->selectRow(r);
+  closeIfDone();
+  return true;
+}
+
+void frmvxlist::keyPressEvent(QKeyEvent* event) {
+  if (!handleKey(event)) QDialog::keyPressEvent(event);
+}
+
+// The first column's plain heading held down and dragged: its double click then does not sort.
+bool frmvxlist::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grdList && event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event))) return true;
+  QHeaderView* header = grdList->horizontalHeader();
+  if (watched == header->viewport()) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: firstHeadingDown_ = header->logicalIndexAt(mouse->position().toPoint()) == 0; break;
+      case QEvent::MouseMove:
+        if (firstHeadingDown_ && (mouse->buttons() & Qt::LeftButton)) logic_->inMove = true;
+        break;
+      case QEvent::MouseButtonRelease: firstHeadingDown_ = false, logic_->inMove = false; break;
+      default: break;
+    }
   }
-  QDialog::keyPressEvent(event);
+  return QDialog::eventFilter(watched, event);
 }
 
 void frmvxlist::closeIfDone() {

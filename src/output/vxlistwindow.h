@@ -35,9 +35,12 @@ class frmvxlist : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void closeIfDone();
+  bool handleKey(QKeyEvent* event);
+  bool firstHeadingDown_ = false;
   void buildMenu(QVBoxLayout* layout);
   std::unique_ptr<VxList> logic_;
   ListModel* model_ = nullptr;

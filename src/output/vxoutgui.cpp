@@ -4,8 +4,10 @@
 #include <fstream>
 
 #include "output/common.h"
+#include "output/vxmodrpt.h"
 #include "output/vxsavfrm.h"
 #include "runtime/error.h"
+#include "runtime/expr/chars.h"
 #include "runtime/functions.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
@@ -13,6 +15,8 @@
 #include "runtime/xml/cursorxml.h"
 #include "shell/msgsvc.h"
 #include "shell/outerror.h"
+#include "shell/paths.h"
+#include "shell/vocabulary.h"
 #include "shell/status.h"
 #include "shell/text.h"
 #include "shell/types.h"
@@ -30,15 +34,6 @@ rt::Names& names() { return rt::current().names(); }
 std::string trim(std::string_view s) { return std::string(shell::text::trimAll(s)); }
 
 void set(std::string_view name, rt::Value v) { shell::setSetting(name, std::move(v)); }
-
-// A routine of a later part of the program, by its registered name.
-rt::Value callRegistered(const std::string& name, std::vector<rt::Value> values) {
-  const rt::FunctionInfo* f = rt::functions().find(name);
-  if (!f) throw rt::Error::withMessage(rt::err::NotAvailable, "'" + name + "' is not available.");
-  std::vector<rt::CallArg> args(values.size());
-  for (size_t i = 0; i < values.size(); ++i) args[i].value = std::move(values[i]);
-  return f->fn(args);
-}
 
 bool succeeded(const rt::Value& v) { return v.type() != rt::Type::Logical || v.asLogical(); }
 
@@ -114,6 +109,30 @@ int crossTabHeads() {
 
 bool crossTab() { return shell::flagSetting("glxtab"); }
 
+// The two heading lines of the data item of a request column (found by its upper-cased key), each
+// expanded as a macro text.
+std::pair<std::string, std::string> itemHeadings(int column) {
+  rt::WorkArea* items = rt::session().find("Rpt_Ditem");
+  const std::string key = upper(trim(element("fld_key", static_cast<size_t>(column))));
+  if (!items) return {};
+  const int former = items->eof() ? 0 : static_cast<int>(items->recno());
+  std::pair<std::string, std::string> found;
+  for (items->goTop(); !items->eof(); items->skip())
+    if (upper(trim(textOf(items->get("rdi_name")))) == key) {
+      found = {trim(shell::evalmacro(trim(textOf(items->get("rdi_hdr1"))))),
+               trim(shell::evalmacro(trim(textOf(items->get("rdi_hdr2")))))};
+      break;
+    }
+  if (former > 0) items->goTo(static_cast<uint32_t>(former));
+  return found;
+}
+
+std::string properCase(std::string word) {
+  word = trim(word);
+  if (!word.empty()) word = upper(word.substr(0, 1)) + rt::chars::lower(word.substr(1));
+  return word;
+}
+
 bool excelExport(const std::string& choice) {
   const bool chart = upper(choice).find("EXCEL CHART") != std::string::npos;
   std::string file = defaultFile("XLS");
@@ -164,6 +183,13 @@ bool asciiExport(const std::string& type, const std::string& key, const std::str
   return copyto(file, type);
 }
 
+bool tableExport(const std::string& type, const std::string& key, const std::string& text) {
+  std::string file = defaultFile("DBF");
+  if (file.empty()) return false;
+  status(key, text + "%C1%", file);
+  return copyto(file, type);
+}
+
 bool mergeExport(const char* writer, const char* ext, const std::string& key, const std::string& text) {
   std::string file = defaultFile(ext);
   if (file.empty()) return false;
@@ -194,11 +220,13 @@ void browse() {
   for (int i = 1; i <= requestColumns() && i <= a.table().fieldCount(); ++i) {
     if (rpt && static_cast<size_t>(i) <= rpt->size() && rpt->at(i).type() == rt::Type::Logical && !rpt->at(i).asLogical())
       continue;
+    auto [h1, h2] = itemHeadings(i);
     fields += (n ? "," : "") + a.table().fields()[i - 1].name;
-    heads += (n ? "," : "") + a.table().fields()[i - 1].name;
+    heads += (n ? "," : "") + (h1.empty() ? h2 : h1 + "/" + h2);
     ++n;
   }
-  std::string title = "Request: " + trim(shell::textSetting("rq_name")) + " [Read Only]";
+  std::string title = properCase(shell::textSetting("lb_request", "Request")) + ": " + trim(shell::textSetting("rq_name")) +
+                      " [Read Only]";
   bool debug = shell::flagSetting("vx_debug");
   set("vx_debug", rt::Value::logical(true));
   try {
@@ -212,11 +240,31 @@ void browse() {
   set("vx_debug", rt::Value::logical(debug));
 }
 
+// "Edit Layout": the layout behind the preview opens in the designer; a changed generated layout is
+// saved under a lasting name, and a changed layout is previewed again.
+void editLayout(const rpt::ReportCommand& previewCommand) {
+  std::string frx = trim(shell::textSetting("opm_frx"));
+  if (frx.empty()) frx = trim(shell::textSetting("ed_frxname"));
+  const std::string file = shell::Addfrxpath(frx);
+  if (!vxmodrpt(file)) return;
+  if (trim(shell::textSetting("out_frx")).empty()) {
+    const std::string word = upper(trim(shell::textSetting("out_type"))).starts_with("LAB") ? "Labels" : "Report";
+    std::string name = vxsavfrm(file, word, true, crossTab() ? 7 : 8);
+    if (name.empty()) return;
+    set("out_frx", rt::Value::text(name));
+  }
+  vxdorepo(previewCommand);
+}
+
+}  // namespace
+
 // The print-command list printed through the run's print stage.
 void printList(const std::shared_ptr<CommandList>& list, const rt::Value& settings) {
   callRegistered("FNSETOUTPUT", {rt::Value::text("Printer"),
                                  rt::Value::object(std::make_shared<CommandListObject>(list)), settings});
 }
+
+namespace {
 
 // The request manager window, found by its name, and its visibility.
 rt::Object* managerWindow() {
@@ -247,22 +295,12 @@ int chartCode(const std::string& choice) {
 
 std::string chartCaptions() {
   std::string out;
-  rt::WorkArea* items = rt::session().find("Rpt_Ditem");
   for (int i = 1; i <= requestColumns(); ++i) {
     std::string agg = trim(element("fld_agop", i)), caption;
     if (upper(agg) == "COUNT") {
       caption = "Item Count";
     } else {
-      std::string h1, h2;
-      const std::string key = upper(trim(element("fld_key", i)));
-      if (items) {
-        for (items->goTop(); !items->eof(); items->skip())
-          if (upper(trim(textOf(items->get("rdi_name")))) == key) {
-            h1 = trim(shell::evalmacro(trim(textOf(items->get("rdi_hdr1")))));
-            h2 = trim(shell::evalmacro(trim(textOf(items->get("rdi_hdr2")))));
-            break;
-          }
-      }
+      auto [h1, h2] = itemHeadings(i);
       caption = h1.empty() ? h2 : h1 + " " + h2;
       if (!agg.empty()) caption = upper(agg) + " of " + caption;
     }
@@ -291,7 +329,9 @@ bool changedSqlAllowed(const std::string& statement) {
   return true;
 }
 
-bool exportChoice(const std::string& choice) {
+bool exportChoice(const std::string& choice) { return exportByTable(choice).value_or(false); }
+
+std::optional<bool> exportByTable(const std::string& choice) {
   const std::string u = upper(trim(choice));
   auto is = [&](std::string_view start) { return u.starts_with(upper(start)); };
   if (is("PDF")) return fileExport("PDF", "PDF");
@@ -321,7 +361,14 @@ bool exportChoice(const std::string& choice) {
     return mergeExport("VXMRGGRC", "TXT", "Creating GENERIC mail merge fi", "Creating GENERIC mail merge file: ");
   if (is("Mail Merge-Microsoft Word"))
     return mergeExport("VXMRGDOC", "DOC", "Creating Microsoft Word mail m", "Creating Microsoft Word mail merge file: ");
-  return false;
+  // The table choices of the output types; the older layout is written as such on the newer run time.
+  const bool older = is(shell::kDbfOlderFormat);
+  if (older && shell::flagSetting("vx_visualnatrt", true))
+    return tableExport(shell::textSetting("vx_type2x", "TYPE XBASE2X"), "Creating 2.x table file: ", "Creating 2.x table file: ");
+  if (older || is(shell::kDbfCurrentFormat)) return tableExport("", "Creating table file: ", "Creating table file: ");
+  if (is(shell::kDbfDbaseFormat))
+    return tableExport("TYPE DBASE", "Creating dBASE table file: ", "Creating dBASE table file: ");
+  return std::nullopt;
 }
 
 void vxoutgui(const rpt::ReportCommand& previewCommand, std::shared_ptr<CommandList> printCommands,
@@ -351,6 +398,8 @@ void vxoutgui(const rpt::ReportCommand& previewCommand, std::shared_ptr<CommandL
   priv("glnoreprocess", rt::Value::logical(false));
   priv("rpt_thermo", rt::Value::logical(false));
   priv("lcfrxnoext", rt::Value::text(""));
+  // The print-command list, for the preview's toolbar to print with.
+  priv("gaprtcmd", rt::Value::object(std::make_shared<CommandListObject>(printCommands)));
   rt::current().host().clearWait();
 
   const bool handle = shell::flagSetting("pg_erhandl", true);
@@ -400,7 +449,7 @@ void vxoutgui(const rpt::ReportCommand& previewCommand, std::shared_ptr<CommandL
           if (name.size() > 5) name.resize(name.size() - 5);
           set("tmp_frxname", rt::Value::text(name + static_cast<char>('A' + strip - 1) + ".FRX"));
         } else {
-          shell::msgsvc(rt::Value::text("Editing the layout is not avail"));
+          editLayout(previewCommand);
           ends = true;
         }
       } else if (choiceSet("opb_export")) {

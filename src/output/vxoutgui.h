@@ -9,6 +9,7 @@
 // list, the spreadsheet, the merge writers) are reached by name in the function registry.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "output/vxdorepo.h"
@@ -25,6 +26,11 @@ void vxoutgui(const rpt::ReportCommand& previewCommand, std::shared_ptr<CommandL
 // One export choice of the toolbar's Send To list (matched by its beginning). True when a file was
 // written (its path in lctmpoutfile); false when the choice matched nothing, was cancelled or failed.
 bool exportChoice(const std::string& choice);
+// The same, answering nothing when the choice matches no row of the export table.
+std::optional<bool> exportByTable(const std::string& choice);
+
+// Prints a print-command list with print settings through the run's print stage (fnsetoutput "Printer").
+void printList(const std::shared_ptr<CommandList>& list, const rt::Value& settings);
 
 // The chart code of an "Excel Chart-" choice: Pie 4, Column 10, Bar 2, Line 1, 3D Pie 9, 3D Column 11,
 // 3D Bar 8, 3D Line 6; anything else 10.

@@ -152,19 +152,6 @@ size_t stemLength(const std::string& name) { return shell::text::charCount(shell
 
 void setCopyStepHook(std::function<void(const std::string&)> hook) { copyHook() = std::move(hook); }
 
-std::string fileComponent(std::string_view name, std::string_view fallback) {
-  std::string out;
-  for (char c : trimAll(name)) {
-    unsigned char u = static_cast<unsigned char>(c);
-    out += (u < 32 || u == 127 || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) ? '_' : c;
-  }
-  // No "..", no hidden names, nothing a file system would trim.
-  while (!out.empty() && (out.front() == '.' || out.front() == ' ')) out.erase(0, 1);
-  while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
-  if (out.size() > 100) out.resize(100);
-  return out.empty() ? std::string(fallback) : out;
-}
-
 std::string storedLayoutName(const std::string& path) {
   const std::string folder = std::string(trimAll(textSetting("pf_frxdir")));
   std::error_code ec;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/paths.h"
+
 namespace output {
 
 // `oldFile` the layout just edited; `typeWord` names the layout in messages; `temporary` for a generated
@@ -18,9 +20,8 @@ namespace output {
 std::string vxsavfrm(std::string_view oldFile, std::string_view typeWord, bool temporary, int limit = 0,
                      bool alwaysAsk = false);
 
-// A name (the request's) as one file-name component: separators, reserved and control characters become
-// "_", leading and trailing dots and blanks go, at most 100 characters; `fallback` when nothing is left.
-std::string fileComponent(std::string_view name, std::string_view fallback = "");
+// A request's name as one file-name component (the shared rule of the shell).
+using shell::fileComponent;
 
 // How a chosen layout path is stored when no "Layout Path" routine (VXFRMPTH) is registered: the bare
 // name for a file in the layout folder, else the full path.

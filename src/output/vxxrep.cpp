@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "output/drilldown.h"
 #include "output/exportfiles.h"
 #include "reports/command.h"
 #include "reports/document.h"
@@ -88,7 +89,8 @@ bool vxxrep() {
       command.modal = true;
       rt::Session& s = rt::session();
       int area = s.selected();
-      rpt::run(command);
+      // The tabbed drill-down viewer when its window is loaded, else the engine's own preview.
+      if (!previewInViewer(command)) rpt::run(command);
       s.select(area);
     } catch (const rt::Error& e) {
       tellFailure(layout + "~" + errorText(e));

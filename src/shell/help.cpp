@@ -22,12 +22,18 @@ std::string helpTopic(std::string_view caption, int contextId) {
   return topic;
 }
 
+void showHelpTopic(std::string_view topic) {
+  rt::current().host().openDocument(textSetting("pg_helpdoc", "kelvane-help.html") + "#" + std::string(topic));
+}
+
 rt::Value vxmsghlp(const rt::Value& action, const rt::Value& second, const rt::Value& third, const rt::Value& subsystem) {
   rt::Runtime& run = rt::current();
   if (action.isNumeric() && action.asNumber() == -2) {
     const ActiveWindow& window = run.get<ActiveWindow>();
-    std::string document = textSetting("pg_helpdoc", "kelvane-help.html");
-    run.host().openDocument(window.exists ? document + "#" + helpTopic(window.caption, window.helpContextId) : document);
+    if (window.exists)
+      showHelpTopic(helpTopic(window.caption, window.helpContextId));
+    else
+      run.host().openDocument(textSetting("pg_helpdoc", "kelvane-help.html"));
     return rt::Value();
   }
   const rt::Variable* service = run.names().find("gohelp");

@@ -20,6 +20,9 @@ std::string helpTopic(std::string_view caption, int contextId = 0);
 rt::Value vxmsghlp(const rt::Value& action, const rt::Value& second = {}, const rt::Value& third = {},
                    const rt::Value& subsystem = {});
 
+// Opens the help viewer at a named topic ("Report Layout").
+void showHelpTopic(std::string_view topic);
+
 // The active window as F1 sees it; a window layer sets it.
 struct ActiveWindow {
   bool exists = false;

@@ -1,5 +1,6 @@
 #include "shell/msgsvc.h"
 
+#include <cctype>
 #include <charconv>
 #include <optional>
 
@@ -101,21 +102,33 @@ std::string rowText(rt::WorkArea& table) {
   return table.get("coriginal").asString();
 }
 
-// "%C1%" ... "%C9%" (and "%C%" for the first) filled with the parts of `values`.
+// Where a place holder ("%C1%") begins in a text from `from`, in either letter case.
+size_t findPlace(const std::string& text, const std::string& place, size_t from = 0) {
+  for (size_t at = text.find('%', from); at != std::string::npos; at = text.find('%', at + 1)) {
+    if (text.size() - at < place.size()) break;
+    bool same = true;
+    for (size_t k = 0; k < place.size() && same; ++k)
+      same = std::toupper(static_cast<unsigned char>(text[at + k])) == place[k];
+    if (same) return at;
+  }
+  return std::string::npos;
+}
+
+// "%C1%" ... "%C9%" (and "%C%" for the first) filled with the parts of `values`; "%c1%" as well.
 std::string substitute(std::string text, std::string_view values) {
   size_t start = 0;
   for (int n = 1; n <= 9 && start <= values.size(); ++n) {
     size_t end = values.find('~', start);
     std::string_view part = values.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     std::string place = "%C%";
-    size_t at = text.find(place);
+    size_t at = findPlace(text, place);
     if (at == std::string::npos) {
       place = "%C" + std::to_string(n) + "%";
-      at = text.find(place);
+      at = findPlace(text, place);
     }
     while (at != std::string::npos) {
       text.replace(at, place.size(), part);
-      at = text.find(place, at + part.size());
+      at = findPlace(text, place, at + part.size());
       if (place == "%C%") break;  // "%C%" takes one part at a time
     }
     if (end == std::string_view::npos) break;

@@ -1,5 +1,6 @@
 #include "shell/paths.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "runtime/runtime.h"
@@ -109,6 +110,25 @@ std::string AddOutPath(std::string_view name) {
   bool own = names.exists("lg_ovrpath") && names.value("lg_ovrpath").asLogical();
   const rt::Value& folder = names.value(own ? "lg_outdir" : "pf_outdir");
   return joinFolder(folder.asString(), trimmed);
+}
+
+std::string fileComponent(std::string_view name, std::string_view fallback) {
+  std::string out;
+  for (char c : text::trimAll(name)) {
+    unsigned char u = static_cast<unsigned char>(c);
+    out += (u < 32 || u == 127 || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) ? '_' : c;
+  }
+  // No "..", no hidden names, nothing a file system would trim.
+  while (!out.empty() && (out.front() == '.' || out.front() == ' ')) out.erase(0, 1);
+  while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
+  if (text::charCount(out) > 100) out.resize(text::byteOffsetOf(out, 100));
+  return out.empty() ? std::string(fallback) : out;
+}
+
+std::string requestChartFile(std::string_view requestName) {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::current_path(ec);
+  return (folder / (fileComponent(requestName, "_") + ".JPG")).string();
 }
 
 std::string fnPrefName(std::string_view file) {

@@ -28,6 +28,13 @@ std::string Addfrxpath(std::string_view name);
 // An output file name with the output folder in front when it names no folder: the user's own folder
 // (lg_outdir) when the user overrides the folders (lg_ovrpath), else the preference set's (pf_outdir).
 std::string AddOutPath(std::string_view name);
+// A name (a request's) as one file-name component: path separators, reserved and control characters
+// become "_", leading and trailing dots and blanks go (so no ".." is left), at most 100 characters;
+// `fallback` when nothing is left. A name made this way cannot point outside the folder it is joined to.
+std::string fileComponent(std::string_view name, std::string_view fallback = "");
+// The full path of the request's summary-chart image: the request name made one component, with ".JPG",
+// in the current folder. The layout's picture object and the chart builder both name the file through it.
+std::string requestChartFile(std::string_view requestName);
 // The first line of a text file, at most 254 characters; empty when the file cannot be read.
 std::string fnPrefName(std::string_view file);
 

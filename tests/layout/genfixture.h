@@ -20,6 +20,7 @@
 #include "layout/genlabel.h"
 #include "layout/genreport.h"
 #include "platform/printers.h"
+#include "reports/engine.h"
 #include "reports/layout.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
@@ -72,8 +73,21 @@ class GenFixture : public ::testing::Test {
 
   // Appends a data item and leaves Rpt_Ditem on it.
   void addItem(const ItemRow& values) {
+    rt::session().find("Rpt_Ditem")->appendBlank();
+    putItem(values);
+  }
+  // Changes values of the data item of a name and leaves Rpt_Ditem on it.
+  void changeItem(const std::string& name, const ItemRow& values) {
     rt::WorkArea* items = rt::session().find("Rpt_Ditem");
-    items->appendBlank();
+    for (items->goTop(); !items->eof() && items->get("rdi_name").asString().rfind(name + " ", 0) != 0 &&
+                         items->get("rdi_name").asString() != name;)
+      items->skip();
+    ASSERT_FALSE(items->eof()) << "no data item " << name;
+    putItem(values);
+  }
+  // Puts values into the current data item.
+  void putItem(const ItemRow& values) {
+    rt::WorkArea* items = rt::session().find("Rpt_Ditem");
     for (const auto& [field, value] : values) {
       rt::Value v = value;
       if (v.isText() && items->table().fields()[static_cast<size_t>(items->field(field))].type == 'M')
@@ -302,5 +316,50 @@ class GroupRequest : public RequestFixture {
 
   TemplateGen gen;
 };
+
+// A cursor field.
+inline rt::FieldDef fieldDef(std::string name, char type, int width, int decimals = 0) {
+  rt::FieldDef f;
+  f.name = std::move(name);
+  f.type = type;
+  f.width = width;
+  f.decimals = decimals;
+  return f;
+}
+
+// Prints a layout file with the report engine over a cursor "Printed" of the fields and rows given and
+// answers the texts printed (trimmed), page by page, top to bottom and left to right on each line.
+inline std::vector<std::string> printedTexts(const std::string& file, const std::vector<rt::FieldDef>& fields,
+                                             const std::vector<std::vector<rt::Value>>& rows, bool summaryOnly = false) {
+  // The values a shipped template and generated conditions print.
+  for (const char* name : {"rpt_desc", "out_detsum"})
+    if (!rt::current().names().exists(name)) shell::setSetting(name, txt(""));
+  rt::Session& s = rt::session();
+  if (rt::WorkArea* old = s.find("Printed")) s.close(old->number());
+  rt::WorkArea& data = s.createCursor("Printed", fields);
+  for (const auto& row : rows) {
+    data.appendBlank();
+    for (size_t k = 0; k < row.size() && k < fields.size(); ++k) data.replace(fields[k].name, row[k]);
+  }
+  data.goTop();
+  s.select(data.number());
+  rpt::RunOptions options;
+  options.summaryOnly = summaryOnly;
+  rpt::Document doc = rpt::runLayout(rpt::Layout::open(file), options);
+  std::vector<std::string> texts;
+  for (const rpt::Page& page : doc.pages) {
+    std::vector<const rpt::Item*> items;
+    for (const rpt::Item& it : page.items)
+      if (it.kind == rpt::Item::Kind::Text && !it.text.empty()) items.push_back(&it);
+    std::stable_sort(items.begin(), items.end(), [](const rpt::Item* a, const rpt::Item* b) {
+      return std::abs(a->y - b->y) > 300 ? a->y < b->y : a->x < b->x;
+    });
+    for (const rpt::Item* it : items) {
+      const size_t from = it->text.find_first_not_of(' '), to = it->text.find_last_not_of(' ');
+      texts.push_back(it->text.substr(from, to - from + 1));
+    }
+  }
+  return texts;
+}
 
 }  // namespace layout::testing

@@ -13,9 +13,11 @@
 #include "../ui/uitest.h"
 #include "genfixture.h"
 #include "layout/genreport.h"
+#include "platform/chart.h"
 #include "reports/engine.h"
 #include "reports/painter.h"
 #include "runtime/sql/sql.h"
+#include "shell/paths.h"
 #include "ui/qthost.h"
 
 namespace layout {
@@ -30,6 +32,16 @@ std::vector<std::string> linesOf(const std::string& text) {
   for (std::string line; std::getline(in, line);) out.push_back(line);
   return out;
 }
+
+// The current folder changed for a scope.
+struct InFolder {
+  explicit InFolder(const fs::path& folder) : previous(fs::current_path()) { fs::current_path(folder); }
+  ~InFolder() {
+    std::error_code ec;
+    fs::current_path(previous, ec);
+  }
+  fs::path previous;
+};
 
 // Never shows the too-wide question: a layout too wide for landscape fails the test instead of waiting.
 class PaperGen : public TemplateGen {
@@ -77,6 +89,21 @@ class Paper : public RequestFixture {
                      "CARS.model_id = MODELS.model_id JOIN MAKES ON MODELS.make_id = MAKES.make_id WHERE "
                      "SALES.sale_date BETWEEN {^2024-01-01} AND {^2024-03-31} ORDER BY " + order + " INTO CURSOR Sales_Q1");
     s.select(s.find("Sales_Q1")->number());
+  }
+
+  // Sorted and grouped by make, with the sort options given; its labels shown as a user sets them.
+  void groupByMake(const std::string& options) {
+    columnArray("srt_key", {txt("Make")});
+    columnArray("srt_name", {txt("make_name")});
+    columnArray("srt_grp", {yes()});
+    columnArray("srt_opt", {txt(options), txt("")});
+    columnArray("srt_ord", {txt("")});
+    columnArray("srt_agop", {txt("")});
+    shell::setSetting("srt_cnt", num(1));
+    columnArray("cal_form", {txt("Make"), txt("Show Header Label           "), txt("Show Footer Caption         "),
+                             txt("#Grand Totals#")});
+    columnArray("cal_lines", {num(-1), num(0), num(0), num(-1)});
+    shell::setSetting("cal_formcn", num(4));
   }
 
   shell::testing::TempDir copy;
@@ -135,18 +162,8 @@ TEST_F(Paper, TooWideForPortraitComesOutLandscape) {
 TEST_F(Paper, FirstQuarterGroupedByMake) {
   setColumns({{"Sale Number", "sale_id"}, {"Model", "model_name"}, {"Sale Date", "sale_date"},
               {"Sale Amount", "amount"}, {"", "Item_Count"}});
-  // Sorted and grouped by make, the make itself not a column; its labels shown as a user sets them.
-  columnArray("srt_key", {txt("Make")});
-  columnArray("srt_name", {txt("make_name")});
-  columnArray("srt_grp", {yes()});
-  columnArray("srt_opt", {txt("FORM"), txt("")});
-  columnArray("srt_ord", {txt("")});
-  columnArray("srt_agop", {txt("")});
-  shell::setSetting("srt_cnt", num(1));
-  columnArray("cal_form", {txt("Make"), txt("Show Header Label           "), txt("Show Footer Caption         "),
-                           txt("#Grand Totals#")});
-  columnArray("cal_lines", {num(-1), num(0), num(0), num(-1)});
-  shell::setSetting("cal_formcn", num(4));
+  // The make itself not a column.
+  groupByMake("FORM");
   ASSERT_TRUE(vxfrxgen(target(), "Report-Columns", "", &gen));
   query("SALES.sale_id, MODELS.model_name, SALES.sale_date, SALES.amount, MAKES.make_name",
         "MAKES.make_name, SALES.sale_date, SALES.sale_id");
@@ -180,6 +197,95 @@ TEST_F(Paper, FirstQuarterGroupedByMake) {
       size_t found = text.find(line, at);
       ASSERT_NE(found, std::string::npos) << "sale " << line << " of " << make;
       at = found + line.size();
+    }
+  }
+}
+
+TEST_F(Paper, GroupTotalsAverageAndGrandTotals) {
+  // Detail with make, model, date, amount, commission and the count, grouped by make, an average of the
+  // amount per make and the grand-total caption.
+  setColumns({{"Make", "make_name"}, {"Model", "model_name"}, {"Sale Date", "sale_date"}, {"Sale Amount", "amount"},
+              {"Commission", "commission"}, {"", "Item_Count"}});
+  groupByMake("FORM CAL");
+  columnArray("cal_cagop", {txt("Group Break"), txt("Avg")});
+  columnArray("cal_key", {txt("Make"), txt("Sale Amount")});
+  columnArray("cal_name", {txt(""), txt("amount")});
+  columnArray("cal_fagop", {txt(""), txt("")});
+  columnArray("cal_weight", {txt(""), txt("")});
+  columnArray("cal_desc", {txt(""), txt("")});
+  shell::setSetting("cal_cnt", num(2));
+  shell::setSetting("cal_caption", txt("GRAND TOTALS"));
+  shell::setSetting("CountDummy", num(0));
+  // With a summary chart: the run's chart step writes its picture into the current folder.
+  shell::setSetting("cal_outgraph", num(1));
+  InFolder here(out.path());
+  ASSERT_TRUE(vxfrxgen(target(), "Report-Columns", "", &gen));
+  query("MAKES.make_name, MODELS.model_name, SALES.sale_date, SALES.amount, SALES.commission",
+        "MAKES.make_name, SALES.sale_date, SALES.sale_id");
+  rt::Sql::execute("SELECT make_name, SUM(amount) AS total FROM Sales_Q1 GROUP BY make_name INTO CURSOR ByMake");
+  plat::ChartSpec chart;
+  chart.title = "Sales by make";
+  plat::readChartData(chart, *rt::session().find("ByMake"), "make_name", {"total"}, {"Sale Amount"});
+  plat::Chart(chart).save(shell::requestChartFile(shell::textSetting("rq_name")));
+  rt::session().select(rt::session().find("Sales_Q1")->number());
+  const std::vector<std::string> expected =
+      linesOf(run("/usr/bin/python3 '" KV_TEST_DIR "/scripts/q1sales.py' --totals '" + copy.file("SAMPLE") + "'"));
+  ASSERT_GT(expected.size(), 4u) << "the dbfread script gave nothing";
+
+  for (const bool summary : {false, true}) {
+    SCOPED_TRACE(summary ? "summary only" : "detail");
+    shell::setSetting("out_detsum", txt(summary ? "Summary" : "Detail"));
+    rt::session().find("Sales_Q1")->goTop();
+    rpt::RunOptions options;
+    options.summaryOnly = summary;
+    rpt::Document doc = rpt::runLayout(rpt::Layout::open(target()), options);
+    const std::string pdf = out.file(summary ? "TOTALSUM.PDF" : "TOTALS.PDF");
+    rpt::writePdf(doc, pdf);
+    if (const char* keep = std::getenv("KV_SHOTS"))
+      fs::copy_file(pdf, fs::path(keep) / (summary ? "sales-by-make-summary.pdf" : "sales-by-make-totals.pdf"),
+                    fs::copy_options::overwrite_existing);
+    const std::string text = run("pdftotext -layout '" + pdf + "' -");
+    // The chart, once, in the summary band.
+    EXPECT_EQ(linesOf(run("pdfimages -list '" + pdf + "'")).size(), 3u) << "one picture in the PDF";
+    for (const char* heading : {"Make", "Model", "Sale", "Date", "Amount", "Commission", "Count"})
+      EXPECT_NE(text.find(heading), std::string::npos) << heading;
+    // Per make, in order: its header, its sums and count on one footer line, its average; then the grand totals.
+    size_t at = 0;
+    std::string make;
+    for (const std::string& line : expected) {
+      std::vector<std::string> parts;
+      std::istringstream fields(line);
+      for (std::string p; std::getline(fields, p, '\t');) parts.push_back(p);
+      if (parts[0] == "MAKE") {
+        make = parts[1];
+        const size_t label = text.find("Make:", at);
+        ASSERT_NE(label, std::string::npos) << "no header for " << make;
+        const size_t found = text.find_first_not_of(' ', label + 5);
+        ASSERT_EQ(text.compare(found, make.size(), make), 0) << "the header after " << text.substr(at, 40) << " is not " << make;
+        at = found + make.size();
+      } else if (parts[0] == "TOTALS" || parts[0] == "GRAND") {
+        size_t found = text.find(parts[0] == "GRAND" ? "GRAND TOTALS:" : parts[1], at);
+        ASSERT_NE(found, std::string::npos) << line << " of " << make;
+        const size_t start = text.rfind('\n', found) + 1, end = text.find('\n', found);
+        const std::string shown = text.substr(start, end - start);
+        size_t col = 0;
+        for (size_t k = 1; k < parts.size(); ++k) {
+          col = shown.find(parts[k], col);
+          ASSERT_NE(col, std::string::npos) << parts[k] << " of " << make << " on: " << shown;
+          col += parts[k].size();
+        }
+        at = end;
+      } else if (parts[0] == "AVG") {
+        const size_t found = text.find("Avg of Sale Amount", at);
+        ASSERT_NE(found, std::string::npos) << "no average for " << make;
+        const size_t end = text.find('\n', found);
+        EXPECT_NE(text.substr(found, end - found).find(parts[1]), std::string::npos)
+            << parts[1] << " on: " << text.substr(found, end - found);
+        at = end;
+      } else if (parts[0] == "MODEL") {
+        // Models are detail lines only.
+        EXPECT_EQ(text.find(parts[1]) != std::string::npos, !summary) << parts[1];
+      }
     }
   }
 }

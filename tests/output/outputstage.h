@@ -17,6 +17,7 @@
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/values.h"
+#include "systables/tabledef.h"
 
 namespace output::testing {
 
@@ -116,6 +117,21 @@ class OutputStage : public ::testing::Test {
     c.layoutVariable = "ed_frxname";
     c.target = rpt::ReportCommand::Target::Preview;
     return c;
+  }
+
+  // The data-item table Rpt_Ditem as a cursor of its real structure (the selected area stays).
+  static rt::WorkArea& dataItems() {
+    std::vector<rt::FieldDef> fields;
+    for (const auto& d : systables::dataItemTable().fields) {
+      rt::FieldDef x;
+      x.name = std::string(d.name), x.type = d.type, x.width = d.width, x.decimals = d.decimals;
+      fields.push_back(x);
+    }
+    rt::Session& s = rt::session();
+    const int former = s.selected();
+    rt::WorkArea& items = s.createCursor("Rpt_Ditem", fields);
+    s.select(former);
+    return items;
   }
 
   rt::TestRuntime t;

@@ -8,17 +8,25 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "../reports/builder.h"
 #include "../shell/tempdir.h"
+#include "platform/secrets.h"
 #include "runtime/functions.h"
 #include "runtime/host/scriptedhost.h"
 #include "shell/forms.h"
 #include "runtime/index/indexes.h"
+#include "runtime/sql/sql.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/text.h"
 #include "shell/values.h"
+
+// The mail sink and the message reader of the platform tests, with their fixtures.
+#undef KV_TEST_DIR
+#define KV_TEST_DIR KV_SOURCE_DIR "/tests/platform"
+#include "../platform/smtpsink.h"
 
 namespace output {
 namespace {
@@ -54,7 +62,8 @@ class ResultsList : public ::testing::Test {
   }
   ListArguments args(std::string sorts = "seller_name,wide,note,amt,nosuchfield") {
     ListArguments a;
-    a.alias = "result", a.titles = "Seller,Wide,Note,Amount", a.sorts = std::move(sorts), a.exportFlag = true, a.outputGrid = true;
+    a.alias = "result", a.fields = "seller_name,wide,note,amt", a.titles = "Seller,Wide,Note,Amount", a.sorts = std::move(sorts);
+    a.exportFlag = true, a.outputGrid = true;
     return a;
   }
   std::vector<std::string> names() {
@@ -100,6 +109,43 @@ TEST_F(ResultsList, HeadingsSortAndMarkTheirDirection) {
   // their record order (DELTA before ALPHA).
   list.headingDoubleClick(2);
   EXPECT_EQ(names(), (std::vector<std::string>{"CHARLIE", "DELTA", "ALPHA", "BRAVO"}));
+}
+
+// Without a field list the columns keep the grid's plain headings: they sort without a mark, the first
+// column on a double click unless it is being dragged, the others on a single click.
+TEST_F(ResultsList, PlainHeadingsSortWithoutMarks) {
+  ListArguments plain = args();
+  plain.fields.clear();
+  auto list = std::make_unique<VxList>(plain);
+  struct Step {
+    enum { Click, DoubleClick, Drag } what;
+    int column;
+    std::vector<std::string> order;
+  };
+  const std::vector<std::string> records = {"DELTA", "CHARLIE", "ALPHA", "BRAVO"}, ascending = {"ALPHA", "BRAVO", "CHARLIE", "DELTA"},
+                                 byWide = {"CHARLIE", "DELTA", "ALPHA", "BRAVO"}, byAmountDown = {"DELTA", "CHARLIE", "BRAVO", "ALPHA"};
+  const std::vector<Step> steps = {
+      {Step::Click, 1, records},           // the first column needs a double click
+      {Step::Drag, 1, records},            // held down: no sort
+      {Step::DoubleClick, 1, ascending},
+      {Step::DoubleClick, 2, ascending},   // the others need a single click
+      {Step::Click, 2, byWide},
+      {Step::Click, 4, ascending},         // by amount
+      {Step::Click, 4, byAmountDown},
+  };
+  for (const auto& s : steps) {
+    list->inMove = s.what == Step::Drag;
+    if (s.what == Step::Click) list->headingClick(s.column);
+    else list->headingDoubleClick(s.column);
+    EXPECT_EQ(names(), s.order) << s.column;
+    for (const auto& h : list->headers) EXPECT_EQ(h.Caption, h.OriginalHeader) << "no marks on plain headings";
+  }
+  list.reset();
+  // Without a sort list the plain headings do nothing.
+  plain.sorts.clear();
+  VxList unsorted(plain);
+  unsorted.headingClick(4);
+  EXPECT_EQ(names(), records);
 }
 
 TEST_F(ResultsList, TypedCharactersJumpOnTheCurrentOrder) {
@@ -236,6 +282,84 @@ else:
   }
   host->queue(rt::Answer::cancel());
   EXPECT_FALSE(list.runExport(3));
+}
+
+
+// "Email to": the file written goes to the address as the attachment; a cancelled dialog mails nothing.
+TEST_F(ResultsList, EmailToMailsTheFileWritten) {
+  struct InDir {
+    fs::path former = fs::current_path();
+    explicit InDir(const std::string& d) { fs::current_path(d); }
+    ~InDir() { fs::current_path(former); }
+  } inDir(dir.path());
+  if (!fs::exists(plat::Secrets::kKeyFileName)) plat::Secrets::createKeyFile(plat::Secrets::kKeyFileName);
+  plat::testing::SmtpSink sink("plain");
+  for (auto [name, value] : std::initializer_list<std::pair<const char*, std::string>>{
+           {"rq_msgsvr", "smtp://127.0.0.1:" + std::to_string(sink.port())}, {"rq_msgsdr", "sales@kelvane.test"},
+           {"rq_msgfm", "Sales"}, {"rq_msgsubj", "The list"}, {"vx_errlog", dir.file("VXERROR.LOG")}})
+    shell::setSetting(name, Value::text(value));
+  VxList list(args(""));
+  host->queue(rt::Answer::cancel());
+  EXPECT_FALSE(list.runExport(3, "anna@buyers.test"));
+  host->queue(rt::Answer::path(dir.file("list.txt")));
+  ASSERT_TRUE(list.runExport(3, "anna@buyers.test")) << ::testing::PrintToString(host->texts(rt::Shown::Kind::Message));
+  ASSERT_TRUE(sink.received(1)) << ::testing::PrintToString(host->texts(rt::Shown::Kind::Message));
+  EXPECT_FALSE(sink.received(2)) << "the cancelled export mailed nothing";
+  EXPECT_NE(sink.envelope(1).find("anna@buyers.test"), std::string::npos) << sink.envelope(1);
+  std::ifstream in(dir.file("list.txt"), std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(written.empty());
+  int attachments = 0;
+  for (const auto& part : plat::testing::readParts(sink.messageFile(1)))
+    if (part.kind == "attachment") {
+      ++attachments;
+      EXPECT_EQ(part.data, written);
+    }
+  EXPECT_EQ(attachments, 1);
+}
+
+
+// Every format of the send-to over the sample sales (make, the seller's city, the amount), read back by
+// another reader of the format, holds what dbfread joins from the sample tables.
+TEST_F(ResultsList, ExportsOfTheSampleSalesHoldTheTablesRows) {
+  const fs::path sample = fs::path(KV_BINARY_DIR) / "install" / "SAMPLE";
+  for (const auto& e : fs::directory_iterator(sample)) fs::copy_file(e.path(), dir.file(e.path().filename().string()));
+  for (const char* table : {"SALES", "CARS", "MODELS", "MAKES", "SELLERS"}) {
+    rt::UseOptions o;
+    o.area = 0;
+    rt::session().use(dir.file(std::string(table) + ".DBF"), o);
+  }
+  rt::Sql::execute(
+      "SELECT makes.make_name AS make, sellers.city AS region, sales.amount "
+      "FROM sales JOIN cars ON sales.car_id = cars.car_id JOIN models ON cars.model_id = models.model_id "
+      "JOIN makes ON models.make_id = makes.make_id JOIN sellers ON cars.seller_id = sellers.seller_id "
+      "INTO CURSOR sample");
+  auto sorted = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  const std::string fixtures = KV_SOURCE_DIR "/tests/output/fixtures/";
+  const auto expected = sorted(capture("/usr/bin/python3 '" + fixtures + "salesrows.py' '" + dir.path() + "'", false));
+  ASSERT_GT(expected.size(), 100u);
+  ListArguments a;
+  a.alias = "sample", a.exportFlag = a.outputGrid = true;
+  VxList list(a);
+  struct Case {
+    int format;
+    const char *kind, *file;
+  };
+  for (const Case& c : {Case{1, "dbf", "list.dbf"}, Case{2, "xlsx", "list.xlsx"}, Case{3, "csv", "comma.txt"},
+                        Case{4, "tab", "tab.txt"}, Case{5, "xml", "list.xml"}}) {
+    const auto [format, kind, name] = c;
+    SCOPED_TRACE(kind);
+    const std::string file = dir.file(name);
+    host->queue(rt::Answer::path(file));
+    ASSERT_TRUE(list.runExport(format));
+    EXPECT_EQ(sorted(capture("/usr/bin/python3 '" + fixtures + "listrows.py' " + kind + " '" + file + "'", false)), expected);
+  }
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ TEST(ResultsListWindow, SortsMovesAndCloses) {
     a.replace("MAKE", Value::text(r.make)), a.replace("REGION", Value::text(r.region)), a.replace("AMOUNT", Value::number(r.amount, 10, 2));
   }
   ListArguments args;
-  args.alias = "sales", args.titles = "Make,Region,Amount", args.sorts = "make,region,amount", args.caption = "Request: Sales [Read Only]";
+  args.alias = "sales", args.fields = "make,region,amount", args.titles = "Make,Region,Amount", args.sorts = "make,region,amount";
+  args.caption = "Request: Sales [Read Only]";
   args.exportFlag = true, args.outputGrid = true;
   frmvxlist w(args);
   QAbstractItemModel* m = w.grdList->model();
@@ -60,8 +61,9 @@ TEST(ResultsListWindow, SortsMovesAndCloses) {
   EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Make (d)");
   EXPECT_EQ(m->data(m->index(0, 0)).toString(), "Volvo");
 
+  // A letter typed in the grid seeks on the sort order (the grid does not search by itself).
   QKeyEvent s(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, "s");
-  QApplication::sendEvent(&w, &s);
+  QApplication::sendEvent(w.grdList, &s);
   ASSERT_FALSE(w.grdList->selectionModel()->selectedRows().empty());
   EXPECT_EQ(m->data(w.grdList->selectionModel()->selectedRows()[0]).toString(), "Skoda");
 
@@ -84,6 +86,10 @@ TEST(ResultsListWindow, SortsMovesAndCloses) {
     EXPECT_FALSE(action(off)->isEnabled()) << off;
   }
   EXPECT_TRUE(action("Close")->isEnabled());
+  action("Help")->trigger();
+  auto opened = host->texts(rt::Shown::Kind::Open);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_NE(opened[0].find("#Report Layout"), std::string::npos) << opened[0];
 
   if (const char* shot = std::getenv("KV_SCREENSHOTS")) {
     w.setGeometry(0, 0, 800, 360);
@@ -95,6 +101,11 @@ TEST(ResultsListWindow, SortsMovesAndCloses) {
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(&w, &esc);
   EXPECT_TRUE(w.logic().closed);
+
+  frmvxlist again(args);
+  QKeyEvent ctrlEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier, "\r");
+  QApplication::sendEvent(again.grdList, &ctrlEnter);
+  EXPECT_TRUE(again.logic().closed) << "Ctrl+Enter in the grid closes";
 }
 
 // A cross-tab of 70 columns: the row item, the row total and 68 value columns.

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "output/vxmodrpt.h"
+#include "runtime/expr/format.h"
 #include "outputstage.h"
+#include "reports/layout.h"
 #include "runtime/error.h"
 #include "shell/text.h"
 
@@ -144,6 +147,9 @@ TEST_F(OutputLoop, EachExportChoiceWritesItsFile) {
       {"PDF", "PDF", "export PDF", false},
       {"Word Document", "DOC", "export DOC", false},
       {"XML (Formatted)", "XML", "export XML", false},
+      {"DBF/Kelvane 2.x", "DBF", "copyto TYPE XBASE2X", false},
+      {"DBF/Kelvane", "DBF", "copyto ", false},
+      {"DBF/dBASE IV", "DBF", "copyto TYPE DBASE", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.choice);
@@ -170,6 +176,11 @@ TEST_F(OutputLoop, EachExportChoiceWritesItsFile) {
     EXPECT_EQ(host->texts(rt::Shown::Kind::Open).size(), c.opened ? 1u : 0u);
     EXPECT_EQ(shell::textSetting("out_sendto"), "Screen");
   }
+  // On the older run time the older layout is its native table.
+  shell::setSetting("vx_visualnatrt", rt::Value::logical(false));
+  host->queue(rt::Answer::path(dir.file("old.dbf")));
+  ASSERT_TRUE(exportChoice("DBF/Kelvane 2.x"));
+  EXPECT_EQ(calls.back(), "copyto ");
   // A cancelled dialog writes nothing.
   host->clearShown();
   calls.clear();
@@ -306,6 +317,77 @@ TEST_F(OutputLoop, TheExportEngineEndsTheLoopAfterItsPreview) {
   EXPECT_TRUE(previewed.empty());
   ASSERT_EQ(exported.size(), 1u);
   EXPECT_EQ(exported[0].substr(0, 7), "Screen>");
+}
+
+
+// Browse: the results list over the reporting columns, headed by their data items' heading lines.
+TEST_F(OutputLoop, BrowseHeadsTheListWithTheItemsHeadings) {
+  static std::vector<std::string> opened;
+  opened.clear();
+  static const rt::FunctionRegistrar list{{"FRMVXLIST", 9, 9, [](std::vector<rt::CallArg>& a) {
+    for (auto& x : a) opened.push_back(x.value.isText() ? x.value.asString() : rt::plainText(x.value));
+    return rt::Value::logical(true);
+  }}};
+  sales({{"anna", "anna@buyers.test", "pen", 1.5}});
+  auto f = [](const char* name, int width) {
+    rt::FieldDef d;
+    d.name = name, d.type = 'C', d.width = width;
+    return d;
+  };
+  rt::WorkArea& items = rt::session().createCursor("Rpt_Ditem", {f("RDI_NAME", 28), f("RDI_HDR1", 40), f("RDI_HDR2", 40)});
+  for (auto [name, h1, h2] : {std::tuple{"BUYER", "", "Buyer"}, std::tuple{"ITEM", "Item", "Name"}, std::tuple{"AMOUNT", "", "Amount"}}) {
+    items.appendBlank();
+    items.replace("RDI_NAME", rt::Value::text(name)), items.replace("RDI_HDR1", rt::Value::text(h1)), items.replace("RDI_HDR2", rt::Value::text(h2));
+  }
+  rt::session().select(rt::session().byAlias("sales").number());
+  rt::Names& n = t->names();
+  auto array = [&](const char* name, std::vector<rt::Value> values) {
+    n.declarePublic(name);
+    rt::Array& arr = n.dimension(name, values.size());
+    for (size_t i = 0; i < values.size(); ++i) arr.at(i + 1) = values[i];
+  };
+  shell::setSetting("fld_cnt", rt::Value::number(4));
+  array("fld_key", {rt::Value::text("buyer"), rt::Value::text("email"), rt::Value::text("item"), rt::Value::text("amount")});
+  array("fld_rpt", {rt::Value::logical(true), rt::Value::logical(false), rt::Value::logical(true), rt::Value::logical(true)});
+  set("lb_request", "REQUEST");
+  script = {{{"opb_export", "BROWSE"}}, {{"opb_done", "Done"}}};
+  runLoop();
+  EXPECT_TRUE(script.empty()) << "the preview again after the list";
+  ASSERT_EQ(opened.size(), 9u);
+  EXPECT_EQ(opened[1], "3");
+  EXPECT_EQ(opened[2], "BUYER,ITEM,AMOUNT");
+  EXPECT_EQ(opened[3], "Buyer,Item/Name,Amount");
+  EXPECT_EQ(opened[4], "BUYER,ITEM,AMOUNT") << "the fields are the sort list";
+  EXPECT_EQ(opened[5], "Request: SALES [Read Only]");
+}
+
+// Edit Layout: the designer opens on the previewed layout; a changed layout is previewed again, and the
+// loop ends either way.
+TEST_F(OutputLoop, EditLayoutPreviewsAChangedLayoutAgain) {
+  sales({{"anna", "anna@buyers.test", "pen", 1.5}});
+  set("out_frx", "sales.frx");
+  bool change = true;
+  int designed = 0;
+  LayoutDesigner former = setLayoutDesigner([&](const DesignRequest& r) {
+    ++designed;
+    if (!change) return;
+    rpt::Layout l = rpt::Layout::open(r.file);
+    for (auto& rec : l.records())
+      if (rec.objtype == rpt::obj::Text) rec.expr = "\"Sales by buyer\"";
+    l.save(r.file);
+  });
+  for (bool changes : {true, false}) {
+    SCOPED_TRACE(changes);
+    change = changes;
+    previewed.clear();
+    script = {{{"opb_form", "Layout"}}};
+    if (changes) script.push_back({});
+    runLoop();
+    EXPECT_TRUE(script.empty());
+    EXPECT_EQ(previewed.size(), changes ? 2u : 1u);
+  }
+  setLayoutDesigner(former);
+  EXPECT_EQ(designed, 2);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "runtime/error.h"
 #include "runtime/runtime.h"
 #include "shell/texts.h"
@@ -99,6 +101,30 @@ TEST(PathHelpers, PrefNameReadsTheFirstLineOfAFileInAnyCase) {
   EXPECT_EQ(fnPrefName(dir.file("kelvane.ini")), "Sales Reports");
   EXPECT_EQ(fnPrefName(dir.file("long.txt")), std::string(254, 'x'));
   EXPECT_EQ(fnPrefName(dir.file("missing.ini")), "");
+}
+
+}  // namespace
+}  // namespace shell
+
+namespace shell {
+namespace {
+
+TEST(PathHelpers, RequestNamesBecomeOneFileInTheCurrentFolder) {
+  const std::string longName(150, 'a');
+  const std::string accents = std::string(99, 'b') + "\xC3\xA9\xC3\xA9";  // 101 characters, the last two two-byte
+  struct Case {
+    std::string name, file;
+  };
+  for (const Case& c : {Case{"Sales by Make", "Sales by Make.JPG"}, Case{"../x", "_x.JPG"},
+                        Case{"..\\..\\etc\\passwd", "_.._etc_passwd.JPG"}, Case{"/abs/path", "_abs_path.JPG"},
+                        Case{"say \"hi\"\t", "say _hi__.JPG"}, Case{"a\nb", "a_b.JPG"}, Case{"..", "_.JPG"},
+                        Case{"  ", "_.JPG"}, Case{longName, std::string(100, 'a') + ".JPG"},
+                        Case{accents, std::string(99, 'b') + "\xC3\xA9.JPG"}}) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path file = requestChartFile(c.name);
+    EXPECT_EQ(file.parent_path(), std::filesystem::current_path());
+    EXPECT_EQ(file.filename().string(), c.file);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -55,6 +57,12 @@ TEST_F(KvInstall, TwoBuildsGiveTheSameTablesAndNeverShowAGivenPassword) {
   ASSERT_EQ(b.status, 0) << b.output;
   std::string ma = slurp(dir_ / "a" / "MANIFEST.txt");
   EXPECT_NE(ma.find("SAMPLE/SALES.DBF"), std::string::npos);
+  // The sample requests and their folders are part of what is compared.
+  for (const char* table : {"DBFS/VXREQMAS.DBF", "DBFS/VXREQGRP.DBF"}) {
+    size_t at = ma.find(table);
+    ASSERT_NE(at, std::string::npos) << table;
+    EXPECT_EQ(ma.substr(at, ma.find('\n', at) - at).find(" rows=0 "), std::string::npos) << table;
+  }
   EXPECT_EQ(ma, slurp(dir_ / "b" / "MANIFEST.txt"));
   // The shipped templates and the system-object table that stores them are the same bytes.
   for (const char* f : {"REPORTS/VXRPTHD3.FRX", "REPORTS/VXRPTHD3.FRT", "REPORTS/VXLBLFM3.LBX", "REPORTS/VXLBLFM3.LBT",
@@ -86,16 +94,31 @@ TEST_F(KvInstall, AGeneratedPasswordIsShownOnceAndARebuildKeepsTheUsers) {
 }
 
 TEST_F(KvInstall, BrokenSourcesFailTheBuildWithTheirProblem) {
-  fs::path data = dir_ / "data";
-  fs::copy(fs::path(KV_SOURCE_DIR) / "data", data, fs::copy_options::recursive);
-  {
-    std::ofstream j(data / "sample" / "joins.csv", std::ios::app);
-    j << "SALES,DEALERS,SALES.car_id,DEALERS.car_id,1,1,Sales,Dealers\n";
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> added;  // lines appended to sources
+    const char* problem;
+  } cases[] = {
+      {{{"joins.csv", "SALES,DEALERS,SALES.car_id,DEALERS.car_id,1,1,Sales,Dealers"}}, "no table DEALERS"},
+      // The sample requests go through the request object, which refuses what a user could not save.
+      {{{"request_lines.csv", "CARS IN STOCK,column,Car Colour,,,,,,"}}, "no data item Car Colour"},
+      {{{"request_lines.csv", "NO SUCH REQUEST,column,Make,,,,,,"}}, "no request NO SUCH REQUEST"},
+      {{{"request_lines.csv", "CARS IN STOCK,filter,OR,,,,,,"}}, "The Last filter cannot be an OR."},
+      {{{"requests.csv", "ONE ITEM XTAB,Sales,Cross-Tab,d,Report-Columns,Screen,,Detail,,"},
+        {"request_lines.csv", "ONE ITEM XTAB,column,Make,,,,,,"}},
+       "A cross tab must have at least two data items."},
+      {{{"requests.csv", "NOWHERE,Attic,Detail,d,Report-Columns,Screen,,Detail,,"}}, "no folder Attic"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    fs::path data = dir_ / "data";
+    fs::remove_all(data);
+    fs::copy(fs::path(KV_SOURCE_DIR) / "data", data, fs::copy_options::recursive);
+    for (const auto& [file, line] : c.added) std::ofstream(data / "sample" / file, std::ios::app) << line << "\n";
+    ToolRun r = kvinstall("--data '" + data.string() + "' --out '" + (dir_ / "out").string() + "'", "x");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find(c.problem), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "MANIFEST.txt"));
   }
-  ToolRun r = kvinstall("--data '" + data.string() + "' --out '" + (dir_ / "out").string() + "'", "x");
-  EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.output.find("no table DEALERS"), std::string::npos) << r.output;
-  EXPECT_FALSE(fs::exists(dir_ / "out" / "MANIFEST.txt"));
 
   ToolRun u = kvinstall("--data", "x");
   EXPECT_NE(u.status, 0);

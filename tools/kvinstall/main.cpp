@@ -3,7 +3,8 @@
 //   kvinstall --data DIR --out DIR [--seed N] [--admin-password-file FILE]
 //
 // The tables are checked (data items evaluate, relationships name existing fields), written with the
-// table engine, read back and compared, and MANIFEST.txt is written last. The administrator's password
+// table engine, read back and compared; the sample requests are saved through the request object; and
+// MANIFEST.txt is written last. The administrator's password
 // comes from KV_ADMIN_PASSWORD; without it a new one is generated and printed once. An installation that
 // already holds a user table keeps it, users and passwords included, and it keeps its key file (VXSECRET.KEY,
 // readable by its owner only), under which the secrets it stores are sealed; a new installation gets a new key.
@@ -29,6 +30,7 @@
 #include "systables/install/dbfwriter.h"
 #include "systables/install/installation.h"
 #include "shell/password.h"
+#include "requests.h"
 
 namespace fs = std::filesystem;
 using namespace systables::install;
@@ -113,13 +115,21 @@ int main(int argc, char** argv) {
     fs::remove(out / "MANIFEST.txt");
     DbfWriter().write(out, inst);
     if (fail(compareWritten(out, inst))) return 1;
-    // The files an installation ships as they are: the support page template and the query engine's mark.
+    // The files an installation ships as they are: the support page template, the query engine's mark and
+    // the pictures.
     if (fs::is_directory(options.dataDir / "files"))
-      for (const fs::directory_entry& e : fs::directory_iterator(options.dataDir / "files"))
+      for (const fs::directory_entry& e : fs::directory_iterator(options.dataDir / "files")) {
         if (e.is_regular_file())
           fs::copy_file(e.path(), out / e.path().filename(), fs::copy_options::overwrite_existing);
+        else if (e.is_directory())  // the pictures under BMPS/
+          fs::copy(e.path(), out / e.path().filename(),
+                   fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+      }
     writePrinterSetupSeed(out / "VXPDSETF.MEM");
     if (!fs::exists(out / plat::Secrets::kKeyFileName)) plat::Secrets::createKeyFile(out / plat::Secrets::kKeyFileName);
+    // The sample requests and their folders, saved through the request object into the written tables.
+    if (fail(kvinstall::buildRequests(out, options.dataDir / "sample"))) return 1;
+    for (const char* alias : {"Rpt_Rqst", "Req_Tree"}) kvinstall::readRows(out, inst.table(alias));
     ManifestWriter().write(out, inst);
 
     if (!keepUsers && !passwordFile.empty()) writeOwnerOnly(passwordFile, password);

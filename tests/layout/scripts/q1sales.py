@@ -2,15 +2,20 @@
 """The sales of the first quarter of 2024 from an installation's sample tables, read with dbfread apart
 from the program, to check what a generated report prints. In date order (then sale number): one line per
 sale with its number, make and amount, then the count. With --by-make, for each make in alphabetical order
-a line "MAKE<tab>name", its sale numbers one a line, and "COUNT<tab>n"."""
+a line "MAKE<tab>name", its sale numbers one a line, and "COUNT<tab>n". With --totals, for each make in
+alphabetical order "MAKE<tab>name", "TOTALS<tab>sum of amounts<tab>sum of commissions<tab>count" and
+"AVG<tab>average amount", then "GRAND<tab>sum<tab>commissions<tab>count", and a line "MODEL<tab>name" for
+each model sold; money as the items' pictures show it (rounded half up)."""
 import datetime
 import sys
 from collections import defaultdict
+from decimal import ROUND_HALF_UP, Decimal
 
 from dbfread import DBF
 
 by_make = "--by-make" in sys.argv
-folder = [a for a in sys.argv[1:] if a != "--by-make"][0]
+totals = "--totals" in sys.argv
+folder = [a for a in sys.argv[1:] if not a.startswith("--")][0]
 
 
 def table(name):
@@ -29,7 +34,28 @@ def make_of(r):
     return makes.get(models.get(cars.get(r["CAR_ID"])), "")
 
 
-if by_make:
+def money(value):
+    return f"{Decimal(value).quantize(Decimal('0.01'), rounding=ROUND_HALF_UP):,}"
+
+
+if totals:
+    model_names = {r["MODEL_ID"]: r["MODEL_NAME"].strip() for r in table("MODELS")}
+    groups = defaultdict(list)
+    for r in sales:
+        groups[make_of(r)].append(r)
+    grand = [Decimal(0), Decimal(0), 0]
+    for make in sorted(groups):
+        rows = groups[make]
+        amount = sum(Decimal(str(r["AMOUNT"])) for r in rows)
+        commission = sum(Decimal(str(r["COMMISSION"])) for r in rows)
+        print(f"MAKE\t{make}")
+        print(f"TOTALS\t{money(amount)}\t{money(commission)}\t{len(rows)}")
+        print(f"AVG\t{money(amount / len(rows))}")
+        grand = [grand[0] + amount, grand[1] + commission, grand[2] + len(rows)]
+    print(f"GRAND\t{money(grand[0])}\t{money(grand[1])}\t{grand[2]}")
+    for name in sorted({model_names[cars[r["CAR_ID"]]] for r in sales}):
+        print(f"MODEL\t{name}")
+elif by_make:
     groups = defaultdict(list)
     for r in sales:
         groups[make_of(r)].append(r)

@@ -1,0 +1,143 @@
+#pragma once
+// rmxreqmgr: the request manager window (class library rmxlib). A base form of the customisation layer
+// with the folder tree at the left, the request list at the right, the command bars at the top, a
+// description bar above each pane and the status bar at the bottom; the action area and the help pane
+// are laid out when they are shown. What the window decides lives in reqmgr::ReqMgrWindow; this class
+// makes the controls, lays them out and hands their events to it.
+//
+// The driver makes it by name (vxnewobj "rmxreqmgr" of "rmxlib") with the request to select and the
+// folder to show, keeps the object in wndreqmanager and shows it with Show(1), which returns when the
+// window has been closed or hidden. The window stands on the program's main screen, which stays open to
+// a shut-down request; without a screen (the scripted host) the window is recorded and closed at once.
+
+#include <QPointer>
+#include <memory>
+#include <string>
+
+#include "reqmgr/reqmgrwindow.h"
+#include "ui/vxform.h"
+
+class QEventLoop;
+class QFrame;
+class QLabel;
+class QStatusBar;
+class QTreeWidget;
+
+namespace ui {
+class ImageList;
+class ListView;
+}  // namespace ui
+
+namespace reqmgr {
+
+class rmxreqmgr : public ui::vxform, public ReqMgrView {
+  Q_OBJECT
+ public:
+  rmxreqmgr(std::string_view tcLast, std::string_view tcGroup);
+  ~rmxreqmgr() override;
+
+  ReqMgrWindow& logic() { return logic_; }
+
+  // Creation's work, in order (called by the constructor).
+  void Init(std::string_view tcLast, std::string_view tcGroup);
+  // The layout rule applied to the controls; then the configuration program's "MANAGER RESIZE".
+  void Resize();
+  void save_state(std::string_view event);
+  SavedSettings currentSettings() const;
+  void onkeypress(int code, int shift);
+  void showrequesttree();
+  void loadimages();
+  void pixel2twips();
+  void changetoolbarappearance() {}
+  // The set-ups, in the order Init calls them.
+  void menusetup() {}
+  void sbrlvwreqmgrsetup();
+  void sbrtvwreqmgrsetup() {}
+  void tvwreqmgrsetup() {}
+  void lvwreqmgrsetup();
+  void sbrreqmgrsetup();
+  // The command state; set by the menus' issue of work.
+  void rq_readwhen() {}
+  void listload(std::string_view name = {}, std::optional<std::string_view> folderKey = std::nullopt);
+  bool optbtn_val(std::string_view verb) { return logic_.optbtn_val(verb); }
+  // Refills the action panel's list (the action area's lists fill it when they are there).
+  void populatelist();
+
+  // Shows the window and waits until it is closed, released or hidden.
+  void showAndWait();
+  // The dispatcher hides the window while it works on a verb; closing it then does not end the manager.
+  void hideForVerb();
+  // Releases the window: its closing (when it is on show), its destruction, and it goes.
+  void release();
+
+  // ReqMgrView
+  void showRows(const ListLoad& load) override;
+  void setStatusText(int panel, const std::string& text) override;
+  void setCaption(const std::string& caption) override;
+  void setDescription(const std::string& text) override;
+  void selectFolderNode(const std::string& key) override;
+
+  ui::ListView* list() const { return lvwReqMgr_; }
+  QTreeWidget* tree() const { return tvwReqMgr_; }
+  QStatusBar* statusBar() const { return sbrReqMgr_; }
+  QLabel* listBar() const { return sbrLvwReqMgr_; }
+  QLabel* treeBar() const { return sbrTvwReqMgr_; }
+  ui::ImageList* treeIcons() const { return imlTvwIcons_; }
+  QWidget* helpPane() const { return cntHelp_; }
+
+ public slots:
+  void reject() override;  // the close box
+
+ protected:
+  bool event(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void makeMembers();
+  QWidget* load(const char* loaderClass, const char* member, const char* placeholder);
+  void applySelection();
+  void Activate();
+  void Destroy();
+  void Unload();
+  void endShow();
+
+  ReqMgrWindow logic_;
+  ui::ImageList* imlTvwIcons_ = nullptr;
+  ui::ImageList* imlLvwLargeIcons_ = nullptr;
+  ui::ImageList* imlLvwSmallIcons_ = nullptr;
+  ui::ListView* lvwReqMgr_ = nullptr;
+  QTreeWidget* tvwReqMgr_ = nullptr;
+  QStatusBar* sbrReqMgr_ = nullptr;
+  QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
+  QWidget* CBM_ = nullptr;
+  QLabel* sbrTvwReqMgr_ = nullptr;
+  QLabel* sbrLvwReqMgr_ = nullptr;
+  QFrame* ActionBorder_ = nullptr;
+  QFrame* shpAction_ = nullptr;
+  QFrame* boxAction_ = nullptr;
+  QFrame* boxRequests_ = nullptr;
+  QWidget* ActionTree_ = nullptr;
+  QWidget* lstBatchReqs_ = nullptr;
+  QWidget* cntDash_ = nullptr;
+  QWidget* cntBatch_ = nullptr;
+  QLabel* lblHeader_ = nullptr;
+  QLabel* lblActionList_ = nullptr;
+  QWidget* cmdHideTree_ = nullptr;
+  QWidget* cntHelp_ = nullptr;
+  QWidget* cntBlankPage_ = nullptr;
+  std::vector<QWidget*> actionButtons_;
+  bool filling_ = false;          // the list is being filled: its selection signals are the reload's own
+  bool hiddenForVerb_ = false;    // hidden by the dispatcher
+  bool released_ = false;
+  bool destroyed_ = false;
+  QEventLoop* loop_ = nullptr;
+  QPointer<QWidget> screen_;      // the main screen it stands on
+};
+
+// The configuration program's and the driver's view of the window: its properties by name, and its
+// methods (Show, Hide, Release, listload, optbtn_val, Resize, save_state, ...).
+rt::ObjectRef makeRequestManagerObject(std::string_view tcLast, std::string_view tcGroup);
+
+}  // namespace reqmgr

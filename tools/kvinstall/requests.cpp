@@ -1,0 +1,175 @@
+#include "requests.h"
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "model/crqstcalcs.h"
+#include "model/crqstfilter.h"
+#include "model/crqstitem.h"
+#include "model/crqstsortline.h"
+#include "model/crqstsorts.h"
+#include "model/groups.h"
+#include "model/orequest.h"
+#include "model/syscollections.h"
+#include "model/vxapplication.h"
+#include "runtime/names/names.h"
+#include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "runtime/table/dbf.h"
+#include "systables/install/csv.h"
+
+namespace kvinstall {
+namespace {
+
+namespace fs = std::filesystem;
+using systables::install::CsvTable;
+
+template <class T>
+std::shared_ptr<T> collection(const std::shared_ptr<model::vxapplication>& app, const char* name) {
+  rt::Value v;
+  if (!app->getProperty(name, v) || v.type() != rt::Type::Object) return nullptr;
+  return std::dynamic_pointer_cast<T>(v.asObject());
+}
+
+// The working folder of the build, put back on every way out.
+struct WorkingFolder {
+  explicit WorkingFolder(const fs::path& to) : was(fs::current_path()) { fs::current_path(to); }
+  ~WorkingFolder() { fs::current_path(was); }
+  fs::path was;
+};
+
+// Adds one line of request_lines.csv to the request; false when the request object does not take it.
+bool addLine(model::orequest& r, const CsvTable& lines, size_t i, std::string& why) {
+  const std::string& kind = lines.at(i, "kind");
+  const std::string& item = lines.at(i, "item");
+  const std::string& calculation = lines.at(i, "calculation");
+  const std::string order = lines.at(i, "order").empty() ? "A" : lines.at(i, "order");
+  if (kind == "column") {
+    why = "no data item " + item;
+    return r.columns()->additem(item);
+  }
+  if (kind == "filter") {
+    r.filters()->additem(item, lines.at(i, "test"), lines.at(i, "relationship"), lines.at(i, "value"));
+    return true;
+  }
+  if (kind == "sort" || kind == "group") {
+    why = "no data item " + item;
+    return r.sorts()->additem(item, order, kind == "group");
+  }
+  if (kind == "group calculation") {
+    const std::string& group = lines.at(i, "group");
+    size_t n = r.sorts()->getsortnumber(rt::Value::text(group + " (Grouped)"));
+    if (n == 0) n = r.sorts()->getsortnumber(rt::Value::text(group));
+    auto line = std::dynamic_pointer_cast<model::crqstsortline>(r.sorts()->line(n));
+    auto calcs = line && line->grouped() ? std::dynamic_pointer_cast<model::crqstcalcs>(line->calculations()) : nullptr;
+    why = "no group " + group + " before it";
+    return calcs && calcs->additem(calculation, item);
+  }
+  if (kind == "total") return r.calculations()->additem(calculation, item);
+  if (kind == "cell") {
+    r.columns()->TypeAG = calculation;
+    return true;
+  }
+  why = "no line kind " + kind;
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> buildRequests(const fs::path& root, const fs::path& sampleDir) {
+  const CsvTable folders = CsvTable::read(sampleDir / "folders.csv");
+  const CsvTable requests = CsvTable::read(sampleDir / "requests.csv");
+  const CsvTable lines = CsvTable::read(sampleDir / "request_lines.csv");
+  std::vector<std::string> problems;
+
+  // The report set's table names are relative to the installation, as the program finds them.
+  WorkingFolder working(root);
+  auto app = std::make_shared<model::vxapplication>();
+  app->Init(fs::absolute(root).string());
+  auto groups = collection<model::vogroups>(app, "Groups");
+  auto all = collection<model::vorequest>(app, "Requests");
+  if (!groups || !all) {
+    app->Destroy();
+    return {"the report set's request and folder tables do not open"};
+  }
+
+  // Folders, each after its parent, as a user adds them.
+  std::map<std::string, std::string> keys;
+  std::map<std::string, int> children;  // per parent, the folders stored under it so far
+  for (size_t i = 0; i < folders.size(); ++i) {
+    const std::string& name = folders.at(i, "folder");
+    const std::string& parent = folders.at(i, "parent");
+    if (!parent.empty() && !keys.count(parent)) {
+      problems.push_back(folders.source() + ": the folder " + name + " comes before its parent " + parent);
+      continue;
+    }
+    groups->loadgroups();
+    auto folder = std::dynamic_pointer_cast<model::ogroup>(groups->AddItem(name, parent).asObject());
+    // Siblings keep the order of the source.
+    if (folder) folder->Order = ++children[parent];
+    if (!folder || folder->update() != 0) {
+      problems.push_back(folders.source() + ": the folder " + name + " cannot be stored");
+      continue;
+    }
+    keys[name] = folder->GroupKey;
+  }
+
+  std::map<std::string, size_t> known;
+  for (size_t i = 0; i < requests.size(); ++i) known[requests.at(i, "name")] = i;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!known.count(lines.at(i, "request")))
+      problems.push_back(lines.source() + " line " + std::to_string(i + 2) + ": no request " + lines.at(i, "request"));
+
+  for (size_t i = 0; i < requests.size(); ++i) {
+    const std::string& name = requests.at(i, "name");
+    const std::string where = requests.source() + " " + name;
+    const std::string& folder = requests.at(i, "folder");
+    if (!folder.empty() && !keys.count(folder)) {
+      problems.push_back(where + ": no folder " + folder);
+      continue;
+    }
+    // A new request starts from the current request values where they exist: the last one's are let go.
+    for (const char* family : {"rq_*", "out_*", "oj_*", "top_*", "fld_*", "flt_*", "srt_*", "cal_*", "join_*", "grp_*"})
+      rt::current().names().releaseLike(family);
+    auto r = std::dynamic_pointer_cast<model::orequest>(all->AddItem(requests.at(i, "type")).asObject());
+    if (!r) {
+      problems.push_back(where + ": the request object cannot be made");
+      continue;
+    }
+    auto text = [](const std::string& s) { return rt::Value::text(s); };
+    r->set("RequestName", text(name));
+    r->set("Description", text(requests.at(i, "description")));
+    r->set("Notes", text(requests.at(i, "notes")));
+    r->set("RequestGroup", text(folder.empty() ? std::string() : keys[folder]));
+    r->set("OutputType", text(requests.at(i, "output")));
+    r->set("SendTo", text(requests.at(i, "sendto")));
+    r->set("OutputFile", text(requests.at(i, "file")));
+    r->set("DetailSummary", text(requests.at(i, "detail")));
+    r->set("HideDetail", rt::Value::logical(requests.at(i, "detail") == "Summary"));
+    if (!requests.at(i, "label").empty()) r->set("LabelType", text(requests.at(i, "label")));
+    for (size_t l = 0; l < lines.size(); ++l) {
+      if (lines.at(l, "request") != name) continue;
+      std::string why;
+      if (!addLine(*r, lines, l, why))
+        problems.push_back(lines.source() + " line " + std::to_string(l + 2) + ": " + why);
+    }
+    if (int code = r->update(); code != 0)
+      problems.push_back(where + ": not saved (" + std::to_string(code) + ") " + r->cErrorMsg);
+    r->Destroy();
+  }
+  app->Destroy();
+  rt::session().closeAll();
+  return problems;
+}
+
+void readRows(const fs::path& root, systables::install::TableData& t) {
+  std::shared_ptr<rt::Table> f = rt::Table::open((root / t.file).string(), {false, true});
+  t.rows.clear();
+  for (uint32_t r = 1; r <= f->recordCount(); ++r) {
+    systables::install::Row& row = t.addRow();
+    for (size_t i = 0; i < t.fields.size(); ++i) row[i] = f->get(f->record(r), static_cast<int>(i));
+  }
+}
+
+}  // namespace kvinstall
