@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "reqmgr/freename.h"
 #include "reqmgr/outputsettings.h"
 #include "runtime/error.h"
 #include "runtime/runtime.h"
@@ -90,8 +91,7 @@ bool vxreqofl(std::string& name, std::string_view given, size_t longest) {
   std::string prompt = shell::messageText(kInUseText);
   const std::string word = shell::textSetting("lb_request", "Request");
   if (const size_t at = prompt.find("%C1%"); at != std::string::npos) prompt.replace(at, 4, word);
-  bool ok = true;
-  if (freeNameDialog()) ok = freeNameDialog()(prompt, proposal, longest);
+  const bool ok = freeNameDialog() ? freeNameDialog()(prompt, proposal, longest) : showFreeName(prompt, proposal);
   std::string chosen;
   for (char c : upper(proposal))
     if (c != ' ') chosen += c;

@@ -11,8 +11,8 @@
 namespace reqmgr {
 
 // The free-name dialog: shows the prompt and the proposal (which the user may change, in capitals, no
-// longer than `longest`) and answers "OK" (true) or "Cancel". Without one the proposal is taken, as the
-// dialog's time-out would.
+// longer than the name field) and answers "OK" (true) or "Cancel". Without one the dialog vxreqofl_rdf is
+// shown where the run has windows; an unattended run takes the proposal, as the dialog's time-out would.
 using FreeNameDialog = std::function<bool(const std::string& prompt, std::string& proposal, size_t longest)>;
 FreeNameDialog& freeNameDialog();
 

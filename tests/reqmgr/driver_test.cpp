@@ -70,14 +70,24 @@ class FakeDashboard : public rt::Object {
   }
 };
 
-const bool windowRegistered = [] {
-  shell::classes().add("rmxreqmgr", "RMXLIB", [](shell::ObjectArgs& args) {
-    std::string seen;
-    for (const Value& v : args) seen += "[" + std::string(shell::text::trimAll(v.asString())) + "]";
-    return std::make_shared<FakeWindow>(seen);
-  });
-  return true;
-}();
+// The fake window stands in for the program's window class while a test runs.
+class FakeWindowClass {
+ public:
+  FakeWindowClass() {
+    if (const shell::ClassRegistry::Entry* e = shell::classes().findIn("rmxreqmgr", "RMXLIB")) saved_ = e->factory;
+    shell::classes().add("rmxreqmgr", "RMXLIB", [](shell::ObjectArgs& args) {
+      std::string seen;
+      for (const Value& v : args) seen += "[" + std::string(shell::text::trimAll(v.asString())) + "]";
+      return std::make_shared<FakeWindow>(seen);
+    });
+  }
+  ~FakeWindowClass() {
+    if (saved_) shell::classes().add("rmxreqmgr", "RMXLIB", saved_);
+  }
+
+ private:
+  shell::ClassFactory saved_;
+};
 
 struct BatchRow {
   std::string action, request, system = "", prefset = "";
@@ -86,7 +96,6 @@ struct BatchRow {
 class DriverTest : public shell::testing::ShellFixture {
  protected:
   DriverTest() {
-    (void)windowRegistered;
     trail.clear();
     onShow = nullptr;
     set("vx_seclvl", text("*"));
@@ -143,6 +152,8 @@ class DriverTest : public shell::testing::ShellFixture {
     }
     b.goTop();
   }
+  FakeWindowClass windowClass;
+
   std::string error(uint32_t row) {
     rt::WorkArea& b = rt::session().byAlias("VX_Batch");
     b.goTo(row);
