@@ -323,7 +323,7 @@ bool fnGenOutput(const std::string& destination, const output::CommandList& comm
   bool settingsWritten = false;
   if (character) {
     if (!flag("vx_english") && names().exists("vx_english")) {
-      shell::msgsvcverify("Print unformatted LOCALIZED", "YESNO",
+      shell::msgsvcverify("Print unformatted LOCALIZED", "YN",
                           "This output is not formatted for this language.|Print it unformatted?");
       const Value answer = shell::msgsvc(Value::text("Print unformatted LOCALIZED"));
       const bool yes = (answer.isNumeric() && answer.asNumber() == 6) ||

@@ -16,6 +16,7 @@
 #include "query/runservices.h"
 #include "query/vxreqpro.h"
 #include "run/layoutfiles.h"
+#include "run/outputstep.h"
 #include "run/printsettings.h"
 #include "run/runvalues.h"
 #include "runtime/error.h"
@@ -27,6 +28,7 @@
 #include "shell/filer.h"
 #include "shell/hooks.h"
 #include "shell/msgsvc.h"
+#include "shell/outputtypes.h"
 #include "shell/paths.h"
 #include "shell/sqlconmgr.h"
 #include "shell/status.h"
@@ -438,7 +440,7 @@ void resetRunStages() {
   s.chooseLayout = [] { return chooseLayout(text("run_opt")); };
   s.fnSetPrnEnv = [] { return fnSetPrnEnv(); };
   s.crossTab = yes;
-  s.output = yes;
+  s.output = [] { return outputStep(); };
   s.hasRuntimePrompts = nullptr;
   s.configHook = [](std::string_view event) { shell::hook(event); };
   s.sendMail = [](const std::string& file, const std::string& to, const std::string& note) {
@@ -450,7 +452,7 @@ void resetRunStages() {
 
 std::string ddeOutputType(std::string_view code) {
   static const std::pair<const char*, const char*> kTypes[] = {
-      {"DBX", "Data-DBF/dBase III"},
+      {"DBX", shell::kDataDbfDbase3.data()},
       {"RPT", "Report-Columns"},
       {"RPF", "Report-Form"},
       {"RPM", "Report-Master/Detail"},
@@ -469,7 +471,7 @@ std::string ddeOutputType(std::string_view code) {
   const std::string c = upper(trim(std::string(code)));
   for (const auto& [k, t] : kTypes)
     if (c == k) return t;
-  return "Data-DBF/Native";
+  return std::string(shell::kDataDbfCurrent);
 }
 
 bool vxreqrun(std::string_view run_opt) {

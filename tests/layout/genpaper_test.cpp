@@ -13,9 +13,11 @@
 #include "../ui/uitest.h"
 #include "genfixture.h"
 #include "layout/genreport.h"
+#include "platform/chart.h"
 #include "reports/engine.h"
 #include "reports/painter.h"
 #include "runtime/sql/sql.h"
+#include "shell/paths.h"
 #include "ui/qthost.h"
 
 namespace layout {
@@ -30,6 +32,16 @@ std::vector<std::string> linesOf(const std::string& text) {
   for (std::string line; std::getline(in, line);) out.push_back(line);
   return out;
 }
+
+// The current folder changed for a scope.
+struct InFolder {
+  explicit InFolder(const fs::path& folder) : previous(fs::current_path()) { fs::current_path(folder); }
+  ~InFolder() {
+    std::error_code ec;
+    fs::current_path(previous, ec);
+  }
+  fs::path previous;
+};
 
 // Never shows the too-wide question: a layout too wide for landscape fails the test instead of waiting.
 class PaperGen : public TemplateGen {
@@ -204,9 +216,18 @@ TEST_F(Paper, GroupTotalsAverageAndGrandTotals) {
   shell::setSetting("cal_cnt", num(2));
   shell::setSetting("cal_caption", txt("GRAND TOTALS"));
   shell::setSetting("CountDummy", num(0));
+  // With a summary chart: the run's chart step writes its picture into the current folder.
+  shell::setSetting("cal_outgraph", num(1));
+  InFolder here(out.path());
   ASSERT_TRUE(vxfrxgen(target(), "Report-Columns", "", &gen));
   query("MAKES.make_name, MODELS.model_name, SALES.sale_date, SALES.amount, SALES.commission",
         "MAKES.make_name, SALES.sale_date, SALES.sale_id");
+  rt::Sql::execute("SELECT make_name, SUM(amount) AS total FROM Sales_Q1 GROUP BY make_name INTO CURSOR ByMake");
+  plat::ChartSpec chart;
+  chart.title = "Sales by make";
+  plat::readChartData(chart, *rt::session().find("ByMake"), "make_name", {"total"}, {"Sale Amount"});
+  plat::Chart(chart).save(shell::requestChartFile(shell::textSetting("rq_name")));
+  rt::session().select(rt::session().find("Sales_Q1")->number());
   const std::vector<std::string> expected =
       linesOf(run("/usr/bin/python3 '" KV_TEST_DIR "/scripts/q1sales.py' --totals '" + copy.file("SAMPLE") + "'"));
   ASSERT_GT(expected.size(), 4u) << "the dbfread script gave nothing";
@@ -224,6 +245,8 @@ TEST_F(Paper, GroupTotalsAverageAndGrandTotals) {
       fs::copy_file(pdf, fs::path(keep) / (summary ? "sales-by-make-summary.pdf" : "sales-by-make-totals.pdf"),
                     fs::copy_options::overwrite_existing);
     const std::string text = run("pdftotext -layout '" + pdf + "' -");
+    // The chart, once, in the summary band.
+    EXPECT_EQ(linesOf(run("pdfimages -list '" + pdf + "'")).size(), 3u) << "one picture in the PDF";
     for (const char* heading : {"Make", "Model", "Sale", "Date", "Amount", "Commission", "Count"})
       EXPECT_NE(text.find(heading), std::string::npos) << heading;
     // Per make, in order: its header, its sums and count on one footer line, its average; then the grand totals.

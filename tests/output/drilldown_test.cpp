@@ -178,6 +178,16 @@ TEST_F(DrillDown, TheMainPageStartsTheListInTheRequestsSummaryOption) {
   EXPECT_EQ(made->modal, 1);
   ASSERT_EQ(aDrillDown().size(), 1u);
   EXPECT_EQ(aDrillDown()[0].key, "Main");
+
+  // The preview of a linked run goes to the viewer it was clicked in, captioned for the link.
+  rt::Names& n = t->names();
+  n.declarePublic("rq_linked"), n.assign("rq_linked", Value::logical(true));
+  n.declarePublic("thisviewer"), n.assign("thisviewer", Value::object(made));
+  set("pclinkcaption", "Sales of an item : pen");
+  EXPECT_TRUE(previewInViewer(c));
+  ASSERT_EQ(made->pages.size(), 2u);
+  EXPECT_EQ(made->pages[1].caption, "Sales of an item : pen");
+  EXPECT_EQ(made->modal, 1) << "added to the open viewer";
 }
 
 // vxlink over a request table holding the linked request.

@@ -3,9 +3,14 @@
 
 #include "output/previewtoolbars.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <filesystem>
+#include <map>
 #include <set>
 
+#include "output/previewtoolbarwidgets.h"
+#include "outputapp.h"
 #include "outputstage.h"
 #include "platform/secrets.h"
 #include "query/mailsender.h"
@@ -182,7 +187,24 @@ TEST_F(Toolbars, ButtonsFollowTheRights) {
   }
 }
 
+// The application object as far as the toolbar asks it: the user settings it stores.
+class Application : public rt::Object {
+ public:
+  std::string className() const override { return "vxapplication"; }
+  bool getProperty(std::string_view, Value&) const override { return false; }
+  bool setProperty(std::string_view, const Value&) override { return false; }
+  bool callMethod(std::string_view name, const std::vector<Value>& args, Value& result) override {
+    if (name != "setusersetting" || args.size() != 2) return false;
+    settings[args[0].asString()] = args[1].asString();
+    result = Value::logical(true);
+    return true;
+  }
+  std::map<std::string, std::string> settings;
+};
+
 TEST_F(Toolbars, CloseBrowseAndEditRequestLeaveTheirChoice) {
+  auto app = std::make_shared<Application>();
+  shell::setSetting("loVX", Value::object(app));
   struct Case {
     void (OutputToolbar::*button)();
     const char *done, *exported, *optbtn;
@@ -194,7 +216,11 @@ TEST_F(Toolbars, CloseBrowseAndEditRequestLeaveTheirChoice) {
     int closed = 0, previews = 0;
     bar.closeHost = [&] { ++closed; };
     bar.closePreviewWindow = [&] { ++previews; };
+    bar.viewerToolbar = [] { return std::optional<ViewerToolbarPlace>(ViewerToolbarPlace{false, 12, 34}); };
+    app->settings.clear();
     (bar.*c.button)();
+    EXPECT_EQ(app->settings, (std::map<std::string, std::string>{
+                                 {"DockPreviewToolbar", "No"}, {"PreviewToolbarTop", "12"}, {"PreviewToolbarLeft", "34"}}));
     EXPECT_EQ(shell::textSetting("opb_done"), c.done);
     EXPECT_EQ(shell::textSetting("opb_export"), c.exported);
     EXPECT_EQ(shell::textSetting("rq_optbtn"), c.optbtn);
@@ -354,6 +380,21 @@ TEST_F(DynamicFilterTest, MemoFieldsArePaddedAndNoFlagsMeanNoToolbar) {
   n.release("flt_dynamic");
   DynamicFilters none;
   EXPECT_FALSE(none.visible());
+}
+
+
+// The toolbar widget over the same logic: three lists shown, a choice adds a page.
+TEST_F(DynamicFilterTest, TheToolbarShowsItsListsAndAChoiceAddsAPage) {
+  testing::app();
+  auto viewer = std::make_shared<Viewer>();
+  dynamicfiltertoolbar bar([viewer] { return viewer; });
+  ASSERT_EQ(bar.lists[1]->count(), 4);
+  EXPECT_EQ(bar.labels[1]->text(), "Make");
+  EXPECT_EQ(bar.lists[1]->currentText(), "All");
+  bar.choose(1, 1);
+  ASSERT_EQ(viewer->pages.size(), 1u);
+  EXPECT_EQ(viewer->pages[0].first, "Audi Make");
+  EXPECT_EQ(rowsOf(viewer->pages[0].second), (std::multiset<std::string>{"Audi|100.00", "Audi|20.00"}));
 }
 
 }  // namespace

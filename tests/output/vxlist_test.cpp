@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "../reports/builder.h"
 #include "../shell/tempdir.h"
@@ -16,6 +17,7 @@
 #include "runtime/host/scriptedhost.h"
 #include "shell/forms.h"
 #include "runtime/index/indexes.h"
+#include "runtime/sql/sql.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/text.h"
@@ -188,6 +190,14 @@ TEST_F(ResultsList, ReFilterSetsTheCallersFlagOnlyWhenDeclared) {
   rt::Names& n = t->names();
   {
     VxList list(args(""));
+    EXPECT_FALSE(list.refilterShown()) << "no filter lines";
+    n.declarePublic("flt_ask");
+    rt::Array& ask = n.dimension("flt_ask", 3);
+    ask.at(1) = ask.at(3) = Value::logical(false);
+    ask.at(2) = Value::logical(true);
+    EXPECT_TRUE(list.refilterShown()) << "the second line asks";
+    ask.at(2) = Value::logical(false);
+    EXPECT_FALSE(list.refilterShown());
     list.refilter();
     EXPECT_FALSE(n.exists("plgoagain"));
   }
@@ -314,6 +324,50 @@ TEST_F(ResultsList, EmailToMailsTheFileWritten) {
       EXPECT_EQ(part.data, written);
     }
   EXPECT_EQ(attachments, 1);
+}
+
+
+// Every format of the send-to over the sample sales (make, the seller's city, the amount), read back by
+// another reader of the format, holds what dbfread joins from the sample tables.
+TEST_F(ResultsList, ExportsOfTheSampleSalesHoldTheTablesRows) {
+  const fs::path sample = fs::path(KV_BINARY_DIR) / "install" / "SAMPLE";
+  for (const auto& e : fs::directory_iterator(sample)) fs::copy_file(e.path(), dir.file(e.path().filename().string()));
+  for (const char* table : {"SALES", "CARS", "MODELS", "MAKES", "SELLERS"}) {
+    rt::UseOptions o;
+    o.area = 0;
+    rt::session().use(dir.file(std::string(table) + ".DBF"), o);
+  }
+  rt::Sql::execute(
+      "SELECT makes.make_name AS make, sellers.city AS region, sales.amount "
+      "FROM sales JOIN cars ON sales.car_id = cars.car_id JOIN models ON cars.model_id = models.model_id "
+      "JOIN makes ON models.make_id = makes.make_id JOIN sellers ON cars.seller_id = sellers.seller_id "
+      "INTO CURSOR sample");
+  auto sorted = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  const std::string fixtures = KV_SOURCE_DIR "/tests/output/fixtures/";
+  const auto expected = sorted(capture("/usr/bin/python3 '" + fixtures + "salesrows.py' '" + dir.path() + "'", false));
+  ASSERT_GT(expected.size(), 100u);
+  ListArguments a;
+  a.alias = "sample", a.exportFlag = a.outputGrid = true;
+  VxList list(a);
+  struct Case {
+    int format;
+    const char *kind, *file;
+  };
+  for (const Case& c : {Case{1, "dbf", "list.dbf"}, Case{2, "xlsx", "list.xlsx"}, Case{3, "csv", "comma.txt"},
+                        Case{4, "tab", "tab.txt"}, Case{5, "xml", "list.xml"}}) {
+    const auto [format, kind, name] = c;
+    SCOPED_TRACE(kind);
+    const std::string file = dir.file(name);
+    host->queue(rt::Answer::path(file));
+    ASSERT_TRUE(list.runExport(format));
+    EXPECT_EQ(sorted(capture("/usr/bin/python3 '" + fixtures + "listrows.py' " + kind + " '" + file + "'", false)), expected);
+  }
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ class RequestRun : public query::testing::LiteralTest {
     set("out_type", Value::text("Data-Cursor"));
     set("out_sendto", Value::text("Screen"));
     set("pf_outdir", Value::text(dir.file("")));
+    set("pg_config", Value::text(""));
     resetRunStages();
     runStages().configHook = [this](std::string_view e) { hooks.emplace_back(e); };
     query::runServices() = {};
@@ -247,6 +248,7 @@ TEST_F(RequestRun, DdeRunsTakeTheServicesTypeAndFileAndPutTheRequestBack) {
   set("out_style", Value::text("Modern")), set("out_cstyle", Value::text("Plain"));
   set("out_file", Value::text("mine.txt"));
   std::string type, style, file, sendto;
+  runStages().output = [] { return true; };
   runStages().engine = [&](std::string_view, Value&, Value& n, Value&, Value&) {
     type = value("out_type"), style = value("out_style"), file = value("out_file"), sendto = value("out_sendto");
     n = Value::number(1);

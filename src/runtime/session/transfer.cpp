@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -27,6 +29,12 @@ std::vector<int> chosen(WorkArea& a, const std::vector<std::string>& names, bool
   for (size_t i = 0; i < fs.size(); ++i)
     if (withMemo || !isMemo(fs[i])) out.push_back(static_cast<int>(i));
   return out;
+}
+
+// Text files and worksheets hold no memo fields, even when the field list names them.
+std::vector<int> withoutMemo(const Table& t, std::vector<int> cols) {
+  std::erase_if(cols, [&](int c) { return isMemo(t.fields()[static_cast<size_t>(c)]); });
+  return cols;
 }
 
 std::string rtrim(std::string s) {
@@ -169,6 +177,183 @@ std::vector<std::string> splitDelimited(const std::string& line, char quote, cha
   return out;
 }
 
+// ---- dBASE III tables with DBT memo files ----
+
+// The dBASE III field a field becomes: its types C, N, D, L and M; text fields up to 254 characters.
+FieldDef forDbase3(FieldDef f) {
+  f = forOlder(std::move(f));
+  if (f.type == 'F') f.type = 'N';
+  if (f.type == 'C') f.width = std::clamp(f.width, 1, 254);
+  if (f.type == 'M') f.width = 10;
+  if (f.type == 'L') f.width = 1;
+  if (f.type == 'D') f.width = 8;
+  return f;
+}
+
+void putLe(std::string& s, size_t at, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) s[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+uint32_t copyToDbase3(WorkArea& a, const std::string& path, const std::vector<int>& cols, const TransferOptions& o) {
+  Table& src = a.table();
+  std::vector<FieldDef> defs;
+  for (int c : cols) defs.push_back(forDbase3(src.fields()[static_cast<size_t>(c)]));
+  const bool memo = std::any_of(defs.begin(), defs.end(), [](const FieldDef& f) { return f.type == 'M'; });
+  size_t recordSize = 1;
+  for (const FieldDef& f : defs) recordSize += static_cast<size_t>(f.width);
+  const size_t headerSize = 32 + 32 * defs.size() + 1;
+  if (recordSize > 4000 || defs.size() > 128) throw Error(err::InvalidArgument);
+
+  std::string memoFile(512, '\0');  // block 0: the next free block
+  uint32_t nextBlock = 1;
+  std::string records;
+  uint32_t written = 0;
+  a.forEach(o.scope, o.forCond, {}, [&] {
+    std::string rec(recordSize, ' ');
+    rec[0] = a.rec()[0] == '*' ? '*' : ' ';
+    size_t at = 1;
+    for (size_t i = 0; i < defs.size(); ++i) {
+      const FieldDef& d = defs[i];
+      const Value v = convertForField(d, a.get(cols[i]));
+      std::string cell;
+      switch (d.type) {
+        case 'C': cell = encodeFor(src, v.isNull() ? std::string() : v.asString()); break;
+        case 'N': cell = v.isNull() ? std::string() : numberText(v.asNumber(), d.width, d.decimals); break;
+        case 'D': cell = v.isNull() ? std::string(8, ' ') : dateText(v.julianDay()); break;
+        case 'L': cell = v.isNull() ? "?" : v.asLogical() ? "T" : "F"; break;
+        case 'M': {
+          const std::string body = v.isNull() ? std::string() : encodeFor(src, v.asString());
+          if (body.empty()) break;
+          cell = numberText(nextBlock, 10, 0);
+          std::string block = body + "\x1A\x1A";
+          block.resize((block.size() + 511) / 512 * 512, '\0');
+          memoFile += block;
+          nextBlock += static_cast<uint32_t>(block.size() / 512);
+          break;
+        }
+      }
+      if (cell.size() > static_cast<size_t>(d.width)) cell = d.type == 'N' ? std::string(d.width, '*') : cell.substr(0, d.width);
+      if (d.type == 'N' || d.type == 'M') cell.insert(0, static_cast<size_t>(d.width) - cell.size(), ' ');
+      rec.replace(at, cell.size(), cell);
+      at += static_cast<size_t>(d.width);
+    }
+    records += rec;
+    ++written;
+    return true;
+  });
+
+  std::string header(headerSize, '\0');
+  header[0] = static_cast<char>(memo ? 0x83 : 0x03);
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  header[1] = static_cast<char>(tm.tm_year), header[2] = static_cast<char>(tm.tm_mon + 1),
+  header[3] = static_cast<char>(tm.tm_mday);
+  putLe(header, 4, written, 4);
+  putLe(header, 8, static_cast<uint32_t>(headerSize), 2);
+  putLe(header, 10, static_cast<uint32_t>(recordSize), 2);
+  for (size_t i = 0; i < defs.size(); ++i) {
+    std::string name = defs[i].name.substr(0, 10);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const size_t at = 32 + 32 * i;
+    header.replace(at, name.size(), name);
+    header[at + 11] = defs[i].type;
+    header[at + 16] = static_cast<char>(defs[i].width);
+    header[at + 17] = static_cast<char>(defs[i].type == 'N' ? defs[i].decimals : 0);
+  }
+  header[headerSize - 1] = 0x0D;
+  putLe(memoFile, 0, nextBlock, 4);
+  memoFile[16] = 0x03;
+
+  const auto write = [](const std::string& file, const std::string& bytes) {
+    std::ofstream f(file, std::ios::binary | std::ios::trunc);
+    f << bytes;
+    f.flush();
+    if (!f) throw Error(err::AccessDenied);
+  };
+  write(path, header + records + "\x1A");
+  const std::string dbt = std::filesystem::path(path).replace_extension(".dbt").string();
+  if (memo) write(resolveFileCase(dbt, ".dbt"), memoFile);
+  return written;
+}
+
+// ---- Lotus 1-2-3 worksheets (WKS for release 1A, WK1 for release 2) ----
+
+void lotusRecord(std::string& out, uint16_t opcode, const std::string& body) {
+  out += static_cast<char>(opcode & 0xFF), out += static_cast<char>(opcode >> 8);
+  out += static_cast<char>(body.size() & 0xFF), out += static_cast<char>((body.size() >> 8) & 0xFF);
+  out += body;
+}
+std::string lotusCell(uint8_t format, uint16_t col, uint16_t row) {
+  std::string c(5, '\0');
+  c[0] = static_cast<char>(format);
+  c[1] = static_cast<char>(col & 0xFF), c[2] = static_cast<char>(col >> 8);
+  c[3] = static_cast<char>(row & 0xFF), c[4] = static_cast<char>(row >> 8);
+  return c;
+}
+void lotusLabel(std::string& out, uint16_t col, uint16_t row, const std::string& text) {
+  std::string t = text.substr(0, 239);
+  lotusRecord(out, 0x0F, lotusCell(0xFF, col, row) + "'" + t + std::string(1, '\0'));
+}
+void lotusNumber(std::string& out, uint16_t col, uint16_t row, double v, uint8_t format) {
+  std::string b(8, '\0');
+  std::memcpy(b.data(), &v, 8);  // IEEE double, little-endian on this platform
+  lotusRecord(out, 0x0E, lotusCell(format, col, row) + b);
+}
+
+uint32_t copyToLotus(WorkArea& a, const std::string& path, const std::vector<int>& cols, const TransferOptions& o) {
+  Table& src = a.table();
+  const bool wk1 = o.type == FileType::Wk1;
+  if (cols.size() > 256) throw Error(err::InvalidArgument);
+  std::string body;
+  uint32_t written = 0;
+  for (size_t i = 0; i < cols.size(); ++i)
+    lotusLabel(body, static_cast<uint16_t>(i), 0, encodeFor(src, src.fields()[static_cast<size_t>(cols[i])].name));
+  a.forEach(o.scope, o.forCond, {}, [&] {
+    if (written + 1 > (wk1 ? 8191u : 2047u)) return false;  // the rows a worksheet of the release holds
+    const uint16_t row = static_cast<uint16_t>(written + 1);
+    for (size_t i = 0; i < cols.size(); ++i) {
+      const FieldDef& d = src.fields()[static_cast<size_t>(cols[i])];
+      const Value v = a.get(cols[i]);
+      const uint16_t col = static_cast<uint16_t>(i);
+      if (v.isNull()) continue;
+      switch (d.type) {
+        case 'N': case 'F': case 'I': case 'Y': case 'B':
+          // Fixed with the field's decimals (format 0, up to 15 places).
+          lotusNumber(body, col, row, d.type == 'Y' ? static_cast<double>(v.currencyScaled()) / 10000.0 : v.asNumber(),
+                      static_cast<uint8_t>(0x80 | std::min(d.decimals, 15)));
+          break;
+        case 'D': case 'T': {
+          const int32_t jd = d.type == 'D' ? v.julianDay() : julianOf(v.millis());
+          if (jd <= 0) break;
+          // Serial day numbers count 1900-01-01 as 1 and hold the spreadsheet's 29 February 1900.
+          const double serial = jd - julianFromYmd(1899, 12, 30);
+          lotusNumber(body, col, row, serial, 0xF2);  // the date format DD-MMM-YY
+          break;
+        }
+        case 'L': lotusLabel(body, col, row, v.asLogical() ? "T" : "F"); break;
+        default: lotusLabel(body, col, row, encodeFor(src, rtrim(v.asString()))); break;
+      }
+    }
+    ++written;
+    return true;
+  });
+  std::string out;
+  lotusRecord(out, 0x00, std::string(wk1 ? "\x06\x04" : "\x04\x04", 2));
+  std::string range(8, '\0');
+  const uint16_t lastCol = static_cast<uint16_t>(cols.empty() ? 0 : cols.size() - 1);
+  range[4] = static_cast<char>(lastCol & 0xFF), range[5] = static_cast<char>(lastCol >> 8);
+  range[6] = static_cast<char>(written & 0xFF), range[7] = static_cast<char>((written >> 8) & 0xFF);
+  lotusRecord(out, 0x06, range);
+  out += body;
+  lotusRecord(out, 0x01, "");
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << out;
+  f.flush();
+  if (!f) throw Error(err::AccessDenied);
+  return written;
+}
+
 SpreadsheetWriter& spreadsheetWriter() {
   static SpreadsheetWriter writer;
   return writer;
@@ -219,11 +404,19 @@ uint32_t copyTo(WorkArea& a, const std::string& name, const TransferOptions& o) 
     if (!spreadsheetWriter()) throw Error(err::NotAvailable);
     return spreadsheetWriter()(a, std::filesystem::path(name).has_extension() ? name : name + ".xlsx", o);
   }
+  if (o.type == FileType::Dbase3) {
+    const std::string path = resolveFileCase(name, ".dbf");
+    return copyToDbase3(a, path, chosen(a, o.fields, true), o);
+  }
+  if (o.type == FileType::Wks || o.type == FileType::Wk1) {
+    const std::string path = resolveFileCase(name, o.type == FileType::Wks ? ".wks" : ".wk1");
+    return copyToLotus(a, path, withoutMemo(src, chosen(a, o.fields, false)), o);
+  }
   bool text = o.type == FileType::Sdf || o.type == FileType::Delimited;
   // A name without an extension gets the one of its type.
   // A target that exists in another letter case is written over, not doubled.
   std::string path = resolveFileCase(name, text ? ".txt" : ".dbf");
-  auto cols = chosen(a, o.fields, !text);
+  auto cols = text ? withoutMemo(src, chosen(a, o.fields, false)) : chosen(a, o.fields, true);
   uint32_t written = 0;
   if (!text) {
     std::vector<FieldDef> defs;
@@ -279,7 +472,9 @@ uint32_t copyTo(WorkArea& a, const std::string& name, const TransferOptions& o) 
 uint32_t appendFrom(WorkArea& a, const std::string& path, const TransferOptions& o) {
   Table& dst = a.table();
   if (dst.readOnly()) throw Error(err::ReadOnly, a.alias());
-  if (o.type == FileType::Xls || o.type == FileType::Xl5) throw Error(err::NotAvailable);  // workbooks are not read
+  if (o.type == FileType::Xls || o.type == FileType::Xl5 || o.type == FileType::Dbase3 || o.type == FileType::Wks ||
+      o.type == FileType::Wk1)
+    throw Error(err::NotAvailable);  // written only
   uint32_t added = 0;
   if (o.type == FileType::Dbf || o.type == FileType::Older) {
     std::string file = resolveFileCase(path, ".dbf");

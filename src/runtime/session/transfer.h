@@ -11,8 +11,10 @@
 
 namespace rt {
 
-// Xls and Xl5 (TYPE XLS, TYPE XL5) are COPY TO only: both write a spreadsheet workbook.
-enum class FileType { Dbf, Older, Sdf, Delimited, Xls, Xl5 };
+// Xls and Xl5 (TYPE XLS, TYPE XL5) are COPY TO only: both write a spreadsheet workbook. Dbase3 (a dBASE
+// III table, memos in a DBT file), Wks and Wk1 (Lotus 1-2-3 worksheets of releases 1A and 2: the field
+// names in the first row, then a row per record; memo fields left out) are COPY TO only too.
+enum class FileType { Dbf, Older, Sdf, Delimited, Xls, Xl5, Dbase3, Wks, Wk1 };
 
 struct TransferOptions {
   FileType type = FileType::Dbf;
