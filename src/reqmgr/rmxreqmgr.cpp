@@ -15,6 +15,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "reqmgr/commandbars.h"
 #include "reqmgr/state.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
@@ -211,6 +212,7 @@ void rmxreqmgr::makeMembers() {
     if (auto* menu = CBM_->findChild<QMenuBar*>()) menu->setObjectName("MainMenu");
     if (auto* tools = CBM_->findChild<QToolBar*>()) tools->setObjectName("ToolBar");
   }
+  declareBars();
   for (const char* shape : {"shpLvwReqMgr", "shpTvwReqMgr", "shpSbrReqMgr"}) {
     auto* s = new ui::vxshape(this);
     s->setObjectName(shape);
@@ -264,7 +266,10 @@ void rmxreqmgr::makeMembers() {
     details->installEventFilter(this);
     lvwReqMgr_->listView()->installEventFilter(this);
   }
-  if (tvwReqMgr_) tvwReqMgr_->installEventFilter(this);
+  if (tvwReqMgr_) {
+    tvwReqMgr_->setHeaderHidden(true);
+    tvwReqMgr_->installEventFilter(this);
+  }
 }
 
 void rmxreqmgr::Init(std::string_view tcLast, std::string_view tcGroup) {
@@ -347,14 +352,7 @@ void rmxreqmgr::lvwreqmgrsetup() {
   if (tvwReqMgr_) setTabOrder(details, tvwReqMgr_);
   const bool login = shell::flagSetting("pg_uselogin");
   const int view = login ? std::clamp(static_cast<int>(shell::numberSetting("lg_lstview")), 0, 3) : 3;
-  logic_.props().set("nViewType", rt::Value::number(view + 1));
-  if (view == 3) {
-    lvwReqMgr_->setView(ui::ListView::View::Details);
-  } else {
-    lvwReqMgr_->setView(view == 2 ? ui::ListView::View::List : ui::ListView::View::Icon);
-    const int side = view == 0 ? 32 : 16;
-    lvwReqMgr_->listView()->setIconSize(QSize(side, side));
-  }
+  setIconView(view + 1);
 }
 
 void rmxreqmgr::sbrlvwreqmgrsetup() {
@@ -447,8 +445,7 @@ void rmxreqmgr::resizeEvent(QResizeEvent* e) {
 
 SavedSettings rmxreqmgr::currentSettings() const {
   SavedSettings s;
-  QToolBar* tools = CBM_ ? CBM_->findChild<QToolBar*>() : nullptr;
-  s.toolbar = tools ? !tools->isHidden() : true;
+  s.toolbar = bars_ ? bars_->toolBarVisible() : true;
   s.statusBar = sbrReqMgr_ && !sbrReqMgr_->isHidden();
   s.descriptionBar = !sbrLvwReqMgr_->isHidden();
   s.requestTree = logic_.props().flag("lMenu_RequestTree_checked");
@@ -464,13 +461,28 @@ SavedSettings rmxreqmgr::currentSettings() const {
 void rmxreqmgr::save_state(std::string_view event) { logic_.save_state(event, currentSettings()); }
 
 void rmxreqmgr::onkeypress(int code, int shift) {
-  // The commands behind the keys come with the window's menus and commands.
-  (void)keyAction(code, shift, logic_.props());
+  switch (keyAction(code, shift, logic_.props())) {
+    case KeyAction::Comments: command("comments"); break;
+    case KeyAction::DataDict: command("editdataitems"); break;
+    case KeyAction::AddToBatch: command("addtobatch"); break;
+    case KeyAction::Edit: command("editrequest"); break;
+    case KeyAction::Preview: command("preview"); break;
+    case KeyAction::New: command("newthings", "NEW..."); break;
+    case KeyAction::Run: command("run"); break;
+    case KeyAction::SysAdmin: command("sysadmin"); break;
+    case KeyAction::FileMenu: if (bars_) bars_->Click("FileBar"); break;
+    case KeyAction::ViewMenu: if (bars_) bars_->Click("viewbar"); break;
+    case KeyAction::ToolsMenu: if (bars_) bars_->Click("toolsbar"); break;
+    case KeyAction::HelpMenu: if (bars_) bars_->Click("helpbar"); break;
+    case KeyAction::MenuBar: if (bars_) bars_->SetFocus("FileBar"); break;
+    case KeyAction::None: break;
+  }
 }
 
 void rmxreqmgr::showrequesttree() {
   logic_.showrequesttree();
   Resize();
+  if (bars_) bars_->RefreshCommandbars();
 }
 
 void rmxreqmgr::loadimages() {
@@ -696,6 +708,10 @@ class RequestManagerObject : public ui::UiObject {
       out = rt::Value::text("rmxreqmgr");
       return true;
     }
+    if ((key == "CBM" || key == "MAINMENU" || key == "TOOLBAR") && window_->bars()) {
+      out = rt::Value::object(barObject(window_->bars(), key == "CBM" ? "CBM" : key == "TOOLBAR" ? "ToolBar" : "MainMenu"));
+      return true;
+    }
     return UiObject::getProperty(name, out);
   }
 
@@ -745,8 +761,11 @@ class RequestManagerObject : public ui::UiObject {
       w.populatelist();
     } else if (m == "RQ_READWHEN") {
       w.rq_readwhen();
-    } else if (m == "CHANGETOOLBARAPPEARANCE" || m == "MENUSETUP" || m == "TVWREQMGRSETUP" ||
-               m == "SBRTVWREQMGRSETUP") {
+    } else if (m == "MENUSETUP") {
+      w.menusetup();
+    } else if (m == "EXEC_BTN") {
+      w.exec_btn();
+    } else if (m == "CHANGETOOLBARAPPEARANCE" || m == "TVWREQMGRSETUP" || m == "SBRTVWREQMGRSETUP") {
     } else if (m == "LVWREQMGRSETUP") {
       w.lvwreqmgrsetup();
     } else {

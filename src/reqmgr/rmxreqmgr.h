@@ -18,6 +18,7 @@
 #include "ui/vxform.h"
 
 class QEventLoop;
+class QToolBar;
 class QFrame;
 class QLabel;
 class QStatusBar;
@@ -29,6 +30,8 @@ class ListView;
 }  // namespace ui
 
 namespace reqmgr {
+
+class CommandBars;
 
 class rmxreqmgr : public ui::vxform, public ReqMgrView {
   Q_OBJECT
@@ -50,14 +53,14 @@ class rmxreqmgr : public ui::vxform, public ReqMgrView {
   void pixel2twips();
   void changetoolbarappearance() {}
   // The set-ups, in the order Init calls them.
-  void menusetup() {}
+  void menusetup();
   void sbrlvwreqmgrsetup();
   void sbrtvwreqmgrsetup() {}
   void tvwreqmgrsetup() {}
   void lvwreqmgrsetup();
   void sbrreqmgrsetup();
-  // The command state; set by the menus' issue of work.
-  void rq_readwhen() {}
+  // The command-state refresh.
+  void rq_readwhen();
   void listload(std::string_view name = {}, std::optional<std::string_view> folderKey = std::nullopt);
   bool optbtn_val(std::string_view verb) { return logic_.optbtn_val(verb); }
   // Refills the action panel's list (the action area's lists fill it when they are there).
@@ -77,6 +80,20 @@ class rmxreqmgr : public ui::vxform, public ReqMgrView {
   void setDescription(const std::string& text) override;
   void selectFolderNode(const std::string& key) override;
 
+  // The view toggles and the icon views 1 to 4.
+  void toggleToolbar();
+  void toggleStatusBar();
+  void toggleDescriptionBars();
+  void setIconView(int n);
+  // A verb recorded for the positioned request, then dispatched at once or left for the driver.
+  void verbNow(std::string_view verb);
+  void verbAndClose(std::string_view verb);
+  // Runs the pending verb; the window's commands supply what it does beyond the dispatcher.
+  void exec_btn();
+  // A command of the window by its method name ("run", "preview", ...).
+  void command(std::string_view method, std::string_view argument = {});
+
+  CommandBars* bars() const { return bars_; }
   ui::ListView* list() const { return lvwReqMgr_; }
   QTreeWidget* tree() const { return tvwReqMgr_; }
   QStatusBar* statusBar() const { return sbrReqMgr_; }
@@ -96,6 +113,7 @@ class rmxreqmgr : public ui::vxform, public ReqMgrView {
 
  private:
   void makeMembers();
+  void declareBars();
   QWidget* load(const char* loaderClass, const char* member, const char* placeholder);
   void applySelection();
   void Activate();
@@ -112,6 +130,7 @@ class rmxreqmgr : public ui::vxform, public ReqMgrView {
   QStatusBar* sbrReqMgr_ = nullptr;
   QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
   QWidget* CBM_ = nullptr;
+  CommandBars* bars_ = nullptr;
   QLabel* sbrTvwReqMgr_ = nullptr;
   QLabel* sbrLvwReqMgr_ = nullptr;
   QFrame* ActionBorder_ = nullptr;

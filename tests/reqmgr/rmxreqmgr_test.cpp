@@ -9,7 +9,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMenuBar>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTimer>
@@ -19,7 +23,9 @@
 #include "../model/fixtures.h"
 #include "../shell/shellfixture.h"
 #include "../ui/uitest.h"
+#include "reqmgr/commandbars.h"
 #include "reqmgr/state.h"
+#include "runtime/script/scriptstate.h"
 #include "runtime/session/session.h"
 #include "shell/newobj.h"
 #include "systables/tabledef.h"
@@ -226,6 +232,129 @@ TEST_F(ManagerWindowTest, ClosingTheMainScreenWhileItIsShownEndsTheProgram) {
   EXPECT_FALSE(screen.isVisible());
   object.asObject()->callMethod("Release", {}, ignored);
   t->setHost(host);
+}
+
+
+// The bars: an entry by name, whether it is shown, enabled and checked once its menu is refreshed.
+std::shared_ptr<CommandEntry> entry(rmxreqmgr* w, const char* pad, const char* name) {
+  w->bars()->RefreshCommandbars();
+  return w->bars()->entry(pad, name);
+}
+
+TEST_F(ManagerWindowTest, TheBarsFollowTheCommandState) {
+  rt::Value object = make("CUSTLIST", "");
+  rmxreqmgr* w = widget(object);
+  ASSERT_NE(w->bars(), nullptr);
+  w->show();
+  CommandBars& bars = *w->bars();
+  // The seven mirrors push into their buttons at once.
+  for (auto [flag, button] : {std::pair{"lmenu_run_enabled", "_run"}, std::pair{"lmenu_preview_enabled", "_preview"},
+                              std::pair{"lmenu_new_enabled", "_new"}, std::pair{"lmenu_design_enabled", "_edit"},
+                              std::pair{"lmenu_delete_enabled", "_delete"}}) {
+    ASSERT_TRUE(object.asObject()->setProperty(flag, Value::logical(false)));
+    EXPECT_FALSE(bars.button(button)->action->isEnabled()) << flag;
+  }
+  object.asObject()->setProperty("lmenu_datadict_visible", Value::logical(true));
+  bars.RefreshCommandbars();  // a hidden button is never enabled
+  object.asObject()->setProperty("lmenu_dataitems_enabled", Value::logical(false));
+  object.asObject()->setProperty("lmenu_datadict_enabled", Value::logical(true));
+  EXPECT_TRUE(bars.button("_dictionary")->action->isEnabled()) << "the flag assigned last";
+  object.asObject()->setProperty("lmenu_dataitems_enabled", Value::logical(false));
+  EXPECT_FALSE(bars.button("_dictionary")->action->isEnabled());
+
+  // Re-indexing is offered exactly while System Administrator is not, and only with full access.
+  EXPECT_FALSE(entry(w, "toolsbar", "_systemadmin")->action->isVisible());
+  EXPECT_TRUE(entry(w, "toolsbar", "_reindex")->action->isVisible());
+  set("vx_seclvl", text("user"));
+  EXPECT_FALSE(entry(w, "toolsbar", "_reindex")->action->isVisible());
+  EXPECT_FALSE(entry(w, "helpbar", "_repair")->action->isVisible());
+  set("vx_seclvl", text("*"));
+
+  // Exactly one icon view is checked, in the menu and in the View button's list; Details shows details.
+  for (int n : {1, 2, 3, 4}) {
+    const char* names[] = {"_largeicons", "_smallicons", "_list", "_details"};
+    entry(w, "viewbar", names[n - 1])->action->trigger();
+    int checked = 0, listChecked = 0;
+    for (const char* name : names) checked += entry(w, "viewbar", name)->action->isChecked();
+    for (const auto& e : bars.button("_view")->list) listChecked += e->action->isChecked();
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(listChecked, 1);
+    EXPECT_EQ(w->logic().props().number("nViewType"), n);
+  }
+  EXPECT_EQ(w->list()->view(), ui::ListView::View::Details);
+
+  // The Toolbar entry follows the toolbar; Description Bar flips each bar on its own.
+  entry(w, "viewbar", "_toolbar")->action->trigger();
+  EXPECT_FALSE(bars.toolBarVisible());
+  EXPECT_FALSE(entry(w, "viewbar", "_toolbar")->action->isChecked());
+  w->treeBar()->hide();
+  entry(w, "viewbar", "_descriptionbar")->action->trigger();
+  EXPECT_TRUE(w->treeBar()->isVisible() != w->listBar()->isVisible()) << "they still disagree";
+  EXPECT_FALSE(entry(w, "viewbar", "_descriptionbar")->action->isVisible()) << "no Description Bar entry without logon";
+  EXPECT_TRUE(entry(w, "viewbar", "_requesttree")->action->isChecked());
+
+  // By name, as the configuration program reaches them.
+  rt::Value menu, pad, run;
+  ASSERT_TRUE(object.asObject()->getProperty("MainMenu", menu));
+  ASSERT_TRUE(menu.asObject()->getProperty("FileBar", pad));
+  ASSERT_TRUE(pad.asObject()->getProperty("_run", run));
+  rt::Value caption;
+  ASSERT_TRUE(run.asObject()->getProperty("Caption", caption));
+  EXPECT_EQ(caption.asString(), "&Run...");
+  ui::testing::shoot(*w, "request-manager-bars");
+  rt::Value ignored;
+  object.asObject()->callMethod("Release", {}, ignored);
+}
+
+TEST_F(ManagerWindowTest, KeysReachTheMenusAndTheKeyMapOnce) {
+  rt::Value object = make("CUSTLIST", "");
+  rmxreqmgr* w = widget(object);
+  w->show();
+  QTreeView* list = w->list()->detailsView();
+  QMenu* opened = nullptr;
+  for (auto [key, pad] : {std::pair{Qt::Key_F, "FileBar"}, std::pair{Qt::Key_T, "toolsbar"}}) {
+    QMenu* menu = w->bars()->pad(pad);
+    QObject::connect(menu, &QMenu::aboutToShow, [&opened, menu] { opened = menu; });
+    press(list, key, Qt::AltModifier);
+    EXPECT_EQ(opened, menu) << pad;
+    menu->hide();
+  }
+  press(list, Qt::Key_X, Qt::AltModifier);
+  EXPECT_EQ(w->bars()->menuBar()->activeAction(), w->bars()->pad("FileBar")->menuAction());
+  // Ctrl+R runs through the key map alone: the shortcut text binds no key.
+  for (QAction* a : w->findChildren<QAction*>()) EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
+}
+
+TEST_F(ManagerWindowTest, TheHelpMenuAndTheSitesRefresh) {
+  rt::scriptState().programPath.push_back(dir.path());
+  dir.write("sitecfg.prg",
+            "PARAMETERS lcEvent\n"
+            "IF lcEvent == \"REQUEST MANAGER REFRESH\"\n  wndreqmanager.LMENU_RUN_ENABLED = .F.\nENDIF\nRETURN\n");
+  rt::Value object = make("CUSTLIST", "");
+  rmxreqmgr* w = widget(object);
+  ManagerState::setWindow(object);
+  set("pg_config", text("sitecfg"));
+  w->rq_readwhen();
+  EXPECT_FALSE(w->logic().props().flag("lmenu_run_enabled")) << "what the site set stands";
+  EXPECT_FALSE(w->bars()->button("_run")->action->isEnabled());
+  set("pg_config", text("NoConfig"));
+  w->rq_readwhen();
+  EXPECT_TRUE(w->logic().props().flag("lmenu_run_enabled")) << "until the next refresh";
+
+  // Technical Support needs the installation's SUPPORT.HTM; Help opens the help document.
+  set("vx_homedir", text(dir.path()));
+  EXPECT_FALSE(entry(w, "helpbar", "_menuItem3")->action->isEnabled());
+  dir.write("support.htm", "<html></html>");
+  EXPECT_TRUE(entry(w, "helpbar", "_menuItem3")->action->isEnabled());
+  set("pg_helpdoc", text("kelvane-help.html"));
+  entry(w, "helpbar", "_help")->action->trigger();
+  bool opened = false;
+  for (const rt::Shown& s : host->shown())
+    if (s.kind == rt::Shown::Kind::Open && s.text.find("kelvane-help.html") != std::string::npos) opened = true;
+  EXPECT_TRUE(opened);
+  ManagerState::setWindow(rt::Value::null(rt::Type::Object));
+  rt::Value ignored;
+  object.asObject()->callMethod("Release", {}, ignored);
 }
 
 }  // namespace
