@@ -423,10 +423,12 @@ const rt::FunctionRegistrar registrar{
 }  // namespace
 
 RunStages& runStages() {
-  static RunStages stages = [] {
+  static RunStages stages;
+  static bool filled = false;  // the defaults, on first use (resetRunStages comes back here)
+  if (!filled) {
+    filled = true;
     resetRunStages();
-    return RunStages{};
-  }();
+  }
   return stages;
 }
 
