@@ -161,6 +161,19 @@ TEST_F(RunVerbTest, EachVerbHandsTheRunItsTarget) {
               c.seen);
     EXPECT_EQ(host->pendingAnswers(), 0u);
   }
+  // The CSV file the run wrote opens with the program of its type, with no after-output text to run.
+  requests({request("A")});
+  host->clearShown();
+  runAnswer = [this](size_t) {
+    std::ofstream(dir.file("out/A.txt")) << "Make\nFord\n";
+    return true;
+  };
+  EXPECT_EQ(runVerb("RUN-CSV"), "Done");
+  EXPECT_EQ(shell::textSetting("out_aftout"), "");
+  bool opened = false;
+  for (const auto& shownItem : host->shown())
+    opened = opened || (shownItem.kind == rt::Shown::Kind::Open && shownItem.text.find("A.txt") != std::string::npos);
+  EXPECT_TRUE(opened);
 }
 
 TEST_F(RunVerbTest, TheRowsFiltersRecipientAndBrowseLoop) {
@@ -335,10 +348,17 @@ TEST_F(RunVerbTest, TheLockTheEditorHeldIsTakenAgain) {
 
 TEST_F(RunVerbTest, TheRowsBeforeGenerationTextRunsOnlyAsBuiltInSteps) {
   std::vector<std::string> calls;
+  const rt::FunctionInfo* shells = rt::functions().find("StartVXPDF");
+  ASSERT_NE(shells, nullptr);
+  const rt::FunctionInfo own = *shells;
   rt::functions().add({"StartVXPDF", 0, 0, [&calls](std::vector<rt::CallArg>&) {
                          calls.push_back("StartVXPDF");
                          return Value::logical(true);
                        }});
+  struct PutBack {
+    rt::FunctionInfo f;
+    ~PutBack() { rt::functions().add(f); }
+  } putBack{own};
   requests({request("A")});
   row("out_b4gen", Value::memo("=StartVXPDF()\r\nTEXT TO VXSCHEDULE NOSHOW\r\nMonday\r\nENDTEXT\r\n"));
   EXPECT_EQ(runVerb("RUN"), "Done");
