@@ -265,6 +265,8 @@ void rmxreqmgr::makeMembers() {
     connect(details->header(), &QHeaderView::sectionClicked, this, [this](int column) { logic_.sortClick(column); });
     details->installEventFilter(this);
     lvwReqMgr_->listView()->installEventFilter(this);
+    connect(details, &QAbstractItemView::doubleClicked, this, [this] { chooseRow(); });
+    connect(lvwReqMgr_->listView(), &QAbstractItemView::doubleClicked, this, [this] { chooseRow(); });
   }
   if (tvwReqMgr_) {
     tvwReqMgr_->setHeaderHidden(true);
@@ -635,9 +637,21 @@ bool rmxreqmgr::eventFilter(QObject* watched, QEvent* e) {
       return true;
     }
     auto [code, shift] = keyCode(*key);
+    if (code == 13 && shift == 0 && lvwReqMgr_ && watched != tvwReqMgr_) {
+      chooseRow();
+      return true;
+    }
     if (code) onkeypress(code, shift);
   }
   return vxform::eventFilter(watched, e);
+}
+
+void rmxreqmgr::chooseRow() {
+  if (!requestSelected()) return;
+  const bool runs = upper(trimAll(shell::textSetting("pf_run_mod"))) == "RUN";
+  if (!logic_.optbtn_val(runs ? "RUN" : "Edit...")) return;
+  exec_btn();
+  if (!runs) reloadList();
 }
 
 void rmxreqmgr::showAndWait() {

@@ -92,6 +92,13 @@ class rmxreqmgr : public ui::vxform, public ReqMgrView {
   void exec_btn();
   // A command of the window by its method name ("run", "preview", ...).
   void command(std::string_view method, std::string_view argument = {});
+  // A request is selected: the list has a selected row with a caption.
+  bool requestSelected() const;
+  // The list loaded again for the current request in the current folder, the table back on its row.
+  void reloadList();
+  // A double click or Enter in the list: runs the request, or edits it unless the set's double-click
+  // action is "RUN".
+  void chooseRow();
 
   CommandBars* bars() const { return bars_; }
   ui::ListView* list() const { return lvwReqMgr_; }

@@ -24,6 +24,7 @@
 #include "../shell/shellfixture.h"
 #include "../ui/uitest.h"
 #include "reqmgr/commandbars.h"
+#include "reqmgr/dispatcher.h"
 #include "reqmgr/state.h"
 #include "runtime/script/scriptstate.h"
 #include "runtime/session/session.h"
@@ -321,8 +322,20 @@ TEST_F(ManagerWindowTest, KeysReachTheMenusAndTheKeyMapOnce) {
   }
   press(list, Qt::Key_X, Qt::AltModifier);
   EXPECT_EQ(w->bars()->menuBar()->activeAction(), w->bars()->pad("FileBar")->menuAction());
-  // Ctrl+R runs through the key map alone: the shortcut text binds no key.
+  // Ctrl+R runs through the key map alone: the shortcut text binds no key, and the run is dispatched once.
   for (QAction* a : w->findChildren<QAction*>()) EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
+  std::vector<std::string> runs;
+  runVerbStep() = [&runs](std::string_view verb) {
+    runs.push_back(std::string(verb) + " " + std::string(shell::text::trimAll(ManagerState::currentRequest())));
+    return std::string(kDone);
+  };
+  ManagerState::setWindow(object);
+  press(list, Qt::Key_Down);
+  press(list, Qt::Key_R, Qt::ControlModifier);
+  EXPECT_EQ(runs, std::vector<std::string>{"RUN SALESSUM"});
+  EXPECT_FALSE(w->isVisible()) << "the dispatcher hid the window for the run";
+  runVerbStep() = nullptr;
+  ManagerState::setWindow(rt::Value::null(rt::Type::Object));
 }
 
 TEST_F(ManagerWindowTest, TheHelpMenuAndTheSitesRefresh) {
