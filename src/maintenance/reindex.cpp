@@ -1,14 +1,21 @@
 #include "maintenance/reindex.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
+#include "maintenance/reindexstatus.h"
 #include "model/prefprocs.h"
+#include "model/vxapplication.h"
+#include "runtime/functions.h"
 #include "runtime/error.h"
 #include "runtime/host/host.h"
 #include "runtime/expr/chars.h"
 #include "runtime/index/indexes.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "shell/forms.h"
+#include "shell/labels.h"
 #include "shell/msgsvc.h"
 #include "shell/netuse.h"
 #include "shell/values.h"
@@ -79,6 +86,12 @@ bool openExclusive(const std::string& file, const std::string& alias) {
   return false;
 }
 
+// A tag of the list with its own copies of the texts (a computed key needs them).
+struct ListedTag {
+  std::string name, key, forExpr;
+  unsigned flags;
+};
+
 }  // namespace
 
 std::vector<systables::TagDef> tagList(std::string_view alias) {
@@ -88,6 +101,28 @@ std::vector<systables::TagDef> tagList(std::string_view alias) {
   if (!def) return {};
   return {def->tags.begin(), def->tags.end()};
 }
+
+namespace {
+
+// The list's tags for the open table. The sort-prefix key of the data item table is padded to the
+// combined width of rdi_srtprf and rdi_name as this table has them.
+std::vector<ListedTag> listedTags(rt::WorkArea& t, std::string_view alias) {
+  std::vector<ListedTag> out;
+  for (const systables::TagDef& tag : tagList(alias)) {
+    ListedTag l{std::string(tag.name), std::string(tag.key), std::string(tag.forExpr), tag.flags};
+    if (systables::sameName(alias, "Rpt_Ditem") && upper(l.name) == "RDI_SRTPRF") {
+      const int prefix = t.field("rdi_srtprf"), name = t.field("rdi_name");
+      if (prefix >= 0 && name >= 0) {
+        const int width = t.table().fields()[prefix].width + t.table().fields()[name].width;
+        l.key = "PADR(UPPER(RTRIM(rdi_srtprf)+rdi_name)," + std::to_string(width) + ")";
+      }
+    }
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+}  // namespace
 
 bool acceptedName(std::string_view name) {
   return kNames.find(upper(trimmed(name))) != std::string_view::npos;
@@ -174,25 +209,32 @@ void ReindexRun::addUserTags(std::string_view alias) {
 bool ReindexRun::xre_index(std::string_view aliasArg, std::string file, std::string_view description) {
   rt::Session& s = rt::session();
   const std::string alias(aliasArg);
-  ReindexRow row{alias, file, {}, 0, false};
+  ReindexRow row{alias, file, {}, 0, -1, false};
   bool wasOpen = false;
   rt::WorkArea* open = o_.currentFile ? &s.current() : s.find(alias);
   if (open && open->used()) {
     wasOpen = true;
     file = open->table().path();
   } else {
-    if (trimmed(file).empty()) {
+    open = nullptr;
+    if (o_.currentFile) {
+      row.reason = "Can't find file";
+      record(row);
+      return false;
+    }
+    const bool unnamed = trimmed(file).empty();
+    if (unnamed) {
       rt::MessageRequest box;
       box.text = "Looking for " + alias;
-      box.title = "Kelvane!";
+      box.title = shell::textSetting("vx_title", "Kelvane!");
       rt::current().host().messageBox(box);
     }
-    std::string prompt =
+    shell::msgsvcverify("Where is your %C1% File?", "TEXT", "Where is your %C1% File?");
+    const std::string prompt =
         shell::msgsvc(rt::Value::text("Where is your %C1% File?"),
-                      rt::Value::text(trimmed(file).empty() ? std::string(description) : trimmed(file)))
+                      rt::Value::text(unnamed ? std::string(description) : trimmed(file)))
             .asString();
-    file = trimmed(file).empty() ? std::string() : shell::vxlocfil(trimmed(file), "DBF", prompt);
-    if (file.empty()) file = shell::vxlocfil("", "DBF", prompt);
+    file = shell::vxlocfil(unnamed ? std::string() : trimmed(file), "DBF", prompt);
   }
   row.file = file;
   if (file.empty()) {
@@ -218,20 +260,39 @@ bool ReindexRun::xre_index(std::string_view aliasArg, std::string file, std::str
   }
   done_.push_back(full);
   const int area = wasOpen ? open->number() : s.nextFree();
-  if (!o_.currentFile) {
+  auto putBack = [&](bool packed) {
+    if (!wasOpen || o_.currentFile) return;
+    try {
+      s.select(area);
+      rt::WorkArea& back = s.use(file, {.alias = alias, .area = area});
+      if (recno && !packed) {
+        back.goTo(recno);
+      } else if (systables::sameName(alias, "VXPREFER")) {
+        // The loaded set, located by name.
+        const std::string loaded = upper(trimmed(shell::textSetting("pf_name")));
+        for (back.goTop(); !back.eof() && upper(trimmed(back.get("pf_name").asString())) != loaded;) back.skip(1);
+        if (back.eof()) back.goTop();
+      } else {
+        back.goTop();
+      }
+      if (!order.empty()) back.setOrder(order);
+      back.setFilter(filter);
+    } catch (const rt::Error& e) {
+      outcome_.skipped.push_back(alias + " (" + file + "): could not be opened again: " + e.what());
+    }
+  };
+  if (o_.currentFile) {
+    if (!open->table().exclusive()) {
+      row.reason = "File in use";
+      record(row);
+      return false;
+    }
+  } else {
     if (wasOpen) s.close(area);
     s.select(area);
     if (!openExclusive(file, alias)) {
       row.reason = wasOpen ? "File in use" : "Can't open file";
-      if (wasOpen) {
-        try {
-          rt::WorkArea& back = s.use(file, {.alias = alias, .area = area});
-          if (recno) back.goTo(recno);
-          if (!order.empty()) back.setOrder(order);
-          back.setFilter(filter);
-        } catch (const rt::Error&) {
-        }
-      }
+      putBack(false);
       record(row);
       s.select(callerArea_);
       return false;
@@ -240,13 +301,21 @@ bool ReindexRun::xre_index(std::string_view aliasArg, std::string file, std::str
   rt::WorkArea& t = s.area(area);
   s.select(area);
   bool ok = true;
+  bool packed = false;
   try {
     saveTags("VXUserTags");
     s.select(area);
     rt::deleteAllTags(t);
-    if (o_.pack) t.pack();
     row.records = t.table().recordCount();
-    for (const systables::TagDef& tag : tagList(alias)) systables::buildTag(t, tag);
+    if (o_.row) o_.row(row);
+    if (o_.pack) {
+      t.pack();
+      packed = true;
+      row.packedRecords = t.table().recordCount();
+      if (o_.row) o_.row(row);
+    }
+    for (const ListedTag& tag : listedTags(t, alias))
+      systables::buildTag(t, {tag.name, tag.key, tag.forExpr, tag.flags});
     addUserTags(alias);
     row.indexed = true;
   } catch (const rt::Error& e) {
@@ -255,17 +324,10 @@ bool ReindexRun::xre_index(std::string_view aliasArg, std::string file, std::str
   }
   if (!o_.currentFile) {
     s.close(area);
-    if (wasOpen) {
-      s.select(area);
-      rt::WorkArea& back = s.use(file, {.alias = alias, .area = area});
-      if (recno && !o_.pack) back.goTo(recno);
-      else back.goTop();
-      if (!order.empty()) back.setOrder(order);
-      back.setFilter(filter);
-    }
+    putBack(packed);
   }
   record(row);
-  s.select(callerArea_);
+  s.select(o_.currentFile ? area : callerArea_);
   return ok;
 }
 
@@ -273,7 +335,12 @@ void ReindexRun::UpdIndex(std::string_view name) {
   rt::Session& s = rt::session();
   rt::WorkArea* prefs = s.find("VXPREFER");
   if (!prefs) return;
-  if (selects(name, "VXPREFER")) xre_index("VXPREFER", prefs->table().path(), shell::textSetting("lb_prefset", "Report Set"));
+  auto step = [&](std::string_view alias, std::string file, std::string_view description) {
+    if (o_.begin) o_.begin(alias);
+    return xre_index(alias, std::move(file), description);
+  };
+  const std::string setWord = shell::textSetting("lb_prefset", "Report Set");
+  if (selects(name, "VXPREFER")) step("VXPREFER", prefs->table().path(), setWord);
   prefs = s.find("VXPREFER");
   if (!prefs) return;
   const std::string loaded = upper(trimmed(shell::textSetting("pf_name")));
@@ -281,102 +348,310 @@ void ReindexRun::UpdIndex(std::string_view name) {
     rt::WorkArea* p = s.find("VXPREFER");
     return p && p->field(f) >= 0 ? trimmed(p->get(f).asString()) : std::string();
   };
+  struct Step {
+    const char* alias;
+    const char* setting;
+    const char* description;
+  };
+  const std::string requestWord = shell::textSetting("lb_request", "Request");
   bool first = true;
   const uint32_t count = prefs->table().recordCount();
   for (uint32_t r = 1; r <= count; ++r) {
     prefs = s.find("VXPREFER");
+    if (!prefs) break;
     prefs->goTo(r);
     if (prefs->deleted()) continue;
     if (!o_.allSets && upper(text("pf_name")) != loaded) continue;
-    struct Step {
-      const char* alias;
-      const char* setting;
-      const char* description;
-    };
-    static const Step kSet[] = {{"Rpt_Ditem", "pf_ditemfl", "Data Item"},
-                                {"Rpt_Join", "pf_joinfl", "Relationship"},
-                                {"Rpt_Rqst", "pf_rqstfl", "Request"},
-                                {"REQ_TREE", "pf_groupfl", "Request Groups"},
-                                {"Rpt_Style", "pf_stylfl", "Style"}};
+    if (o_.setStarted) o_.setStarted(text("pf_name"));
+    const Step kSet[] = {{"Rpt_Ditem", "pf_ditemfl", "Data Item"},
+                         {"Rpt_Join", "pf_joinfl", "Relationship"},
+                         {"Rpt_Rqst", "pf_rqstfl", requestWord.c_str()},
+                         {"REQ_TREE", "pf_groupfl", "Request Groups"},
+                         {"Rpt_Style", "pf_stylfl", "Style"}};
     bool failed = false;
-    for (const Step& step : kSet) {
-      if (failed || !selects(name, step.alias)) continue;
-      s.find("VXPREFER")->goTo(r);
-      if (!xre_index(step.alias, text(step.setting), step.description)) failed = true;
+    for (const Step& st : kSet) {
+      if (failed || !selects(name, st.alias)) continue;
+      if (o_.currentFile) s.select(callerArea_);
+      if (rt::WorkArea* p = s.find("VXPREFER")) p->goTo(r);
+      if (!step(st.alias, text(st.setting), st.description)) failed = true;
     }
-    if (failed || (o_.allSets && !first)) {
-      first = false;
-      continue;
-    }
+    const bool common = !failed && !(o_.allSets && !first);
     first = false;
-    static const Step kCommon[] = {{"VX_HELP", "pg_helpfl", "Messages"},
-                                   {"VXSYSOBJ", "pg_sysobj", "System Object"},
-                                   {"VXMSGSVC", "vx_msgfl", "Message Dialogs"},
-                                   {"VXWIZARD", "pg_wizfl", "Wizard Database"},
-                                   {"VX_LABELS", "pg_labelfl", "Label Format"},
-                                   {"VXPRINTF", "pg_prntfl", "Installed Printers"}};
-    for (const Step& step : kCommon) {
-      if (failed || !selects(name, step.alias)) continue;
-      if (std::string(step.alias) == "VX_LABELS")
-        if (rt::WorkArea* labels = s.find("LABELS")) s.close(labels->number());
-      if (!xre_index(step.alias, shell::textSetting(step.setting), step.description)) failed = true;
-    }
-    if (!failed && o_.withServer && selects(name, "VXSERVER"))
-      if (rt::WorkArea* batch = s.find("VX_Batch"); batch && batch->field("serverfile") >= 0 && !batch->eof()) {
-        rt::Value server = batch->get("serverfile");
-        if (server.isText() && !trimmed(server.asString()).empty())
-          xre_index("VXSERVER", trimmed(server.asString()), "Server File");
+    if (common) {
+      static const Step kCommon[] = {{"VX_HELP", "pg_helpfl", "Messages"},
+                                     {"VXSYSOBJ", "pg_sysobj", "System Object"},
+                                     {"VXMSGSVC", "vx_msgfl", "Message Dialogs"},
+                                     {"VXWIZARD", "pg_wizfl", "Wizard Database"},
+                                     {"VX_LABELS", "pg_labelfl", "Label Format"},
+                                     {"VXPRINTF", "pg_prntfl", "Installed Printers"}};
+      for (const Step& st : kCommon) {
+        if (failed || !selects(name, st.alias)) continue;
+        if (std::string_view(st.alias) == "VX_LABELS")
+          if (rt::WorkArea* labels = s.find("LABELS")) s.close(labels->number());
+        if (!step(st.alias, shell::textSetting(st.setting), st.description)) failed = true;
       }
+      if (!failed && o_.withServer && selects(name, "VXSERVER"))
+        if (rt::WorkArea* batch = s.find("VX_Batch"); batch && batch->field("serverfile") >= 0 && !batch->eof()) {
+          rt::Value server = batch->get("serverfile");
+          if (server.isText() && !trimmed(server.asString()).empty())
+            step("VXSERVER", trimmed(server.asString()), "Server File");
+        }
+    }
+    if (o_.setDone) o_.setDone();
+    rt::current().host().processEvents();
   }
 }
 
-// ---- the entry ----------------------------------------------------------------------------------------------
+// ---- the entries --------------------------------------------------------------------------------------------
 
-ReindexOutcome vxindex(std::string_view lcpackals, bool llnostop, bool /*llkeepwind*/, bool /*llquiet*/,
-                       bool llcurfile, bool llallprefs) {
-  std::string name = upper(trimmed(lcpackals));
+namespace {
+
+// A table's place as the caller left it.
+struct TableState {
+  std::string alias, file, order;
+  uint32_t recno = 0;
+  rt::Condition filter;
+};
+
+TableState stateOf(rt::WorkArea& a, std::string alias) {
+  TableState st;
+  st.alias = std::move(alias);
+  st.file = a.table().path();
+  st.recno = a.eof() ? 0 : a.recno();
+  st.order = a.order().name();
+  st.filter = a.filter();
+  return st;
+}
+
+bool callApplication(std::string_view function) {
+  const rt::FunctionInfo* fn = rt::functions().find(function);
+  if (!fn) return false;
+  std::vector<rt::CallArg> none;
+  rt::Value v = fn->fn(none);
+  return v.type() == rt::Type::Logical && v.asLogical();
+}
+
+bool yes(std::string_view key, std::string_view text, std::optional<std::string> value = std::nullopt) {
+  shell::msgsvcverify(key, "YN", text, "QUESTION.BMP");
+  rt::Value answer = value ? shell::msgsvc(rt::Value::text(std::string(key)), rt::Value::text(*value))
+                           : shell::msgsvc(rt::Value::text(std::string(key)));
+  return answer.type() == rt::Type::Logical && answer.asLogical();
+}
+
+struct Call {
+  std::string name;
+  bool nostop = false, quiet = true, curfile = false, allprefs = false;
+  std::optional<bool> pack;  // set: the caller decides packing itself
+  bool tellSkipped = true;   // a quiet run names the skipped tables in one message
+};
+
+ReindexOutcome run(const Call& call) {
+  // 1. The name.
+  std::string name = upper(trimmed(call.name));
   if (name.empty()) name = "ALL";
   if (!acceptedName(name)) {
-    shell::msgsvc(rt::Value::text("Unable to reindex -- invalid a"));
+    shell::msgsvcverify("Unable to reindex -- invalid a", "OK", "Unable to reindex -- invalid alias %C1%.", "STOP.BMP");
+    shell::msgsvc(rt::Value::text("Unable to reindex -- invalid a"), rt::Value::text(name));
     ReindexOutcome refused;
     refused.accepted = false;
     return refused;
   }
+  rt::Runtime& runtime = rt::current();
   rt::Session& s = rt::session();
   const int callerArea = s.selected();
+  const uint32_t callerRecord = s.current().used() && !s.current().eof() ? s.current().recno() : 0;
 
-  // Unattended runs pack; otherwise the user decides.
+  // 2. Esc does not interrupt the run.
+  const bool escape = runtime.sets().escape;
+  runtime.sets().escape = false;
+
+  // 3. The object model's tables close.
+  const bool itemsOpen = s.find("_VXITEMS") != nullptr;
+  const bool application = callApplication("VXHIDEFILES");
+  s.select(callerArea);
+
+  // 4. The questions, or the unattended rules of the command table.
   ReindexRun::Options o;
-  o.currentFile = llcurfile;
-  o.allSets = llallprefs;
+  bool nostop = call.nostop;
+  o.currentFile = call.curfile;
+  o.allSets = call.allprefs;
   rt::WorkArea* batch = s.find("VX_Batch");
-  std::string action = batch && !batch->eof() && batch->field("action") >= 0 ? upper(batch->get("action").asString()) : "";
+  const std::string action =
+      batch && !batch->eof() && batch->field("action") >= 0 ? upper(batch->get("action").asString()) : "";
   if (!batch || action.rfind("UTILITIES:REINDEX", 0) == 0) {
+    nostop = true;
     o.pack = true;
     if (!batch || action.find("ALL") != std::string::npos) o.allSets = true;
-  } else if (llnostop) {
+  } else if (nostop) {
     o.pack = true;
   } else {
-    rt::Value yes = shell::msgsvc(rt::Value::text("Permanently remove deleted rec"));
-    o.pack = yes.type() == rt::Type::Logical && yes.asLogical();
+    o.pack = yes("Permanently remove deleted rec",
+                 "Permanently remove deleted records from the tables while they are re-indexed?");
+    if (!o.allSets)
+      o.allSets = yes("Reindex All Pref Sets?", "Re-index the tables of all %C1%?", shell::vxplural(shell::textSetting("lb_prefset", "Report Set")));
   }
-  if (o.allSets) o.currentFile = false;
+  if (call.pack) o.pack = *call.pack;
+  o.withServer = call.quiet;
 
+  // 6. VXPREFER's filter; in an all-sets run the loaded set's four tables close, each set's files open by name.
+  rt::Condition prefFilter;
+  if (rt::WorkArea* prefs = s.find("VXPREFER")) prefFilter = prefs->filter();
+  std::vector<TableState> four;
+  if (o.allSets) {
+    o.currentFile = false;
+    if (s.find("Rpt_Rqst"))
+      for (const char* alias : {"Rpt_Rqst", "REQ_TREE", "Rpt_Ditem", "Rpt_Join"})
+        if (rt::WorkArea* a = s.find(alias)) {
+          four.push_back(stateOf(*a, alias));
+          s.close(a->number());
+        }
+  }
+
+  // 7. The loop, with or without the window.
   ReindexOutcome out;
   {
-    ReindexRun run(o);
     s.select(callerArea);
-    run.UpdIndex(name);
-    out = run.outcome();
+    if (call.quiet) {
+      ReindexRun loop(o);
+      s.select(callerArea);
+      loop.UpdIndex(name);
+      out = loop.outcome();
+    } else {
+      auto status = std::make_shared<ReindexStatus>(name, o.currentFile, nostop);
+      status->loop = [&](ReindexStatus& window) {
+        ReindexRun::Options windowed = o;
+        windowed.begin = [&window](std::string_view alias) { window.begin(alias); };
+        windowed.row = [&window](const ReindexRow& row) { window.update(row); };
+        windowed.setStarted = [&window](std::string_view set) { window.setStarted(set); };
+        ReindexRun loop(windowed);
+        s.select(callerArea);
+        if (s.find("VXPREFER")) loop.UpdIndex(name);
+        out = loop.outcome();
+      };
+      s.select(callerArea);
+      if (std::shared_ptr<shell::ShellForm> form = shell::makeForm("vxreindex", "vxgenforms", status)) {
+        form->showModal();
+      } else {
+        // No screen: the window's work without the window; each table's row goes to the status line.
+        status->changed = [&runtime, &status] {
+          if (!status->rows().empty() && !status->finished()) {
+            const ReindexStatus::Line& line = status->rows().back();
+            runtime.host().setStatus(status->caption() + ": " + line.alias + " " + line.file);
+          }
+        };
+        status->Init();
+        status->reindex();
+        status->Destroy();
+      }
+    }
   }
+
+  // 9. The next load of a report set reads its data items from the data item table again.
   model::upd_pref("PF_CACHE", rt::Value::text(""), true);
-  if (!out.skipped.empty()) {
-    std::string list;
-    for (const std::string& skip : out.skipped) list += (list.empty() ? "" : "\n") + skip;
-    shell::msgsvc(rt::Value::text("These tables were not reindexed: %C1%"), rt::Value::text(list));
+
+  // 10. The four tables as they were.
+  for (const TableState& st : four) {
+    try {
+      s.select(0);
+      rt::WorkArea& a = s.use(st.file, {.alias = st.alias});
+      shell::vxgorecn(st.recno);
+      a.setFilter(st.filter);
+      if (!st.order.empty()) a.setOrder(st.order);
+    } catch (const rt::Error& e) {
+      out.skipped.push_back(st.alias + " (" + st.file + "): could not be opened again: " + e.what());
+    }
+  }
+
+  // 11. The object model's tables open again.
+  // (The window's run reopens them in any case, as the repair of a missing index expects.)
+  if (application && (itemsOpen || !call.quiet)) callApplication("VXSHOWFILES");
+
+  // 12. VXPREFER on the loaded set, the caller's area and record, the escape setting.
+  if (rt::WorkArea* prefs = s.find("VXPREFER")) {
+    s.select(prefs->number());
+    prefs->setFilter(prefFilter);
+    const std::string loaded = upper(trimmed(shell::textSetting("pf_name")));
+    for (prefs->goTop(); !prefs->eof() && upper(trimmed(prefs->get("pf_name").asString())) != loaded;)
+      prefs->skip(1);
   }
   s.select(callerArea);
+  if (s.current().used() && callerRecord) shell::vxgorecn(callerRecord);
+  runtime.sets().escape = escape;
+
+  if (call.quiet && call.tellSkipped && !out.skipped.empty()) {
+    std::string list;
+    for (const std::string& skip : out.skipped) list += (list.empty() ? "" : "\n") + skip;
+    shell::msgsvcverify("These tables were not reindexed: %C1%", "OK",
+                        "These tables were not re-indexed:|%C1%", "STOP.BMP");
+    shell::msgsvc(rt::Value::text("These tables were not reindexed: %C1%"), rt::Value::text(list));
+  }
   return out;
 }
 
+}  // namespace
+
+ReindexOutcome vxindex(std::string_view lcpackals, bool llnostop, bool /*llkeepwind*/, bool llquiet,
+                       bool llcurfile, bool llallprefs) {
+  return run({std::string(lcpackals), llnostop, llquiet, llcurfile, llallprefs, std::nullopt});
+}
+
+ReindexOutcome vxreindx(std::string_view lcpackals, bool llnostop, bool /*llkeepwind*/, bool llquiet,
+                        bool llcurfile, bool llallprefs) {
+  return run({std::string(lcpackals), llnostop, llquiet, llcurfile, llallprefs, std::nullopt});
+}
+
+ReindexOutcome repairReindex() {
+  return run({"ALL", true, false, false, true, false});
+}
+
+ReindexOutcome upgradeReindex(std::string_view table) {
+  rt::Session& s = rt::session();
+  if (s.find("VXPREFER") || !s.find(table))
+    return run({std::string(table), true, true, false, false, std::nullopt, false});
+  // Without the report-set table (an upgrade step on its own) the open table is the one to do.
+  ReindexRun::Options o;
+  o.pack = true;
+  const int caller = s.selected();
+  ReindexOutcome out;
+  {
+    ReindexRun one(o);
+    one.xre_index(table, s.byAlias(table).table().path(), table);
+    out = one.outcome();
+  }
+  s.select(caller);
+  return out;
+}
+
+}  // namespace maintenance
+
+// ---- what the program reaches by name ------------------------------------------------------------------------
+
+namespace maintenance {
+namespace {
+
+bool flagAt(const std::vector<rt::CallArg>& args, size_t i) {
+  return i < args.size() && args[i].value.type() == rt::Type::Logical && args[i].value.asLogical();
+}
+
+rt::Value reindexCall(std::vector<rt::CallArg>& args, bool quietEntry) {
+  const std::string name = !args.empty() && args[0].value.isText() ? args[0].value.asString() : std::string();
+  ReindexOutcome out = quietEntry ? vxindex(name, flagAt(args, 1), flagAt(args, 2), flagAt(args, 3),
+                                            flagAt(args, 4), flagAt(args, 5))
+                                  : vxreindx(name, flagAt(args, 1), flagAt(args, 2), flagAt(args, 3),
+                                             flagAt(args, 4), flagAt(args, 5));
+  return rt::Value::logical(out.accepted);
+}
+
+const rt::FunctionRegistrar registerEntries{
+    {"VXINDEX", 0, 6, [](std::vector<rt::CallArg>& args) { return reindexCall(args, true); }},
+    {"VXREINDX", 0, 6, [](std::vector<rt::CallArg>& args) { return reindexCall(args, false); }},
+};
+
+// The application object's repair of a missing or damaged index file runs the full re-index.
+const bool repairInstalled = [] {
+  model::reindexHook() = [](model::vxapplication&, const std::vector<model::IndexRepair>&) { repairReindex(); };
+  return true;
+}();
+
+}  // namespace
 }  // namespace maintenance

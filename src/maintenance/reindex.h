@@ -3,8 +3,13 @@
 // while the tags a site added survive with their whole definition (key, FOR condition, direction, unique
 // or candidate). A listed tag always gets the list's key, so a key an upgrade changed takes effect; a site
 // key found under a listed name is reported as replaced.
+//
+// Two entries with the same six parameters: vxindex for quiet runs (the upgrader, the set-up recovery),
+// vxreindx for interactive ones, which show the Reindex Status window (reindexstatus.h) running the same
+// loop. The application object's repair of a missing index file re-indexes without packing.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +26,8 @@ struct ReindexRow {
   std::string alias;
   std::string file;
   std::string reason;  // empty when done; "Can't find file", "Can't open file", "File in use", "Already processed"
-  uint32_t records = 0;
+  uint32_t records = 0;       // before packing
+  int64_t packedRecords = -1;  // after packing; -1 when the table was not packed (yet)
   bool indexed = false;
 };
 
@@ -40,7 +46,12 @@ class ReindexRun {
     bool currentFile = false;
     bool allSets = false;
     bool withServer = true;  // the server table (runs without the window)
-    std::function<void(const ReindexRow&)> row;  // each table's row when it is done
+    // A table's row starts (before its step), then changes as the table advances.
+    std::function<void(std::string_view alias)> begin;
+    std::function<void(const ReindexRow&)> row;
+    // A report set's steps start (its name), and its steps are done.
+    std::function<void(std::string_view set)> setStarted;
+    std::function<void()> setDone;
   };
   explicit ReindexRun(Options options);
   ~ReindexRun();
@@ -70,5 +81,18 @@ bool acceptedName(std::string_view name);
 // naming them and returned to the caller.
 ReindexOutcome vxindex(std::string_view lcpackals = {}, bool llnostop = false, bool llkeepwind = false,
                        bool llquiet = true, bool llcurfile = false, bool llallprefs = false);
+
+// The interactive entry: a run that is not quiet shows the Reindex Status window (headless runs go
+// through its logic without a window).
+ReindexOutcome vxreindx(std::string_view lcpackals = {}, bool llnostop = false, bool llkeepwind = false,
+                        bool llquiet = false, bool llcurfile = false, bool llallprefs = false);
+
+// The application object's repair: every table of every report set, no questions, the window closing
+// itself, and nothing packed (deleted rows are removed only when somebody asked for it).
+ReindexOutcome repairReindex();
+
+// The upgrader's re-index of one table it upgraded (vxindex with no stop, quiet): the skipped tables are
+// returned for its problem text instead of being shown.
+ReindexOutcome upgradeReindex(std::string_view table);
 
 }  // namespace maintenance

@@ -1,5 +1,7 @@
 #include "maintenance/structedit.h"
 
+#include "maintenance/reindex.h"
+
 #include "maintenance/conversions.h"
 
 #include <filesystem>
@@ -327,14 +329,7 @@ bool RuntimeUpgradeTables::rebuild(std::string_view alias, const FieldList& fiel
 }
 
 void RuntimeUpgradeTables::reindex(std::string_view tableName) {
-  const systables::TableDef* def = systables::findTable(tableName);
-  if (!def) return;
-  rt::Session& s = rt::session();
-  rt::WorkArea* area = s.find(def->alias);
-  if (!area) return;
-  rt::deleteAllTags(*area);
-  for (const systables::TagDef& tag : def->tags) systables::buildTag(*area, tag);
-  area->setOrder("");
+  for (std::string& skipped : upgradeReindex(tableName).skipped) problems_.push_back(std::move(skipped));
 }
 
 void RuntimeUpgradeTables::message(std::string_view key) {

@@ -92,12 +92,15 @@ class RuntimeUpgradeTables : public systables::UpgradeTables {
   bool openExclusive(std::string_view alias, const std::string& file, std::string_view locatePrompt) override;
   FieldList structure(std::string_view alias) override;
   bool rebuild(std::string_view alias, const FieldList& fields, std::string_view displayName) override;
-  // Builds the tags of the table's description anew on the table open under its alias.
+  // Packs the table open under its alias and builds its tags anew (vxindex, quiet, no questions); a
+  // table it had to skip is kept in `problems`.
   void reindex(std::string_view tableName) override;
   void message(std::string_view key) override;
+  const std::vector<std::string>& problems() const { return problems_; }
 
  private:
   RebuildOptions options_;
+  std::vector<std::string> problems_;
 };
 
 }  // namespace maintenance

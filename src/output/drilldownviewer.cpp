@@ -62,6 +62,9 @@ frmvxdrilldown::frmvxdrilldown(QWidget* parent) : QDialog(parent) {
     return ViewerToolbarPlace{toolbar->isVisible() && !toolbar->isFloating(), toolbar->y(), toolbar->x()};
   };
   v->addWidget(toolbar);
+  // The dynamic filters of the request, when it has dynamic filter lines (the toolbar hides itself otherwise).
+  filters = new dynamicfiltertoolbar([this] { return handle.lock(); }, this);
+  v->addWidget(filters);
   auto* split = new QSplitter(this);
   outline = new QListWidget(split);
   outline->setObjectName("outline");

@@ -1,8 +1,9 @@
 #pragma once
 // frmvxdrilldown: the tabbed report viewer. Each page is a report preview (the main report, and the
 // drill-down and linked pages opened from it); a click on a link of a page goes to followLink. The
-// outline entries of the active page are listed beside it, and the output toolbar vxtlbar is docked
-// above. Loading this file installs the viewer as the one the report-export program previews in.
+// outline entries of the active page are listed beside it, and the output toolbar vxtlbar and, for a
+// request with dynamic filter lines, dynamicfiltertoolbar are docked above. Loading this file installs
+// the viewer as the one the report-export program previews in.
 
 #include <QDialog>
 #include <memory>
@@ -15,6 +16,7 @@ class QTabWidget;
 namespace output {
 
 class vxtlbar;
+class dynamicfiltertoolbar;
 
 class frmvxdrilldown : public QDialog {
  public:
@@ -22,6 +24,7 @@ class frmvxdrilldown : public QDialog {
   QTabWidget* pages = nullptr;
   QListWidget* outline = nullptr;
   vxtlbar* toolbar = nullptr;
+  dynamicfiltertoolbar* filters = nullptr;
   // The viewer object the drill-down procedures see (thisviewer); set by the handle that owns the window.
   std::weak_ptr<DrillDownViewer> handle;
 

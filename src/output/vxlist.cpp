@@ -315,6 +315,17 @@ bool VxList::find(const std::string& text) {
   return here && holds();
 }
 
+bool VxList::refilterShown() const {
+  if (!exportShown) return false;
+  const rt::Variable* ask = rt::current().names().find("flt_ask");
+  if (!ask) return false;
+  auto asks = [](const Value& v) { return v.type() == rt::Type::Logical && !v.isNull() && v.asLogical(); };
+  if (!ask->isArray()) return asks(ask->value);
+  for (size_t i = 1; i <= ask->array->size(); ++i)
+    if (asks(ask->array->at(i))) return true;
+  return false;
+}
+
 std::string VxList::recordsLabel() const {
   const rt::WorkArea& a = rt::session().area(area_);
   return "Records: " + std::to_string(a.used() ? a.table().recordCount() : 0);

@@ -87,6 +87,8 @@ class VxList {
   void refilter();
 
   std::string recordsLabel() const;
+  // Whether "Re-Filter" shows: the list exports and the request has a filter line asked at run time.
+  bool refilterShown() const;
   // Edit > Find: the next row after the current one (then from the top) whose shown columns contain the
   // text, in any case; the pointer moves there. False when no row holds it.
   bool find(const std::string& text);

@@ -130,9 +130,7 @@ frmvxlist::frmvxlist(const ListArguments& args, QWidget* parent)
   v->addLayout(row);
   bool exporting = logic_->exportShown;
   for (QWidget* w : std::initializer_list<QWidget*>{lblSend, cboExport, cmdExport, chkEmail, txtEmail}) w->setVisible(exporting);
-  // Re-Filter only for a request with a filter line asked at run time.
-  bool asks = shell::flagSetting("flt_ask") || shell::text::upper(shell::textSetting("flt_ask")).rfind("Y", 0) == 0;
-  cmdRefilter->setVisible(exporting && asks);
+  cmdRefilter->setVisible(logic_->refilterShown());
   cmdFilter->setVisible(!exporting);
   connect(cmdExport, &QPushButton::clicked, this, [this] {
     logic_->runExport(cboExport->currentIndex() + 1, chkEmail->isChecked() ? txtEmail->text().toStdString() : std::string());

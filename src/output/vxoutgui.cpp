@@ -227,8 +227,16 @@ void browse() {
   }
   std::string title = properCase(shell::textSetting("lb_request", "Request")) + ": " + trim(shell::textSetting("rq_name")) +
                       " [Read Only]";
+  // The list stays open whatever the deactivation handling does, and Esc interrupts nothing meanwhile.
   bool debug = shell::flagSetting("vx_debug");
   set("vx_debug", rt::Value::logical(true));
+  bool& escape = rt::current().sets().escape;
+  struct Keep {
+    bool& flag;
+    bool former;
+    ~Keep() { flag = former; }
+  } keepEscape{escape, escape};
+  escape = false;
   try {
     callRegistered("FRMVXLIST", {rt::Value::text(a.alias()), rt::Value::number(n), rt::Value::text(fields),
                                  rt::Value::text(heads), rt::Value::text(fields), rt::Value::text(title),

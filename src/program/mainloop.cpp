@@ -6,6 +6,7 @@
 #include "model/vxapplication.h"
 #include "output/vxexcel.h"
 #include "platform/adminprogram.h"
+#include "reqmgr/driver.h"
 #include "runtime/error.h"
 #include "shell/sqlconmgr.h"
 #include "runtime/host/host.h"
@@ -50,7 +51,7 @@ std::string rowText(std::string_view field) {
 MainLoopServices& services() {
   MainLoopServices& s = rt::current().get<MainLoopServices>();
   if (!s.cfgchk) s.cfgchk = [] {};
-  if (!s.requestManager) s.requestManager = [] { setSetting("vx_done", rt::Value::logical(true), /*makePublic=*/false); };
+  if (!s.requestManager) s.requestManager = [] { reqmgr::vxreqmgr(); };
   if (!s.importExchange)
     s.importExchange = [](const std::string&, const std::string&) {
       rt::MessageRequest box;
@@ -254,6 +255,7 @@ bool pass(MainLoopServices& svc) {
 
 bool mainloop() {
   MainLoopServices& svc = services();
+  rt::current().get<reqmgr::DriverResume>() = {};
   bool result = true;
   if (!names().exists("vx_done")) setSetting("vx_done", rt::Value::logical(false), /*makePublic=*/false);
   try {
@@ -300,6 +302,8 @@ bool mainloop() {
   vxdtsess("STOP");
   names().release("vx_exit");
   rt::current().get<ExitMode>().quit = quit;
+  // A command row that did not run makes the call a failure, so an unattended caller learns of it.
+  if (rt::current().get<reqmgr::DriverResume>().rowFailed) result = false;
   return result;
 }
 

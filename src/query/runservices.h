@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/value/array.h"
+
 namespace query {
 
 // The chart a request asks for (cal_outgraph), as the run hands it to the chart builder after the query.
@@ -29,6 +31,13 @@ struct RunServices {
   std::function<void(const ChartRequest&)> vxbldchart;
   // The request editor's SQL window: shows a statement, read-only when asked.
   std::function<void(const std::string& sql, bool readOnly)> vxedtsql;
+  // The cross-tab result builder of the editor extensions: pivots the table open as `input` into the
+  // table `dbf`, open as `alias` (both may be changed), and fills the browse fields, the column headings,
+  // the layout field list and the column count; `separator` is the interface word lb_dvkhar. False when it
+  // failed.
+  std::function<bool(const std::string& input, std::string& dbf, std::string& alias, rt::Array& browseFields,
+                     rt::Array& headings, const std::string& separator, rt::Array& frxList, double& columns)>
+      vxxtbpro;
 };
 
 // The program's one table.

@@ -23,6 +23,7 @@
 #include "runtime/sql/query.h"
 #include "runtime/sql/sql.h"
 #include "shell/dataitem.h"
+#include "shell/filecase.h"
 #include "shell/msgsvc.h"
 #include "shell/sqlconmgr.h"
 #include "shell/values.h"
@@ -341,7 +342,9 @@ std::string fromEntry(const Tables& t, const std::string& alias, bool odbc) {
   const std::string file = f == t.files.end() ? std::string() : f->second;
   if (!odbc) {
     if (rt::session().find(of) || file.empty()) return up(of) == up(alias) ? alias : of + " " + alias;
-    return nativeFileConstant(file) + " " + alias;
+    // A table that is not where its name says is found through the report set's search path.
+    std::optional<std::string> found = shell::fileExists(file) ? std::nullopt : shell::findAsNamed(file);
+    return nativeFileConstant(found ? *found : file) + " " + alias;
   }
   std::string table = stripFolder(file);
   for (const char* ext : {".DBF", ".~~~"})

@@ -131,6 +131,9 @@ void paintPage(QPainter& painter, const Document& doc, const Page& page, double 
         painter.setPen(qcolor(it.pen));
         int align = (it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft) |
                     Qt::AlignTop;
+        // A text object is as wide as its text measured on the screen; the metrics of a printer or a PDF can
+        // make it a little wider, so it is drawn whole. Fields stay cut at their width.
+        if (it.value.isUndefined()) align |= Qt::TextDontClip;
         if (it.text.find('\n') == std::string::npos) {
           painter.drawText(QRectF(r.x(), r.y(), std::max(r.width(), 1.0), std::max(r.height(), 1.0)), align | Qt::TextSingleLine,
                            QString::fromStdString(it.text));

@@ -3,10 +3,13 @@
 #include <vector>
 
 #include "model/preferences.h"
+#include "model/requestgroups.h"
 #include "platform/adminprogram.h"
 #include "query/runservices.h"
 #include "reqmgr/rqdelete.h"
+#include "reqmgr/runverbs.h"
 #include "reqmgr/state.h"
+#include "run/vxreqrun.h"
 #include "runtime/error.h"
 #include "runtime/functions.h"
 #include "runtime/host/host.h"
@@ -29,6 +32,7 @@ using shell::text::upper;
 
 constexpr std::string_view kInUse = "Someone else is using this  %C";
 constexpr std::string_view kOldFeature = "Old Feature Notify";
+constexpr std::string_view kNeedRequest = "Need a request for Filter String";
 constexpr std::string_view kExitAsk = "Are you sure you want to exit ";
 
 bool begins(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
@@ -100,6 +104,30 @@ std::string storedSql() {
     }
   }
   return std::string(trimAll(shell::textSetting("out_sql")));
+}
+
+// The stand-alone filter builder: the first request row, made blank, with its filter group only.
+bool filterBuilder() {
+  rt::WorkArea* area = rt::session().find("Rpt_Rqst");
+  if (area && area->used()) area->goTop();
+  if (!area || !area->used() || area->eof()) {
+    shell::msgsvcverify(kNeedRequest, "OK", "Need a %C1% for Filter String");
+    shell::msgsvc(rt::Value::text(std::string(kNeedRequest)), rt::Value::text(shell::textSetting("lb_request", "Request")));
+    return false;
+  }
+  bool modelChecked = false;
+  int items = 0;
+  selectInModel(std::string(trimAll(area->get("rq_name").asString())), modelChecked, items);
+  rt::session().select(area->number());
+  area->scatterToNames({}, false, true);
+  rt::current().names().releaseLike("flt_*");
+  model::readGroup(area->get("rq_fltvars").asString());
+  adj_fltvars();
+  for (const char* count : {"flt_cnt", "fld_cnt", "srt_cnt", "cal_cnt"}) shell::setSetting(count, rt::Value::number(0), false);
+  shell::setSetting("flt_advmsg", rt::Value::text(""), false);
+  const bool ran = requestRun() ? requestRun()("RUN") : run::vxreqrun("RUN");
+  rt::session().select(area->number());
+  return ran;
 }
 
 bool filterStringRow() {
@@ -195,7 +223,7 @@ bool oldFeature(std::string_view which) {
 
 // One step: the first entry of the verb table that the verb begins with. True when it succeeded.
 bool step(const std::string& verb) {
-  if (filterStringRow()) return callNamed("VXREQRUN", {arg(rt::Value::text("RUN"))});
+  if (filterStringRow()) return filterBuilder();
   if (begins(verb, "SQL") && !storedSql().empty()) return sqlWindow();
   if (begins(verb, "RUN")) {
     rt::WorkArea* area = requestTable();
@@ -206,8 +234,7 @@ bool step(const std::string& verb) {
   }
   for (std::string_view run : {"RUN", "PREVIEW", "COUNT", "SQL", "FILTER STRING", "JOB FETCH"})
     if (begins(verb, run)) {
-      if (!runVerbStep()) return query::notAvailable("The request run");
-      return runVerbStep()(verb) == kDone;
+      return (runVerbStep() ? runVerbStep()(verb) : runVerb(verb)) == kDone;
     }
   if (begins(verb, "EDIT DATA ITEMS")) {
     if (!mayAdminister()) return false;
@@ -302,8 +329,16 @@ std::string rq_buttons(std::string_view given) {
   ManagerState::setOptbtn(verb);
   std::string result(kDone);
   std::string last = verb;
+  endChain(false);
   while (!verb.empty()) {
     result = step(verb) ? std::string(kDone) : std::string(kUnsuccessful);
+    if (chainEnded()) {
+      // The request is not there to run: nothing further of this chain is carried out.
+      endChain(false);
+      ManagerState::setOptbtn({});
+      ManagerState::setEdOptbtn({});
+      break;
+    }
     const std::string pending = normal(ManagerState::optbtn());
     if (pending.empty() || begins(last, pending)) {
       if (--pointer == 0) {

@@ -15,6 +15,7 @@
 #include "query/mailsender.h"
 #include "query/runservices.h"
 #include "query/vxreqpro.h"
+#include "run/crosstab.h"
 #include "run/layoutfiles.h"
 #include "run/outputstep.h"
 #include "run/printsettings.h"
@@ -267,7 +268,7 @@ bool steps(std::string_view opt) {
   privArray("gabrwhead", 1, 0, Value::text(""));
   privArray("gafrxlist", 1, 3, Value::text(""));
   priv("gcxtbalias", Value::text(name));
-  priv("gcxtbdbf", Value::text((fs::temp_directory_path() / ("kvx" + std::to_string(::getpid()) + "_" +
+  priv("gcxtbdbf", Value::text((fs::path(runTempFolder()) / ("kvx" + std::to_string(::getpid()) + "_" +
                                                               output::fileComponent(name, "_") + ".dbf")).string()));
   for (const char* n : {"gcpprint", "gcpsetup", "gcpdriver", "gcpdev", "gcpscode", "gcpecode"})
     priv(n, Value::text(""));
@@ -421,10 +422,12 @@ const rt::FunctionRegistrar registrar{
 }  // namespace
 
 RunStages& runStages() {
-  static RunStages stages = [] {
+  static RunStages stages;
+  static bool filled = false;  // the defaults, on first use (resetRunStages comes back here)
+  if (!filled) {
+    filled = true;
     resetRunStages();
-    return RunStages{};
-  }();
+  }
   return stages;
 }
 
@@ -436,10 +439,9 @@ void resetRunStages() {
   s.engine = [](std::string_view option, Value& a, Value& b, Value& c, Value& d) {
     return query::VXREQPRO(option, a, b, c, d);
   };
-  const auto yes = [] { return true; };
   s.chooseLayout = [] { return chooseLayout(text("run_opt")); };
   s.fnSetPrnEnv = [] { return fnSetPrnEnv(); };
-  s.crossTab = yes;
+  s.crossTab = [] { return crossTabStep(); };
   s.output = [] { return outputStep(); };
   s.hasRuntimePrompts = nullptr;
   s.configHook = [](std::string_view event) { shell::hook(event); };

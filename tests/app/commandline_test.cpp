@@ -161,12 +161,16 @@ TEST(Kelvane, HeadlessRunWritesWhatItShowsToTheLog) {
   EXPECT_NE(refusal.str().find("KV_PASSWORD"), std::string::npos) << refusal.str();
 
   std::ofstream(home.path() + "/KELVANE.CFG") << "TrustedLogon=ON\n";
-  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --log " + log + " --user ADMIN REQUEST monthly", out), 0)
+  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --log " + log + " --user ADMIN REQUEST", out), 0)
+      << out;
+  // A request the installation does not hold: said, and the run fails.
+  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --log " + log + " --user ADMIN REQUEST monthly", out), 1)
       << out;
   std::ifstream in(log);
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("status Ready"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("Could not find Request MONTHLY."), std::string::npos) << text.str();
   EXPECT_NE(home.read("support.htm").find("Test Site"), std::string::npos);
   std::filesystem::remove_all(dir);
 }
@@ -235,7 +239,7 @@ TEST(Kelvane, EntryCallRefusalsAndTheCommandTable) {
   EXPECT_NE(logText().find("Application must be started using \"DO VERARUD\"..."), std::string::npos) << logText();
 
   std::ofstream(home.path() + "/KELVANE.CFG") << "TrustedLogon=ON\n";
-  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --user ADMIN --dump-batch --log " + log + " REQUEST 'sales by make'", out), 0)
+  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --user ADMIN --dump-batch --log " + log + " REQUEST 'sales by make'", out), 1)
       << out << logText();
   EXPECT_NE(out.find("request=SALES BY MAKE\taction=RUN\tuser_id=ADMIN\tuse_login=.T.\n"), std::string::npos) << out;
 

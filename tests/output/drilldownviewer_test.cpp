@@ -83,6 +83,8 @@ TEST_F(ViewerWindow, ALinkOpensATabAndTheLastPageClosesTheViewer) {
     w->layout()->activate();
     EXPECT_LT(w->toolbar->mapTo(w, QPoint(0, 0)).y(), w->pages->mapTo(w, QPoint(0, 0)).y());
     EXPECT_EQ(w->toolbar->sendTo->itemText(0), "Printer");
+    ASSERT_NE(w->filters, nullptr);
+    EXPECT_FALSE(w->filters->isVisible()) << "the request has no dynamic filter lines";
     checked = true;
     if (qEnvironmentVariableIsSet("KV_SCREENSHOTS")) {
       w->setGeometry(0, 0, 1000, 640);

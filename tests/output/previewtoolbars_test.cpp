@@ -3,10 +3,14 @@
 
 #include "output/previewtoolbars.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <filesystem>
 #include <map>
 #include <set>
 
+#include "output/previewtoolbarwidgets.h"
+#include "outputapp.h"
 #include "outputstage.h"
 #include "platform/secrets.h"
 #include "query/mailsender.h"
@@ -376,6 +380,21 @@ TEST_F(DynamicFilterTest, MemoFieldsArePaddedAndNoFlagsMeanNoToolbar) {
   n.release("flt_dynamic");
   DynamicFilters none;
   EXPECT_FALSE(none.visible());
+}
+
+
+// The toolbar widget over the same logic: three lists shown, a choice adds a page.
+TEST_F(DynamicFilterTest, TheToolbarShowsItsListsAndAChoiceAddsAPage) {
+  testing::app();
+  auto viewer = std::make_shared<Viewer>();
+  dynamicfiltertoolbar bar([viewer] { return viewer; });
+  ASSERT_EQ(bar.lists[1]->count(), 4);
+  EXPECT_EQ(bar.labels[1]->text(), "Make");
+  EXPECT_EQ(bar.lists[1]->currentText(), "All");
+  bar.choose(1, 1);
+  ASSERT_EQ(viewer->pages.size(), 1u);
+  EXPECT_EQ(viewer->pages[0].first, "Audi Make");
+  EXPECT_EQ(rowsOf(viewer->pages[0].second), (std::multiset<std::string>{"Audi|100.00", "Audi|20.00"}));
 }
 
 }  // namespace

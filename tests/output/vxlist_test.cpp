@@ -190,6 +190,14 @@ TEST_F(ResultsList, ReFilterSetsTheCallersFlagOnlyWhenDeclared) {
   rt::Names& n = t->names();
   {
     VxList list(args(""));
+    EXPECT_FALSE(list.refilterShown()) << "no filter lines";
+    n.declarePublic("flt_ask");
+    rt::Array& ask = n.dimension("flt_ask", 3);
+    ask.at(1) = ask.at(3) = Value::logical(false);
+    ask.at(2) = Value::logical(true);
+    EXPECT_TRUE(list.refilterShown()) << "the second line asks";
+    ask.at(2) = Value::logical(false);
+    EXPECT_FALSE(list.refilterShown());
     list.refilter();
     EXPECT_FALSE(n.exists("plgoagain"));
   }

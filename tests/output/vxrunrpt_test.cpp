@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "../layout/xtabfixture.h"
 #include "../reports/builder.h"
 #include "outputstage.h"
 #include "reports/command.h"
@@ -404,6 +405,68 @@ TEST_F(RunReport, Fix60FRXRepairsTheDataEnvironmentOnce) {
   EXPECT_NO_THROW(Fix60FRX(dir.file("missing.frx")));
   EXPECT_FALSE(fs::exists(dir.file("missing.frx")));
   EXPECT_EQ(rt::session().current().alias(), "RESULT");
+}
+
+
+// A real cross-tab of two stripes previewed: the preview names tmp_frxname, so pointing it at stripe B and
+// running the same command shows B's columns.
+class StripePreview : public layout::testing::Xtab {};
+
+TEST_F(StripePreview, ThePreviewStepsThroughTheStripes) {
+  using layout::testing::num;
+  using layout::testing::txt;
+  const int columns = 8;
+  std::vector<rt::FieldDef> fields{{"make", 'C', 10, 0}};
+  for (int k = 1; k <= columns; ++k) fields.push_back({"C_" + std::to_string(k), 'N', 10, 2});
+  rt::WorkArea& res = rt::session().createCursor("xtabres", fields);
+  res.appendBlank();
+  res.replace("make", txt("Audi"));
+  for (int k = 1; k <= columns; ++k) res.replace("C_" + std::to_string(k), num(k * 100));
+  const rt::Array l = list({12, "Make", "make"}, months(columns));
+  rt::Names& n = rt::current().names();
+  n.declarePublic("gafrxlist");
+  n.dimension("gafrxlist", l.rows(), 3) = l;
+  n.declarePublic("gapsettings");
+  n.dimension("gapsettings", 9).fill(num(0));
+  for (auto [name, value] : std::initializer_list<std::pair<const char*, rt::Value>>{
+           {"gnxtabcol", num(static_cast<double>(l.rows()))}, {"gnnooffrxs", num(0)}, {"ed_frxname", txt(base())},
+           {"gnrptpform", num(2)}, {"out_type", txt("Report-Columns")}, {"out_sendto", txt("Screen")},
+           {"gcxtbalias", txt("xtabres")}, {"rq_file", txt("XTAB.RPT")}, {"pf_outdir", txt(out.path() + "/")},
+           {"rq_desc", txt("")}, {"pg_fltlbl", txt("")}})
+    shell::setSetting(name, value);
+  runReportServices().vxgenxtb = [this](const rt::Array* list, double& count, int cols, const rt::Array* settings,
+                                        const std::string& layout, const std::string& platform) {
+    return layout::vxgenxtb(list, count, cols, settings, layout, false, platform, nullptr, &gen);
+  };
+  std::vector<std::string> shown;
+  int stripesShown = 0;
+  runReportServices().vxoutgui = [&](const ReportCommand& preview, const std::shared_ptr<CommandList>&,
+                                     const std::string&, const std::string&, const rt::Value&, int count) {
+    stripesShown = count;
+    auto headings = [&] {
+      std::string all;
+      for (const rpt::Page& p : rpt::render(preview).pages)
+        for (const rpt::Item& i : p.items)
+          if (i.text.size() > 1 && i.text[0] == 'M' && std::isdigit(static_cast<unsigned char>(i.text[1])))
+            all += i.text + " ";
+      return all;
+    };
+    shown.push_back(headings());
+    shell::setSetting("tmp_frxname", rt::Value::text(stripeFile(shell::textSetting("ed_frxname"), 2)));
+    shown.push_back(headings());
+  };
+  ASSERT_TRUE(vxrunrpt("PREVIEW"));
+  ASSERT_EQ(stripesShown, 2) << "pick a column count that makes two stripes";
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].rfind("M1 ", 0), 0u) << shown[0];
+  EXPECT_EQ(shown[1].find("M1 "), std::string::npos) << shown[1];
+  EXPECT_NE(shown[1].find("M" + std::to_string(columns) + " "), std::string::npos) << shown[1];
+  EXPECT_EQ(shown[0] + shown[1], [&] {
+    std::string all;
+    for (int k = 1; k <= columns; ++k) all += "M" + std::to_string(k) + " ";
+    return all;
+  }()) << "every column once, A then B";
+  EXPECT_TRUE(stripeFiles().empty()) << "no stripe is left";
 }
 
 }  // namespace

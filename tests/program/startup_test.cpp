@@ -140,7 +140,8 @@ TEST_F(StartupTest, StepsAndHooksRunInTheirOrderAndLaterDefaultsOverrideTheStart
 
 TEST_F(StartupTest, TheEntryCallRunsTheStartupThenTheMainLoopToTheShutDown) {
   ASSERT_TRUE(vxkelvane(entry)) << shownText();
-  EXPECT_EQ(trace(), "EXISTENCE CHECK;STARTUP;AFTER USER LOGIN;PREFERENCE FILE SETUP;GLOBAL SETUP;EXISTENCE CHECK;CLEANUP;");
+  EXPECT_EQ(trace(), "EXISTENCE CHECK;STARTUP;AFTER USER LOGIN;PREFERENCE FILE SETUP;GLOBAL SETUP;EXISTENCE CHECK;"
+            "EXISTENCE CHECK;CLEANUP;");  // the request manager chooses the program again for its row
   EXPECT_FALSE(t->names().exists("pg_config"));  // the program's values end with the call
 }
 

@@ -21,6 +21,7 @@
 #include "runtime/index/indexes.h"
 #include "runtime/odbc/odbc.h"
 #include "runtime/table/dbf.h"
+#include "shell/filecase.h"
 #include "shell/sqlconmgr.h"
 
 namespace query {
@@ -719,6 +720,28 @@ TEST_F(QueryEngine, OptionsDecideWhatFollowsTheQuery) {
   // A service nobody has filled says so with error 1999.
   EXPECT_FALSE(notAvailable("the chart step"));
   EXPECT_TRUE(shown("1999")) << ::testing::PrintToString(messages());
+}
+
+// A table that is not open and not in the working folder (the installation keeps the sample tables in
+// SAMPLE/) is read from the folder the report set's search path names.
+TEST_F(QueryEngine, ATableThatIsNotOpenIsFoundThroughTheSearchPath) {
+  const Request makes{.name = "MAKELIST", .cols = {{"Make"}}};
+  const Result open = run(makes, Engine::Native);
+  ASSERT_TRUE(open.ok);
+  rt::session().close(rt::session().byAlias("MAKES").number());
+  fs::create_directory(dir.file("SAMPLE"));
+  for (const char* ext : {".DBF", ".FPT", ".cdx"})
+    fs::rename(dir.file(std::string("MAKES") + ext), dir.file(std::string("SAMPLE/MAKES") + ext));
+  const fs::path former = fs::current_path();
+  fs::current_path(dir.file(""));
+  const Result lost = run(makes, Engine::Native);
+  rt::current().get<shell::SearchPath>().folders = {"SAMPLE"};
+  const Result found = run(makes, Engine::Native);
+  fs::current_path(former);
+  EXPECT_FALSE(lost.ok);
+  ASSERT_TRUE(found.ok) << ::testing::PrintToString(messages());
+  EXPECT_EQ(found.rows, open.rows);
+  EXPECT_NE(found.statement.find("SAMPLE/MAKES.DBF"), std::string::npos) << found.statement;
 }
 
 }  // namespace

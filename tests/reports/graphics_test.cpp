@@ -67,5 +67,32 @@ TEST(Graphics, ShadingLinesAndPicturesFromAFileAndAGeneralField) {
   EXPECT_EQ(at(50, 165), QColor(Qt::white));       // a box whose print-when is false
 }
 
+TEST(Graphics, TextObjectsAreDrawnWholeAndFieldsCutAtTheirWidth) {
+  rt::TestRuntime t;
+  ensureGui();
+  rt::FieldDef f;
+  f.name = "X", f.type = 'C', f.width = 8;
+  auto& a = rt::session().createCursor("data", {f});
+  a.appendBlank();
+  a.replace("X", rt::Value::text("WWWWWWWW"));
+  Builder b;
+  b.header().top = true;
+  b.band(band::Detail, 20000);
+  b.text(0, "WWWWWWWW", 0, 0, 2000, 2000);  // far narrower than its text
+  b.field(0, "X", 0, 10000, 2000, 2000);
+  Document doc = runLayout(b.layout());
+  ASSERT_EQ(doc.pages.size(), 1u);
+  QImage page = pageImage(doc, 0, 100);
+  // Ink right of each object's box, within the room the text would need.
+  auto inkBeyond = [&](int left) {
+    int dark = 0;
+    for (int x = left + 22; x < left + 80; ++x)
+      for (int y = 0; y < 20; ++y) dark += page.pixelColor(x, y).lightness() < 128;
+    return dark;
+  };
+  EXPECT_GT(inkBeyond(0), 0) << "the text is cut";
+  EXPECT_EQ(inkBeyond(100), 0) << "the field runs past its width";
+}
+
 }  // namespace
 }  // namespace rpt

@@ -12,8 +12,13 @@
 #include "../shell/otheruser.h"
 #include "../shell/shellfixture.h"
 #include "reqmgr/dispatcher.h"
+#include "reqmgr/runverbs.h"
 #include "reqmgr/state.h"
+#include "run/vxreqrun.h"
 #include "runtime/functions.h"
+#include "shell/text.h"
+#include "shell/values.h"
+#include "shell/vxbatch.h"
 #include "runtime/index/indexes.h"
 #include "systables/tabledef.h"
 
@@ -160,11 +165,52 @@ TEST_F(DispatcherTest, TheEditorsRunComesBackToTheEditorAndADeepChainRunsEveryVe
   EXPECT_EQ(calls.back(), "RUN24");
 }
 
-TEST_F(DispatcherTest, AMissingStepFailsSayingSo) {
+TEST_F(DispatcherTest, ARequestWithoutDataItemsEndsTheChainUnrun) {
+  // The editor asked for a run; the request has no columns: nothing runs and the editor does not reopen.
   requests({request("A")});
   runVerbStep() = nullptr;
-  EXPECT_EQ(rq_buttons("RUN"), "Unsuccessful");
-  EXPECT_TRUE(shown("is not available yet")) << lastMessage();
+  behaviour["VXREQEDT"] = [](std::vector<rt::CallArg>&) { ManagerState::setOptbtn("RUN"); };
+  bool ran = false;
+  run::runStages().engine = [&ran](std::string_view, Value&, Value&, Value&, Value&) { return ran = true; };
+  EXPECT_EQ(rq_buttons("EDIT..."), "Unsuccessful");
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(calls, (std::vector<std::string>{"VXREQEDT"}));
+  run::resetRunStages();
+}
+
+TEST_F(DispatcherTest, AFilterStringRowWithoutARequestBuildsTheFilterOnTheFirstRequest) {
+  shell::CreateBatch("VX_Batch");
+  rt::WorkArea& batch = rt::session().byAlias("VX_Batch");
+  batch.appendBlank();
+  batch.replace("action", text("FILTER STRING"));
+  std::vector<std::string> seen;
+  requestRun() = [&seen](std::string_view option) {
+    const rt::Variable* dval = rt::current().names().find("flt_dval");
+    seen.push_back(std::string(option) + " [" + std::string(shell::text::trimAll(shell::textSetting("rq_name"))) + "]|" +
+                   std::to_string(static_cast<int>(shell::numberSetting("flt_cnt", -1))) + "|" +
+                   std::to_string(static_cast<int>(shell::numberSetting("fld_cnt", -1))) + "|" +
+                   (dval && dval->isArray() ? std::to_string(dval->array->size()) : std::string("none")));
+    return true;
+  };
+  requests({});
+  rt::session().select("Rpt_Rqst");
+  EXPECT_EQ(rq_buttons("FILTER STRING"), "Unsuccessful");
+  EXPECT_TRUE(shown("Need a Request for Filter String")) << lastMessage();
+  EXPECT_TRUE(seen.empty());
+
+  // The first request in name order, its values blank, its filter group read and its counts at 0.
+  rt::session().close(rt::session().byAlias("Rpt_Rqst").number());
+  {
+    auto frame = t->names().pushFrame();
+    t->names().declarePrivate("flt_cnt");
+    t->names().assign("flt_cnt", Value::number(2));
+    t->names().dimension("flt_key", 2).at(1) = text("Make");
+    requests({request("ZED"), {{"rq_name", text("ALPHA")}, {"rq_fltvars", Value::memo(t->names().saveGroup("flt_*"))}}});
+  }
+  rt::session().select("Rpt_Rqst");
+  EXPECT_EQ(rq_buttons("FILTER STRING"), "Done");
+  EXPECT_EQ(seen, (std::vector<std::string>{"RUN []|0|0|2"}));
+  requestRun() = nullptr;
 }
 
 TEST_F(DispatcherTest, ExitAndTheEndFlag) {

@@ -20,11 +20,7 @@ using rt::Value;
 class LayoutFiles : public testing::RunTest {
  protected:
   LayoutFiles() {
-    rt::Session& s = rt::session();
-    s.select(0);
-    shell::CreateBatch("VX_Batch");
-    s.byAlias("VX_Batch").appendBlank();
-    resetRunStages();
+    startRuns();
   }
   ~LayoutFiles() override {
     resetRunStages();

@@ -28,14 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using rt::Value;
 
-std::string shellOut(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  char buf[4096];
-  for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  if (p) pclose(p);
-  return out;
-}
+using testing::shellOut;
 
 // The events the configuration program is called with.
 std::vector<std::string>& hookEvents() {
@@ -53,12 +46,7 @@ class OutputStep : public testing::RunTest {
     }}};
     hookEvents().clear();
     set("pg_config", Value::text("KVRUNHOOKS"));
-    rt::Session& s = rt::session();
-    s.select(0);
-    shell::CreateBatch("VX_Batch");
-    s.byAlias("VX_Batch").appendBlank();
-    resetRunStages();
-    resetOutputServices();
+    startRuns();
     set("out_type", Value::text("ASCII-SDF"));
     set("out_sendto", Value::text("File"));
     set("rq_desc", Value::text("Cars sold"));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,11 +13,23 @@
 
 #include "../query/literalfixture.h"
 #include "reports/layout.h"
+#include "run/outputstep.h"
 #include "run/runvalues.h"
+#include "run/vxreqrun.h"
 #include "runtime/session/session.h"
 #include "shell/vxbatch.h"
 
 namespace run::testing {
+
+// What a command prints on its standard output.
+inline std::string shellOut(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  char buf[4096];
+  for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  if (p) pclose(p);
+  return out;
+}
 
 class RunTest : public query::testing::LiteralTest {
  protected:
@@ -35,7 +48,21 @@ class RunTest : public query::testing::LiteralTest {
     set("glxtab", rt::Value::logical(false));
     for (const char* d : {"tmp", "out", "frx"}) std::filesystem::create_directories(dir.file(d));
   }
-  ~RunTest() override { std::filesystem::current_path(former_); }
+  ~RunTest() override {
+    resetRunStages();
+    resetOutputServices();
+    std::filesystem::current_path(former_);
+  }
+
+  // A command-table row for the run to write into, and the run's own stages.
+  void startRuns() {
+    rt::Session& s = rt::session();
+    s.select(0);
+    shell::CreateBatch("VX_Batch");
+    s.byAlias("VX_Batch").appendBlank();
+    resetRunStages();
+    resetOutputServices();
+  }
 
   void array(const std::string& name, const std::vector<rt::Value>& values) {
     rt::Names& n = t->names();

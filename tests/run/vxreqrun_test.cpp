@@ -201,6 +201,7 @@ TEST_F(RequestRun, EngineLoopAsksAgainOnlyWhileThePromptOffersNewValues) {
 
 TEST_F(RequestRun, PrintSettingsComeFromTheRequestOrTheSet) {
   array("rq_ptrarry", {Value::text("Office Laser"), Value::text("Default (Office Laser)")});
+  runStages().crossTab = [] { return true; };
   set("out_height", Value::number(11)), set("pf_height", Value::number(66));
   set("out_eject", Value::text("After")), set("pf_eject", Value::text("Before"));
   set("out_width", Value::text("")), set("pf_width", Value::number(132));

@@ -1,0 +1,422 @@
+#include "reqmgr/runverbs.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "model/requestgroups.h"
+#include "model/vkelinfo.h"
+#include "model/vxapplication.h"
+#include "query/runservices.h"
+#include "reqmgr/dispatcher.h"
+#include "reqmgr/outputsettings.h"
+#include "reqmgr/rqdelete.h"
+#include "reqmgr/state.h"
+#include "reqmgr/workname.h"
+#include "run/vxreqrun.h"
+#include "runtime/error.h"
+#include "runtime/expr/expr.h"
+#include "runtime/functions.h"
+#include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "shell/clocktext.h"
+#include "shell/msgsvc.h"
+#include "shell/netuse.h"
+#include "shell/text.h"
+#include "shell/values.h"
+#include "shell/vxbatch.h"
+#include "shell/vxsetvue.h"
+
+namespace reqmgr {
+
+namespace {
+
+using shell::text::trimAll;
+using shell::text::upper;
+
+constexpr std::string_view kNoPdfCrossTabs = "No PDF Crosstabs?";
+constexpr std::string_view kBatchStatus = "Batch Status: Start";
+
+rt::Names& names() { return rt::current().names(); }
+std::string val(std::string_view name) { return shell::textSetting(name); }
+void put(std::string_view name, rt::Value v) { shell::setSetting(name, std::move(v), false); }
+void putText(std::string_view name, std::string_view v) { put(name, rt::Value::text(std::string(v))); }
+
+std::string rowField(std::string_view field) { return commandField(field); }
+
+std::string memo(rt::WorkArea& area, std::string_view field) {
+  return area.table().fieldIndex(field) < 0 ? std::string() : area.get(field).asString();
+}
+
+// The request collection of the application object, or null without one.
+model::vkelinfo* requestCollection(bool reload) {
+  const rt::Variable* lo = names().find("loVX");
+  if (!lo || lo->isArray() || lo->value.type() != rt::Type::Object || lo->value.isNull()) return nullptr;
+  auto* app = dynamic_cast<model::vxapplication*>(lo->value.asObject().get());
+  if (!app) return nullptr;
+  if (reload) app->loadrequests();
+  rt::Value requests = app->getrequests();
+  if (requests.type() != rt::Type::Object || requests.isNull()) return nullptr;
+  return dynamic_cast<model::vkelinfo*>(requests.asObject().get());
+}
+
+int countOf(const rt::ObjectRef& object, std::string_view property) {
+  rt::Value v;
+  if (!object || !object->getProperty(property, v) || v.type() != rt::Type::Object || v.isNull()) return 0;
+  rt::Value count;
+  return v.asObject()->getProperty("Count", count) && count.isNumeric() ? static_cast<int>(count.asNumber()) : 0;
+}
+
+
+// A routine of a folder above this one, by name: its answer, or nullopt when it is not there.
+const rt::FunctionInfo* named(std::string_view name) { return rt::functions().find(name); }
+
+// The one-line description of the request's output; empty while the editor's routine is not there.
+std::string outputDescription() {
+  const rt::FunctionInfo* fn = named("VXDSPOUT");
+  if (!fn) return {};
+  std::vector<rt::CallArg> none;
+  const rt::Value v = fn->fn(none);
+  return v.isText() ? std::string(trimAll(v.asString())) : std::string();
+}
+
+void batchStatus() {
+  shell::msgsvcverify(kBatchStatus, "TEXT", "Running %C1%: %C2%|%C3%|Started at %C4% on %C5%");
+  std::string desc(trimAll(val("rq_desc")));
+  if (desc.empty()) desc = "no description";
+  const rt::Value today = rt::evaluatePure("DTOC(DATE())");
+  const std::string date = today.isText() ? today.asString() : std::string();
+  const std::string values = std::string(trimAll(val("rq_name"))) + "~" + desc + "~" + outputDescription() + "~" +
+                             shell::rq_ampm() + "~" + date;
+  shell::msgsvc(rt::Value::text(std::string(kBatchStatus)), rt::Value::text(values));
+}
+
+// The "RUN-" targets. False when the verb ends (a PDF of a cross-tab that the user does not want browsed).
+bool applyTarget(const std::string& target, const std::string& oldSendTo) {
+  const std::string name(trimAll(val("rq_name")));
+  const bool report = upper(val("out_type")).starts_with("REPORT") || upper(val("out_type")).starts_with("LABEL");
+  auto set = [&](std::string_view type, std::string_view sendTo) {
+    if (!type.empty()) putText("out_type", type);
+    putText("out_sendto", sendTo);
+  };
+  if (target == "BROWSEDATA") {
+    set("BrowseData", "Screen");
+  } else if (target == "BROWSE") {
+    set("Browse", "Screen");
+  } else if (target == "CSV") {
+    set("ASCII-Std. Delimited", "File...");
+    putText("out_file", name + ".txt");
+    // The new file opens with the program of its type: the built-in step, not a text to run.
+    putText("out_aftout", "DO FNVIEWOUTPUT WITH m.lctmpOutfile");
+  } else if (target == "DBF") {
+    set("Data-DBF/" + shell::textSetting("vx_dbfengine", "DBF"), "File...");
+    putText("out_file", name + ".DBF");
+  } else if (target == "PREVIEW") {
+    set(report ? "" : "Report-Columns", "Screen");
+    putText("out_file", "");
+  } else if (target == "EXCEL") {
+    set("Spreadsheet-Excel (XLS) -- Launch", "File...");
+    putText("out_file", name + ".XLS");
+  } else if (target == "PDF") {
+    if (upper(trimAll(val("rq_reqtype"))) == "CROSS-TAB") {
+      shell::msgsvcverify(kNoPdfCrossTabs, "YN",
+                          "PDF output is not available for cross-tabs because pages may be split into different "
+                          "sections. Would you prefer to browse it on the screen?");
+      const rt::Value answer = shell::msgsvc(rt::Value::text(std::string(kNoPdfCrossTabs)));
+      if (answer.type() == rt::Type::Logical && answer.asLogical()) {
+        set("Browse", "Screen");
+        return true;
+      }
+      ManagerState::setOptbtn({});
+      return false;
+    }
+    set(report ? "" : "Report-Columns", "PDF");
+    putText("out_file", (std::filesystem::path(outputFolder()) / (name + ".PDF")).lexically_normal().string());
+  } else if (target == "EMAIL") {
+    if (!upper(oldSendTo).starts_with("FILE")) {
+      set(report ? "" : "Report-Columns", "PDF");
+      putText("out_file", (std::filesystem::path(outputFolder()) / (name + ".PDF")).lexically_normal().string());
+    }
+    putText("rq_email", "PROMPT");
+  } else {
+    putText("out_sendto", target);
+  }
+  return true;
+}
+
+// The dictionary check of the editor: false when the verb ends. Without the editor's routine the run
+// goes ahead; the run checks its columns against the data items itself.
+bool dictionaryCheck(rt::WorkArea& area, bool locked) {
+  const rt::FunctionInfo* fn = named("VXCHKFLD");
+  if (!fn) return true;
+  std::vector<rt::CallArg> none;
+  const std::string answer = upper(trimAll(fn->fn(none).asString()));
+  if (answer == "UPDATE REQUEST" && locked) {
+    area.gatherFromNames({}, false);
+    for (const model::RequestGroup& g : model::requestGroups())
+      area.replace(g.field, rt::Value::memo(names().saveGroup(std::string(g.family) + "*")));
+    return true;
+  }
+  if (answer == "DELETE REQUEST") {
+    rq_delete();
+    return false;
+  }
+  return answer != "ABORT";
+}
+
+bool runOnce(std::string_view verb) { return requestRun() ? requestRun()(verb) : run::vxreqrun(verb); }
+
+struct ChainFlag {
+  bool ended = false;
+};
+
+}  // namespace
+
+bool selectInModel(const std::string& name, bool& modelChecked, int& items) {
+  modelChecked = false;
+  items = 0;
+  model::vkelinfo* requests = requestCollection(false);
+  if (!requests) return true;
+  modelChecked = true;
+  if (!requests->Find(name)) {
+    requests = requestCollection(true);
+    if (!requests || !requests->Find(name)) return false;
+  }
+  items = countOf(requests->SelectedItem(), "DataItems");
+  return true;
+}
+
+std::function<bool(std::string_view option)>& requestRun() {
+  static std::function<bool(std::string_view)> run;
+  return run;
+}
+
+bool chainEnded() { return rt::current().get<ChainFlag>().ended; }
+void endChain(bool on) { rt::current().get<ChainFlag>().ended = on; }
+
+void adj_fltvars() {
+  rt::Names& n = names();
+  const rt::Variable* keys = n.find("flt_key");
+  const size_t lines = keys && keys->isArray() ? keys->array->size() : 0;
+  const rt::Variable* dval = n.find("flt_dval");
+  const bool isList = dval && dval->isArray();
+  const size_t have = isList ? dval->array->size() : 0;
+  const bool logicalFirst = isList && have > 0 && dval->array->at(1).type() == rt::Type::Logical;
+  if (isList && have >= lines && !logicalFirst) return;
+  std::vector<rt::Value> kept;
+  if (isList) kept = dval->array->items();
+  if (!n.exists("flt_dval") || !isList) {
+    if (!n.exists("flt_dval")) n.declarePrivate("flt_dval");
+  }
+  rt::Array& a = n.dimension("flt_dval", std::max<size_t>(lines, 1));
+  for (size_t i = 1; i <= a.size(); ++i) {
+    rt::Value v = i <= kept.size() ? kept[i - 1] : rt::Value::logical(false);
+    a.at(i) = v.type() == rt::Type::Logical || v.isEmptyValue() ? rt::Value::text("") : v;
+  }
+}
+
+void loadRequestRow(rt::WorkArea& area, std::string_view filters) {
+  rt::Names& n = names();
+  // What another request left in the current values must not pass for this one's.
+  for (const model::RequestGroup& g : model::requestGroups()) n.releaseLike(std::string(g.family) + "*");
+  area.scatterToNames({}, false, false);
+  putText("out_file", trimAll(val("out_file")));
+  putText("cal_caption", "GRAND TOTALS");
+  for (const char* field : {"rq_fldvars", "rq_srtvars", "rq_calvars", "rq_joins", "rq_grpvars"})
+    model::readGroup(memo(area, field));
+  model::readGroup(trimAll(filters).empty() ? std::string_view(memo(area, "rq_fltvars")) : filters);
+  for (auto [name, fallback] : {std::pair{"fld_dispcnt", ""}, std::pair{"fld_lblcnt", "Count"},
+                                std::pair{"fld_lbltot", "Total"}})
+    if (!n.exists(name)) putText(name, fallback);
+  adj_fltvars();
+  putText("out_style", val("out_gstyle"));
+}
+
+bool runRowBeforeGeneration(std::string_view given, std::string& why) {
+  struct Step {
+    std::string call;         // a function to call
+    std::string name, block;  // or a block kept as data
+  };
+  std::vector<Step> steps;
+  std::string_view rest = given;
+  auto nextLine = [&]() {
+    const size_t end = rest.find_first_of("\r\n");
+    std::string_view line = rest.substr(0, end);
+    if (end == std::string_view::npos) {
+      rest = {};
+    } else {
+      const size_t width = rest.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+      rest = rest.substr(end + width);
+    }
+    return line;
+  };
+  while (!trimAll(rest).empty()) {
+    const std::string line = upper(trimAll(nextLine()));
+    if (line.empty()) continue;
+    if (line == "=STARTVXPDF()" || line == "=CONTINUEVXPDF()" || line == "=CLOSEVXPDF()") {
+      steps.push_back({line.substr(1, line.size() - 3), {}, {}});
+    } else if (line == "TEXT TO VXSCHEDULE NOSHOW" || line == "TEXT TO VXDASH NOSHOW") {
+      Step s{{}, line == "TEXT TO VXDASH NOSHOW" ? "vxdash" : "vxschedule", {}};
+      bool closed = false;
+      while (!rest.empty() || !closed) {
+        if (rest.empty()) break;
+        const std::string_view body = nextLine();
+        if (upper(trimAll(body)) == "ENDTEXT") {
+          closed = true;
+          break;
+        }
+        s.block += std::string(body) + "\r\n";
+      }
+      if (!closed) {
+        why = "The before-generation text of the row has a TEXT block without ENDTEXT";
+        return false;
+      }
+      steps.push_back(std::move(s));
+    } else {
+      why = "The before-generation text of the row is not one the program writes: " + line;
+      return false;
+    }
+  }
+  for (const Step& s : steps) {
+    if (!s.name.empty()) {
+      shell::setSetting(s.name, rt::Value::text(s.block));
+      continue;
+    }
+    const rt::FunctionInfo* fn = named(s.call);
+    if (!fn) {
+      query::notAvailable(s.call);
+      why = s.call + " is not available yet";
+      return false;
+    }
+    std::vector<rt::CallArg> none;
+    fn->fn(none);
+  }
+  return true;
+}
+
+std::string runVerb(std::string_view given) {
+  const std::string unsuccessful(kUnsuccessful);
+  std::string verb = upper(trimAll(given));
+  rt::Session& s = rt::session();
+  const int former = s.selected();
+  rt::WorkArea* area = s.find("Rpt_Rqst");
+  if (!area || !area->used() || area->eof()) return unsuccessful;
+  // 1. The row read afresh.
+  s.select(area->number());
+  const uint32_t row = area->recno();
+  area->goTo(row);
+  const std::string name(trimAll(area->get("rq_name").asString()));
+
+  // 2. The selected request of the object model.
+  // Without an application object (a program that never logged on) the loaded columns decide.
+  bool modelChecked = false;
+  int items = 0;
+  if (!selectInModel(name, modelChecked, items) || (modelChecked && items == 0)) {
+    endChain(true);
+    s.select(former);
+    return unsuccessful;
+  }
+
+  // 3. The lock state, from one attempt.
+  const bool wasLocked = area->isRLocked(row);
+  const bool locked = wasLocked || lockOnce(*area);
+  ManagerState::setWasLocked(wasLocked);
+  ManagerState::setLocked(locked);
+  WorkingName working;
+  // Every early stop from here gives back the lock this verb took.
+  auto stop = [&]() {
+    working.undo();
+    if (locked && !wasLocked) area->unlock(row);
+    s.select(former);
+    return unsuccessful;
+  };
+
+  // 4, 5. The recipient, the row, the value groups.
+  const std::string rowEmail(trimAll(rowField("rq_email")));
+  loadRequestRow(*area, rowField("fltarrays"));
+  if (!rowEmail.empty()) putText("rq_email", rowEmail);
+  const std::string oldSendTo = val("out_sendto");
+  if (!modelChecked && shell::numberSetting("fld_cnt") <= 0) {
+    endChain(true);
+    return stop();
+  }
+
+  // 6. A job of the job queue.
+  if (verb.starts_with("JOB FETCH:")) {
+    verb = std::string(trimAll(verb.substr(10)));
+    ManagerState::setFetch(true);
+    if (rt::WorkArea* q = s.find("VXJOBQUE"); q && q->used() && !q->eof()) {
+      putText("rq_name", trimAll(q->get("crq_name").asString()));
+      putText("out_sendto", trimAll(q->get("csendto").asString()));
+      putText("out_type", trimAll(q->get("cout_type").asString()));
+    }
+  } else {
+    ManagerState::setFetch(false);
+  }
+
+  // 7, 8. Preview and the "RUN-" targets.
+  if (verb.starts_with("PREVIEW")) {
+    putText("rq_email", "");
+    putText("out_sendto", "Screen");
+  }
+  if (verb.starts_with("RUN") && verb.size() > 3) {
+    ManagerState::setCopyNotify(true);
+    putText("rq_email", "");
+    if (!applyTarget(verb.size() > 4 ? verb.substr(4) : std::string(), oldSendTo)) return stop();
+  }
+
+  // 9. The status of a series.
+  if (ManagerState::inSeries()) batchStatus();
+
+  // 10. The run file: a working name while another user holds the request.
+  const bool filterRow = upper(trimAll(rowField("action"))) == "FILTER STRING";
+  if (!locked && verb != "COUNT" && !filterRow) {
+    if (!working.choose()) return stop();
+  } else {
+    putText("rq_file", name + (upper(val("out_type")).starts_with("REPORT") ? ".RPT" : ".LAB"));
+  }
+
+  // 11. The run's set-up, the dictionary check and the row's output settings.
+  if (!ManagerState::fetch()) {
+    if (!shell::vxsetvue(rt::Value::text(verb))) return stop();
+    if (!dictionaryCheck(*area, locked)) return stop();
+    if (!applyRowSendTo()) return stop();
+  }
+
+  // 12. The working name on the request's names and layout.
+  if (working.chosen() && !working.apply(verb)) return stop();
+
+  // 13. The run.
+  bool ok = true;
+  if (upper(val("out_type")).starts_with("BROWSE")) {
+    // Again while the result list asks for it; a run that wrote its reason into the row failed.
+    const std::string before = rowField("error");
+    while (runOnce(verb)) {
+    }
+    ok = rowField("error") == before;
+  } else {
+    const std::string before = rowField("out_b4gen");
+    if (!trimAll(before).empty()) {
+      std::string why;
+      if (!runRowBeforeGeneration(before, why)) {
+        shell::UpdBatch("error", rt::Value::text(why));
+        return stop();
+      }
+    }
+    ok = runOnce(verb);
+  }
+
+  // 14. The work area and the locks as they were.
+  s.select(former);
+  if (wasLocked) {
+    area->goTo(row);
+    if (!lockOnce(*area) && !shell::vxnetrlk(shell::waitCount(), std::to_string(row), area->alias()))
+      put("ed_done", rt::Value::logical(true));
+  } else if (locked) {
+    area->unlock(row);
+  }
+  // 15. The working name undone.
+  working.undo();
+  return ok ? std::string(kDone) : unsuccessful;
+}
+
+}  // namespace reqmgr

@@ -1,0 +1,364 @@
+// The run verbs and the output settings of command-table rows: what the run is handed for each verb and
+// each row's send-to, the default extensions, the working name while another user holds the request, the
+// locks, and the row's before-generation text.
+
+#include "reqmgr/runverbs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../model/fixtures.h"
+#include "../shell/otheruser.h"
+#include "../shell/shellfixture.h"
+#include "reqmgr/dispatcher.h"
+#include "reqmgr/outputsettings.h"
+#include "reqmgr/state.h"
+#include "reqmgr/workname.h"
+#include "shell/text.h"
+#include "shell/values.h"
+#include "runtime/functions.h"
+#include "runtime/index/indexes.h"
+#include "shell/vxbatch.h"
+#include "systables/tabledef.h"
+
+namespace reqmgr::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using model::testing::Row;
+using rt::Answer;
+using rt::Value;
+
+Value text(const std::string& s) { return Value::text(s); }
+std::string trimmed(const Value& v) { return std::string(shell::text::trimAll(v.asString())); }
+
+// What the run saw each time it was called.
+struct Seen {
+  std::string verb, type, sendTo, file, email, filter, name, layout;
+};
+
+class RunVerbTest : public shell::testing::ShellFixture {
+ protected:
+  RunVerbTest() {
+    set("vx_seclvl", text("*"));
+    set("pf_user", text("ANN"));
+    set("lb_request", text("Request"));
+    set("vx_wait", Value::number(1));
+    set("pg_config", text("NoConfig"));
+    set("pf_outdir", text(dir.file("out") + "/"));
+    set("pf_frxdir", text(dir.file("")));
+    set("vx_errlog", text(dir.file("VXERROR.LOG")));
+    fs::create_directory(dir.file("out"));
+    t->sets().deleted = true;
+    state_ = std::make_unique<ManagerState>();
+    requestRun() = [this](std::string_view verb) {
+      auto v = [](const char* name) { return std::string(shell::text::trimAll(shell::textSetting(name))); };
+      const rt::Variable* flt = t->names().find("flt_val");
+      seen.push_back({std::string(verb), v("out_type"), v("out_sendto"), v("out_file"), v("rq_email"),
+                      flt && flt->isArray() ? trimmed(flt->array->at(1)) : std::string(), v("rq_name"), v("out_frx")});
+      return runAnswer(seen.size());
+    };
+    shell::CreateBatch("VX_Batch");
+    rt::session().byAlias("VX_Batch").appendBlank();
+  }
+  ~RunVerbTest() override {
+    requestRun() = nullptr;
+    freeNameDialog() = nullptr;
+  }
+
+  // The request's rows; each has one column and, unless said, one filter line with the value "Germany".
+  Row request(const std::string& name, const std::string& type = "Report-Columns", const std::string& sendTo = "Screen",
+              const std::string& reqtype = "Detail", int columns = 1) {
+    rt::Names& n = t->names();
+    auto frame = n.pushFrame();
+    n.declarePrivate("fld_cnt");
+    n.assign("fld_cnt", Value::number(columns));
+    n.dimension("fld_key", 1).at(1) = text("Make");
+    const std::string fields = n.saveGroup("fld_*");
+    return {{"rq_name", text(name)}, {"out_type", text(type)}, {"out_sendto", text(sendTo)},
+            {"rq_reqtype", text(reqtype)}, {"rq_email", text("boss@example.com")},
+            {"rq_fldvars", Value::memo(fields)}, {"rq_fltvars", Value::memo(filterGroup("Germany"))}};
+  }
+  std::string filterGroup(const std::string& value) {
+    rt::Names& n = t->names();
+    auto frame = n.pushFrame();
+    n.declarePrivate("flt_cnt");
+    n.assign("flt_cnt", Value::number(1));
+    n.dimension("flt_key", 1).at(1) = text("Make Country");
+    n.dimension("flt_val", 1).at(1) = text(value);
+    return n.saveGroup("flt_*");
+  }
+  void requests(const std::vector<Row>& rows) {
+    rt::Session& s = rt::session();
+    if (rt::WorkArea* open = s.find("Rpt_Rqst")) s.close(open->number());
+    path_ = dir.file("REQS.DBF");
+    fs::remove(path_);
+    fs::remove(dir.file("REQS.FPT"));
+    fs::remove(dir.file("REQS.cdx"));
+    model::testing::makeSystemTable(path_, systables::requestTable(), rows, true);
+    rt::UseOptions o;
+    o.alias = "Rpt_Rqst";
+    o.area = 0;
+    table_ = &s.use(path_, o);
+    rt::setOrder(*table_, "rq_name");
+    table_->goTop();
+  }
+  void row(const std::string& field, const Value& v) { rt::session().byAlias("VX_Batch").replace(field, v); }
+  std::string batchField(const char* field) { return trimmed(rt::session().byAlias("VX_Batch").get(field)); }
+  bool shown(const std::string& part) {
+    for (const auto& m : messages())
+      if (m.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  std::function<bool(size_t call)> runAnswer = [](size_t) { return true; };
+  std::vector<Seen> seen;
+  std::unique_ptr<ManagerState> state_;
+  std::string path_;
+  rt::WorkArea* table_ = nullptr;
+};
+
+TEST_F(RunVerbTest, EachVerbHandsTheRunItsTarget) {
+  const std::string out = dir.file("out") + "/";
+  struct Case {
+    const char* verb;
+    const char* type;
+    const char* sendTo;
+    const char* reqtype;
+    std::vector<Answer> answers;
+    bool runs;
+    std::vector<std::string> seen;  // verb, type, send-to, file, recipient
+  } cases[] = {
+      {"RUN-PDF", "Data-Cursor", "Screen", "Detail", {}, true, {"RUN-PDF", "Report-Columns", "PDF", out + "A.PDF", ""}},
+      {"RUN-PDF", "Report-Columns", "Screen", "Cross-Tab", {Answer::caption("Yes")}, true,
+       {"RUN-PDF", "Browse", "Screen", "", ""}},
+      {"RUN-PDF", "Report-Columns", "Screen", "Cross-Tab", {Answer::caption("No")}, false, {}},
+      {"PREVIEW", "Report-Columns", "Printer", "Detail", {}, true,
+       {"PREVIEW", "Report-Columns", "Screen", "", ""}},
+      {"RUN-EMAIL", "ASCII-SDF", "File", "Detail", {}, true, {"RUN-EMAIL", "ASCII-SDF", "File", "", "PROMPT"}},
+      {"RUN-CSV", "Report-Columns", "Screen", "Detail", {}, true,
+       {"RUN-CSV", "ASCII-Std. Delimited", "File...", "A.txt", ""}},
+      {"RUN", "Report-Columns", "Screen", "Detail", {}, true,
+       {"RUN", "Report-Columns", "Screen", "", "boss@example.com"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.verb) + " " + c.reqtype);
+    requests({request("A", c.type, c.sendTo, c.reqtype)});
+    seen.clear();
+    // A browse would run again while the run says so: once is enough here.
+    runAnswer = [&c](size_t) { return c.seen.size() < 2 || c.seen[1] != "Browse"; };
+    for (const Answer& a : c.answers) host->queue(a);
+    EXPECT_EQ(runVerb(c.verb), c.runs ? "Done" : "Unsuccessful");
+    ASSERT_EQ(seen.size(), c.runs ? 1u : 0u);
+    if (!c.runs) continue;
+    EXPECT_EQ((std::vector<std::string>{seen[0].verb, seen[0].type, seen[0].sendTo, seen[0].file, seen[0].email}),
+              c.seen);
+    EXPECT_EQ(host->pendingAnswers(), 0u);
+  }
+}
+
+TEST_F(RunVerbTest, TheRowsFiltersRecipientAndBrowseLoop) {
+  requests({request("A")});
+  // A command table with a recipient column, as a caller's own may have.
+  rt::Session& s = rt::session();
+  s.close(s.byAlias("VX_Batch").number());
+  std::vector<rt::FieldDef> fields = shell::batchFields();
+  fields.push_back(shell::testing::fieldDef("rq_email", 'C', 100));
+  s.select(0);
+  s.createCursor("VX_Batch", fields);
+  s.byAlias("VX_Batch").appendBlank();
+  row("fltarrays", Value::memo(filterGroup("Japan")));
+  row("rq_email", text("row@example.com"));
+  EXPECT_EQ(runVerb("RUN"), "Done");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].filter, "Japan");
+  EXPECT_EQ(seen[0].email, "row@example.com");
+
+  // A browse runs again while the result list asks for it.
+  seen.clear();
+  runAnswer = [](size_t call) { return call < 3; };
+  EXPECT_EQ(runVerb("RUN-BROWSE"), "Done");
+  EXPECT_EQ(seen.size(), 3u);
+
+  // A request without columns does not run.
+  seen.clear();
+  requests({request("B", "Report-Columns", "Screen", "Detail", 0)});
+  EXPECT_EQ(runVerb("RUN"), "Unsuccessful");
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(RunVerbTest, TheRowsSendToDecidesTheOutput) {
+  const std::string out = dir.file("out") + "/";
+  struct Case {
+    const char* rowSendTo;
+    const char* type;
+    const char* sendTo;
+    bool ok;
+    const char* wantSendTo;
+    const char* wantType;
+    std::string wantFile;
+  } cases[] = {
+      {"pdf", "Data-Cursor", "Screen", true, "PDF", "Report-Columns", out + "A.PDF"},
+      {"FILE", "ASCII-SDF", "Screen", true, "File", "ASCII-SDF", "A.SDF"},
+      {"FAX", "Report-Columns", "Screen", false, "", "", ""},
+      {"PDF", "Report-Columns", "Printer", true, "PDF", "Report-Columns", out + "A.PDF"},
+      {"", "Report-Columns", "Printer", true, "Printer", "Report-Columns", ""},
+      {"EMAIL", "Report-Columns", "Screen", true, "PDF", "Report-Columns", out + "A.PDF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rowSendTo);
+    requests({request("A", c.type, c.sendTo)});
+    row("sendto", text(c.rowSendTo));
+    row("error", text(""));
+    seen.clear();
+    EXPECT_EQ(runVerb("RUN"), c.ok ? "Done" : "Unsuccessful");
+    EXPECT_EQ(batchField("sendto"), shell::text::upper(c.rowSendTo));
+    if (!c.ok) {
+      EXPECT_TRUE(seen.empty());
+      EXPECT_TRUE(shown("FAX")) << lastMessage();
+      EXPECT_NE(batchField("error").find("Unknown Sendto"), std::string::npos);
+      continue;
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].sendTo, c.wantSendTo);
+    EXPECT_EQ(seen[0].type, c.wantType);
+    EXPECT_EQ(seen[0].file, c.wantFile);
+  }
+}
+
+TEST_F(RunVerbTest, ARowsOutputFileMustBeAPlainFile) {
+  requests({request("A")});
+  row("sendto", text("FILE"));
+  for (const std::string& bad : {dir.file("out"), dir.file("VXREQMAS.DBF"), dir.file("vxreqmas.fpt")}) {
+    SCOPED_TRACE(bad);
+    row("outputfile", Value::memo(bad));
+    row("error", text(""));
+    seen.clear();
+    EXPECT_EQ(runVerb("RUN"), "Unsuccessful");
+    EXPECT_TRUE(seen.empty());
+    EXPECT_NE(batchField("error"), "");
+  }
+  row("outputfile", Value::memo("sales.txt"));
+  EXPECT_EQ(runVerb("RUN"), "Done");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].file, fs::weakly_canonical(dir.file("out/sales.txt")).string());
+}
+
+TEST(DefaultExtension, ByOutputType) {
+  struct Case {
+    const char* type;
+    bool code;
+    const char* ext;
+  } cases[] = {
+      {"Data-Array", true, "Ary"},         {"Data-Array", false, ""},
+      {"Spreadsheet-Lotus (WK1)", false, ".WK1"}, {"Spreadsheet-Excel (XLS) -- Launch", true, "XLS"},
+      {"Graph", false, ".DBF"},            {"Data-Cursor", false, ".DBF"},
+      {"Mail Merge-WordPerfect 5.x", true, "MMW"}, {"Report-Columns", false, ".RPT"},
+      {"Pie Excel Chart", true, "XLS"},    {"Nothing known", false, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rq_DftExt(c.type, c.code), c.ext) << c.type << " " << c.code;
+}
+
+TEST_F(RunVerbTest, AHeldRequestRunsUnderAWorkingNameThatIsUndoneAfterwards) {
+  struct Case {
+    const char* name;
+    const char* reqtype;
+    std::vector<const char*> others;
+    std::string proposal;  // empty: any non-blank name
+  } cases[] = {
+      {"SALES", "Detail", {"SALES1", "SALES2"}, "SALES3"},
+      {"QUARTERLY", "Cross-Tab", {}, "QUARTE1"},
+      {"SALES", "Detail", {"SALES1", "SALES2", "SALES3", "SALES4", "SALES5", "SALES6", "SALES7", "SALES8", "SALES9"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.others.size()));
+    std::vector<Row> rows{request(c.name, "Report-Columns", "Screen", c.reqtype)};
+    rows[0].emplace_back("out_frx", text("MINE.FRX"));
+    for (const char* other : c.others) rows.push_back(request(other));
+    requests(rows);
+    std::ofstream(dir.file("MINE.FRX")) << "layout";
+    std::ofstream(dir.file("MINE.FRT")) << "memo";
+    table_->goTop();  // the held request is the first row
+    ASSERT_EQ(trimmed(table_->get("rq_name")), c.name);
+    shell::testing::OtherUser other(path_, shell::testing::OtherUser::Record1);
+    std::string offered;
+    freeNameDialog() = [&offered](const std::string&, std::string& proposal, size_t) {
+      offered = proposal;
+      return true;  // the time-out presses OK
+    };
+    seen.clear();
+    EXPECT_EQ(runVerb("RUN"), "Done");
+    if (c.proposal.empty())
+      EXPECT_FALSE(shell::text::trimAll(offered).empty());
+    else
+      EXPECT_EQ(offered, c.proposal);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].name, c.name);             // the run wrote under the working name
+    EXPECT_NE(seen[0].layout, "MINE.FRX");       // from a copy of the layout
+    EXPECT_EQ(trimmed(t->names().value("rq_name")), c.name);
+    EXPECT_EQ(trimmed(t->names().value("out_frx")), "MINE.FRX");
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir.file("out"))) files += e.is_regular_file();
+    EXPECT_EQ(files, 0u);  // no placeholder left
+    size_t layouts = 0;
+    for (const auto& e : fs::directory_iterator(dir.file(""))) layouts += e.path().extension() == ".FRX";
+    EXPECT_EQ(layouts, 1u);  // no copy left
+  }
+
+  // A count asks for no name.
+  requests({request("SALES")});
+  shell::testing::OtherUser other(path_, shell::testing::OtherUser::Record1);
+  bool asked = false;
+  freeNameDialog() = [&asked](const std::string&, std::string&, size_t) { return asked = true; };
+  EXPECT_EQ(runVerb("COUNT"), "Done");
+  EXPECT_FALSE(asked);
+}
+
+TEST_F(RunVerbTest, TheLockTheEditorHeldIsTakenAgain) {
+  requests({request("A")});
+  ASSERT_TRUE(table_->rlock());
+  EXPECT_EQ(runVerb("RUN"), "Done");
+  EXPECT_TRUE(table_->isRLocked(table_->recno()));
+  EXPECT_TRUE(ManagerState::wasLocked());
+  table_->unlock();
+
+  // The verb's own lock goes with it.
+  EXPECT_EQ(runVerb("RUN"), "Done");
+  EXPECT_FALSE(table_->isRLocked(table_->recno()));
+}
+
+TEST_F(RunVerbTest, TheRowsBeforeGenerationTextRunsOnlyAsBuiltInSteps) {
+  std::vector<std::string> calls;
+  rt::functions().add({"StartVXPDF", 0, 0, [&calls](std::vector<rt::CallArg>&) {
+                         calls.push_back("StartVXPDF");
+                         return Value::logical(true);
+                       }});
+  requests({request("A")});
+  row("out_b4gen", Value::memo("=StartVXPDF()\r\nTEXT TO VXSCHEDULE NOSHOW\r\nMonday\r\nENDTEXT\r\n"));
+  EXPECT_EQ(runVerb("RUN"), "Done");
+  EXPECT_EQ(calls, (std::vector<std::string>{"StartVXPDF"}));
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_EQ(shell::textSetting("vxschedule"), "Monday\r\n");
+
+  for (const char* other : {"ERASE *.*", "=StartVXPDF()\r\nDO evil", "TEXT TO VXDASH NOSHOW\r\nno end"}) {
+    SCOPED_TRACE(other);
+    calls.clear();
+    seen.clear();
+    row("error", text(""));
+    row("out_b4gen", Value::memo(other));
+    EXPECT_EQ(runVerb("RUN"), "Unsuccessful");
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(seen.empty());
+    EXPECT_NE(batchField("error"), "");
+    EXPECT_FALSE(table_->isRLocked(table_->recno()));
+  }
+}
+
+}  // namespace
+}  // namespace reqmgr::testing
