@@ -271,6 +271,11 @@ void rmxreqmgr::makeMembers() {
   if (tvwReqMgr_) {
     tvwReqMgr_->setHeaderHidden(true);
     tvwReqMgr_->installEventFilter(this);
+    // The arrow keys move from one node to the next; the tree's own first choice of a node is no move.
+    connect(tvwReqMgr_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+      if (!filling_ && previous && current) nodeSelected(current);
+    });
+    connect(tvwReqMgr_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { nodeSelected(item); });
   }
 }
 
@@ -779,7 +784,13 @@ class RequestManagerObject : public ui::UiObject {
       w.menusetup();
     } else if (m == "EXEC_BTN") {
       w.exec_btn();
-    } else if (m == "CHANGETOOLBARAPPEARANCE" || m == "TVWREQMGRSETUP" || m == "SBRTVWREQMGRSETUP") {
+    } else if (m == "TVWREQMGRSETUP") {
+      w.tvwreqmgrsetup();
+    } else if (m == "SBRTVWREQMGRSETUP") {
+      w.sbrtvwreqmgrsetup();
+    } else if (m == "TREELOAD") {
+      w.treeload();
+    } else if (m == "CHANGETOOLBARAPPEARANCE") {
     } else if (m == "LVWREQMGRSETUP") {
       w.lvwreqmgrsetup();
     } else {

@@ -23,6 +23,7 @@ class QFrame;
 class QLabel;
 class QStatusBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace ui {
 class ImageList;
@@ -55,8 +56,12 @@ class rmxreqmgr : public ui::vxform, public ReqMgrView {
   // The set-ups, in the order Init calls them.
   void menusetup();
   void sbrlvwreqmgrsetup();
-  void sbrtvwreqmgrsetup() {}
-  void tvwreqmgrsetup() {}
+  void sbrtvwreqmgrsetup();
+  void tvwreqmgrsetup();
+  // The folder tree loaded again from the folder table, the selected folder kept.
+  void treeload();
+  // A folder chosen in the tree (nullptr: the root): the list, the caption and the folder flags follow.
+  void nodeSelected(QTreeWidgetItem* node);
   void lvwreqmgrsetup();
   void sbrreqmgrsetup();
   // The command-state refresh.

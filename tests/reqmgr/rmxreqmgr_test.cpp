@@ -370,5 +370,40 @@ TEST_F(ManagerWindowTest, TheHelpMenuAndTheSitesRefresh) {
   object.asObject()->callMethod("Release", {}, ignored);
 }
 
+TEST_F(ManagerWindowTest, TheTreeListsAFolderReachedFromTheKeyboard) {
+  model::testing::makeTable(dir.file("TREE.DBF"), "REQ_TREE",
+                            {{"grp_name", 'C', 30}, {"grp_nkey", 'C', 48}, {"grp_child", 'C', 30}, {"grp_ckey", 'C', 48},
+                             {"grp_level", 'N', 3}, {"grp_sibord", 'N', 4}},
+                            {{{"grp_name", text("Requests Root")}, {"grp_nkey", text("Requests")}, {"grp_child", text("Sales")},
+                              {"grp_ckey", text("K00000001")}, {"grp_sibord", Value::number(1)}}});
+  table->goTo(2);
+  table->replace("rq_group", text("K00000001"));
+  rt::session().select(table->number());
+  rt::Value object = make("CUSTLIST", "");
+  rmxreqmgr* w = widget(object);
+  w->show();
+  QTreeWidget* tree = w->tree();
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  EXPECT_EQ(tree->topLevelItem(1)->text(0), "Search Results");
+  ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+  EXPECT_EQ(w->list()->model()->rowCount(), 2) << "the root lists its own requests";
+  w->list()->detailsView()->setFocus();
+  press(w->list()->detailsView(), Qt::Key_Tab);
+  EXPECT_EQ(w->focusWidget(), tree) << "Tab goes from the list to the tree";
+  tree->setCurrentItem(tree->topLevelItem(0));
+  press(tree, Qt::Key_Down);
+  EXPECT_EQ(tree->currentItem()->text(0), "Sales");
+  EXPECT_EQ(w->list()->model()->rowCount(), 1);
+  EXPECT_EQ(w->list()->model()->item(0, 0)->text(), "SALESSUM");
+  EXPECT_EQ(w->windowTitle().toStdString(), "Request Manager - Sales");
+  EXPECT_EQ(w->listBar()->text().toStdString(), "Contents of 'Sales'");
+  EXPECT_EQ(positioned(), "SALESSUM");
+  EXPECT_EQ(ManagerState::folder(), "K00000001") << "the driver's next window opens here";
+  EXPECT_TRUE(w->logic().props().flag("lmenu_renamefolder_enabled"));
+  ui::testing::shoot(*w, "request-manager-folder");
+  rt::Value ignored;
+  object.asObject()->callMethod("Release", {}, ignored);
+}
+
 }  // namespace
 }  // namespace reqmgr::testing
