@@ -111,7 +111,7 @@ std::vector<ListedTag> listedTags(rt::WorkArea& t, std::string_view alias) {
   for (const systables::TagDef& tag : tagList(alias)) {
     ListedTag l{std::string(tag.name), std::string(tag.key), std::string(tag.forExpr), tag.flags};
     if (systables::sameName(alias, "Rpt_Ditem") && upper(l.name) == "RDI_SRTPRF") {
-      const int prefix = t.field("rdi_srtprf"), name = t.field("rdi_name");
+      const int prefix = t.table().fieldIndex("rdi_srtprf"), name = t.table().fieldIndex("rdi_name");
       if (prefix >= 0 && name >= 0) {
         const int width = t.table().fields()[prefix].width + t.table().fields()[name].width;
         l.key = "PADR(UPPER(RTRIM(rdi_srtprf)+rdi_name)," + std::to_string(width) + ")";
@@ -346,7 +346,7 @@ void ReindexRun::UpdIndex(std::string_view name) {
   const std::string loaded = upper(trimmed(shell::textSetting("pf_name")));
   auto text = [&](std::string_view f) {
     rt::WorkArea* p = s.find("VXPREFER");
-    return p && p->field(f) >= 0 ? trimmed(p->get(f).asString()) : std::string();
+    return p && p->table().fieldIndex(f) >= 0 ? trimmed(p->get(f).asString()) : std::string();
   };
   struct Step {
     const char* alias;
@@ -391,7 +391,7 @@ void ReindexRun::UpdIndex(std::string_view name) {
         if (!step(st.alias, shell::textSetting(st.setting), st.description)) failed = true;
       }
       if (!failed && o_.withServer && selects(name, "VXSERVER"))
-        if (rt::WorkArea* batch = s.find("VX_Batch"); batch && batch->field("serverfile") >= 0 && !batch->eof()) {
+        if (rt::WorkArea* batch = s.find("VX_Batch"); batch && batch->table().fieldIndex("serverfile") >= 0 && !batch->eof()) {
           rt::Value server = batch->get("serverfile");
           if (server.isText() && !trimmed(server.asString()).empty())
             step("VXSERVER", trimmed(server.asString()), "Server File");
@@ -477,7 +477,7 @@ ReindexOutcome run(const Call& call) {
   o.allSets = call.allprefs;
   rt::WorkArea* batch = s.find("VX_Batch");
   const std::string action =
-      batch && !batch->eof() && batch->field("action") >= 0 ? upper(batch->get("action").asString()) : "";
+      batch && !batch->eof() && batch->table().fieldIndex("action") >= 0 ? upper(batch->get("action").asString()) : "";
   if (!batch || action.rfind("UTILITIES:REINDEX", 0) == 0) {
     nostop = true;
     o.pack = true;

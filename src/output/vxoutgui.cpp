@@ -14,6 +14,7 @@
 #include "runtime/session/session.h"
 #include "runtime/xml/cursorxml.h"
 #include "shell/msgsvc.h"
+#include "shell/filer.h"
 #include "shell/outerror.h"
 #include "shell/paths.h"
 #include "shell/vocabulary.h"
@@ -256,10 +257,22 @@ void editLayout(const rpt::ReportCommand& previewCommand) {
   const std::string file = shell::Addfrxpath(frx);
   if (!vxmodrpt(file)) return;
   if (trim(shell::textSetting("out_frx")).empty()) {
+    // A generated layout is kept under a name, which the request row takes (its lock stays with the run).
     const std::string word = upper(trim(shell::textSetting("out_type"))).starts_with("LAB") ? "Labels" : "Report";
-    std::string name = vxsavfrm(file, word, true, crossTab() ? 7 : 8);
+    std::string name = trim(vxsavfrm(file, word, true, crossTab() ? 7 : 8));
     if (name.empty()) return;
     set("out_frx", rt::Value::text(name));
+    if (rt::WorkArea* requests = rt::session().find("Rpt_Rqst"); requests && !requests->eof() && lockRow(*requests))
+      requests->replace("out_frx", rt::Value::text(name));
+    if (fs::path(shell::Addfrxpath(name)) != fs::path(file)) {
+      set("opm_frx", rt::Value::text(name));
+      set("ed_frxname", rt::Value::text(shell::Addfrxpath(name)));
+      set("realfrx", rt::Value::text(shell::Addfrxpath(name)));
+    }
+  } else if (const std::string real = trim(shell::textSetting("realfrx"));
+             !real.empty() && fs::absolute(file) != fs::absolute(shell::Addfrxpath(real))) {
+    // The run's working copy was edited: the request's own layout takes the change.
+    shell::vxfiler("COPY", file, shell::Addfrxpath(real));
   }
   vxdorepo(previewCommand);
 }

@@ -85,6 +85,20 @@ TEST_F(Markup, GroupValuesAndLinkedColumns) {
   }
 }
 
+// A Master/Detail header holds every level's value; each row links at its own level.
+TEST_F(Markup, MasterDetailRowsLinkAtTheirOwnLevel) {
+  shell::setSetting("out_detsum", txt("Summary"));
+  setColumns({{"Make", "MAKE"}, {"Model", "MODEL"}, {"Region", "region"}});
+  groups({"Make", "Model"});
+  ASSERT_TRUE(generate("Report-Master/Detail-Page Headings"));
+  auto records = written();
+  const std::string make = commentOf(records, "MAKE"), model = commentOf(records, "MODEL");
+  EXPECT_NE(make.find("VXLINKARG(MAKE)+"), std::string::npos) << make;
+  EXPECT_NE(make.find("VXLINKARG(\"Make: \")"), std::string::npos) << make;
+  EXPECT_NE(model.find("VXLINKARG(MAKE+MODEL)+"), std::string::npos) << model;
+  EXPECT_NE(model.find("VXLINKARG(\"Make/Model: \")"), std::string::npos) << model;
+}
+
 TEST_F(Markup, LinkedColumnsFollowTheFieldComment) {
   addItem({{"rdi_name", txt("Amount")}, {"rdi_fldtyp", txt("N")}, {"rdi_rptwid", num(10)}, {"rdi_hdr1", txt("Amount")},
            {"rdi_fldnam", txt("amount")}, {"rdi_frxexp", txt("amount")}, {"rdi_subtot", txt("N")},

@@ -386,8 +386,19 @@ TEST_F(OutputLoop, EditLayoutPreviewsAChangedLayoutAgain) {
     EXPECT_TRUE(script.empty());
     EXPECT_EQ(previewed.size(), changes ? 2u : 1u);
   }
+  // The run edited its working copy of a custom layout: the request's own layout takes the change.
+  change = true;
+  set("realfrx", dir.file("real.frx"));
+  previewed.clear();
+  script = {{{"opb_form", "Layout"}}, {}};
+  runLoop();
   setLayoutDesigner(former);
-  EXPECT_EQ(designed, 2);
+  EXPECT_EQ(designed, 3);
+  ASSERT_TRUE(std::filesystem::exists(dir.file("real.frx")));
+  bool edited = false;
+  const rpt::Layout real = rpt::Layout::open(dir.file("real.frx"));
+  for (const auto& rec : real.records()) edited |= rec.expr == "\"Sales by buyer\"";
+  EXPECT_TRUE(edited);
 }
 
 }  // namespace

@@ -306,6 +306,28 @@ TEST_F(OutputStep, PreviewLeavesAnExistingPdfOfTheRequestAlone) {
   EXPECT_EQ("%PDF-1.4 earlier output", bytes(pdf));
 }
 
+TEST_F(OutputStep, PreviewedReportIsMailedAsAPdfWrittenForTheMail) {
+  rpt::testing::Builder b;
+  b.band(rpt::band::PageHeader, 3000);
+  b.band(rpt::band::Detail, 2500);
+  b.field(1, "'car ' + ALLTRIM(NAME)", 0, 0, 40000);
+  b.layout().save(dir.file("frx/cars.frx"));
+  set("out_frx", Value::text("cars.frx"));
+  set("out_detsum", Value::text("Detail"));
+  set("out_type", Value::text("Report-Columns"));
+  set("out_sendto", Value::text("Screen"));
+  set("out_file", Value::text(""));
+  set("rq_email", Value::text("boss@example.com"));
+  outputServices().vxrunrpt = [](std::string_view) { return true; };
+  std::string mailed;
+  runStages().sendMail = [&](const std::string& f, const std::string& to, const std::string&) {
+    mailed = to + " " + shellOut("pdftotext '" + f + "' - | grep car | head -1");
+    return true;
+  };
+  ASSERT_TRUE(vxreqrun("RUN"));
+  EXPECT_EQ("boss@example.com car Smith, \"Al\"\n", mailed);
+}
+
 TEST_F(OutputStep, CopyErrorFailsTheRunAndSendsNoMail) {
   std::vector<std::string> mails;
   runStages().sendMail = [&](const std::string& f, const std::string&, const std::string&) {
