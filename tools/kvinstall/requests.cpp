@@ -83,8 +83,16 @@ std::vector<std::string> buildRequests(const fs::path& root, const fs::path& sam
   const CsvTable lines = CsvTable::read(sampleDir / "request_lines.csv");
   std::vector<std::string> problems;
 
-  // The report set's table names are relative to the installation, as the program finds them.
+  // The report set's table names are relative to the installation, as the program finds them. The request
+  // object's join log (CHECK.TXT in the working folder) is no part of an installation.
   WorkingFolder working(root);
+  const bool hadLog = fs::exists("CHECK.TXT");
+  struct DropLog {
+    bool keep;
+    ~DropLog() {
+      if (!keep) fs::remove("CHECK.TXT");
+    }
+  } dropLog{hadLog};
   auto app = std::make_shared<model::vxapplication>();
   app->Init(fs::absolute(root).string());
   auto groups = collection<model::vogroups>(app, "Groups");
