@@ -356,4 +356,20 @@ void Fix60FRX(const std::string& file) {
   }
 }
 
+// ---- in the function registry, for the request run and user code ----
+
+namespace {
+
+const rt::FunctionRegistrar registrar{
+    {"VXRUNRPT", 1, 1, [](std::vector<rt::CallArg>& a) { return rt::Value::logical(vxrunrpt(textOf(a[0].value))); }},
+    {"STUFFTAGS", 1, 1, [](std::vector<rt::CallArg>& a) { return rt::Value::logical(stufftags(textOf(a[0].value))); }},
+    {"FIX60FRX", 1, 1,
+     [](std::vector<rt::CallArg>& a) {
+       Fix60FRX(textOf(a[0].value));
+       return rt::Value::logical(true);
+     }},
+};
+
+}  // namespace
+
 }  // namespace output

@@ -20,7 +20,8 @@
 // Afterwards, also after a failure or a run error, it deletes the "Screen" work file, the generated layout
 // with its .FRT (not for "VANTORIS" or a custom layout) and every stripe, and selects the work area again.
 // False only when the printer tags could not be written into the layout or a stripe, or the stripes of a
-// printed cross-tab could not be generated. Qt-free.
+// printed cross-tab could not be generated. Also in the function registry as VXRUNRPT (and STUFFTAGS,
+// FIX60FRX). Qt-free.
 
 #include <functional>
 #include <memory>

@@ -51,6 +51,15 @@ rt::Names& names() { return rt::current().names(); }
 // A registered routine of a later part of the program, or nothing.
 const rt::FunctionInfo* registered(std::string_view name) { return rt::functions().find(name); }
 
+struct ListWindows {
+  std::function<void(const output::ListArguments&)> list;
+  std::function<void()> browser;
+};
+ListWindows& listWindows() {
+  static ListWindows w;
+  return w;
+}
+
 OutputServices defaults() {
   OutputServices s;
   s.vxrunrpt = [](std::string_view option) {
@@ -71,6 +80,7 @@ OutputServices defaults() {
   };
   s.vxxrep = [] { return output::vxxrep(); };
   s.frmvxlist = [](const output::ListArguments& a) {
+    if (listWindows().list) return listWindows().list(a);
     const rt::FunctionInfo* f = registered("FRMVXLIST");
     if (!f) throw rt::Error::withMessage(rt::err::NotAvailable, "The results list is not available.");
     std::vector<rt::CallArg> args(9);
@@ -81,6 +91,7 @@ OutputServices defaults() {
     f->fn(args);
   };
   s.vxxtbbrow = [] {
+    if (listWindows().browser) return listWindows().browser();
     const rt::FunctionInfo* f = registered("VXXTBBROW");
     if (!f) throw rt::Error::withMessage(rt::err::NotAvailable, "The cross-tab browser is not available.");
     std::vector<rt::CallArg> none;
@@ -289,7 +300,8 @@ void mergeFile(std::string_view key, std::string_view row, bool (*writer)(const 
 
 const std::vector<Case>& dispatchTable();
 
-bool is(const std::string& type, std::string_view word) { return upper(trim(type)) == upper(word); }
+// The dispatch compares by prefix, as the run's text tests do ("ASCII-SDF (fixed length)" is "ASCII-SDF").
+bool is(const std::string& type, std::string_view word) { return begins(trim(type), word); }
 bool endsWith(const std::string& type, std::string_view tail) { return upper(trim(type)).ends_with(upper(tail)); }
 
 const std::vector<Case>& dispatchTable() {
@@ -468,8 +480,8 @@ bool copyResult(std::string_view typeWords, const std::string& file) {
 // The workbook name COPY TO ... TYPE XLS writes: the output file with the extension ".xlsx".
 std::string workbookFile() {
   std::string file = text("lctmpoutfile");
-  const std::string stem = STRIPEXT(file);
-  file = stem + ".xlsx";
+  // A name that already ends ".xlsx" (any case) is kept as the user wrote it.
+  if (!lower(file).ends_with(".xlsx")) file = STRIPEXT(file) + ".xlsx";
   assignValue("lctmpoutfile", Value::text(file));
   return file;
 }
@@ -479,6 +491,10 @@ OutputServices& outputServices() {
   return s;
 }
 void resetOutputServices() { outputServices() = defaults(); }
+
+void installListWindows(std::function<void(const output::ListArguments&)> list, std::function<void()> browser) {
+  listWindows() = {std::move(list), std::move(browser)};
+}
 
 std::string copyFieldList() {
   const std::string type = text("out_type");

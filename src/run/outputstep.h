@@ -34,6 +34,9 @@ struct OutputServices {
 };
 OutputServices& outputServices();
 void resetOutputServices();
+// The window file of this folder gives the results list and the cross-tab browser when it is loaded;
+// they stay the defaults from then on.
+void installListWindows(std::function<void(const output::ListArguments&)> list, std::function<void()> browser);
 
 // The field clause of a copy ("FIELDS a,b" or empty for every field); sets llhasmemo.
 std::string copyFieldList();

@@ -17,6 +17,7 @@
 #include "reports/command.h"
 #include "reports/document.h"
 #include "runtime/error.h"
+#include "runtime/expr/expr.h"
 #include "shell/handlers.h"
 
 namespace output {
@@ -349,7 +350,8 @@ TEST_F(RunReport, PdfCaptureWritesTheReportWithoutALoop) {
   }}};
   action("RUN PDF");
   shell::setSetting("out_sendto", rt::Value::text("Screen"));
-  ASSERT_TRUE(vxrunrpt("PREVIEW"));
+  // As the request run calls it: through the function registry.
+  ASSERT_TRUE(rt::evaluate("VXRUNRPT('PREVIEW')").asLogical());
   EXPECT_EQ(loops, 0) << "no output loop";
   const std::string pdf = pdfCaptureFile();
   ASSERT_TRUE(fs::exists(pdf));
