@@ -300,7 +300,8 @@ void mergeFile(std::string_view key, std::string_view row, bool (*writer)(const 
 
 const std::vector<Case>& dispatchTable();
 
-bool is(const std::string& type, std::string_view word) { return upper(trim(type)) == upper(word); }
+// The dispatch compares by prefix, as the run's text tests do ("ASCII-SDF (fixed length)" is "ASCII-SDF").
+bool is(const std::string& type, std::string_view word) { return begins(trim(type), word); }
 bool endsWith(const std::string& type, std::string_view tail) { return upper(trim(type)).ends_with(upper(tail)); }
 
 const std::vector<Case>& dispatchTable() {
@@ -479,8 +480,8 @@ bool copyResult(std::string_view typeWords, const std::string& file) {
 // The workbook name COPY TO ... TYPE XLS writes: the output file with the extension ".xlsx".
 std::string workbookFile() {
   std::string file = text("lctmpoutfile");
-  const std::string stem = STRIPEXT(file);
-  file = stem + ".xlsx";
+  // A name that already ends ".xlsx" (any case) is kept as the user wrote it.
+  if (!lower(file).ends_with(".xlsx")) file = STRIPEXT(file) + ".xlsx";
   assignValue("lctmpoutfile", Value::text(file));
   return file;
 }
