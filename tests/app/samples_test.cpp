@@ -77,6 +77,7 @@ TEST_F(SampleRequests, EachRunsHeadlessIntoAFileThatItsReaderReadsBackRight) {
       {"BUYER MERGE", "BUYERMERGE.TXT"},     // a word processor's merge data file, Python's csv
       {"SALES BY MAKE", "SALESMAKE.PDF"},    // a grouped report with group and grand totals, pdftotext
       {"MODEL SUMMARY", "MODELSUMMARY.PDF"}, // two group levels, totals only, pdftotext
+      {"BUYER LABELS", "BUYERLABELS.PDF"},   // labels three across, pdftotext
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);

@@ -243,6 +243,30 @@ def model_summary():
     in_order("count and total of each model, of its make, then of all sales", figures(text), wanted)
 
 
+def buyer_labels():
+    # A row of labels is three lines (name, city, region), its labels side by side.
+    lines = pdf_text().replace("\f", "\n\n").split("\n")
+    blocks, block = [], []
+    for l in lines + [""]:
+        if l.strip():
+            block.append(re.split(r"\s{2,}", l.strip()))
+        elif block:
+            blocks.append(block)
+            block = []
+    labels = []
+    for b in blocks:
+        if len(b) != 3 or len({len(cells) for cells in b}) != 1:
+            problems.append(f"a row of labels that is not three lines of as many labels: {b}")
+            continue
+        labels += list(zip(*b))
+    want = query("SELECT first_name || ' ' || last_name, city, region FROM BUYERS WHERE region = 'Wales' "
+                 "ORDER BY first_name || ' ' || last_name")
+    same("labels across, then down, in name order", labels, want)
+    rows = [len(b[0]) for b in blocks]
+    if any(n != 3 for n in rows[:-1]) or not rows or not 1 <= rows[-1] <= 3:
+        problems.append(f"labels per row {rows}, three across expected")
+
+
 CHECKS = {
     "CARS IN STOCK": cars_in_stock,
     "SALES TAB": sales_tab,
@@ -252,6 +276,7 @@ CHECKS = {
     "BIG SALES 2025": big_sales,
     "SALES BY MAKE": sales_by_make,
     "MODEL SUMMARY": model_summary,
+    "BUYER LABELS": buyer_labels,
 }
 
 CHECKS[request]()
