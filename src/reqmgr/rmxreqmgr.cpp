@@ -265,10 +265,17 @@ void rmxreqmgr::makeMembers() {
     connect(details->header(), &QHeaderView::sectionClicked, this, [this](int column) { logic_.sortClick(column); });
     details->installEventFilter(this);
     lvwReqMgr_->listView()->installEventFilter(this);
+    connect(details, &QAbstractItemView::doubleClicked, this, [this] { chooseRow(); });
+    connect(lvwReqMgr_->listView(), &QAbstractItemView::doubleClicked, this, [this] { chooseRow(); });
   }
   if (tvwReqMgr_) {
     tvwReqMgr_->setHeaderHidden(true);
     tvwReqMgr_->installEventFilter(this);
+    // The arrow keys move from one node to the next; the tree's own first choice of a node is no move.
+    connect(tvwReqMgr_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+      if (!filling_ && previous && current) nodeSelected(current);
+    });
+    connect(tvwReqMgr_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { nodeSelected(item); });
   }
 }
 
@@ -634,10 +641,23 @@ bool rmxreqmgr::eventFilter(QObject* watched, QEvent* e) {
       keyPressEvent(key);
       return true;
     }
+    if (watched == tvwReqMgr_ && key->modifiers() == Qt::NoModifier && treeKey(key->key())) return true;
     auto [code, shift] = keyCode(*key);
+    if (code == 13 && shift == 0 && lvwReqMgr_ && watched != tvwReqMgr_) {
+      chooseRow();
+      return true;
+    }
     if (code) onkeypress(code, shift);
   }
   return vxform::eventFilter(watched, e);
+}
+
+void rmxreqmgr::chooseRow() {
+  if (!requestSelected()) return;
+  const bool runs = upper(trimAll(shell::textSetting("pf_run_mod"))) == "RUN";
+  if (!logic_.optbtn_val(runs ? "RUN" : "Edit...")) return;
+  exec_btn();
+  if (!runs) reloadList();
 }
 
 void rmxreqmgr::showAndWait() {
@@ -765,7 +785,13 @@ class RequestManagerObject : public ui::UiObject {
       w.menusetup();
     } else if (m == "EXEC_BTN") {
       w.exec_btn();
-    } else if (m == "CHANGETOOLBARAPPEARANCE" || m == "TVWREQMGRSETUP" || m == "SBRTVWREQMGRSETUP") {
+    } else if (m == "TVWREQMGRSETUP") {
+      w.tvwreqmgrsetup();
+    } else if (m == "SBRTVWREQMGRSETUP") {
+      w.sbrtvwreqmgrsetup();
+    } else if (m == "TREELOAD") {
+      w.treeload();
+    } else if (m == "CHANGETOOLBARAPPEARANCE") {
     } else if (m == "LVWREQMGRSETUP") {
       w.lvwreqmgrsetup();
     } else {
