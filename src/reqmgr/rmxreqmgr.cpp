@@ -641,6 +641,7 @@ bool rmxreqmgr::eventFilter(QObject* watched, QEvent* e) {
       keyPressEvent(key);
       return true;
     }
+    if (watched == tvwReqMgr_ && key->modifiers() == Qt::NoModifier && treeKey(key->key())) return true;
     auto [code, shift] = keyCode(*key);
     if (code == 13 && shift == 0 && lvwReqMgr_ && watched != tvwReqMgr_) {
       chooseRow();

@@ -62,6 +62,10 @@ class rmxreqmgr : public ui::vxform, public ReqMgrView {
   void treeload();
   // A folder chosen in the tree (nullptr: the root): the list, the caption and the folder flags follow.
   void nodeSelected(QTreeWidgetItem* node);
+  // The folder operations "NEW", "RENAME" and "DELETE" on the selected folder.
+  void vxmngfdr(std::string_view action);
+  // Del and F2 in the tree; true when the key was the tree's.
+  bool treeKey(int key);
   void lvwreqmgrsetup();
   void sbrreqmgrsetup();
   // The command-state refresh.

@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMenuBar>
@@ -37,6 +39,7 @@
 #include "ui/activex.h"
 #include "ui/mainscreen.h"
 #include "ui/qthost.h"
+#include "ui/showmodal.h"
 
 namespace reqmgr::testing {
 namespace {
@@ -401,6 +404,63 @@ TEST_F(ManagerWindowTest, TheTreeListsAFolderReachedFromTheKeyboard) {
   EXPECT_EQ(ManagerState::folder(), "K00000001") << "the driver's next window opens here";
   EXPECT_TRUE(w->logic().props().flag("lmenu_renamefolder_enabled"));
   ui::testing::shoot(*w, "request-manager-folder");
+  rt::Value ignored;
+  object.asObject()->callMethod("Release", {}, ignored);
+}
+
+TEST_F(ManagerWindowTest, FolderKeysAndTheNewFolderDialog) {
+  model::testing::makeTable(dir.file("TREE2.DBF"), "REQ_TREE",
+                            {{"grp_name", 'C', 30}, {"grp_nkey", 'C', 48}, {"grp_child", 'C', 30}, {"grp_ckey", 'C', 48},
+                             {"grp_level", 'N', 3}, {"grp_sibord", 'N', 4}},
+                            {{{"grp_name", text("Requests Root")}, {"grp_nkey", text("Requests")}, {"grp_child", text("Sales")},
+                              {"grp_ckey", text("K00000001")}, {"grp_sibord", Value::number(1)}}});
+  rt::session().select(table->number());
+  rt::Value object = make("CUSTLIST", "");
+  rmxreqmgr* w = widget(object);
+  w->show();
+  QTreeWidget* tree = w->tree();
+  auto lastWait = [&] {
+    std::string t;
+    for (const rt::Shown& s : host->shown())
+      if (s.kind == rt::Shown::Kind::Wait) t = s.text;
+    return t;
+  };
+  struct Case {
+    bool login, delRight;
+    int node;  // 0 root, 1 search results
+    const char* said;
+  } cases[] = {{true, false, 0, "You do not have access to delete folders"},
+               {false, false, 0, "The main Requests folder cannot be deleted"},
+               {false, false, 1, ""}};
+  for (const Case& c : cases) {
+    set("pg_uselogin", Value::logical(c.login));
+    set("vx_seclvl", text(c.login ? "user" : "*"));
+    set("lg_delfdr", Value::logical(c.delRight));
+    host->clearShown();
+    tree->setCurrentItem(tree->topLevelItem(c.node));
+    press(tree, Qt::Key_Delete);
+    EXPECT_EQ(lastWait(), c.said);
+  }
+  set("pg_uselogin", Value::logical(false));
+  set("vx_seclvl", text("*"));
+  tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+  host->queue({rt::Answer::caption("No")});
+  press(tree, Qt::Key_Delete);
+  ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1) << "a folder without children asks first";
+  EXPECT_NE(lastMessage().find("Delete Folder"), std::string::npos);
+
+  // New Folder under Sales, typed into the dialog.
+  ui::queueFormStep([](QDialog& form) {
+    auto* name = form.findChild<QLineEdit*>();
+    ASSERT_NE(name, nullptr);
+    name->setText("North");
+    for (auto* b : form.findChildren<QPushButton*>())
+      if (b->text().remove('&') == "OK") b->click();
+  });
+  w->vxmngfdr("NEW");
+  ASSERT_EQ(tree->topLevelItem(0)->child(0)->childCount(), 1);
+  EXPECT_EQ(tree->topLevelItem(0)->child(0)->child(0)->text(0), "North");
+  EXPECT_EQ(tree->currentItem()->text(0), "Sales") << "the selection survives the reload";
   rt::Value ignored;
   object.asObject()->callMethod("Release", {}, ignored);
 }
