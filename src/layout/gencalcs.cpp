@@ -63,7 +63,7 @@ int genreport::grpcalcs(int level) {
     const int type = totalTypeOf(cagop);
     const std::string key(trimAll(textOf(column("cal_key", i))));
     const std::string resultName(trimAll(textOf(column("cal_name", i))));
-    const std::string tag = cagop + " " + key;
+    const std::string tag(trimAll(cagop + " " + key));
 
     if (type == 1) {
       // A count has no item of its own: the value takes the type and alignment of the first column's item.

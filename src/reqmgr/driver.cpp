@@ -375,6 +375,19 @@ bool requestExists(const std::string& name) {
   return false;
 }
 
+// Whether a data item comes from the table of that alias.
+bool itemAlias(const std::string& alias) {
+  rt::WorkArea* items = opened("Rpt_Ditem");
+  if (!items) return false;
+  const uint32_t here = items->eof() ? 0 : items->recno();
+  bool found = false;
+  for (items->goTop(); !items->eof() && !found; items->skip())
+    found = upper(trimAll(items->get("rdi_alias1").asString())) == alias ||
+            upper(trimAll(items->get("rdi_alias2").asString())) == alias;
+  if (here) items->goTo(here);
+  return found;
+}
+
 enum class Step { Next, EndWalk, Restart };
 
 // An unattended row.
@@ -437,6 +450,12 @@ Step unattended(rt::WorkArea& batch, Walk& walk, DriverResume& resume) {
       alias = callerAlias();
     else
       batch.replace("fltstrals", rt::Value::text(alias));
+    // Only an alias of the data items may narrow the filter's choice.
+    if (!alias.empty() && !itemAlias(alias)) {
+      rowError(batch, "The alias " + alias + " is not one of the data items' tables");
+      resume.rowFailed = true;
+      return Step::Next;
+    }
     shell::setSetting("fltstrals", rt::Value::text(alias), false);
   }
   if (!ManagerState::inSeries() &&

@@ -21,6 +21,8 @@
 #include "shell/clocktext.h"
 #include "shell/msgsvc.h"
 #include "shell/netuse.h"
+#include "shell/paths.h"
+#include "shell/shellprocs.h"
 #include "shell/text.h"
 #include "shell/values.h"
 #include "shell/vxbatch.h"
@@ -80,7 +82,7 @@ std::string outputDescription() {
 }
 
 void batchStatus() {
-  shell::msgsvcverify(kBatchStatus, "TEXT", "Running %C1%: %C2%|%C3%|Started at %C4% on %C5%");
+  shell::msgsvcverify(kBatchStatus, "WORKING", "Running %C1%: %C2%|%C3%|Started at %C4% on %C5%");
   std::string desc(trimAll(val("rq_desc")));
   if (desc.empty()) desc = "no description";
   const rt::Value today = rt::evaluatePure("DTOC(DATE())");
@@ -89,6 +91,9 @@ void batchStatus() {
                              shell::rq_ampm() + "~" + date;
   shell::msgsvc(rt::Value::text(std::string(kBatchStatus)), rt::Value::text(values));
 }
+
+// Set by the "CSV" target: the new file is opened with the program of its type once the run wrote it.
+bool viewAfterRun = false;
 
 // The "RUN-" targets. False when the verb ends (a PDF of a cross-tab that the user does not want browsed).
 bool applyTarget(const std::string& target, const std::string& oldSendTo) {
@@ -105,8 +110,9 @@ bool applyTarget(const std::string& target, const std::string& oldSendTo) {
   } else if (target == "CSV") {
     set("ASCII-Std. Delimited", "File...");
     putText("out_file", name + ".txt");
-    // The new file opens with the program of its type: the built-in step, not a text to run.
-    putText("out_aftout", "DO FNVIEWOUTPUT WITH m.lctmpOutfile");
+    // The new file opens with the program of its type after the run: a built-in step, no text to run.
+    putText("out_aftout", "");
+    viewAfterRun = true;
   } else if (target == "DBF") {
     set("Data-DBF/" + shell::textSetting("vx_dbfengine", "DBF"), "File...");
     putText("out_file", name + ".DBF");
@@ -354,6 +360,7 @@ std::string runVerb(std::string_view given) {
   }
 
   // 7, 8. Preview and the "RUN-" targets.
+  viewAfterRun = false;
   if (verb.starts_with("PREVIEW")) {
     putText("rq_email", "");
     putText("out_sendto", "Screen");
@@ -403,6 +410,7 @@ std::string runVerb(std::string_view given) {
       }
     }
     ok = runOnce(verb);
+    if (ok && viewAfterRun) shell::fnViewOutput(shell::AddOutPath(trimAll(val("out_file"))));
   }
 
   // 14. The work area and the locks as they were.

@@ -19,10 +19,9 @@
 
 namespace run {
 
-// What the output step reaches outside itself. The defaults: the report commands of the output folder
-// (VXRUNRPT when registered, else one command of the run's layout), the report-export program, the
-// results list window and the cross-tab browser (through the function registry, where the window files
-// put them), and vxexcel.
+// What the output step reaches outside itself. The defaults: the report and label commands of the output
+// folder (output::vxrunrpt), the report-export program, the results list window and the cross-tab browser
+// (given by this folder's window file), and vxexcel.
 struct OutputServices {
   std::function<bool(std::string_view option)> vxrunrpt;
   std::function<bool()> vxxrep;
@@ -34,6 +33,9 @@ struct OutputServices {
 };
 OutputServices& outputServices();
 void resetOutputServices();
+// The window file of this folder gives the results list and the cross-tab browser when it is loaded;
+// they stay the defaults from then on.
+void installListWindows(std::function<void(const output::ListArguments&)> list, std::function<void()> browser);
 
 // The field clause of a copy ("FIELDS a,b" or empty for every field); sets llhasmemo.
 std::string copyFieldList();

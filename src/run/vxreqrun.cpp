@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "output/vxsavfrm.h"
+#include "output/vxxrep.h"
 #include "query/fromlist.h"
 #include "query/filter.h"
 #include "query/joinlines.h"
@@ -448,7 +449,7 @@ void resetRunStages() {
   s.sendMail = [](const std::string& file, const std::string& to, const std::string& note) {
     return query::vxsendemail(file, to, note);
   };
-  s.exportPdf = nullptr;
+  s.exportPdf = [] { return output::vxxrep(); };
   inReset = false;
 }
 

@@ -18,10 +18,9 @@
 
 namespace run {
 
-// The stages of a run that other parts of the program provide. The defaults: the query engine, the
-// shell's configuration hook and the mail sender; the layout choice, the printer set-up, the cross-tab
-// step and the output step answer true and produce nothing until their own code replaces them. Tests put
-// fakes in.
+// The stages of a run that other parts of the program provide. The defaults: the query engine, the layout
+// choice, the printer set-up, the cross-tab step, the output step, the shell's configuration hook, the
+// mail sender and the report-export program. Tests put fakes in.
 struct RunStages {
   std::function<bool(std::string_view option, rt::Value& flt_display, rt::Value& sql_tally,
                      rt::Value& sql_tallytxt, rt::Value& sql_string)>

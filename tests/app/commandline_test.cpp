@@ -16,6 +16,7 @@
 #include "shell/password.h"
 #include "shell/site.h"
 #include "shell/vxbatch.h"
+#include "kelvanerun.h"
 
 namespace app {
 namespace {
@@ -95,46 +96,6 @@ TEST(CommandLine, HelpListsEveryOption) {
   for (const char* o : {"--function", "--user", "--dept", "--config", "--request", "--timeout", "--macros",
                         "--headless", "--log", "--help", "--version"})
     EXPECT_NE(help.find(o), std::string::npos) << o;
-}
-
-// A copy of the bundled installation for one test, removed afterwards; with the site's information
-// unless told otherwise.
-class Installation {
- public:
-  explicit Installation(bool withSite = true) {
-    char tmpl[] = "/tmp/kv_home_XXXXXX";
-    path_ = mkdtemp(tmpl);
-    std::filesystem::copy(KV_INSTALL_DIR, path_, std::filesystem::copy_options::recursive);
-    // The bundled installation has the sample site's file; a test gives it its own or none. What a run of
-    // the program left there is not part of it.
-    for (const char* made : {"/VXAPP.INI", "/support.htm", "/SUPPORT.HTM", "/VXERROR.LOG"})
-      std::filesystem::remove(path_ + made);
-    if (withSite) shell::writeSiteFile(path_, {"Test Site", "", "help@site.example", "", "555 0100"});
-  }
-  ~Installation() { std::filesystem::remove_all(path_); }
-  const std::string& path() const { return path_; }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path_ + "/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  std::string path_;
-};
-
-// Runs the program without a display; returns its exit status and fills `out` with what it printed.
-int runKelvane(const std::string& args, std::string& out) {
-  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(KV_KELVANE) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  size_t n;
-  out.clear();
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(Kelvane, HeadlessHelpWorksWithoutADisplay) {

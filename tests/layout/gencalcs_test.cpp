@@ -11,6 +11,7 @@
 
 #include "genfixture.h"
 #include "layout/genreport.h"
+#include "shell/text.h"
 
 namespace layout {
 namespace {
@@ -129,7 +130,7 @@ TEST_F(Calcs, EachRowTotalsByTheBeginningOfItsCalculation) {
     EXPECT_EQ(value->totaltype, c.totaltype);
     EXPECT_EQ(value->resettotal, 6);
     EXPECT_TRUE(value->supexpr.empty());
-    EXPECT_EQ(value->name, c.row.cagop + " " + c.row.key);
+    EXPECT_EQ(value->name, shell::text::trimAll(c.row.cagop + " " + c.row.key));
     if (c.totaltype == 1) {
       EXPECT_EQ(value->picture, "\"999,999\"");
       EXPECT_EQ(value->fillchar, "C");  // the type of the first column's item, Region

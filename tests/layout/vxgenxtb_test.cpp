@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -236,27 +237,36 @@ TEST_F(Xtab, MoreColumnsThanTwentySixStripesHoldAreCountedOut) {
 }
 
 TEST_F(Xtab, FailuresLeaveNoStripeAndPutTheHandlersBack) {
+  enum class Fault { Escape, Writer, Hook };
   struct Case {
     const char* what;
-    bool escape;
+    Fault fault;
     const char* message;
   };
-  for (const Case& c : {Case{"Esc, interrupt", true, "Abort Cross-Tab Layout generation?"},
-                        Case{"an error in a writer", false, "Disk full"}}) {
+  for (const Case& c : {Case{"Esc, interrupt", Fault::Escape, "Abort Cross-Tab Layout generation?"},
+                        Case{"an error in a writer", Fault::Writer, "Disk full"},
+                        Case{"an error in the configuration program", Fault::Hook, "NOSUCHVALUE"}}) {
     SCOPED_TRACE(c.what);
     XtabCase x;
     rt::ScriptState& st = rt::scriptState();
     st.onError = "DO vxerroru";
     st.onEscape = "DO vxescape";
-    if (c.escape) {
+    if (c.fault == Fault::Escape) {
       x.host->pressKey(rt::key::Esc, 60);  // in the second stripe
       x.host->queue(rt::Answer::caption("Yes"));
-    } else {
+    } else if (c.fault == Fault::Writer) {
       x.gen.failAfter = 60;
+    } else {
+      // A site program that fails after the stripes are written.
+      std::ofstream(x.out.file("XTABCFG.PRG")) << "PARAMETERS tcEvent\nIF tcEvent = 'AFTER FRX'\n  x = nosuchvalue\nENDIF\n";
+      st.programPath = {x.out.path()};
+      shell::setSetting("pg_config", txt("XTABCFG"));
     }
     EXPECT_FALSE(x.generate(list({12, "Make", "make"}, months(40))));
     bool said = false;
-    for (const rt::Shown& s : x.host->shown()) said |= s.text.find(c.message) != std::string::npos;
+    for (const rt::Shown& s : x.host->shown())
+      said |= s.text.find(c.message) != std::string::npos &&
+              (c.fault == Fault::Escape || s.text.find("Has occurred in Cross-Tab") != std::string::npos);
     EXPECT_TRUE(said) << c.message;
     EXPECT_TRUE(x.stripeFiles().empty());
     EXPECT_TRUE(fs::exists(x.base()));
@@ -267,6 +277,7 @@ TEST_F(Xtab, FailuresLeaveNoStripeAndPutTheHandlersBack) {
     EXPECT_FALSE(x.gen.formOpen);
     st.onError.clear();
     st.onEscape.clear();
+    st.programPath.clear();
   }
 }
 

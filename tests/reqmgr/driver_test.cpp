@@ -16,6 +16,7 @@
 #include "runtime/index/indexes.h"
 #include "shell/newobj.h"
 #include "shell/text.h"
+#include "shell/values.h"
 #include "shell/vxbatch.h"
 #include "systables/tabledef.h"
 
@@ -107,7 +108,7 @@ class DriverTest : public shell::testing::ShellFixture {
     set("vx_done", Value::logical(false));
     set("vx_errlog", text(dir.file("VXERROR.LOG")));
     t->sets().deleted = true;
-    table("ITEMS.DBF", "pf_ditemfl", systables::dataItemTable(), {{{"rdi_name", text("Make")}}});
+    table("ITEMS.DBF", "pf_ditemfl", systables::dataItemTable(), {{{"rdi_name", text("Make")}, {"rdi_alias1", text("CARS")}}});
     table("JOINS.DBF", "pf_joinfl", systables::relationshipTable(), {});
     table("REQS.DBF", "pf_rqstfl", systables::requestTable(),
           {{{"rq_name", text("SALES")}}, {{"rq_name", text("CARS")}}, {{"rq_name", text("MAKES")}}});
@@ -228,6 +229,21 @@ TEST_F(DriverTest, RowsThatCannotRun) {
     EXPECT_TRUE(done());
     EXPECT_EQ(host->pendingAnswers(), 0u);
   }
+}
+
+TEST_F(DriverTest, AFilterStringRowNamesATableOfTheDataItems) {
+  batch({{"FILTER STRING", "SALES"}, {"FILTER STRING", "CARS"}});
+  rt::WorkArea& b = rt::session().byAlias("VX_Batch");
+  b.goTo(1);
+  b.replace("fltstrals", Value::memo("evil"));
+  b.goTo(2);
+  b.replace("fltstrals", Value::memo("cars"));
+  vxreqmgr();
+  EXPECT_EQ(trail, (std::vector<std::string>{"run FILTER STRING CARS"}));
+  EXPECT_NE(error(1).find("EVIL"), std::string::npos) << error(1);
+  b.goTo(2);
+  EXPECT_EQ(std::string(shell::text::trimAll(b.get("fltstrals").asString())), "CARS");
+  EXPECT_EQ(shell::textSetting("fltstrals"), "");  // the manager's value ended with it
 }
 
 TEST_F(DriverTest, AFailedRowSaysItDidNotRun) {

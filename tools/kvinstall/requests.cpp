@@ -47,7 +47,11 @@ bool addLine(model::orequest& r, const CsvTable& lines, size_t i, std::string& w
   const std::string order = lines.at(i, "order").empty() ? "A" : lines.at(i, "order");
   if (kind == "column") {
     why = "no data item " + item;
-    return r.columns()->additem(item);
+    if (!r.columns()->additem(item)) return false;
+    // A label's field goes on the line given (the first when none is).
+    if (const std::string& line = lines.at(i, "line"); !line.empty())
+      r.columns()->column(r.columns()->Count())->setProperty("Line", rt::Value::number(std::stod(line)));
+    return true;
   }
   if (kind == "filter") {
     r.filters()->additem(item, lines.at(i, "test"), lines.at(i, "relationship"), lines.at(i, "value"));
@@ -83,8 +87,16 @@ std::vector<std::string> buildRequests(const fs::path& root, const fs::path& sam
   const CsvTable lines = CsvTable::read(sampleDir / "request_lines.csv");
   std::vector<std::string> problems;
 
-  // The report set's table names are relative to the installation, as the program finds them.
+  // The report set's table names are relative to the installation, as the program finds them. The request
+  // object's join log (CHECK.TXT in the working folder) is no part of an installation.
   WorkingFolder working(root);
+  const bool hadLog = fs::exists("CHECK.TXT");
+  struct DropLog {
+    bool keep;
+    ~DropLog() {
+      if (!keep) fs::remove("CHECK.TXT");
+    }
+  } dropLog{hadLog};
   auto app = std::make_shared<model::vxapplication>();
   app->Init(fs::absolute(root).string());
   auto groups = collection<model::vogroups>(app, "Groups");

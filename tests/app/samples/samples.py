@@ -1,0 +1,286 @@
+"""Reads the output file of a sample request back with a reader of its format and compares it with what
+SQLite computes over the same sample tables, loaded here with dbfread.
+
+usage: samples.py REQUEST OUTPUT_FILE SAMPLE_FOLDER
+Prints OK, or what differs (exit status 1)."""
+import csv
+import datetime
+import html.parser
+import re
+import sqlite3
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+from decimal import ROUND_HALF_UP, Decimal
+
+from dbfread import DBF
+
+request, path, sample = sys.argv[1], sys.argv[2], sys.argv[3]
+problems = []
+
+
+def load():
+    db = sqlite3.connect(":memory:")
+    for name in ("MAKES", "MODELS", "SELLERS", "BUYERS", "CARS", "SALES"):
+        table = DBF(f"{sample}/{name}.DBF", lowernames=True, ignore_missing_memofile=True)
+        fields = [f.name for f in table.fields if f.type != "M"]
+        db.execute(f"CREATE TABLE {name} ({', '.join(fields)})")
+        for r in table:
+            values = []
+            for f in fields:
+                v = r[f]
+                if isinstance(v, str):
+                    v = v.rstrip()
+                elif isinstance(v, datetime.date):
+                    v = v.isoformat()
+                elif isinstance(v, bool):
+                    v = int(v)
+                elif isinstance(v, Decimal):
+                    v = str(v)
+                values.append(v)
+            db.execute(f"INSERT INTO {name} VALUES ({', '.join('?' * len(fields))})", values)
+    return db
+
+
+db = load()
+
+
+def query(sql):
+    return [tuple(r) for r in db.execute(sql)]
+
+
+def money(v):
+    return Decimal(str(v)).quantize(Decimal("0.01"))
+
+
+def same(what, got, want):
+    if got != want:
+        extra = [r for r in got if r not in want][:3]
+        missing = [r for r in want if r not in got][:3]
+        problems.append(f"{what}: {len(got)} rows read, {len(want)} expected; read but not expected {extra}, "
+                        f"expected but not read {missing}")
+
+
+def text_lines():
+    with open(path, encoding="cp1252", newline="") as f:
+        return f.read().split("\r\n")
+
+
+# ---- the requests --------------------------------------------------------------------------------------
+
+STOCK = """SELECT mk.make_name, m.model_name, c.year, c.asking FROM CARS c JOIN MODELS m ON m.model_id = c.model_id
+           JOIN MAKES mk ON mk.make_id = m.make_id WHERE c.sold = 0 ORDER BY mk.make_name, m.model_name"""
+
+
+def cars_in_stock():
+    rows = [(r[0], r[1], int(r[2]), money(r[3])) for r in csv.reader(open(path, encoding="cp1252", newline=""))]
+    want = [(a, b, int(c), money(d)) for a, b, c, d in query(STOCK)]
+    same("rows", sorted(rows), sorted(want))
+    same("make and model order", [r[:2] for r in rows], [r[:2] for r in want])
+
+
+def sales_tab():
+    rows = [tuple(l.split("\t")) for l in text_lines() if l]
+    rows = [(a.strip('"'), b, c.strip('"'), d.strip('"'), e.strip('"'), money(f)) for a, b, c, d, e, f in rows]
+    want = [(a, b.replace("-", ""), c, d, e, money(f)) for a, b, c, d, e, f in query(
+        "SELECT sale_id, sale_date, car_id, buyer_id, payment, amount FROM SALES "
+        "WHERE sale_date LIKE '2025-%' ORDER BY sale_id")]
+    same("rows in sale number order", rows, want)
+
+
+def sellers_sdf():
+    widths = [6, 30, 8, 20, 16]
+    rows = []
+    for l in text_lines():
+        if not l:
+            continue
+        cells, at = [], 0
+        for w in widths:
+            cells.append(l[at:at + w].rstrip())
+            at += w
+        if len(l) != sum(widths):
+            problems.append(f"a line of {len(l)} characters where the fields make {sum(widths)}: {l!r}")
+        rows.append(tuple(cells))
+    want = query("SELECT seller_id, name, kind, city, phone FROM SELLERS ORDER BY seller_id")
+    same("rows in seller number order", rows, want)
+
+
+def models_xml():
+    root = ET.parse(path).getroot()
+    rows = [(r.findtext("make_name"), r.findtext("model_name"), r.findtext("body"), r.findtext("fuel"),
+             money(r.findtext("list_price"))) for r in root.findall("info/row")]
+    want = [r[:4] + (money(r[4]),) for r in query(
+        "SELECT mk.make_name, m.model_name, m.body, m.fuel, m.list_price FROM MODELS m "
+        "JOIN MAKES mk ON mk.make_id = m.make_id ORDER BY mk.make_name, m.model_name")]
+    same("rows in make and model order", rows, want)
+    sheet = re.search(r'<\?xml-stylesheet type="text/xsl" href="([^"]+)"', open(path, encoding="utf-8").read())
+    if not sheet:
+        problems.append("no style sheet named")
+    else:
+        ET.parse(sheet.group(1) if sheet.group(1).startswith("/") else f"{path.rsplit('/', 1)[0]}/{sheet.group(1)}")
+
+
+def buyer_merge():
+    lines = list(csv.reader(open(path, encoding="cp1252", newline="")))
+    if lines[0] != ["BUYER_NAME", "EMAIL", "BUYER_CITY", "REGION"]:
+        problems.append(f"heading line {lines[0]}")
+    want = query("SELECT first_name || ' ' || last_name, email, city, region FROM BUYERS ORDER BY buyer_id")
+    same("rows in buyer number order", [tuple(r) for r in lines[1:]], want)
+
+
+class Paragraphs(html.parser.HTMLParser):
+    """The text of each <p> of a page, one cell per <span>."""
+
+    def __init__(self):
+        super().__init__()
+        self.rows, self.cell = [], None
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "p":
+            self.rows.append([])
+        elif tag == "span":
+            self.cell = ""
+
+    def handle_endtag(self, tag):
+        if tag == "span" and self.cell is not None:
+            self.rows[-1].append(self.cell.strip())
+            self.cell = None
+
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell += data
+
+
+def amount(text):
+    return money(text.replace(",", ""))
+
+
+def big_sales():
+    page = Paragraphs()
+    page.feed(open(path, encoding="utf-8").read())
+    rows = [tuple(r) for r in page.rows if r and re.fullmatch(r"SA\d+", r[0])]
+    rows = [(a, b, c, d, amount(e)) for a, b, c, d, e in rows]
+    want = [(a, f"{b[5:7]}/{b[8:10]}/{b[0:4]}", c, d, money(e)) for a, b, c, d, e in query(
+        "SELECT s.sale_id, s.sale_date, mk.make_name || ' ' || m.model_name, b.first_name || ' ' || b.last_name, "
+        "s.amount FROM SALES s JOIN CARS c ON c.car_id = s.car_id JOIN MODELS m ON m.model_id = c.model_id "
+        "JOIN MAKES mk ON mk.make_id = m.make_id JOIN BUYERS b ON b.buyer_id = s.buyer_id "
+        "WHERE s.amount > 40000 AND s.sale_date LIKE '2025-%' ORDER BY s.sale_date, s.sale_id")]
+    same("rows in date order", rows, want)
+    cells = [c for r in page.rows for c in r]
+    total = sum((r[4] for r in want), Decimal(0))
+    if "GRAND TOTAL:" not in cells or f"{total:,.2f}" not in cells[cells.index("GRAND TOTAL:"):]:
+        problems.append(f"no grand total {total:,.2f} after GRAND TOTAL:")
+
+
+def pdf_text():
+    return subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True, check=True).stdout
+
+
+# Figures as a report prints them (999,999.99 or 999999), not parts of dates, names or sale numbers.
+FIGURE = re.compile(r"(?<![\w.,/])\d[\d,]*(?:\.\d\d)?(?![\w,/])")
+
+
+def figures(text):
+    return [Decimal(f.replace(",", "")) for f in FIGURE.findall(text)]
+
+
+def in_order(what, found, wanted):
+    """The wanted figures appear among those found, in their order."""
+    at = 0
+    for n, w in enumerate(wanted):
+        try:
+            at = found.index(w, at) + 1
+        except ValueError:
+            problems.append(f"{what}: {w} (figure {n + 1} of {len(wanted)}) is not printed after the ones before it")
+            return
+
+
+def average(total, count):
+    return (Decimal(total) / count).quantize(Decimal("0.01"), rounding=ROUND_HALF_UP)
+
+
+SALES_OF_MAKES = """SELECT mk.make_name, m.model_name, s.sale_id, s.sale_date, s.amount FROM SALES s
+                    JOIN CARS c ON c.car_id = s.car_id JOIN MODELS m ON m.model_id = c.model_id
+                    JOIN MAKES mk ON mk.make_id = m.make_id"""
+
+
+def sales_by_make():
+    text = pdf_text()
+    sales = query(SALES_OF_MAKES)
+    makes = sorted({r[0] for r in sales})
+    # Each make's sales are printed before its group's count label.
+    sections = text.split("Count of Sale Number")
+    if len(sections) != len(makes) + 2:
+        problems.append(f"{len(sections) - 1} count labels for {len(makes)} makes and the grand total")
+        return
+    for make, section in zip(makes, sections):
+        printed = set(re.findall(r"\b(SA\d{5}) \d\d/\d\d/\d{4}", section))
+        same(f"sales of {make}", sorted(printed), sorted(r[2] for r in sales if r[0] == make))
+    # Each sale with its date and amount.
+    lines = re.findall(r"\b(SA\d{5}) (\d\d)/(\d\d)/(\d{4})\s+([\d,]+\.\d\d)", text)
+    same("sales with their date and amount", sorted((i, f"{y}-{m}-{d}", amount(a)) for i, m, d, y, a in lines),
+         sorted((r[2], r[3], money(r[4])) for r in sales))
+    wanted = []
+    for make in makes + [None]:
+        amounts = [money(r[4]) for r in sales if make is None or r[0] == make]
+        wanted += [Decimal(len(amounts)), sum(amounts), average(sum(amounts), len(amounts))]
+    in_order("count, total and average of each make, then of all sales", figures(text), wanted)
+
+
+def model_summary():
+    text = pdf_text()
+    if re.search(r"\bSA\d{5}\b", text):
+        problems.append("a summary prints no sales")
+    sales = query(SALES_OF_MAKES)
+    wanted = []
+    for make in sorted({r[0] for r in sales}):
+        for model in sorted({r[1] for r in sales if r[0] == make}):
+            amounts = [money(r[4]) for r in sales if r[0] == make and r[1] == model]
+            wanted += [Decimal(len(amounts)), sum(amounts)]
+        amounts = [money(r[4]) for r in sales if r[0] == make]
+        wanted += [Decimal(len(amounts)), sum(amounts)]
+    wanted += [Decimal(len(sales)), sum(money(r[4]) for r in sales)]
+    in_order("count and total of each model, of its make, then of all sales", figures(text), wanted)
+
+
+def buyer_labels():
+    # A row of labels is three lines (name, city, region), its labels side by side.
+    lines = pdf_text().replace("\f", "\n\n").split("\n")
+    blocks, block = [], []
+    for l in lines + [""]:
+        if l.strip():
+            block.append(re.split(r"\s{2,}", l.strip()))
+        elif block:
+            blocks.append(block)
+            block = []
+    labels = []
+    for b in blocks:
+        if len(b) != 3 or len({len(cells) for cells in b}) != 1:
+            problems.append(f"a row of labels that is not three lines of as many labels: {b}")
+            continue
+        labels += list(zip(*b))
+    want = query("SELECT first_name || ' ' || last_name, city, region FROM BUYERS WHERE region = 'Wales' "
+                 "ORDER BY first_name || ' ' || last_name")
+    same("labels across, then down, in name order", labels, want)
+    rows = [len(b[0]) for b in blocks]
+    if any(n != 3 for n in rows[:-1]) or not rows or not 1 <= rows[-1] <= 3:
+        problems.append(f"labels per row {rows}, three across expected")
+
+
+CHECKS = {
+    "CARS IN STOCK": cars_in_stock,
+    "SALES TAB": sales_tab,
+    "SELLERS SDF": sellers_sdf,
+    "MODELS XML": models_xml,
+    "BUYER MERGE": buyer_merge,
+    "BIG SALES 2025": big_sales,
+    "SALES BY MAKE": sales_by_make,
+    "MODEL SUMMARY": model_summary,
+    "BUYER LABELS": buyer_labels,
+}
+
+CHECKS[request]()
+if problems:
+    print("\n".join(problems))
+    sys.exit(1)
+print("OK")
