@@ -129,8 +129,9 @@ int main(int argc, char** argv) {
   bool ok = false;
   QTimer::singleShot(0, [&] {
     ok = program::vxkelvane(cl.entry);
-    // A headless run ends with its entry call; with windows, the main screen stays until it is closed.
-    if (offscreen) qapp.quit();
+    // The run ends with its entry call: the request manager (or whatever the call did) has been left. The
+    // main screen goes without a shut-down request (quit() would ask it to close).
+    QCoreApplication::exit(0);
   });
   qapp.exec();
   return ok ? 0 : 1;

@@ -283,7 +283,7 @@ class Engine {
       o.rec = r, o.recordNo = no;
       o.top = std::clamp(r->vpos - home->start, 0.0, home->height);
       if (r->objtype == obj::Text) o.literal = literalText(r->expr);
-      if (r->objtype == obj::Field) o.value = compile(r->expr, r->objtype, no, "");
+      if (r->objtype == obj::Field) o.value = compile(label_ ? labelLine(r->expr) : r->expr, r->objtype, no, "");
       if (r->objtype == obj::Picture && !trim(r->name).empty()) o.value = compile(r->name, r->objtype, no, "");
       if (r->objtype == obj::Field) o.picture = literalText(r->picture);
       if (!trim(r->supexpr).empty()) o.printWhen = compile(r->supexpr, r->objtype, no, "");
@@ -311,6 +311,14 @@ class Engine {
     std::reverse(groupFooters_.begin(), groupFooters_.end());  // innermost first in the file
     if (!detail_) throw rt::Error::withMessage(rt::err::InvalidArgument, "Layout '" + fileName() + "' has no detail band.");
     pageSetup();
+  }
+
+  // A label line may end with ";", the mark of a line that is left out when it is blank: the value is the
+  // expression before it.
+  static std::string labelLine(const std::string& expr) {
+    std::string e = trim(expr);
+    if (!e.empty() && e.back() == ';') e.pop_back();
+    return e;
   }
 
   std::string fileName() const { return std::filesystem::path(layout_.path()).filename().string(); }

@@ -179,3 +179,44 @@ ListLoad loadRequests(rt::WorkArea& requests, std::string_view target, std::stri
 }
 
 }  // namespace reqmgr
+
+namespace reqmgr {
+
+std::vector<FolderNode> folderNodes(rt::WorkArea& folders, bool onlyMarked, std::string_view userArg) {
+  struct Row {
+    std::string parent, key, name, mark;
+    double sibling;
+    uint32_t recno;
+  };
+  std::vector<Row> rows;
+  const bool marked = folders.table().fieldIndex("grp_avail") >= 0;
+  const uint32_t at = folders.eof() ? 0 : folders.recno();
+  const uint32_t count = folders.table().recordCount();
+  for (uint32_t r = 1; r <= count; ++r) {
+    folders.goTo(r);
+    if (folders.deleted() || !folders.visible()) continue;
+    const rt::Value sib = folders.get("grp_sibord");
+    rows.push_back({trimmed(fieldText(folders, "grp_nkey")), trimmed(fieldText(folders, "grp_ckey")),
+                    trimmed(fieldText(folders, "grp_child")), marked ? trimmed(fieldText(folders, "grp_avail")) : "All",
+                    sib.isNumeric() ? sib.asNumber() : 0, r});
+  }
+  if (at) folders.goTo(at);
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.sibling < b.sibling; });
+
+  std::vector<FolderNode> nodes = {{std::string(kRootKey), std::string(kRootKey), {}},
+                                   {std::string(kResultsKey), "Search Results", {}}};
+  const std::string user = upper(shell::text::trimAll(userArg));
+  std::function<void(const std::string&, int)> branch = [&](const std::string& parent, int depth) {
+    if (depth > 64) return;  // a loop of parent keys ends here
+    for (const Row& r : rows) {
+      if (r.parent != parent || r.key.empty()) continue;
+      if (parent == kRootKey && onlyMarked && upper(r.mark) != "ALL" && upper(r.mark) != user) continue;
+      nodes.push_back({r.key, r.name, parent});
+      branch(r.key, depth + 1);
+    }
+  };
+  branch(std::string(kRootKey), 0);
+  return nodes;
+}
+
+}  // namespace reqmgr

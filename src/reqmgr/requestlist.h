@@ -99,3 +99,20 @@ ListLoad loadRequests(rt::WorkArea& requests, std::string_view target, std::stri
 RequestRow requestRow(rt::WorkArea& requests, bool century);
 
 }  // namespace reqmgr
+
+namespace reqmgr {
+
+// One node of the folder tree, in the order the tree adds them: the root "Requests", "Search Results",
+// then every folder after its parent, siblings by their sibling number.
+struct FolderNode {
+  std::string key;
+  std::string text;
+  std::string parent;  // empty for the two fixed nodes
+};
+
+// The folders of the folder table as the tree shows them. A folder whose parent is not shown is not shown;
+// with `onlyMarked`, a top-level folder (and everything below it) shows only when its mark (grp_avail) is
+// "All" or `user`; a table without marks marks every folder "All".
+std::vector<FolderNode> folderNodes(rt::WorkArea& folders, bool onlyMarked, std::string_view user);
+
+}  // namespace reqmgr

@@ -272,30 +272,4 @@ void rmxreqmgr::verbAndClose(std::string_view verb) {
   if (logic_.optbtn_val(verb)) release();
 }
 
-void rmxreqmgr::exec_btn() {
-  const std::string verb = ManagerState::optbtn();
-  if (trimAll(verb).empty()) return;
-  rq_buttons(verb);
-}
-
-void rmxreqmgr::command(std::string_view method, std::string_view argument) {
-  // The window's own commands; those of later parts of the window say that they are not here yet.
-  const std::string m = shell::text::upper(method);
-  if (m == "EXIT") {
-    if (logic_.optbtn_val("EXIT")) {
-      ManagerState::setDone(true);
-      ManagerState::setRestart(false);
-      release();
-    }
-    return;
-  }
-  if (m == "SHOWHELP" || m == "FINDREQUESTS" || m == "VIEWLISTS" || m == "IMPORT" || m == "EXPORT" ||
-      m == "ADDTOBATCH" || m == "VXMNGFDR" || m == "BUILDMOVEMENU" || m == "COMMENTS") {
-    rt::current().host().beep();
-    return;
-  }
-  (void)argument;
-  rt::current().host().beep();
-}
-
 }  // namespace reqmgr

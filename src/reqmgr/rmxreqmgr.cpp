@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -16,6 +17,7 @@
 #include <QTreeWidget>
 
 #include "reqmgr/commandbars.h"
+#include "reqmgr/folders.h"
 #include "reqmgr/state.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
@@ -265,10 +267,34 @@ void rmxreqmgr::makeMembers() {
     connect(details->header(), &QHeaderView::sectionClicked, this, [this](int column) { logic_.sortClick(column); });
     details->installEventFilter(this);
     lvwReqMgr_->listView()->installEventFilter(this);
+    connect(details, &QAbstractItemView::doubleClicked, this, [this] { chooseRow(); });
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(details), static_cast<QAbstractItemView*>(lvwReqMgr_->listView())}) {
+      v->setContextMenuPolicy(Qt::CustomContextMenu);
+      connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& at) {
+        if (!v->indexAt(at).isValid() && !v->currentIndex().isValid()) return;
+        if (runOnlyUser()) logic_.props().setFlag("lmenu_moverequest_visible", false);
+        QMenu* menu = requestMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(v->viewport()->mapToGlobal(at));
+      });
+    }
+    connect(lvwReqMgr_->listView(), &QAbstractItemView::doubleClicked, this, [this] { chooseRow(); });
   }
   if (tvwReqMgr_) {
     tvwReqMgr_->setHeaderHidden(true);
     tvwReqMgr_->installEventFilter(this);
+    // The arrow keys move from one node to the next; the tree's own first choice of a node is no move.
+    connect(tvwReqMgr_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+      if (!filling_ && previous && current) nodeSelected(current);
+    });
+    connect(tvwReqMgr_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { nodeSelected(item); });
+    tvwReqMgr_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tvwReqMgr_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+      if (!tvwReqMgr_->currentItem()) return;
+      QMenu* menu = folderMenu();
+      menu->setAttribute(Qt::WA_DeleteOnClose);
+      menu->popup(tvwReqMgr_->viewport()->mapToGlobal(at));
+    });
   }
 }
 
@@ -634,10 +660,23 @@ bool rmxreqmgr::eventFilter(QObject* watched, QEvent* e) {
       keyPressEvent(key);
       return true;
     }
+    if (watched == tvwReqMgr_ && key->modifiers() == Qt::NoModifier && treeKey(key->key())) return true;
     auto [code, shift] = keyCode(*key);
+    if (code == 13 && shift == 0 && lvwReqMgr_ && watched != tvwReqMgr_) {
+      chooseRow();
+      return true;
+    }
     if (code) onkeypress(code, shift);
   }
   return vxform::eventFilter(watched, e);
+}
+
+void rmxreqmgr::chooseRow() {
+  if (!requestSelected()) return;
+  const bool runs = upper(trimAll(shell::textSetting("pf_run_mod"))) == "RUN";
+  if (!logic_.optbtn_val(runs ? "RUN" : "Edit...")) return;
+  exec_btn();
+  if (!runs) reloadList();
 }
 
 void rmxreqmgr::showAndWait() {
@@ -765,7 +804,13 @@ class RequestManagerObject : public ui::UiObject {
       w.menusetup();
     } else if (m == "EXEC_BTN") {
       w.exec_btn();
-    } else if (m == "CHANGETOOLBARAPPEARANCE" || m == "TVWREQMGRSETUP" || m == "SBRTVWREQMGRSETUP") {
+    } else if (m == "TVWREQMGRSETUP") {
+      w.tvwreqmgrsetup();
+    } else if (m == "SBRTVWREQMGRSETUP") {
+      w.sbrtvwreqmgrsetup();
+    } else if (m == "TREELOAD") {
+      w.treeload();
+    } else if (m == "CHANGETOOLBARAPPEARANCE") {
     } else if (m == "LVWREQMGRSETUP") {
       w.lvwreqmgrsetup();
     } else {

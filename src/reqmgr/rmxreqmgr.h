@@ -21,8 +21,10 @@ class QEventLoop;
 class QToolBar;
 class QFrame;
 class QLabel;
+class QMenu;
 class QStatusBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace ui {
 class ImageList;
@@ -55,8 +57,21 @@ class rmxreqmgr : public ui::vxform, public ReqMgrView {
   // The set-ups, in the order Init calls them.
   void menusetup();
   void sbrlvwreqmgrsetup();
-  void sbrtvwreqmgrsetup() {}
-  void tvwreqmgrsetup() {}
+  void sbrtvwreqmgrsetup();
+  void tvwreqmgrsetup();
+  // The folder tree loaded again from the folder table, the selected folder kept.
+  void treeload();
+  // A folder chosen in the tree (nullptr: the root): the list, the caption and the folder flags follow.
+  void nodeSelected(QTreeWidgetItem* node);
+  // The folder operations "NEW", "RENAME" and "DELETE" on the selected folder.
+  void vxmngfdr(std::string_view action);
+  // Del and F2 in the tree; true when the key was the tree's.
+  bool treeKey(int key);
+  // The right-click menus: the request list's (with Send To and Move Request) and the folder tree's.
+  QMenu* requestMenu();
+  QMenu* folderMenu();
+  // Moves the list's selected requests into a folder ("Requests" for the root).
+  void moveRequests(const std::string& key);
   void lvwreqmgrsetup();
   void sbrreqmgrsetup();
   // The command-state refresh.
@@ -92,6 +107,13 @@ class rmxreqmgr : public ui::vxform, public ReqMgrView {
   void exec_btn();
   // A command of the window by its method name ("run", "preview", ...).
   void command(std::string_view method, std::string_view argument = {});
+  // A request is selected: the list has a selected row with a caption.
+  bool requestSelected() const;
+  // The list loaded again for the current request in the current folder, the table back on its row.
+  void reloadList();
+  // A double click or Enter in the list: runs the request, or edits it unless the set's double-click
+  // action is "RUN".
+  void chooseRow();
 
   CommandBars* bars() const { return bars_; }
   ui::ListView* list() const { return lvwReqMgr_; }

@@ -82,7 +82,7 @@ std::string outputDescription() {
 }
 
 void batchStatus() {
-  shell::msgsvcverify(kBatchStatus, "TEXT", "Running %C1%: %C2%|%C3%|Started at %C4% on %C5%");
+  shell::msgsvcverify(kBatchStatus, "WORKING", "Running %C1%: %C2%|%C3%|Started at %C4% on %C5%");
   std::string desc(trimAll(val("rq_desc")));
   if (desc.empty()) desc = "no description";
   const rt::Value today = rt::evaluatePure("DTOC(DATE())");

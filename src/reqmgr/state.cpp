@@ -74,6 +74,8 @@ ManagerState::ManagerState() : frame_(names().pushFrame()) {
   for (std::string_view mode : {"rq_wizard", "rq_wizsav", "rq_wizfin", "rq_noclose"}) ownFlag(mode, false);
   ownFlag("rq_reqmgr", true);
   ownNumber("rq_keylen", 28);
+  // Generated layouts print it as the value of their group counts.
+  ownNumber("CountDummy", 0);
   ownList("rq_views", rt::Value::text(""));
   ownNumber("rq_viewcnt", 0);
   ownText("rq_view");

@@ -75,6 +75,9 @@ TEST_F(SampleRequests, EachRunsHeadlessIntoAFileThatItsReaderReadsBackRight) {
       {"SALES TAB", "SALES2025.TAB"},        // tab-delimited text
       {"MODELS XML", "MODELS.XML"},          // XML with its style sheet, Python's ElementTree
       {"BUYER MERGE", "BUYERMERGE.TXT"},     // a word processor's merge data file, Python's csv
+      {"SALES BY MAKE", "SALESMAKE.PDF"},    // a grouped report with group and grand totals, pdftotext
+      {"MODEL SUMMARY", "MODELSUMMARY.PDF"}, // two group levels, totals only, pdftotext
+      {"BUYER LABELS", "BUYERLABELS.PDF"},   // labels three across, pdftotext
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);

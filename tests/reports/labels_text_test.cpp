@@ -28,14 +28,14 @@ void names(const TempDir& dir, int n) {
 
 // Three across and three down on a letter sheet measured from its edge: a 0.5 inch top margin and
 // labels 3 inches high, 2.5 inches wide with 0.25 inch between them.
-Layout labels3x3() {
+Layout labels3x3(const std::string& line = "NAME") {
   Builder b(Layout::Kind::Label);
   auto& h = b.header();
   h.vpos = 3, h.width = 25000, h.height = 2500, h.hpos = 2562, h.top = true, h.ruler = 1;
   b.band(band::PageHeader, 5000);
   b.band(band::Detail, 30000);
   b.band(band::PageFooter, 0);
-  b.field(1, "NAME", 1000, 500, 20000);
+  b.field(1, line, 1000, 500, 20000);
   return b.layout();
 }
 
@@ -65,6 +65,18 @@ TEST(Labels, ThreeAcrossThreeDownPutTheTenthFirstOnPageTwo) {
   QImage img(QString::fromStdString(files[1]));
   EXPECT_EQ(img.width(), 425);
   EXPECT_EQ(img.height(), 550);
+}
+
+// A generated label line ends with ";" (the mark of a line left out when blank): it prints its value.
+TEST(Labels, ALineEndingInASemicolonPrintsTheExpressionBeforeIt) {
+  rt::TestRuntime t;
+  TempDir dir;
+  names(dir, 2);
+  Document doc = runLayout(labels3x3("TRIM(NAME) + '!';"));
+  ASSERT_EQ(doc.pages.size(), 1u);
+  ASSERT_EQ(doc.pages[0].items.size(), 2u);
+  EXPECT_EQ(doc.pages[0].items[0].text, "n1!");
+  EXPECT_EQ(doc.pages[0].items[1].text, "n2!");
 }
 
 TEST(Labels, OnlyTheRecordsTheFilterAndSetDeletedLeaveAndTheForConditionPasses) {

@@ -346,6 +346,36 @@ TEST_F(WindowTest, ClosingEndsTheManagerOnlyWithoutAVerbOrWithExit) {
   }
 }
 
+
+TEST_F(WindowTest, TheFolderTreeTakesEachFolderAfterItsParentBySiblingNumber) {
+  auto folder = [](const char* parent, const char* key, const char* name, int sib, const char* mark = "All") {
+    return Row{{"grp_name", text("x")}, {"grp_nkey", text(parent)}, {"grp_child", text(name)},
+               {"grp_ckey", text(key)}, {"grp_sibord", Value::number(sib)}, {"grp_avail", text(mark)}};
+  };
+  std::vector<Row> rows = {folder("Requests", "K2", "Zeta", 2), folder("Requests", "K1", "Alpha", 1, "ANN"),
+                           folder("K9", "K8", "Orphan", 1)};
+  for (int i = 12; i >= 1; --i)
+    rows.push_back(folder("K2", ("S" + std::to_string(i)).c_str(), ("Sub " + std::to_string(i)).c_str(), i));
+  rows.push_back(folder("K1", "K3", "Under Alpha", 1));
+  model::testing::makeTable(dir.file("TREE.DBF"), "REQ_TREE",
+                            {{"grp_name", 'C', 30}, {"grp_nkey", 'C', 48}, {"grp_child", 'C', 30}, {"grp_ckey", 'C', 48},
+                             {"grp_level", 'N', 3}, {"grp_sibord", 'N', 4}, {"grp_avail", 'C', 15}},
+                            rows);
+  rt::WorkArea& tree = *rt::session().find("REQ_TREE");
+  auto texts = [](const std::vector<FolderNode>& nodes) {
+    std::vector<std::string> out;
+    for (const FolderNode& n : nodes) out.push_back(n.text);
+    return out;
+  };
+  std::vector<std::string> all = {"Requests", "Search Results", "Alpha", "Under Alpha", "Zeta"};
+  for (int i = 1; i <= 12; ++i) all.push_back("Sub " + std::to_string(i));
+  EXPECT_EQ(texts(folderNodes(tree, false, "BOB")), all) << "the orphan is not shown";
+  std::vector<std::string> bobs = {"Requests", "Search Results", "Zeta"};
+  for (int i = 1; i <= 12; ++i) bobs.push_back("Sub " + std::to_string(i));
+  EXPECT_EQ(texts(folderNodes(tree, true, "BOB")), bobs) << "Ann's folder and what is under it are hers";
+  EXPECT_EQ(texts(folderNodes(tree, true, "ann")), all);
+}
+
 class SavedStateTest : public WindowTest {
  protected:
   SavedStateTest() {

@@ -263,6 +263,57 @@ TEST_F(RunVerbTest, ARowsOutputFileMustBeAPlainFile) {
   EXPECT_EQ(seen[0].file, fs::weakly_canonical(dir.file("out/sales.txt")).string());
 }
 
+// The editor's dictionary check, as a fake: its answer, and a change it makes to the request values.
+std::string dictionaryAnswer;
+const bool dictionaryCheckRegistered = [] {
+  rt::functions().add({"VXCHKFLD", 0, 0, [](std::vector<rt::CallArg>&) {
+                         if (!dictionaryAnswer.empty()) shell::setSetting("rq_desc", rt::Value::text("Checked"), false);
+                         return rt::Value::text(dictionaryAnswer);
+                       }});
+  return true;
+}();
+
+TEST_F(RunVerbTest, TheDictionaryCheckDecides) {
+  (void)dictionaryCheckRegistered;
+  struct Case {
+    const char* answer;
+    bool runs;
+    const char* storedDesc;  // the row's description afterwards
+    const char* storedName;
+  } cases[] = {
+      {"UPDATE REQUEST", true, "Checked", "A"},
+      {"ABORT", false, "", "A"},
+      {"DELETE REQUEST", false, "", ""},
+      {"", true, "", "A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    requests({request("A")});
+    dictionaryAnswer = c.answer;
+    seen.clear();
+    EXPECT_EQ(runVerb("RUN"), c.runs ? "Done" : "Unsuccessful");
+    EXPECT_EQ(seen.size(), c.runs ? 1u : 0u);
+    table_->goTop();
+    rt::WorkArea& rows = *table_;
+    rows.goTo(1);
+    EXPECT_EQ(trimmed(rows.get("rq_desc")), c.storedDesc);
+    EXPECT_EQ(trimmed(rows.get("rq_name")), c.storedName);
+    EXPECT_FALSE(rows.isRLocked(1));
+  }
+  dictionaryAnswer.clear();
+}
+
+TEST_F(RunVerbTest, EachStepOfASeriesSaysItStarts) {
+  requests({request("A")});
+  EXPECT_EQ(runVerb("RUN"), "Done");
+  EXPECT_FALSE(shown("no description"));
+  t->names().assign("llinbatch", Value::logical(true));
+  EXPECT_EQ(runVerb("RUN"), "Done");
+  std::string all;
+  for (const auto& item : host->shown()) all += rt::describe(item) + "\n";
+  EXPECT_NE(all.find("Running A: no description"), std::string::npos) << all;
+}
+
 TEST(DefaultExtension, ByOutputType) {
   struct Case {
     const char* type;

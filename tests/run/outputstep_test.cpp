@@ -119,6 +119,7 @@ TEST_F(OutputStep, EachTypeTakesItsRowOfTheDispatch) {
       {"Data-DBF/Current", 7},          {"Data-DBF/dBase III", 8},       {"Spreadsheet-Excel (XLS) -- Launch", 15},
       {"Spreadsheet-Excel (XLS) -- Pivot Table", 16}, {"Spreadsheet-XLS", 18}, {"Browse", 31},
       {"BrowseData", 31},               {"XML", 32},                    {"Foo", 33},
+      {"ASCII-SDF (fixed length)", 19}, {"Mail Merge-Generic (text)", 24}, {"Data-DBF/Older (FPT)", 6},
   };
   for (const auto& [type, row] : cases) EXPECT_EQ(row, caseOf(type)) << type;
   EXPECT_EQ(3, caseOf("Report-Columns", "COUNT"));
@@ -244,7 +245,9 @@ TEST_F(OutputStep, LotusWorksheetsAndTheWorkbookReadBack) {
               bytes(csv));
     fs::remove(csv);
   }
-  // The workbook: the output file follows its extension.
+  // The workbook: the output file follows its extension; a name ending ".XLSX" stays as it is.
+  ASSERT_TRUE(runTo("Spreadsheet-Excel (XLS) -- File Only", dir.file("out/CARS.XLSX")));
+  EXPECT_TRUE(fs::exists(dir.file("out/CARS.XLSX")));
   ASSERT_TRUE(runTo("Spreadsheet-XLS", dir.file("out/cars.xls")));
   EXPECT_FALSE(fs::exists(dir.file("out/cars.xls")));
   EXPECT_EQ("('NAME', 'SOLD', 'PRICE', 'NOTES')\n('Smith, \"Al\"', '2024-01-31', 1234.5, 'first memo')\n"

@@ -100,11 +100,11 @@ TEST_F(KvInstall, BrokenSourcesFailTheBuildWithTheirProblem) {
   } cases[] = {
       {{{"joins.csv", "SALES,DEALERS,SALES.car_id,DEALERS.car_id,1,1,Sales,Dealers"}}, "no table DEALERS"},
       // The sample requests go through the request object, which refuses what a user could not save.
-      {{{"request_lines.csv", "CARS IN STOCK,column,Car Colour,,,,,,"}}, "no data item Car Colour"},
-      {{{"request_lines.csv", "NO SUCH REQUEST,column,Make,,,,,,"}}, "no request NO SUCH REQUEST"},
-      {{{"request_lines.csv", "CARS IN STOCK,filter,OR,,,,,,"}}, "The Last filter cannot be an OR."},
+      {{{"request_lines.csv", "CARS IN STOCK,column,Car Colour,,,,,,,"}}, "no data item Car Colour"},
+      {{{"request_lines.csv", "NO SUCH REQUEST,column,Make,,,,,,,"}}, "no request NO SUCH REQUEST"},
+      {{{"request_lines.csv", "CARS IN STOCK,filter,OR,,,,,,,"}}, "The Last filter cannot be an OR."},
       {{{"requests.csv", "ONE ITEM XTAB,Sales,Cross-Tab,d,Report-Columns,Screen,,Detail,,"},
-        {"request_lines.csv", "ONE ITEM XTAB,column,Make,,,,,,"}},
+        {"request_lines.csv", "ONE ITEM XTAB,column,Make,,,,,,,"}},
        "A cross tab must have at least two data items."},
       {{{"requests.csv", "NOWHERE,Attic,Detail,d,Report-Columns,Screen,,Detail,,"}}, "no folder Attic"},
   };

@@ -47,7 +47,11 @@ bool addLine(model::orequest& r, const CsvTable& lines, size_t i, std::string& w
   const std::string order = lines.at(i, "order").empty() ? "A" : lines.at(i, "order");
   if (kind == "column") {
     why = "no data item " + item;
-    return r.columns()->additem(item);
+    if (!r.columns()->additem(item)) return false;
+    // A label's field goes on the line given (the first when none is).
+    if (const std::string& line = lines.at(i, "line"); !line.empty())
+      r.columns()->column(r.columns()->Count())->setProperty("Line", rt::Value::number(std::stod(line)));
+    return true;
   }
   if (kind == "filter") {
     r.filters()->additem(item, lines.at(i, "test"), lines.at(i, "relationship"), lines.at(i, "value"));

@@ -73,6 +73,10 @@ void addAdministrator(TableData& t, const std::string& hash) {
   t.set(r, "lg_passwrd", Value::text(hash));
   for (const char* off : {"lg_runtime", "lg_passthr", "lg_ovrpriv", "lg_ovrprn", "lg_ovrpath"})
     t.set(r, off, Value::logical(false));
+  // The request manager opens with the folder tree, the description bars and the details of the list.
+  t.set(r, "lg_reqtree", Value::memo(".T."));
+  for (const char* on : {"lg_dbar", "lg_btnstyl", "lg_cappos"}) t.set(r, on, Value::number(1));
+  t.set(r, "lg_lstview", Value::number(3));
 }
 
 void addDataItems(TableData& t, const CsvTable& csv) {

@@ -11,7 +11,7 @@ import sqlite3
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
-from decimal import Decimal
+from decimal import ROUND_HALF_UP, Decimal
 
 from dbfread import DBF
 
@@ -172,6 +172,101 @@ def big_sales():
         problems.append(f"no grand total {total:,.2f} after GRAND TOTAL:")
 
 
+def pdf_text():
+    return subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True, check=True).stdout
+
+
+# Figures as a report prints them (999,999.99 or 999999), not parts of dates, names or sale numbers.
+FIGURE = re.compile(r"(?<![\w.,/])\d[\d,]*(?:\.\d\d)?(?![\w,/])")
+
+
+def figures(text):
+    return [Decimal(f.replace(",", "")) for f in FIGURE.findall(text)]
+
+
+def in_order(what, found, wanted):
+    """The wanted figures appear among those found, in their order."""
+    at = 0
+    for n, w in enumerate(wanted):
+        try:
+            at = found.index(w, at) + 1
+        except ValueError:
+            problems.append(f"{what}: {w} (figure {n + 1} of {len(wanted)}) is not printed after the ones before it")
+            return
+
+
+def average(total, count):
+    return (Decimal(total) / count).quantize(Decimal("0.01"), rounding=ROUND_HALF_UP)
+
+
+SALES_OF_MAKES = """SELECT mk.make_name, m.model_name, s.sale_id, s.sale_date, s.amount FROM SALES s
+                    JOIN CARS c ON c.car_id = s.car_id JOIN MODELS m ON m.model_id = c.model_id
+                    JOIN MAKES mk ON mk.make_id = m.make_id"""
+
+
+def sales_by_make():
+    text = pdf_text()
+    sales = query(SALES_OF_MAKES)
+    makes = sorted({r[0] for r in sales})
+    # Each make's sales are printed before its group's count label.
+    sections = text.split("Count of Sale Number")
+    if len(sections) != len(makes) + 2:
+        problems.append(f"{len(sections) - 1} count labels for {len(makes)} makes and the grand total")
+        return
+    for make, section in zip(makes, sections):
+        printed = set(re.findall(r"\b(SA\d{5}) \d\d/\d\d/\d{4}", section))
+        same(f"sales of {make}", sorted(printed), sorted(r[2] for r in sales if r[0] == make))
+    # Each sale with its date and amount.
+    lines = re.findall(r"\b(SA\d{5}) (\d\d)/(\d\d)/(\d{4})\s+([\d,]+\.\d\d)", text)
+    same("sales with their date and amount", sorted((i, f"{y}-{m}-{d}", amount(a)) for i, m, d, y, a in lines),
+         sorted((r[2], r[3], money(r[4])) for r in sales))
+    wanted = []
+    for make in makes + [None]:
+        amounts = [money(r[4]) for r in sales if make is None or r[0] == make]
+        wanted += [Decimal(len(amounts)), sum(amounts), average(sum(amounts), len(amounts))]
+    in_order("count, total and average of each make, then of all sales", figures(text), wanted)
+
+
+def model_summary():
+    text = pdf_text()
+    if re.search(r"\bSA\d{5}\b", text):
+        problems.append("a summary prints no sales")
+    sales = query(SALES_OF_MAKES)
+    wanted = []
+    for make in sorted({r[0] for r in sales}):
+        for model in sorted({r[1] for r in sales if r[0] == make}):
+            amounts = [money(r[4]) for r in sales if r[0] == make and r[1] == model]
+            wanted += [Decimal(len(amounts)), sum(amounts)]
+        amounts = [money(r[4]) for r in sales if r[0] == make]
+        wanted += [Decimal(len(amounts)), sum(amounts)]
+    wanted += [Decimal(len(sales)), sum(money(r[4]) for r in sales)]
+    in_order("count and total of each model, of its make, then of all sales", figures(text), wanted)
+
+
+def buyer_labels():
+    # A row of labels is three lines (name, city, region), its labels side by side.
+    lines = pdf_text().replace("\f", "\n\n").split("\n")
+    blocks, block = [], []
+    for l in lines + [""]:
+        if l.strip():
+            block.append(re.split(r"\s{2,}", l.strip()))
+        elif block:
+            blocks.append(block)
+            block = []
+    labels = []
+    for b in blocks:
+        if len(b) != 3 or len({len(cells) for cells in b}) != 1:
+            problems.append(f"a row of labels that is not three lines of as many labels: {b}")
+            continue
+        labels += list(zip(*b))
+    want = query("SELECT first_name || ' ' || last_name, city, region FROM BUYERS WHERE region = 'Wales' "
+                 "ORDER BY first_name || ' ' || last_name")
+    same("labels across, then down, in name order", labels, want)
+    rows = [len(b[0]) for b in blocks]
+    if any(n != 3 for n in rows[:-1]) or not rows or not 1 <= rows[-1] <= 3:
+        problems.append(f"labels per row {rows}, three across expected")
+
+
 CHECKS = {
     "CARS IN STOCK": cars_in_stock,
     "SALES TAB": sales_tab,
@@ -179,6 +274,9 @@ CHECKS = {
     "MODELS XML": models_xml,
     "BUYER MERGE": buyer_merge,
     "BIG SALES 2025": big_sales,
+    "SALES BY MAKE": sales_by_make,
+    "MODEL SUMMARY": model_summary,
+    "BUYER LABELS": buyer_labels,
 }
 
 CHECKS[request]()

@@ -1,0 +1,169 @@
+// The request manager window's request commands: run, preview, edit (whole or at one page), new, delete,
+// report sets, data items, system administrator and exit, and the executor they pass through.
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include "reqmgr/dispatcher.h"
+#include "reqmgr/itemfilter.h"
+#include "reqmgr/menubtn.h"
+#include "reqmgr/rmxreqmgr.h"
+#include "reqmgr/state.h"
+#include "runtime/host/host.h"
+#include "runtime/index/indexes.h"
+#include "runtime/table/order.h"
+#include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "shell/netuse.h"
+#include "shell/prompts.h"
+#include "shell/text.h"
+#include "shell/values.h"
+#include "shell/vocabulary.h"
+#include "ui/activex.h"
+
+namespace reqmgr {
+
+namespace {
+
+using shell::text::trimAll;
+using shell::text::upper;
+
+rt::WorkArea* requestTable() {
+  rt::WorkArea* r = rt::session().find("Rpt_Rqst");
+  return r && r->used() ? r : nullptr;
+}
+
+std::string currentName() {
+  rt::WorkArea* r = requestTable();
+  return r && !r->eof() ? r->get("rq_name").asString() : std::string();
+}
+
+void noRequest() {
+  rt::WaitRequest note;
+  note.text = shell::vxtranslate("No Request Selected");
+  note.wait = false;
+  rt::current().host().waitWindow(note);
+}
+
+}  // namespace
+
+bool rmxreqmgr::requestSelected() const {
+  const ListLoad& l = logic_.list();
+  return !l.rows.empty() && l.selected >= 0 && l.selected < static_cast<int>(l.rows.size()) &&
+         !l.rows[static_cast<size_t>(l.selected)].text.empty();
+}
+
+void rmxreqmgr::reloadList() {
+  rt::WorkArea* r = requestTable();
+  const int64_t row = r && !r->eof() ? r->recno() : 0;
+  listload(currentName(), logic_.props().text("cCurrentKey"));
+  if (r && row) {
+    rt::session().select(r->number());
+    shell::vxgorecn(row);
+  }
+  if (isVisible() && lvwReqMgr_) lvwReqMgr_->detailsView()->setFocus();
+}
+
+void rmxreqmgr::exec_btn() {
+  rt::Session& s = rt::session();
+  rt::WorkArea* r = requestTable();
+  if (r && s.selected() == r->number()) {
+    ManagerState::setOrder(r->order().name());
+    rt::setOrder(*r, "rq_name");
+  }
+  const std::string verb = ManagerState::optbtn();
+  if (!trimAll(verb).empty()) {
+    rq_buttons(verb);
+    ManagerState::setOptbtn({});
+  }
+  ResetDIFlt();
+  rt::current().sets().century = true;
+  if ((r = requestTable())) {
+    s.select(r->number());
+    if (upper(r->order().name()) != upper(ManagerState::order())) rt::setOrder(*r, ManagerState::order());
+  }
+  ManagerState::setRestart(false);
+  ManagerState::setCurrentRequest(currentName());
+}
+
+void rmxreqmgr::command(std::string_view method, std::string_view argument) {
+  const std::string m = upper(method);
+  if (m == "RUN" || m == "PREVIEW") {
+    if (!requestSelected()) return noRequest();
+    if (logic_.optbtn_val(m)) exec_btn();
+  } else if (m == "EDITREQUEST") {
+    if (!requestSelected()) return noRequest();
+    if (!logic_.optbtn_val("Edit...")) return;
+    for (const char* f : {"rq_wizard", "rq_reqmgr", "rq_noclose"}) shell::setSetting(f, rt::Value::logical(false), false);
+    shell::setSetting("pg_lineinc", rt::Value::number(0), false);
+    exec_btn();
+    reloadList();
+  } else if (m == "EDITSUBMENU") {
+    const std::string page = upper(argument);
+    const int number = page == "DATAITEMS" ? 2 : page == "FILTERS" ? 3 : page == "SORTGROUP" ? 4 : 5;
+    if (number == 3) shell::setSetting("pg_lineinc", rt::Value::number(0), false);
+    shell::setSetting("rq_reqmgr", rt::Value::logical(true), false);
+    rq_menubtn(number);
+    shell::setSetting("rq_wizard", rt::Value::logical(false), false);
+    if (!logic_.optbtn_val("Edit...")) {
+      ManagerState::setOptbtn({});
+      return;
+    }
+    ManagerState::setOptbtn("EDIT...");
+    exec_btn();
+    if (number == 5) reloadList();
+  } else if (m == "NEWTHINGS") {
+    if (logic_.optbtn_val(argument.empty() ? "NEW..." : argument)) exec_btn();
+    reloadList();
+  } else if (m == "DELETEREQUEST") {
+    if (!requestSelected()) return noRequest();
+    const std::string before = currentName();
+    QStandardItemModel* model = lvwReqMgr_->model();
+    QItemSelectionModel* chosen = lvwReqMgr_->detailsView()->selectionModel();
+    std::vector<std::string> names;
+    for (int row = 0; row < model->rowCount(); ++row)
+      if (chosen->isRowSelected(row, QModelIndex())) names.push_back(model->item(row, 0)->text().toStdString());
+    for (const std::string& name : names) {
+      rt::WorkArea* r = requestTable();
+      if (!r) break;
+      rt::session().select(r->number());
+      if (!rt::seek(*r, rt::Value::text(upper(name)), "rq_name")) continue;
+      const int answer = shell::vxprompt("Are you sure you want to delete request " + name + "?",
+                                         shell::textSetting("vx_title", "Kelvane!"));
+      if (answer > 0 && logic_.optbtn_val("DELETE")) exec_btn();
+    }
+    if (currentName() != before) {
+      rt::WorkArea* r = requestTable();
+      const int64_t row = r && !r->eof() ? r->recno() : 0;
+      listload("RESET", logic_.props().text("cCurrentKey"));
+      if (r && row) shell::vxgorecn(row);
+    }
+    if (lvwReqMgr_) lvwReqMgr_->detailsView()->setFocus();
+  } else if (m == "PREFERENCESETS") {
+    ManagerState::setOptbtn("Preference Sets");
+    if (shell::flagSetting("pg_uselogin")) save_state("Preference Sets");
+    ManagerState::setInManagerWindow(false);
+    exec_btn();
+  } else if (m == "EDITDATAITEMS") {
+    ManagerState::setOptbtn("Edit Data Items");
+    exec_btn();
+  } else if (m == "SYSADMIN") {
+    if (!logic_.optbtn_val("Utilities")) return;
+    save_state("System Admin");
+    release();
+    ManagerState::setDone(false);
+    ManagerState::setRestart(false);
+  } else if (m == "EXIT") {
+    if (!logic_.optbtn_val("EXIT")) return;
+    release();
+    ManagerState::setDone(true);
+    ManagerState::setRestart(false);
+  } else if (m == "VXMNGFDR") {
+    vxmngfdr(argument);
+  } else {
+    // The folder tree, the find, the help pane, the action area and the comment window come with their
+    // own parts of the window.
+    rt::current().host().beep();
+  }
+}
+
+}  // namespace reqmgr

@@ -1,0 +1,135 @@
+// The request manager window's folder tree: its set-up, its load from the folder table, and the
+// selection of a folder.
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "reqmgr/commandbars.h"
+#include "reqmgr/folders.h"
+#include "reqmgr/rmxreqmgr.h"
+#include "reqmgr/state.h"
+#include "runtime/host/host.h"
+#include "runtime/index/indexes.h"
+#include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "runtime/table/order.h"
+#include "shell/text.h"
+#include "shell/values.h"
+#include "shell/vocabulary.h"
+#include "ui/activex.h"
+
+namespace reqmgr {
+
+namespace {
+
+using shell::text::trimAll;
+using shell::text::upper;
+
+bool logon() { return shell::flagSetting("pg_uselogin"); }
+bool yes(std::string_view name) {
+  if (!rt::current().names().exists(name)) return false;
+  const rt::Value v = rt::current().names().value(name);
+  if (v.type() == rt::Type::Logical) return v.asLogical();
+  if (v.isNumeric()) return v.asNumber() != 0;
+  return v.isText() && upper(trimAll(v.asString())) == ".T.";
+}
+
+bool mayManage() { return mayManageFolders(); }
+bool mayDelete() { return mayDeleteFolders(); }
+bool runOnly() { return runOnlyUser(); }
+
+// "ShowAllFolders" of the current preference set, through the application object.
+bool onlyMarkedFolders() {
+  rt::Value app, answer;
+  if (!rt::current().host().screen().getProperty("oVX", app) || app.type() != rt::Type::Object || !app.asObject())
+    return false;
+  if (!app.asObject()->callMethod("getprefsetting", {rt::Value::text("ShowAllFolders")}, answer)) return false;
+  return answer.isText() && upper(trimAll(answer.asString())) == "NO";
+}
+
+bool isFolder(const std::string& key) { return key != kRootKey && key != kResultsKey; }
+
+}  // namespace
+
+void rmxreqmgr::sbrtvwreqmgrsetup() {
+  sbrTvwReqMgr_->setText(QString::fromStdString(translated("Request Folders")));
+  sbrTvwReqMgr_->setVisible(!logon() || (yes("lg_shwdbar") && yes("lg_dbar")));
+}
+
+void rmxreqmgr::tvwreqmgrsetup() {
+  loadimages();
+  if (!tvwReqMgr_) return;
+  tvwReqMgr_->setIndentation(12);
+  tvwReqMgr_->setFont(QFont("Arial", 8));
+  tvwReqMgr_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tvwReqMgr_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tvwReqMgr_->setFrameShape(QFrame::NoFrame);
+  treeload();
+  if (rt::WorkArea* r = rt::session().find("Rpt_Rqst"); r && r->used() && !ManagerState::order().empty() &&
+                                                         upper(r->order().name()) != upper(ManagerState::order()))
+    rt::setOrder(*r, ManagerState::order());
+  WindowProperties& p = logic_.props();
+  p.setFlag("lmenu_newfolder_visible", mayManage());
+  p.setFlag("lmenu_renamefolder_visible", mayManage());
+  p.setFlag("lmenu_deletefolder_visible", mayDelete());
+  const bool shown = !logon() || (yes("lg_shwtree") && yes("lg_reqtree"));
+  if (!shown) p.setFlag("lMenu_RequestTree_checked", false);
+}
+
+void rmxreqmgr::treeload() {
+  if (!tvwReqMgr_) return;
+  rt::Session& s = rt::session();
+  const int area = s.selected();
+  QTreeWidgetItem* before = tvwReqMgr_->currentItem();
+  const QString selectedKey = before ? before->data(0, Qt::UserRole).toString() : QString();
+  filling_ = true;
+  tvwReqMgr_->clear();
+  tvwReqMgr_->setSortingEnabled(false);
+  std::vector<FolderNode> nodes = {{std::string(kRootKey), std::string(kRootKey), {}},
+                                   {std::string(kResultsKey), "Search Results", {}}};
+  if (rt::WorkArea* folders = s.find("REQ_TREE"); folders && folders->used())
+    nodes = folderNodes(*folders, onlyMarkedFolders(), shell::textSetting("pf_user"));
+  std::map<std::string, QTreeWidgetItem*> byKey;
+  const QIcon closed = treeIcons() ? treeIcons()->icon("FLDCLOSE") : QIcon();
+  for (const FolderNode& n : nodes) {
+    QTreeWidgetItem* parent = n.parent.empty() ? nullptr : byKey[n.parent];
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tvwReqMgr_);
+    item->setText(0, QString::fromStdString(translated(n.text)));
+    item->setData(0, Qt::UserRole, QString::fromStdString(n.key));
+    item->setIcon(0, closed);
+    byKey[n.key] = item;
+  }
+  tvwReqMgr_->expandAll();
+  if (!selectedKey.isEmpty())
+    if (auto it = byKey.find(selectedKey.toStdString()); it != byKey.end()) tvwReqMgr_->setCurrentItem(it->second);
+  filling_ = false;
+  // The action panel closes with a new tree; it comes with the action area.
+  s.select(area);
+}
+
+void rmxreqmgr::nodeSelected(QTreeWidgetItem* node) {
+  WindowProperties& p = logic_.props();
+  const std::string name = node ? node->text(0).toStdString() : std::string(kRootKey);
+  const std::string key = node ? node->data(0, Qt::UserRole).toString().toStdString() : std::string(kRootKey);
+  vxform::setCaption(translated("Request Manager") + " - " + name);
+  setDescription("Contents of '" + name + "'");
+  p.set("cCurrentKey", rt::Value::text(key));
+  p.set("cCurGroup", rt::Value::text(name));
+  listload("RESET", key);
+  const bool folder = isFolder(key);
+  if (runOnly()) {
+    for (const char* f : {"lmenu_newfolder_enabled", "lmenu_renamefolder_enabled", "lmenu_deletefolder_enabled",
+                          "lmenu_moverequest_enabled"})
+      p.setFlag(f, false);
+  } else {
+    p.setFlag("lmenu_newfolder_enabled", mayManage());
+    p.setFlag("lmenu_renamefolder_enabled", mayManage() && folder);
+    p.setFlag("lmenu_deletefolder_enabled", mayDelete() && folder && node && node->childCount() == 0);
+  }
+  p.setFlag("lmenu_moverequest_enabled", false);
+  setStatusText(1, translated("Request(s)") + ": " + std::to_string(logic_.list().rows.size()));
+  // The list highlights the request the table stands on, so the commands follow that request.
+  rq_readwhen();
+}
+
+}  // namespace reqmgr
