@@ -25,4 +25,12 @@ bool upgradeRun();
 // wait window is cleared; then the status line is reset.
 void finishPass();
 
+// Calls the application object's hidefiles or showfiles through the functions it registers
+// ("VXHIDEFILES", "VXSHOWFILES"): false when there is no application object.
+bool callApplication(std::string_view function);
+
+// Whether a table's structural index file is missing (its name with .cdx in either case): the table
+// opens then only without its indexes, which its re-index builds again.
+bool structuralIndexMissing(std::string_view table);
+
 }  // namespace maintenance

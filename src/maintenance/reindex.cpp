@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "maintenance/common.h"
 #include "maintenance/reindexstatus.h"
 #include "model/prefprocs.h"
 #include "model/vxapplication.h"
@@ -79,6 +80,8 @@ bool openExclusive(const std::string& file, const std::string& alias) {
   use.alias = alias;
   use.noretry = true;
   use.quiet = true;
+  std::optional<rt::OpenWithoutIndexes> without;
+  if (structuralIndexMissing(file)) without.emplace();
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     if (shell::vxnetuse(file, use)) return true;
     if (attempt < kAttempts) rt::current().clock().sleep(1000);
@@ -421,14 +424,6 @@ TableState stateOf(rt::WorkArea& a, std::string alias) {
   st.order = a.order().name();
   st.filter = a.filter();
   return st;
-}
-
-bool callApplication(std::string_view function) {
-  const rt::FunctionInfo* fn = rt::functions().find(function);
-  if (!fn) return false;
-  std::vector<rt::CallArg> none;
-  rt::Value v = fn->fn(none);
-  return v.type() == rt::Type::Logical && v.asLogical();
 }
 
 bool yes(std::string_view key, std::string_view text, std::optional<std::string> value = std::nullopt) {

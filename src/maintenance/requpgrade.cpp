@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "maintenance/common.h"
 #include "maintenance/conversions.h"
 #include "maintenance/ditemupgrade.h"
 #include "maintenance/reindex.h"
@@ -15,6 +16,7 @@
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
 #include "runtime/expr/format.h"
+#include "runtime/index/indexes.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "runtime/session/structure.h"
@@ -761,6 +763,8 @@ void openToReindex(std::string_view alias, const std::string& file) {
   use.noretry = true;
   use.quiet = true;
   s.select(0);
+  std::optional<rt::OpenWithoutIndexes> without;
+  if (structuralIndexMissing(file)) without.emplace();
   shell::vxnetuse(file, use);
 }
 
@@ -774,6 +778,8 @@ bool openForUpgrade(std::string file, std::string_view alias, std::string_view p
   use.wait = std::max(1, shell::waitCount());
   use.noretry = true;  // the attempts of the wait setting, then the table counts as not openable
   s.select(0);
+  std::optional<rt::OpenWithoutIndexes> without;
+  if (structuralIndexMissing(path)) without.emplace();
   if (path.empty() || !shell::vxnetuse(path, use)) {
     shell::msgsvc(Value::text(std::string(failureKey)));
     return false;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "maintenance/vxupdate.h"
 #include "model/vxapplication.h"
 #include "program/logon.h"
 #include "query/vxreqpro.h"
@@ -131,7 +132,7 @@ StartupServices StartupServices::defaults() {
   };
   // The run queue is the newest of the system tables: without it the tables have an older layout.
   s.oldVersion = fnOldVersion;
-  s.upgradeTables = [] {};
+  s.upgradeTables = [] { maintenance::vxupdate(); };
   s.runQueryEngine = query::startQueryEngine;
   // The application object over the working folder, with the first preference set loaded; nobody is
   // logged on until the logon verifies a user.

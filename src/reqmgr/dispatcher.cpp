@@ -228,7 +228,7 @@ bool step(const std::string& verb) {
   if (begins(verb, "RUN")) {
     rt::WorkArea* area = requestTable();
     if (area && begins(normal(area->get("rq_reqtype").asString()), "BATCH")) {
-      rt::current().names().restoreGroup(area->get("rq_fldvars").asString());
+      model::readGroup(area->get("rq_fldvars").asString());
       return true;
     }
   }

@@ -157,6 +157,8 @@ void rmxreqmgr::command(std::string_view method, std::string_view argument) {
     release();
     ManagerState::setDone(true);
     ManagerState::setRestart(false);
+  } else if (m == "VXMNGFDR") {
+    vxmngfdr(argument);
   } else {
     // The folder tree, the find, the help pane, the action area and the comment window come with their
     // own parts of the window.

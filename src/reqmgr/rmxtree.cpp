@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "reqmgr/commandbars.h"
+#include "reqmgr/folders.h"
 #include "reqmgr/rmxreqmgr.h"
 #include "reqmgr/state.h"
 #include "runtime/host/host.h"
@@ -25,7 +26,6 @@ using shell::text::trimAll;
 using shell::text::upper;
 
 bool logon() { return shell::flagSetting("pg_uselogin"); }
-bool fullAccess() { return trimAll(shell::textSetting("vx_seclvl")) == "*"; }
 bool yes(std::string_view name) {
   if (!rt::current().names().exists(name)) return false;
   const rt::Value v = rt::current().names().value(name);
@@ -34,10 +34,9 @@ bool yes(std::string_view name) {
   return v.isText() && upper(trimAll(v.asString())) == ".T.";
 }
 
-// The three folder rights.
-bool mayManage() { return !logon() || fullAccess() || yes("lg_newfdr"); }
-bool mayDelete() { return !logon() || fullAccess() || yes("lg_delfdr"); }
-bool runOnly() { return logon() && yes("lg_runtime"); }
+bool mayManage() { return mayManageFolders(); }
+bool mayDelete() { return mayDeleteFolders(); }
+bool runOnly() { return runOnlyUser(); }
 
 // "ShowAllFolders" of the current preference set, through the application object.
 bool onlyMarkedFolders() {

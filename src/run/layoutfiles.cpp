@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "layout/printertags.h"
+#include "output/vxrunrpt.h"
 #include "output/vxsavfrm.h"
 #include "reports/layout.h"
 #include "run/runvalues.h"
@@ -66,10 +66,7 @@ bool fnFrxIsolate(const std::string& platform) {
   return true;
 }
 
-bool StuffTags(const std::string& file) {
-  const Value answer = layout::vxwinprn(layout::k_stufftags, Value::text(file));
-  return answer.type() == rt::Type::Logical && answer.asLogical();
-}
+bool StuffTags(const std::string& file) { return output::stufftags(file); }
 
 std::string generatedLayoutName(const std::string& folder, const std::string& request, bool report) {
   static std::atomic<unsigned> runs{0};

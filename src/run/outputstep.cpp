@@ -10,6 +10,7 @@
 
 #include "output/mailmerge.h"
 #include "output/vxdorepo.h"
+#include "output/vxrunrpt.h"
 #include "output/vxexcel.h"
 #include "output/vxsavfrm.h"
 #include "output/vxxrep.h"
@@ -62,22 +63,7 @@ ListWindows& listWindows() {
 
 OutputServices defaults() {
   OutputServices s;
-  s.vxrunrpt = [](std::string_view option) {
-    if (const rt::FunctionInfo* f = registered("VXRUNRPT")) {
-      std::vector<rt::CallArg> a(1);
-      a[0].value = Value::text(std::string(option));
-      const Value v = f->fn(a);
-      return v.type() != rt::Type::Logical || v.asLogical();
-    }
-    // One command over the run's layout.
-    rpt::ReportCommand c;
-    c.kind = begins(text("out_type"), "Label") ? rpt::ReportCommand::Kind::Label : rpt::ReportCommand::Kind::Report;
-    c.layoutVariable = "ed_frxname";
-    c.summary = !begins(text("out_detsum"), "Detail") && !trim(text("out_detsum")).empty();
-    const std::string dest = text("out_sendto");
-    c.target = begins(dest, "Printer") ? rpt::ReportCommand::Target::Printer : rpt::ReportCommand::Target::Preview;
-    return fnSetOutput(begins(dest, "Printer") ? "Printer" : "Screen", {c});
-  };
+  s.vxrunrpt = [](std::string_view option) { return output::vxrunrpt(option); };
   s.vxxrep = [] { return output::vxxrep(); };
   s.frmvxlist = [](const output::ListArguments& a) {
     if (listWindows().list) return listWindows().list(a);

@@ -19,10 +19,9 @@
 
 namespace run {
 
-// What the output step reaches outside itself. The defaults: the report commands of the output folder
-// (VXRUNRPT when registered, else one command of the run's layout), the report-export program, the
-// results list window and the cross-tab browser (through the function registry, where the window files
-// put them), and vxexcel.
+// What the output step reaches outside itself. The defaults: the report and label commands of the output
+// folder (output::vxrunrpt), the report-export program, the results list window and the cross-tab browser
+// (given by this folder's window file), and vxexcel.
 struct OutputServices {
   std::function<bool(std::string_view option)> vxrunrpt;
   std::function<bool()> vxxrep;

@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMenuBar>
@@ -37,6 +39,7 @@
 #include "ui/activex.h"
 #include "ui/mainscreen.h"
 #include "ui/qthost.h"
+#include "ui/showmodal.h"
 
 namespace reqmgr::testing {
 namespace {
@@ -93,6 +96,14 @@ class ManagerWindowTest : public shell::testing::ShellFixture {
   }
   std::string positioned() const {
     return table->eof() ? std::string("<eof>") : std::string(shell::text::trimAll(table->get("rq_name").asString()));
+  }
+  // A folder table with one top-level folder "Sales" (K00000001).
+  void salesFolder(const char* file) {
+    model::testing::makeTable(dir.file(file), "REQ_TREE",
+                              {{"grp_name", 'C', 30}, {"grp_nkey", 'C', 48}, {"grp_child", 'C', 30}, {"grp_ckey", 'C', 48},
+                               {"grp_level", 'N', 3}, {"grp_sibord", 'N', 4}},
+                              {{{"grp_name", text("Requests Root")}, {"grp_nkey", text("Requests")}, {"grp_child", text("Sales")},
+                                {"grp_ckey", text("K00000001")}, {"grp_sibord", Value::number(1)}}});
   }
   static void press(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QKeyEvent down(QEvent::KeyPress, key, mods);
@@ -371,11 +382,7 @@ TEST_F(ManagerWindowTest, TheHelpMenuAndTheSitesRefresh) {
 }
 
 TEST_F(ManagerWindowTest, TheTreeListsAFolderReachedFromTheKeyboard) {
-  model::testing::makeTable(dir.file("TREE.DBF"), "REQ_TREE",
-                            {{"grp_name", 'C', 30}, {"grp_nkey", 'C', 48}, {"grp_child", 'C', 30}, {"grp_ckey", 'C', 48},
-                             {"grp_level", 'N', 3}, {"grp_sibord", 'N', 4}},
-                            {{{"grp_name", text("Requests Root")}, {"grp_nkey", text("Requests")}, {"grp_child", text("Sales")},
-                              {"grp_ckey", text("K00000001")}, {"grp_sibord", Value::number(1)}}});
+  salesFolder("TREE.DBF");
   table->goTo(2);
   table->replace("rq_group", text("K00000001"));
   rt::session().select(table->number());
@@ -401,6 +408,104 @@ TEST_F(ManagerWindowTest, TheTreeListsAFolderReachedFromTheKeyboard) {
   EXPECT_EQ(ManagerState::folder(), "K00000001") << "the driver's next window opens here";
   EXPECT_TRUE(w->logic().props().flag("lmenu_renamefolder_enabled"));
   ui::testing::shoot(*w, "request-manager-folder");
+  rt::Value ignored;
+  object.asObject()->callMethod("Release", {}, ignored);
+}
+
+TEST_F(ManagerWindowTest, FolderKeysAndTheNewFolderDialog) {
+  salesFolder("TREE2.DBF");
+  rt::session().select(table->number());
+  rt::Value object = make("CUSTLIST", "");
+  rmxreqmgr* w = widget(object);
+  w->show();
+  QTreeWidget* tree = w->tree();
+  auto lastWait = [&] {
+    std::string t;
+    for (const rt::Shown& s : host->shown())
+      if (s.kind == rt::Shown::Kind::Wait) t = s.text;
+    return t;
+  };
+  struct Case {
+    bool login, delRight;
+    int node;  // 0 root, 1 search results
+    const char* said;
+  } cases[] = {{true, false, 0, "You do not have access to delete folders"},
+               {false, false, 0, "The main Requests folder cannot be deleted"},
+               {false, false, 1, ""}};
+  for (const Case& c : cases) {
+    set("pg_uselogin", Value::logical(c.login));
+    set("vx_seclvl", text(c.login ? "user" : "*"));
+    set("lg_delfdr", Value::logical(c.delRight));
+    host->clearShown();
+    tree->setCurrentItem(tree->topLevelItem(c.node));
+    press(tree, Qt::Key_Delete);
+    EXPECT_EQ(lastWait(), c.said);
+  }
+  set("pg_uselogin", Value::logical(false));
+  set("vx_seclvl", text("*"));
+  tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+  host->queue({rt::Answer::caption("No")});
+  press(tree, Qt::Key_Delete);
+  ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1) << "a folder without children asks first";
+  EXPECT_NE(lastMessage().find("Delete Folder"), std::string::npos);
+
+  // New Folder under Sales, typed into the dialog.
+  ui::queueFormStep([](QDialog& form) {
+    auto* name = form.findChild<QLineEdit*>();
+    ASSERT_NE(name, nullptr);
+    name->setText("North");
+    for (auto* b : form.findChildren<QPushButton*>())
+      if (b->text().remove('&') == "OK") b->click();
+  });
+  w->vxmngfdr("NEW");
+  ASSERT_EQ(tree->topLevelItem(0)->child(0)->childCount(), 1);
+  EXPECT_EQ(tree->topLevelItem(0)->child(0)->child(0)->text(0), "North");
+  EXPECT_EQ(tree->currentItem()->text(0), "Sales") << "the selection survives the reload";
+  rt::Value ignored;
+  object.asObject()->callMethod("Release", {}, ignored);
+}
+
+// An action of a menu by its caption (access keys left out), in the menu or one of its lists.
+QAction* action(QMenu* menu, const QString& caption) {
+  for (QAction* a : menu->actions()) {
+    if (a->text().remove('&').trimmed() == caption) return a;
+    if (a->menu())
+      if (QAction* inner = action(a->menu(), caption)) return inner;
+  }
+  return nullptr;
+}
+
+TEST_F(ManagerWindowTest, TheRightClickMenusFollowTheFlags) {
+  salesFolder("TREE3.DBF");
+  rt::session().select(table->number());
+  rt::Value object = make("CUSTLIST", "");
+  rmxreqmgr* w = widget(object);
+  ManagerState::setWindow(object);
+  std::vector<std::string> runs;
+  runVerbStep() = [&runs](std::string_view verb) {
+    runs.push_back(std::string(verb));
+    return std::string(kDone);
+  };
+  std::unique_ptr<QMenu> menu(w->requestMenu());
+  EXPECT_TRUE(action(menu.get(), "Run")->isEnabled());
+  action(menu.get(), "PDF")->trigger();
+  EXPECT_EQ(runs, std::vector<std::string>{"RUN-PDF"}) << "Send To runs to that target";
+  w->logic().props().setFlag("lmenu_count_visible", false);
+  menu.reset(w->requestMenu());
+  EXPECT_FALSE(action(menu.get(), "Count")->isEnabled()) << "enabled and visible both count";
+  // Move Request: the selected request goes into the folder.
+  action(menu.get(), "Sales")->trigger();
+  EXPECT_EQ(w->list()->model()->rowCount(), 2);
+  table->goTo(1);
+  EXPECT_EQ(shell::text::trimAll(table->get("rq_group").asString()), "K00000001");
+  // The folder menu for the root: no rename or delete.
+  w->tree()->setCurrentItem(w->tree()->topLevelItem(0));
+  std::unique_ptr<QMenu> folders(w->folderMenu());
+  EXPECT_TRUE(action(folders.get(), "New Folder")->isEnabled());
+  EXPECT_FALSE(action(folders.get(), "Rename Folder")->isEnabled());
+  EXPECT_FALSE(action(folders.get(), "Delete Folder")->isEnabled());
+  runVerbStep() = nullptr;
+  ManagerState::setWindow(rt::Value::null(rt::Type::Object));
   rt::Value ignored;
   object.asObject()->callMethod("Release", {}, ignored);
 }
