@@ -185,7 +185,9 @@ void genreport::expr_obj(std::string_view band, int group, double row, double hp
     r.height = rows2height(1, fontBand);
     r.width = width;
     r.mode = 1;
-    r.stretch = !contains(b.position, "LABEL");
+    // A number is one line: its picture may be wider than the column (leading blanks), and a stretching
+    // field would wrap those blanks onto a line of their own and print the number a line lower.
+    r.stretch = !contains(b.position, "LABEL") && type != "N";
     r.floating = !bottom;
     r.bottom = bottom;
     r.style = type == "N" ? "J" : "";

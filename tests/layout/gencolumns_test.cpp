@@ -215,7 +215,7 @@ TEST_F(Columns, FormRequestOfFortyColumns) {
   // The detail band holds 40 rows and one blank row between records.
   for (const rpt::LayoutRecord& r : records) {
     if (r.objtype == rpt::obj::Band && r.objcode == rpt::band::Detail) {
-      EXPECT_NEAR(r.height, 1875 + 41 * gen.rows2height(1, "DETL"), 1e-3);
+      EXPECT_NEAR(r.height, 41 * gen.rows2height(1, "DETL"), 1e-3);
     }
   }
   EXPECT_TRUE(messages().empty()) << "one pass, however wide";

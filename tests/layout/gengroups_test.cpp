@@ -117,6 +117,33 @@ TEST_F(Groups, ShowFooterLabelAndACountLevel) {
   EXPECT_NEAR(headerValue->hpos, gen.ngrp_hdrhpos[1], 1e-3) << "Show Header Label: the value follows its label";
 }
 
+// A detail row is one line: the template adds no height of its own to the generated row, and a number
+// whose picture is wider than its column (leading blanks) does not stretch, so it cannot wrap its blanks
+// onto a line of their own and print a line below the row's other fields.
+TEST_F(Groups, DetailRowIsOneLine) {
+  addItem({{"rdi_name", txt("Amount")}, {"rdi_fldtyp", txt("N")}, {"rdi_rptwid", num(12)}, {"rdi_dec", num(2)},
+           {"rdi_hdr1", txt("Amount")}, {"rdi_fldnam", txt("amount")}, {"rdi_frxexp", txt("amount")},
+           {"rdi_otpict", txt("999,999,999.99")}, {"rdi_subtot", txt("N")}, {"rdi_hdjust", txt("R")}});
+  setColumns({{"Region", "region"}, {"Amount", "amount"}});
+  groups({"Make"});
+  ASSERT_TRUE(generate());
+  auto records = written();
+  const rpt::LayoutRecord *region = nullptr, *amount = nullptr;
+  for (const rpt::LayoutRecord& r : records) {
+    if (r.objtype == rpt::obj::Field && r.expr == "region" && !region) region = &r;
+    if (r.objtype == rpt::obj::Field && r.expr == "amount" && !amount) amount = &r;
+  }
+  ASSERT_TRUE(region && amount);
+  EXPECT_NEAR(amount->vpos, region->vpos, 1e-3) << "the amount on the row's line";
+  EXPECT_TRUE(region->stretch) << "text still wraps";
+  EXPECT_FALSE(amount->stretch);
+  for (const rpt::LayoutRecord* b : bands(records)) {
+    if (b->objcode == rpt::band::Detail) {
+      EXPECT_NEAR(b->height, gen.rows2height(1, "DETL"), 1e-3);
+    }
+  }
+}
+
 TEST_F(Groups, TemplateWithoutDetailBand) {
   rpt::Layout t = rpt::Layout::open(templatePath);
   auto& r = t.records();

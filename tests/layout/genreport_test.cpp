@@ -533,7 +533,7 @@ TEST_F(Prepare, BandsGrowAndTemplateObjectsMakeRoomForTheGroups) {
   g.ntothdrrows = 2.8;
   g.ntotftrrows = 4.2;
   g.ndetladdheight = 2000;
-  const double summaryTop = 20937.835;  // where the template's summary band begins
+  const double summaryTop = 19062.835;  // where the template's summary band begins
   band(rpt::band::Summary).height = 1500;
   rpt::LayoutRecord total = *find([](const rpt::LayoutRecord& r) { return r.objtype == rpt::obj::Field; });
   total.expr = "grand_total";
@@ -553,7 +553,7 @@ TEST_F(Prepare, BandsGrowAndTemplateObjectsMakeRoomForTheGroups) {
   EXPECT_NEAR(band(rpt::band::PageHeader).height - pageHeaderBefore, R(3, "PHDR") + g.pixels(1), 1e-6);
   EXPECT_NEAR(g.npghdr_height, band(rpt::band::PageHeader).height + g.nband_height + g.nband_fudge, 1e-6);
   EXPECT_NEAR(g.nttl_height, 4167 + g.nband_height + g.nband_fudge, 1e-6);
-  EXPECT_NEAR(g.ndetl_height, 1875 + 2000 + g.nband_height + g.nband_fudge, 1e-6);
+  EXPECT_NEAR(g.ndetl_height, 2000 + g.nband_height + g.nband_fudge, 1e-6);
   EXPECT_TRUE(band(rpt::band::Summary).ejectbefor);
 }
 
