@@ -15,4 +15,6 @@ bool runAdminProgram(std::string_view argument) {
   return false;
 }
 
+bool adminProgramAvailable() { return false; }
+
 }  // namespace plat

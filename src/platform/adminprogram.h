@@ -10,4 +10,7 @@ namespace plat {
 // could not be run, after saying so.
 bool runAdminProgram(std::string_view argument);
 
+// Whether the administrator program is installed, so that windows offer what only it can do. Never here.
+bool adminProgramAvailable();
+
 }  // namespace plat

@@ -158,6 +158,8 @@ void rmxreqmgr::command(std::string_view method, std::string_view argument) {
     release();
     ManagerState::setDone(true);
     ManagerState::setRestart(false);
+  } else if (m == "FINDREQUESTS") {
+    findrequests();
   } else if (m == "VXMNGFDR") {
     vxmngfdr(argument);
   } else if (m == "SHOWHELP") {
