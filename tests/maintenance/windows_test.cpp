@@ -9,6 +9,7 @@
 #include "../ui/uitest.h"
 #include "dictionary.h"
 #include "maintenance/dupforms.h"
+#include "maintenance/edtexp.h"
 #include "maintenance/promptform.h"
 #include "model/vkelinfo.h"
 #include "shell/prompts.h"
@@ -132,6 +133,33 @@ TEST_F(DupWindows, ThePrefixDialogKeepsItsOptionsForAPrefixOrSuffix) {
   EXPECT_EQ(shell::textSetting("gcMM"), "OK");
   EXPECT_EQ(shell::textSetting("lcPrefix"), "AB  ");
   EXPECT_EQ(shell::numberSetting("lnUseOn"), 1);
+}
+
+TEST_F(WindowsTest, TheExpressionDialogKeepsTheWidthAndACancelledBuilderChangesNothing) {
+  auto frame = t->names().pushFrame();
+  for (const char* name : {"edt_fld", "edt_savfld", "edt_type", "edt_ok"}) t->names().declarePrivate(name);
+  t->names().assign("edt_fld", Value::text("amount > 10"));
+  t->names().assign("edt_savfld", Value::text(std::string(20, ' ')));
+  t->names().assign("edt_type", Value::text("L"));
+  t->names().assign("edt_ok", Value::text("Cancel"));
+  vxedtexp w("Only show data items where:");
+  EXPECT_EQ(w.windowTitle().trimmed(), "Only show data items where:");
+  EXPECT_EQ(w.edtExpr()->toPlainText(), "amount > 10");
+  std::string asked;
+  w.runBuilder = [&](const std::string& start, const std::string& type) {
+    asked = type;
+    return start;  // cancelled
+  };
+  w.cmdBuilder()->click();
+  EXPECT_EQ(asked, "L");
+  EXPECT_EQ(shell::textSetting("edt_fld"), "amount > 10");
+  w.runBuilder = [](const std::string&, const std::string&) { return std::string("amount > 20"); };
+  w.cmdBuilder()->click();
+  EXPECT_EQ(shell::textSetting("edt_fld"), "amount > 20         ") << "the width of the text before";
+  EXPECT_EQ(w.edtExpr()->toPlainText(), "amount > 20");
+  ui::testing::shoot(w, "expression-dialog");
+  w.cmdOK()->click();
+  EXPECT_EQ(shell::textSetting("edt_ok"), "OK");
 }
 
 }  // namespace
