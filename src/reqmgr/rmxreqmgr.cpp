@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -16,6 +17,7 @@
 #include <QTreeWidget>
 
 #include "reqmgr/commandbars.h"
+#include "reqmgr/folders.h"
 #include "reqmgr/state.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
@@ -266,6 +268,16 @@ void rmxreqmgr::makeMembers() {
     details->installEventFilter(this);
     lvwReqMgr_->listView()->installEventFilter(this);
     connect(details, &QAbstractItemView::doubleClicked, this, [this] { chooseRow(); });
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(details), static_cast<QAbstractItemView*>(lvwReqMgr_->listView())}) {
+      v->setContextMenuPolicy(Qt::CustomContextMenu);
+      connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& at) {
+        if (!v->indexAt(at).isValid() && !v->currentIndex().isValid()) return;
+        if (runOnlyUser()) logic_.props().setFlag("lmenu_moverequest_visible", false);
+        QMenu* menu = requestMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(v->viewport()->mapToGlobal(at));
+      });
+    }
     connect(lvwReqMgr_->listView(), &QAbstractItemView::doubleClicked, this, [this] { chooseRow(); });
   }
   if (tvwReqMgr_) {
@@ -276,6 +288,13 @@ void rmxreqmgr::makeMembers() {
       if (!filling_ && previous && current) nodeSelected(current);
     });
     connect(tvwReqMgr_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { nodeSelected(item); });
+    tvwReqMgr_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tvwReqMgr_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+      if (!tvwReqMgr_->currentItem()) return;
+      QMenu* menu = folderMenu();
+      menu->setAttribute(Qt::WA_DeleteOnClose);
+      menu->popup(tvwReqMgr_->viewport()->mapToGlobal(at));
+    });
   }
 }
 

@@ -21,6 +21,7 @@ class QEventLoop;
 class QToolBar;
 class QFrame;
 class QLabel;
+class QMenu;
 class QStatusBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -66,6 +67,13 @@ class rmxreqmgr : public ui::vxform, public ReqMgrView {
   void vxmngfdr(std::string_view action);
   // Del and F2 in the tree; true when the key was the tree's.
   bool treeKey(int key);
+  // The right-click menus: the request list's (with Send To and Move Request) and the folder tree's.
+  QMenu* requestMenu();
+  QMenu* folderMenu();
+  // Moves the list's selected requests into a folder ("Requests" for the root).
+  void moveRequests(const std::string& key);
+  // The find dialog; a search lists its matches under "Search Results".
+  void findrequests();
   void lvwreqmgrsetup();
   void sbrreqmgrsetup();
   // The command-state refresh.

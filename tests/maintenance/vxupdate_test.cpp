@@ -10,13 +10,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "../shell/shellfixture.h"
 #include "../support/otherprocess.h"
 #include "../ui/uitest.h"
+#include "maintenance/reindex.h"
 #include "maintenance/updateforms.h"
 #include "maintenance/updatewindows.h"
 #include "runtime/expr/chars.h"
+#include "runtime/functions.h"
+#include "runtime/index/indexes.h"
 #include "runtime/session/session.h"
 #include "runtime/session/structure.h"
 #include "shell/values.h"
@@ -96,6 +100,8 @@ TEST_F(Upgrade, TwoRunsOnTheBundledInstallation) {
   const std::string itemFilter = pref("pf_fltitm").asString();
   ASSERT_TRUE(vxupdate());
   EXPECT_NE(lastMessage().find("ready to go"), std::string::npos) << lastMessage();
+  ASSERT_NE(rt::session().find("VXPREFER"), nullptr);
+  EXPECT_EQ(rt::chars::upper(rt::session().find("VXPREFER")->order().name()), "PF_NAME");
 
   // The second run changes no structure, yet empties the cache, packs the printers and re-indexes.
   rt::Session& s = rt::session();
@@ -183,6 +189,96 @@ TEST_F(Upgrade, AReadOnlySystemObjectTableCreatesNoFolderTable) {
   for (const std::string& m : messages()) said = said || m.find("read-only") != std::string::npos;
   EXPECT_TRUE(said) << ::testing::PrintToString(messages());
   EXPECT_EQ(std::string(rt::chars::trim(pref("pf_groupfl").asString())), "");
+}
+
+TEST_F(Upgrade, EverySetIsVisitedAndEachRequestFileUpgradedOnce) {
+  // A second set sharing the first one's files, and a third without a request file.
+  {
+    rt::Session& s = rt::session();
+    s.select(0);
+    rt::WorkArea& a = s.use(dir.file("VXPREFER.DBF"), {.alias = "EDITPREF", .exclusive = true});
+    a.goTop();
+    std::vector<std::pair<int, Value>> first;
+    for (int i = 0; i < static_cast<int>(a.table().fields().size()); ++i) first.emplace_back(i, a.get(i));
+    for (const char* name : {"Shared", "Empty"}) {
+      a.appendBlank();
+      a.replace(first);
+      a.replace("pf_name", Value::text(name));
+    }
+    a.replace("pf_rqstfl", Value::memo(""));
+    a.replace("pf_outdir", Value::memo("OUT"));
+    a.replace("pf_cache", Value::memo("cached"));
+    s.close(a.number());
+  }
+  // The configuration program counts its events.
+  static int setups = 0;
+  setups = 0;
+  rt::functions().add({"UPGRADECOUNTS", 0, 1, [](std::vector<rt::CallArg>& args) {
+                         if (!args.empty() && args[0].value.isText() && args[0].value.asString() == "GLOBAL SETUP") ++setups;
+                         return Value::logical(true);
+                       }});
+  set("pg_config", Value::text("UPGRADECOUNTS"));
+  ASSERT_TRUE(vxupdate()) << ::testing::PrintToString(messages());
+  EXPECT_EQ(setups, 2);
+  int converted = 0;
+  for (const std::string& w : host->texts(rt::Shown::Kind::Wait)) converted += w.rfind("Updating Request", 0) == 0;
+  rt::Session& s = rt::session();
+  s.select(0);
+  rt::WorkArea& requests = s.use(dir.file("DBFS/VXREQMAS.DBF"), {.alias = "COUNTREQ", .again = true});
+  EXPECT_EQ(converted, static_cast<int>(requests.table().recordCount()));  // once, not once per set
+  s.close(requests.number());
+  rt::WorkArea& a = s.use(dir.file("VXPREFER.DBF"), {.alias = "LOOKPREF", .again = true});
+  a.goTo(3);
+  EXPECT_EQ(rt::chars::trim(a.get("pf_outdir").asString()), "OUT/");
+  EXPECT_EQ(a.get("pf_cache").asString(), "");
+  s.close(a.number());
+}
+
+TEST_F(Upgrade, WithoutARequestFileTheSystemObjectsAreNotUpdated) {
+  setPref("pf_rqstfl", Value::memo(""));
+  EXPECT_FALSE(vxupdate());
+  EXPECT_NE(lastMessage().find("There are no Request files loaded. VXSYSOBJ not updated!"), std::string::npos)
+      << lastMessage();
+  EXPECT_NE(lastMessage().find("UPDATE INCOMPLETE"), std::string::npos) << lastMessage();
+}
+
+TEST_F(Upgrade, ASiteTagOfTheBundledDataItemTableSurvivesAPackedReindex) {
+  rt::Session& s = rt::session();
+  const std::string items = dir.file("DBFS/VXRDITMF.DBF");
+  uint32_t before = 0;
+  {
+    s.select(0);
+    rt::WorkArea& a = s.use(items, {.alias = "SITE", .exclusive = true});
+    rt::IndexOnOptions site;
+    site.tag = "SITEGRP";
+    site.forExpr = "!EMPTY(rdi_group)";
+    site.descending = true;
+    rt::indexOn(a, "UPPER(rdi_group)", site);
+    a.goTop();
+    a.deleteRecord();
+    before = a.table().recordCount();
+    s.close(a.number());
+  }
+  s.select(0);
+  s.use(dir.file("VXPREFER.DBF"), {.alias = "VXPREFER"});
+  // Not packed unless asked: the deleted row stays.
+  host->queue({rt::Answer::button(2), rt::Answer::button(2)});
+  vxreindx("RPT_DITEM");
+  EXPECT_EQ(records("DBFS/VXRDITMF.DBF"), before);
+  ReindexOutcome out = vxindex("RPT_DITEM", true, true, true);
+  EXPECT_EQ(records("DBFS/VXRDITMF.DBF"), before - 1);
+  EXPECT_TRUE(out.skipped.empty()) << ::testing::PrintToString(out.skipped);
+  s.select(0);
+  rt::WorkArea& a = s.use(items, {.alias = "LOOKTAGS", .again = true});
+  std::map<std::string, rt::CdxTagInfo> tags;
+  for (const rt::CdxTagInfo& t : rt::tagInfos(a.table())) tags[rt::chars::upper(t.name)] = t;
+  s.close(a.number());
+  ASSERT_TRUE(tags.count("SITEGRP"));
+  EXPECT_EQ(tags["SITEGRP"].keyExpr, "UPPER(rdi_group)");
+  EXPECT_EQ(tags["SITEGRP"].forExpr, "!EMPTY(rdi_group)");
+  EXPECT_TRUE(tags["SITEGRP"].descending);
+  for (const systables::TagDef& t : systables::dataItemTable().tags)
+    EXPECT_EQ(tags[rt::chars::upper(t.name)].keyExpr, t.key) << t.name;
 }
 
 // The windows offscreen.

@@ -97,6 +97,14 @@ class ManagerWindowTest : public shell::testing::ShellFixture {
   std::string positioned() const {
     return table->eof() ? std::string("<eof>") : std::string(shell::text::trimAll(table->get("rq_name").asString()));
   }
+  // A folder table with one top-level folder "Sales" (K00000001).
+  void salesFolder(const char* file) {
+    model::testing::makeTable(dir.file(file), "REQ_TREE",
+                              {{"grp_name", 'C', 30}, {"grp_nkey", 'C', 48}, {"grp_child", 'C', 30}, {"grp_ckey", 'C', 48},
+                               {"grp_level", 'N', 3}, {"grp_sibord", 'N', 4}},
+                              {{{"grp_name", text("Requests Root")}, {"grp_nkey", text("Requests")}, {"grp_child", text("Sales")},
+                                {"grp_ckey", text("K00000001")}, {"grp_sibord", Value::number(1)}}});
+  }
   static void press(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QKeyEvent down(QEvent::KeyPress, key, mods);
     QApplication::sendEvent(w, &down);
@@ -374,11 +382,7 @@ TEST_F(ManagerWindowTest, TheHelpMenuAndTheSitesRefresh) {
 }
 
 TEST_F(ManagerWindowTest, TheTreeListsAFolderReachedFromTheKeyboard) {
-  model::testing::makeTable(dir.file("TREE.DBF"), "REQ_TREE",
-                            {{"grp_name", 'C', 30}, {"grp_nkey", 'C', 48}, {"grp_child", 'C', 30}, {"grp_ckey", 'C', 48},
-                             {"grp_level", 'N', 3}, {"grp_sibord", 'N', 4}},
-                            {{{"grp_name", text("Requests Root")}, {"grp_nkey", text("Requests")}, {"grp_child", text("Sales")},
-                              {"grp_ckey", text("K00000001")}, {"grp_sibord", Value::number(1)}}});
+  salesFolder("TREE.DBF");
   table->goTo(2);
   table->replace("rq_group", text("K00000001"));
   rt::session().select(table->number());
@@ -409,11 +413,7 @@ TEST_F(ManagerWindowTest, TheTreeListsAFolderReachedFromTheKeyboard) {
 }
 
 TEST_F(ManagerWindowTest, FolderKeysAndTheNewFolderDialog) {
-  model::testing::makeTable(dir.file("TREE2.DBF"), "REQ_TREE",
-                            {{"grp_name", 'C', 30}, {"grp_nkey", 'C', 48}, {"grp_child", 'C', 30}, {"grp_ckey", 'C', 48},
-                             {"grp_level", 'N', 3}, {"grp_sibord", 'N', 4}},
-                            {{{"grp_name", text("Requests Root")}, {"grp_nkey", text("Requests")}, {"grp_child", text("Sales")},
-                              {"grp_ckey", text("K00000001")}, {"grp_sibord", Value::number(1)}}});
+  salesFolder("TREE2.DBF");
   rt::session().select(table->number());
   rt::Value object = make("CUSTLIST", "");
   rmxreqmgr* w = widget(object);
@@ -461,6 +461,68 @@ TEST_F(ManagerWindowTest, FolderKeysAndTheNewFolderDialog) {
   ASSERT_EQ(tree->topLevelItem(0)->child(0)->childCount(), 1);
   EXPECT_EQ(tree->topLevelItem(0)->child(0)->child(0)->text(0), "North");
   EXPECT_EQ(tree->currentItem()->text(0), "Sales") << "the selection survives the reload";
+  rt::Value ignored;
+  object.asObject()->callMethod("Release", {}, ignored);
+}
+
+// An action of a menu by its caption (access keys left out), in the menu or one of its lists.
+QAction* action(QMenu* menu, const QString& caption) {
+  for (QAction* a : menu->actions()) {
+    if (a->text().remove('&').trimmed() == caption) return a;
+    if (a->menu())
+      if (QAction* inner = action(a->menu(), caption)) return inner;
+  }
+  return nullptr;
+}
+
+TEST_F(ManagerWindowTest, TheRightClickMenusFollowTheFlags) {
+  salesFolder("TREE3.DBF");
+  rt::session().select(table->number());
+  rt::Value object = make("CUSTLIST", "");
+  rmxreqmgr* w = widget(object);
+  ManagerState::setWindow(object);
+  std::vector<std::string> runs;
+  runVerbStep() = [&runs](std::string_view verb) {
+    runs.push_back(std::string(verb));
+    return std::string(kDone);
+  };
+  std::unique_ptr<QMenu> menu(w->requestMenu());
+  EXPECT_TRUE(action(menu.get(), "Run")->isEnabled());
+  action(menu.get(), "PDF")->trigger();
+  EXPECT_EQ(runs, std::vector<std::string>{"RUN-PDF"}) << "Send To runs to that target";
+  w->logic().props().setFlag("lmenu_count_visible", false);
+  menu.reset(w->requestMenu());
+  EXPECT_FALSE(action(menu.get(), "Count")->isEnabled()) << "enabled and visible both count";
+  // Move Request: the selected request goes into the folder.
+  action(menu.get(), "Sales")->trigger();
+  EXPECT_EQ(w->list()->model()->rowCount(), 2);
+  table->goTo(1);
+  EXPECT_EQ(shell::text::trimAll(table->get("rq_group").asString()), "K00000001");
+  // The folder menu for the root: no rename or delete.
+  w->tree()->setCurrentItem(w->tree()->topLevelItem(0));
+  std::unique_ptr<QMenu> folders(w->folderMenu());
+  EXPECT_TRUE(action(folders.get(), "New Folder")->isEnabled());
+  EXPECT_FALSE(action(folders.get(), "Rename Folder")->isEnabled());
+  EXPECT_FALSE(action(folders.get(), "Delete Folder")->isEnabled());
+  runVerbStep() = nullptr;
+  ManagerState::setWindow(rt::Value::null(rt::Type::Object));
+  rt::Value ignored;
+  object.asObject()->callMethod("Release", {}, ignored);
+}
+
+TEST_F(ManagerWindowTest, TheFindDialogListsItsMatches) {
+  rt::Value object = make("CUSTLIST", "");
+  rmxreqmgr* w = widget(object);
+  ui::queueFormStep([](QDialog& form) {
+    form.findChild<QLineEdit*>()->setText("sales");
+    for (auto* b : form.findChildren<QPushButton*>())
+      if (b->text().remove('&') == "OK") b->click();
+  });
+  w->command("findrequests");
+  ASSERT_EQ(w->list()->model()->rowCount(), 1);
+  EXPECT_EQ(w->list()->model()->item(0, 0)->text(), "SALESSUM");
+  EXPECT_EQ(w->listBar()->text().toStdString(), "Requests that contain 'sales'");
+  EXPECT_EQ(w->tree()->currentItem()->text(0), "Search Results");
   rt::Value ignored;
   object.asObject()->callMethod("Release", {}, ignored);
 }

@@ -191,6 +191,24 @@ TEST_F(Printing, CharacterLayoutPrintsTextOnItsDeviceQueue) {
   EXPECT_EQ(plat::FakePrinters::Job::Kind::Raw, printers_->jobs()[0].kind);
 }
 
+TEST_F(Printing, NonEnglishInstallationPrintsCharacterLayoutsOnlyWhenTheUserAgrees) {
+  layoutWith(false, true).save(value("ed_frxname"));
+  assignValue("gnrptpform", Value::number(1));
+  assignValue("gcpdev", Value::text("LPT 1"));
+  t->names().declarePublic("pg_prntdev");
+  rt::Array& dev = t->names().dimension("pg_prntdev", 1, 2);
+  dev.at(1, 1) = Value::text("LPT 1");
+  dev.at(1, 2) = Value::text("SET PRINTER TO NAME lp0");
+  set("vx_english", Value::logical(false));
+  host->queue(rt::Answer::caption("No"));
+  EXPECT_FALSE(fnSetOutput("Printer", {command(rpt::ReportCommand::Target::Printer)}));
+  EXPECT_TRUE(printers_->jobs().empty());
+  host->queue(rt::Answer::caption("Yes"));
+  assignValue("ret_val", Value::logical(true));
+  EXPECT_TRUE(fnSetOutput("Printer", {command(rpt::ReportCommand::Target::Printer)}));
+  EXPECT_EQ(1u, printers_->jobs().size());
+}
+
 TEST_F(Printing, PrinterThatCannotPrintFailsTheRunWithAMessage) {
   const struct Case {
     const char* what;

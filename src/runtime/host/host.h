@@ -243,6 +243,9 @@ class Host {
   virtual void beep() = 0;
   // Lets the window system handle what is pending (repaints, key presses).
   virtual void processEvents() {}
+  // Activates the main screen and then the window that was active again, so that the screen repaints
+  // what a user's code drew on it (pg_clrafterexe).
+  virtual void refreshMainScreen() {}
 
   // Font metrics in pixels.
   virtual int averageCharWidth(const Font& font) = 0;
