@@ -16,6 +16,7 @@
 #include "runtime/expr/chars.h"
 #include "runtime/functions.h"
 #include "runtime/host/host.h"
+#include "runtime/index/indexes.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/msgsvc.h"
@@ -370,6 +371,11 @@ bool vxupdate() {
   if (!shell::vxnetuse(prefFile, shared)) {
     shell::setSetting("vx_done", Value::logical(true));
     return false;
+  }
+  // In the order of its first tag.
+  if (rt::WorkArea* p = s.find("VXPREFER")) {
+    const std::vector<rt::CdxTagInfo> tags = rt::tagInfos(p->table());
+    if (!tags.empty()) p->setOrder(tags.front().name);
   }
   struct Reopen {
     const char* name;

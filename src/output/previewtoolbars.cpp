@@ -1,4 +1,5 @@
 #include "output/previewtoolbars.h"
+#include "output/vxoutopt.h"
 
 #include <algorithm>
 
@@ -119,13 +120,7 @@ std::vector<std::string> sendToEntries() {
   return entries;
 }
 
-void printOutput() {
-  const rt::Variable* list = names().find("gaprtcmd");
-  auto commands = list && !list->isArray() ? CommandListObject::of(list->value) : nullptr;
-  if (!commands) commands = std::make_shared<CommandList>();
-  const rt::Variable* settings = names().find("gapsettings");
-  printList(commands, settings && !settings->isArray() ? settings->value : Value());
-}
+void printOutput() { vxoutopt().printit(); }
 
 OutputToolbar::OutputToolbar() : entries(sendToEntries()) {
   const bool fromEditor = !trim(shell::textSetting("ed_optbtn")).empty();

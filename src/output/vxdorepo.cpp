@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "output/common.h"
+#include "output/vxoutopt.h"
 #include "output/vxreppreview.h"
 #include "output/vxsavfrm.h"
 #include "output/vxxrep.h"
@@ -224,6 +225,8 @@ bool exportAs(const std::string& sendto, const std::string& file) {
 }
 
 bool vxdorepo(const rpt::ReportCommand& command, rpt::PrintJob* job) {
+  // A text file printed as it is goes to the printer as one raw job; it is not a report.
+  if (command.kind == rpt::ReportCommand::Kind::TextPrint && rpt::printsToPrinter(command)) return printTextFile(command);
   FolderGuard folder;
   rt::Names& names = rt::current().names();
   auto frame = names.pushFrame();

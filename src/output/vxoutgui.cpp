@@ -1,4 +1,5 @@
 #include "output/vxoutgui.h"
+#include "output/vxoutopt.h"
 
 #include <filesystem>
 #include <fstream>
@@ -251,32 +252,6 @@ void browse() {
 
 // "Edit Layout": the layout behind the preview opens in the designer; a changed generated layout is
 // saved under a lasting name, and a changed layout is previewed again.
-void editLayout(const rpt::ReportCommand& previewCommand) {
-  std::string frx = trim(shell::textSetting("opm_frx"));
-  if (frx.empty()) frx = trim(shell::textSetting("ed_frxname"));
-  const std::string file = shell::Addfrxpath(frx);
-  if (!vxmodrpt(file)) return;
-  if (trim(shell::textSetting("out_frx")).empty()) {
-    // A generated layout is kept under a name, which the request row takes (its lock stays with the run).
-    const std::string word = upper(trim(shell::textSetting("out_type"))).starts_with("LAB") ? "Labels" : "Report";
-    std::string name = trim(vxsavfrm(file, word, true, crossTab() ? 7 : 8));
-    if (name.empty()) return;
-    set("out_frx", rt::Value::text(name));
-    if (rt::WorkArea* requests = rt::session().find("Rpt_Rqst"); requests && !requests->eof() && lockRow(*requests))
-      requests->replace("out_frx", rt::Value::text(name));
-    if (fs::path(shell::Addfrxpath(name)) != fs::path(file)) {
-      set("opm_frx", rt::Value::text(name));
-      set("ed_frxname", rt::Value::text(shell::Addfrxpath(name)));
-      set("realfrx", rt::Value::text(shell::Addfrxpath(name)));
-    }
-  } else if (const std::string real = trim(shell::textSetting("realfrx"));
-             !real.empty() && fs::absolute(file) != fs::absolute(shell::Addfrxpath(real))) {
-    // The run's working copy was edited: the request's own layout takes the change.
-    shell::vxfiler("COPY", file, shell::Addfrxpath(real));
-  }
-  vxdorepo(previewCommand);
-}
-
 }  // namespace
 
 // The print-command list printed through the run's print stage.
@@ -393,7 +368,7 @@ std::optional<bool> exportByTable(const std::string& choice) {
 }
 
 void vxoutgui(const rpt::ReportCommand& previewCommand, std::shared_ptr<CommandList> printCommands,
-              const std::string& defaultChoice, const std::string& layout, const rt::Value& printSettings,
+              const std::string& defaultChoice, const std::string& layout, const rt::Value& /*printSettings: printing reads gapsettings*/,
               int stripeCount) {
   rt::Names& n = names();
   const rt::Value formerSendto = n.exists("out_sendto") ? n.value("out_sendto") : rt::Value::text("");
@@ -424,12 +399,16 @@ void vxoutgui(const rpt::ReportCommand& previewCommand, std::shared_ptr<CommandL
   rt::current().host().clearWait();
 
   const bool handle = shell::flagSetting("pg_erhandl", true);
+  int failedInARow = 0;
   auto preview = [&] {
     try {
       vxdorepo(previewCommand);
+      failedInARow = 0;
     } catch (const rt::Error& e) {
       if (!handle) throw;
       shell::rq_error(e.message(), "was encountered during the report.", "Report Cancelled!");
+      // A preview that fails again ends the loop instead of being tried without end.
+      if (++failedInARow >= 2) n.assign("opb_done", rt::Value::text("Done"));
     }
   };
   const int areaNumber = session.selected();
@@ -453,7 +432,7 @@ void vxoutgui(const rpt::ReportCommand& previewCommand, std::shared_ptr<CommandL
         n.assign("opb_prev", rt::Value::text("Preview"));
       bool exported = false, exportedOk = false;
       if (choiceSet("opb_print")) {
-        printList(printCommands, printSettings);
+        vxoutopt().printit();
       } else if (choiceSet("opb_prev")) {
         n.assign("lcfrxnoext", rt::Value::text(trim(layout).substr(0, trim(layout).rfind('.'))));
         n.assign("opb_prev", rt::Value::text(""));
@@ -470,7 +449,7 @@ void vxoutgui(const rpt::ReportCommand& previewCommand, std::shared_ptr<CommandL
           if (name.size() > 5) name.resize(name.size() - 5);
           set("tmp_frxname", rt::Value::text(name + static_cast<char>('A' + strip - 1) + ".FRX"));
         } else {
-          editLayout(previewCommand);
+          vxoutopt().modifylayout(previewCommand);
           ends = true;
         }
       } else if (choiceSet("opb_export")) {

@@ -157,6 +157,8 @@ void rmxreqmgr::command(std::string_view method, std::string_view argument) {
     release();
     ManagerState::setDone(true);
     ManagerState::setRestart(false);
+  } else if (m == "FINDREQUESTS") {
+    findrequests();
   } else if (m == "VXMNGFDR") {
     vxmngfdr(argument);
   } else {

@@ -100,6 +100,8 @@ TEST_F(Upgrade, TwoRunsOnTheBundledInstallation) {
   const std::string itemFilter = pref("pf_fltitm").asString();
   ASSERT_TRUE(vxupdate());
   EXPECT_NE(lastMessage().find("ready to go"), std::string::npos) << lastMessage();
+  ASSERT_NE(rt::session().find("VXPREFER"), nullptr);
+  EXPECT_EQ(rt::chars::upper(rt::session().find("VXPREFER")->order().name()), "PF_NAME");
 
   // The second run changes no structure, yet empties the cache, packs the printers and re-indexes.
   rt::Session& s = rt::session();

@@ -49,6 +49,7 @@ class OutputStage : public ::testing::Test {
     set("out_sendto", "Screen");
     set("pf_output", "R");
     set("pf_outdir", dir.path() + "/");
+    set("pf_frxdir", dir.path() + "/");
     set("ed_frxname", dir.file("sales.frx"));
     saveLayout(dir.file("sales.frx"));
     ReportServices& s = reportServices();
