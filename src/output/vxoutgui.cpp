@@ -399,12 +399,16 @@ void vxoutgui(const rpt::ReportCommand& previewCommand, std::shared_ptr<CommandL
   rt::current().host().clearWait();
 
   const bool handle = shell::flagSetting("pg_erhandl", true);
+  int failedInARow = 0;
   auto preview = [&] {
     try {
       vxdorepo(previewCommand);
+      failedInARow = 0;
     } catch (const rt::Error& e) {
       if (!handle) throw;
       shell::rq_error(e.message(), "was encountered during the report.", "Report Cancelled!");
+      // A preview that fails again ends the loop instead of being tried without end.
+      if (++failedInARow >= 2) n.assign("opb_done", rt::Value::text("Done"));
     }
   };
   const int areaNumber = session.selected();

@@ -260,7 +260,8 @@ void vxoutmgr(std::string file, bool noReprocess, const std::string& dflt, bool 
   if (!printCommands) printCommands = std::make_shared<CommandList>();
   priv("gaprtcmd", Value::object(std::make_shared<CommandListObject>(printCommands)));
   n.declarePrivate("gapsettings");
-  n.find("gapsettings")->array = settings ? settings : std::make_shared<rt::Array>(9, 0);
+  n.dimension("gapsettings", 9);
+  if (rt::Variable* v = n.find("gapsettings"); v && settings) v->array = settings;  // shared with the run
   n.declarePrivate("gafileattr");
 
   auto attributes = fileAttributes(file);

@@ -9,6 +9,7 @@
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "runtime/value/date.h"
 #include "shell/msgsvc.h"
 #include "shell/netuse.h"
 #include "shell/text.h"
@@ -294,7 +295,7 @@ void ReqMgrWindow::listload(std::string_view nameArg, std::optional<std::string_
   if (trimAll(name).empty()) name = ManagerState::currentRequest();
   std::string key = folderArg ? std::string(trimAll(*folderArg)) : std::string();
   if (key.empty()) key = props_.text("cCurrentKey");
-  if (key == kResultsKey) return;  // the search results are refilled by the find
+  if (key == kResultsKey) return fillfindresults();
   const std::string last = props_.text("cLastReq");
   if ((trimAll(name).empty() || upper(trimAll(name)) == "RESET") && !trimAll(last).empty()) name = last;
 
@@ -313,6 +314,23 @@ void ReqMgrWindow::listload(std::string_view nameArg, std::optional<std::string_
     view().setCaption(translated("Request Manager") + " - " + list_.folderText);
     view().setDescription("Contents of '" + list_.folderText + "'");
   }
+  view().showRows(list_);
+  view().setStatusText(1, translated("Request(s)") + ": " + std::to_string(list_.rows.size()));
+  rt::session().select(requests->number());
+  props_.setFlag("lmenu_properties_enabled", !list_.rows.empty() && list_.selected >= 0);
+}
+
+void ReqMgrWindow::fillfindresults() {
+  rt::WorkArea* requests = requestTable();
+  if (!requests) return;
+  ListSource source;
+  source.filter = shell::textSetting("pf_fltreq");
+  const int64_t now = rt::current().clock().now ? rt::current().clock().now() : 0;
+  const std::string search(shell::text::trimRight(props_.text("cLastSearch")));
+  list_ = findRequests(*requests, search, source, rt::julianOf(now));
+  view().setCaption(translated("Request Manager - Search Results"));
+  view().setDescription(translated("Requests that contain") + " '" + search + "'");
+  view().selectFolderNode(std::string(kResultsKey));
   view().showRows(list_);
   view().setStatusText(1, translated("Request(s)") + ": " + std::to_string(list_.rows.size()));
   rt::session().select(requests->number());

@@ -136,6 +136,8 @@ class ReqMgrWindow {
   // and a folder key ("Requests" or empty for the root, "_Results", a folder's key; nullopt: the current).
   void listload(std::string_view name = {}, std::optional<std::string_view> folderKey = std::nullopt);
   const ListLoad& list() const { return list_; }
+  // Lists the requests that match the last find (cLastSearch) under "Search Results".
+  void fillfindresults();
   // A row chosen in the list (-1 for none): the request table stands on its request.
   void selectRow(int row);
   // A click on a column heading: the new sort, kept by the manager at once, and the rows in its order.

@@ -27,19 +27,15 @@ bool sameName(std::string_view a, std::string_view b) {
   return upper(shell::text::trimAll(a)) == upper(shell::text::trimAll(b));
 }
 
-// The rows of the folder that pass the filter, in name order; deleted rows are never read.
-std::vector<RequestRow> readFolder(rt::WorkArea& requests, bool root, std::string_view folderKey,
-                                   const ListSource& source) {
+// The rows that a rule takes and that pass the filter, in name order; deleted rows are never read.
+std::vector<RequestRow> readRows(rt::WorkArea& requests, const std::function<bool()>& takes, const ListSource& source) {
   const rt::Expr filter = shell::text::trimAll(source.filter).empty() ? rt::Expr() : rt::Expr::compilePure(source.filter);
-  const std::string key = trimmed(folderKey);
   rt::session().select(requests.number());  // the filter reads the request table's fields
   std::vector<RequestRow> rows;
   const uint32_t count = requests.table().recordCount();
   for (uint32_t recno = 1; recno <= count; ++recno) {
     requests.goTo(recno);
-    if (requests.deleted()) continue;
-    const std::string group = trimmed(fieldText(requests, "rq_group"));
-    if (root ? !group.empty() : group != key) continue;
+    if (requests.deleted() || !takes()) continue;
     if (!filter.empty() && !filter.test()) continue;
     rows.push_back(requestRow(requests, source.century));
   }
@@ -130,19 +126,47 @@ RequestRow requestRow(rt::WorkArea& requests, bool century) {
 
 ListLoad loadRequests(rt::WorkArea& requests, std::string_view target, std::string_view folderKey,
                       const ListSource& source) {
+  return loadRows(requests, target, folderKey, source, nullptr);
+}
+
+ListLoad findRequests(rt::WorkArea& requests, std::string_view searchArg, const ListSource& source, int32_t today) {
+  const std::string search = trimmed(searchArg);
+  std::function<bool()> match = [] { return false; };
+  if (search.rfind("{DATE}", 0) == 0) {
+    const rt::Value days = rt::valOf(std::string_view(search).substr(6), rt::current().sets());
+    const int32_t since = today - static_cast<int32_t>(days.isNumeric() ? days.asNumber() : 0);
+    match = [&requests, since] {
+      const rt::Value d = requests.get("rq_date");
+      return d.type() == rt::Type::Date && !d.isNull() && d.julianDay() > since;
+    };
+  } else if (!search.empty()) {
+    const std::string wanted = upper(search);
+    match = [&requests, wanted] { return upper(fieldText(requests, "rq_desc")).find(wanted) != std::string::npos; };
+  }
+  return loadRows(requests, "RESET", kResultsKey, source, match);
+}
+
+ListLoad loadRows(rt::WorkArea& requests, std::string_view target, std::string_view folderKey,
+                  const ListSource& source, const std::function<bool()>& match) {
   ListLoad load;
   load.sort = SortState::load();
   const std::string key = trimmed(folderKey);
-  load.root = key.empty() || key == kRootKey;
-  if (!load.root) {
+  load.root = !match && (key.empty() || key == kRootKey);
+  if (match) {
+    load.folderText = "Search Results";
+  } else if (!load.root) {
     std::optional<std::string> caption = source.folderText ? source.folderText(key) : std::nullopt;
     if (caption) load.folderText = *caption;
     else load.root = true;  // a folder the tree does not hold: the root is listed
   }
-  load.folderKey = load.root ? std::string(kRootKey) : key;
+  load.folderKey = match ? std::string(kResultsKey) : load.root ? std::string(kRootKey) : key;
 
   const uint32_t before = requests.eof() ? 0 : requests.recno();
-  std::vector<RequestRow> read = readFolder(requests, load.root, key, source);
+  const bool root = load.root;
+  std::vector<RequestRow> read = readRows(requests, match ? match : std::function<bool()>([&] {
+    const std::string group = trimmed(fieldText(requests, "rq_group"));
+    return root ? group.empty() : group == key;
+  }), source);
 
   // Two rows of one name give one list row: the first read.
   std::vector<RequestRow> rows;

@@ -95,6 +95,14 @@ struct ListSource {
 ListLoad loadRequests(rt::WorkArea& requests, std::string_view target, std::string_view folderKey,
                       const ListSource& source);
 
+// The requests of the whole report set that match a search: "{DATE}" and a number N of days (dated
+// after today minus N), or a text the description contains, case not counting, taken as it is and never
+// evaluated; an empty search matches nothing. Only requests that pass the filter take part.
+ListLoad findRequests(rt::WorkArea& requests, std::string_view search, const ListSource& source, int32_t today);
+// The reload under a rule of its own (nullptr: the folder's requests).
+ListLoad loadRows(rt::WorkArea& requests, std::string_view target, std::string_view folderKey,
+                  const ListSource& source, const std::function<bool()>& match);
+
 // The row of a request table row built as the list shows it.
 RequestRow requestRow(rt::WorkArea& requests, bool century);
 

@@ -72,6 +72,8 @@ class rmxreqmgr : public ui::vxform, public ReqMgrView {
   QMenu* folderMenu();
   // Moves the list's selected requests into a folder ("Requests" for the root).
   void moveRequests(const std::string& key);
+  // The find dialog; a search lists its matches under "Search Results".
+  void findrequests();
   void lvwreqmgrsetup();
   void sbrreqmgrsetup();
   // The command-state refresh.

@@ -78,6 +78,7 @@ TEST_F(SampleRequests, EachRunsHeadlessIntoAFileThatItsReaderReadsBackRight) {
       {"SALES BY MAKE", "SALESMAKE.PDF"},    // a grouped report with group and grand totals, pdftotext
       {"MODEL SUMMARY", "MODELSUMMARY.PDF"}, // two group levels, totals only, pdftotext
       {"BUYER LABELS", "BUYERLABELS.PDF"},   // labels three across, pdftotext
+      {"BUYERS SHEET", "BUYERS.XLSX"},       // a workbook with a heading row and date cells, openpyxl
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);

@@ -308,6 +308,15 @@ TEST_F(OutputLoop, AnErrorInThePreviewIsReportedAndTheLoopGoesOn) {
   std::string shown = shownTexts();
   EXPECT_NE(shown.find("was encountered during the report."), std::string::npos) << shown;
   EXPECT_NE(shown.find("Report Cancelled!"), std::string::npos) << shown;
+
+  // A preview that fails every time ends the loop after its second failure.
+  previews = 0;
+  onPreview = [&] {
+    ++previews;
+    throw rt::Error::withMessage(rt::err::ClassNotFound, "Class definition vxtlbar is not found.");
+  };
+  runLoop();
+  EXPECT_EQ(previews, 2);
 }
 
 TEST_F(OutputLoop, TheExportEngineEndsTheLoopAfterItsPreview) {

@@ -376,6 +376,40 @@ TEST_F(WindowTest, TheFolderTreeTakesEachFolderAfterItsParentBySiblingNumber) {
   EXPECT_EQ(texts(folderNodes(tree, true, "ann")), all);
 }
 
+
+TEST_F(WindowTest, AFindListsTheMatchesOfEveryFolder) {
+  requests({request("OLD", "", "Detail", "Report", 2460000), request("NEW", "K00000001", "Detail", "Report", 2460500),
+            request("MID", "K00000002", "Summary", "Report", 2460495), request("HIDDEN", "", "Detail", "Report", 2460500)});
+  table->goTo(1);
+  table->replace("rq_desc", text("Stock [a] 'b' & co"));
+  set("pf_fltreq", text("rq_name # 'HIDDEN'"));
+  struct Case {
+    const char* search;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"{DATE}7", {"MID", "NEW"}},          // dated after today minus 7 days
+      {"{DATE}2", {"NEW"}},
+      {"title of n", {"NEW"}},              // the description, case not counting
+      {"[a] 'b' & CO", {"OLD"}},            // taken as it is, never evaluated
+      {"", {}},
+  };
+  ListSource source;
+  source.filter = "rq_name # 'HIDDEN'";
+  for (const Case& c : cases) {
+    ListLoad found = findRequests(*table, c.search, source, 2460501);
+    std::vector<std::string> names;
+    for (const RequestRow& r : found.rows) names.push_back(r.text);
+    EXPECT_EQ(names, c.rows) << c.search;
+  }
+  // Through the window: "Search Results" and its texts; the search stays for the node's next reload.
+  window.props().set("cLastSearch", text("title of"));
+  window.listload("RESET", std::string_view("_Results"));
+  EXPECT_EQ(listed(), (std::vector<std::string>{"MID", "NEW"}));
+  EXPECT_EQ(view.node, "_Results");
+  EXPECT_EQ(view.description, "Requests that contain 'title of'");
+  EXPECT_EQ(view.caption, "Request Manager - Search Results");
+}
+
 class SavedStateTest : public WindowTest {
  protected:
   SavedStateTest() {

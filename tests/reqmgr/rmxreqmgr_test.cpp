@@ -510,5 +510,22 @@ TEST_F(ManagerWindowTest, TheRightClickMenusFollowTheFlags) {
   object.asObject()->callMethod("Release", {}, ignored);
 }
 
+TEST_F(ManagerWindowTest, TheFindDialogListsItsMatches) {
+  rt::Value object = make("CUSTLIST", "");
+  rmxreqmgr* w = widget(object);
+  ui::queueFormStep([](QDialog& form) {
+    form.findChild<QLineEdit*>()->setText("sales");
+    for (auto* b : form.findChildren<QPushButton*>())
+      if (b->text().remove('&') == "OK") b->click();
+  });
+  w->command("findrequests");
+  ASSERT_EQ(w->list()->model()->rowCount(), 1);
+  EXPECT_EQ(w->list()->model()->item(0, 0)->text(), "SALESSUM");
+  EXPECT_EQ(w->listBar()->text().toStdString(), "Requests that contain 'sales'");
+  EXPECT_EQ(w->tree()->currentItem()->text(0), "Search Results");
+  rt::Value ignored;
+  object.asObject()->callMethod("Release", {}, ignored);
+}
+
 }  // namespace
 }  // namespace reqmgr::testing

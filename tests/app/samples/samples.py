@@ -267,6 +267,22 @@ def buyer_labels():
         problems.append(f"labels per row {rows}, three across expected")
 
 
+def buyers_sheet():
+    import openpyxl
+    rows = list(openpyxl.load_workbook(path).active.iter_rows(values_only=True))
+    if rows[0] != ("BUYER_ID", "BUYER_NAME", "BUYER_CITY", "REGION", "CUST_SINCE"):
+        problems.append(f"heading row {rows[0]}")
+    got = []
+    for r in rows[1:]:
+        since = r[4]
+        if not isinstance(since, datetime.datetime):
+            problems.append(f"{r[0]}: the first contact is not a date cell: {since!r}")
+            continue
+        got.append(tuple(r[:4]) + (since.date().isoformat(),))
+    want = query("SELECT buyer_id, first_name || ' ' || last_name, city, region, since FROM BUYERS ORDER BY buyer_id")
+    same("rows in buyer number order", got, want)
+
+
 CHECKS = {
     "CARS IN STOCK": cars_in_stock,
     "SALES TAB": sales_tab,
@@ -277,6 +293,7 @@ CHECKS = {
     "SALES BY MAKE": sales_by_make,
     "MODEL SUMMARY": model_summary,
     "BUYER LABELS": buyer_labels,
+    "BUYERS SHEET": buyers_sheet,
 }
 
 CHECKS[request]()
