@@ -12,6 +12,7 @@
 #include "runtime/error.h"
 #include "runtime/expr/compare.h"
 #include "runtime/expr/format.h"
+#include "runtime/functions.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "runtime/script/scriptstate.h"
@@ -539,6 +540,22 @@ const bool registered = [] {
   };
   return true;
 }();
+
+// VXXTBPRO(input, @dbf, @alias, @browse, @headings, name, @stripes, @columns) from a script.
+rt::Value scriptCall(std::vector<rt::CallArg>& args) {
+  auto text = [&](size_t i) { return args[i].value.isText() ? args[i].value.asString() : std::string(); };
+  std::string dbf = text(1), alias = text(2);
+  double columns = args[7].value.isNumeric() ? args[7].value.asNumber() : 0;
+  for (size_t i : {3u, 4u, 6u})
+    if (!args[i].isArray()) throw rt::Error::withMessage(rt::err::InvalidArgument, "VXXTBPRO needs arrays for its lists.");
+  const bool ok = vxxtbpro(text(0), dbf, alias, *args[3].array, *args[4].array, text(5), *args[6].array, columns);
+  rt::Names& names = rt::current().names();
+  if (args[1].byRef()) names.assign(args[1].refName, Value::text(dbf));
+  if (args[2].byRef()) names.assign(args[2].refName, Value::text(alias));
+  if (args[7].byRef()) names.assign(args[7].refName, Value::number(columns));
+  return Value::logical(ok);
+}
+rt::FunctionRegistrar registerFunctions{{"VXXTBPRO", 8, 8, scriptCall, (1u << 3) | (1u << 4) | (1u << 6)}};
 
 }  // namespace
 

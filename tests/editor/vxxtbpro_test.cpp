@@ -12,6 +12,7 @@
 #include "query/runservices.h"
 #include "runtime/error.h"
 #include "runtime/expr/format.h"
+#include "runtime/functions.h"
 #include "runtime/table/dbf.h"
 #include "shell/text.h"
 #include "shell/values.h"
@@ -266,7 +267,20 @@ TEST_F(CrossTabBuild, EscAbandonsTheBuildWhenConfirmed) {
   EXPECT_NE(std::string::npos, lastMessage().find("Abort Cross-Tab query?"));
 }
 
-TEST(CrossTabRegistration, TheRunReachesTheBuilder) { EXPECT_TRUE(static_cast<bool>(query::runServices().vxxtbpro)); }
+TEST_F(CrossTabBuild, TheRunAndScriptsReachTheBuilder) {
+  EXPECT_TRUE(static_cast<bool>(query::runServices().vxxtbpro));
+  input(sales());
+  const rt::FunctionInfo* fn = rt::functions().find("VXXTBPRO");
+  ASSERT_NE(nullptr, fn);
+  set("xtcols", num(0));
+  auto list = [](size_t rows, size_t cols) { return std::make_shared<rt::Array>(rows, cols); };
+  std::vector<rt::CallArg> args{{txt(inputAlias), nullptr, {}}, {txt(dbf), nullptr, {}}, {txt("SALES"), nullptr, {}},
+                                {{}, list(8, 0), {}},           {{}, list(1, 0), {}},  {txt("_"), nullptr, {}},
+                                {{}, list(1, 3), {}},           {num(0), nullptr, "xtcols"}};
+  EXPECT_TRUE(fn->fn(args).asLogical());
+  EXPECT_EQ(4, rt::current().names().value("xtcols").asNumber());
+  EXPECT_EQ(4u, args[6].array->rows());
+}
 
 }  // namespace
 }  // namespace editor
