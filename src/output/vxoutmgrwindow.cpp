@@ -202,6 +202,12 @@ void frmvxoutmgr::reject() {
 
 bool frmvxoutmgr::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn) {
+    // Leaving the bar for the text by mouse or Tab gives the edit warning (a focus that comes back when
+    // a message box closes does not).
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    if (watched == text && viewer_ && !editing() && (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+                                                     reason == Qt::BacktabFocusReason))
+      viewer_->editWarn(true);
     if (auto* b = qobject_cast<QPushButton*>(watched)) {
       ui::controlFocused(rt::Value::number(b->property("vxhelpno").toInt()), "");
       shell::vxmessag(rt::Value::text("#RESET"));

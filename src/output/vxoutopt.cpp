@@ -222,7 +222,7 @@ bool printTextFile(const rpt::ReportCommand& command) {
   if (queue.empty()) queue = printers.defaultPrinter();
   if (queue.empty()) throw plat::PrinterError("no printer is installed");
   plat::JobOptions options;
-  options.title = fs::path(command.layout).filename().string();
+  options.title = textPrintDescription(command.layout);
   options.copies = std::clamp(command.copies, 1, 999);
   printers.printRaw(queue, bytes, options);
   return true;

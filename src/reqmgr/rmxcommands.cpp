@@ -4,6 +4,7 @@
 #include <QTreeView>
 
 #include "reqmgr/dispatcher.h"
+#include "reqmgr/helpcontainer.h"
 #include "reqmgr/itemfilter.h"
 #include "reqmgr/menubtn.h"
 #include "reqmgr/rmxreqmgr.h"
@@ -161,6 +162,8 @@ void rmxreqmgr::command(std::string_view method, std::string_view argument) {
     findrequests();
   } else if (m == "VXMNGFDR") {
     vxmngfdr(argument);
+  } else if (m == "SHOWHELP") {
+    showhelp(*this);
   } else {
     // The folder tree, the find, the help pane, the action area and the comment window come with their
     // own parts of the window.

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "reqmgr/commandbars.h"
+#include "reqmgr/helpcontainer.h"
 #include "reqmgr/commandstate.h"
 #include "reqmgr/dispatcher.h"
 #include "reqmgr/rmxreqmgr.h"
@@ -216,10 +217,13 @@ void rmxreqmgr::rq_readwhen() {
   const int nodes = tvwReqMgr_ ? tvwReqMgr_->topLevelItemCount() : 0;
   const bool selected = l.selected >= 0 && l.selected < static_cast<int>(l.rows.size());
   reqmgr::rq_readwhen(logic_.props(), CommandInput::gather(static_cast<int>(l.rows.size()), selected, nodes));
+  showBlankPage(*this, shell::flagSetting("lg_design"), static_cast<int>(l.rows.size()));
   if (lvwReqMgr_ && selected) lvwReqMgr_->detailsView()->scrollTo(lvwReqMgr_->model()->index(l.selected, 0));
   if (rt::WorkArea* r = rt::session().find("Rpt_Rqst"); r && r->used()) rt::session().select(r->number());
+  customizemenus(*this);
   const std::string config(trimAll(shell::textSetting("pg_config")));
   if (!config.empty() && shell::text::upper(config) != "NOCONFIG") shell::hook("REQUEST MANAGER REFRESH");
+  refreshHelpDetails(*this);
   if (bars_) {
     if (auto sysadmin = bars_->entry("toolsbar", "_systemadmin")) {
       const std::string caption(trimAll(shell::textSetting("pg_admincaption")));

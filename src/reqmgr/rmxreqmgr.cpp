@@ -18,6 +18,7 @@
 
 #include "reqmgr/commandbars.h"
 #include "reqmgr/folders.h"
+#include "reqmgr/helpcontainer.h"
 #include "reqmgr/state.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
@@ -253,8 +254,11 @@ void rmxreqmgr::makeMembers() {
   cntBatch_ = frame(this, "cntBatch", QFrame::NoFrame, QFrame::Plain);
   cmdHideTree_ = button(this, "cmdHideTree", "X");
   actionButtons_.push_back(cmdHideTree_);
-  cntHelp_ = frame(this, "cntHelp", QFrame::StyledPanel, QFrame::Sunken);
-  cntBlankPage_ = frame(this, "cntBlankPage", QFrame::StyledPanel, QFrame::Sunken);
+  for (QWidget** pane : {&cntHelp_, &cntBlankPage_}) {
+    auto* help = new helpcontainer(pane == &cntHelp_ ? "cntHelp" : "cntBlankPage", this);
+    help->onTask = [this](const std::string& task) { runTask(*this, task); };
+    *pane = help;
+  }
 
   if (lvwReqMgr_) {
     QTreeView* details = lvwReqMgr_->detailsView();

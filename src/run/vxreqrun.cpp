@@ -204,7 +204,8 @@ bool ddeRules() {
 void chartPlaceholder(const std::string& name) {
   const rt::Variable* g = names().find("cal_outgraph");
   if (!g || g->isArray() || !g->value.isNumeric()) return;
-  const fs::path file = fs::current_path() / (output::fileComponent(name, "_") + ".PNG");
+  // Named by the same rule as the chart image itself, with the placeholder's own extension.
+  const fs::path file = fs::path(shell::requestChartFile(name)).replace_extension(".PNG");
   std::error_code ec;
   if (g->value.asNumber() != 0) {
     std::ofstream(file, std::ios::binary) << "X";

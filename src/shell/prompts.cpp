@@ -68,11 +68,11 @@ int vxprompt(std::string_view question, std::string_view title, std::string_view
   auto prompt = std::make_shared<PromptForm>(std::string(question), std::string(title), std::string(image),
                                              std::string(checkCaption));
   int result = 0;
-  if (classes().find("vxprompt")) {
-    if (auto form = makeForm("vxprompt", "", prompt)) {
-      form->showModal();
-      result = prompt->result();
-    }
+  // Without the prompt window (none registered, or a run without a screen) the host asks.
+  std::shared_ptr<ShellForm> form = classes().find("vxprompt") ? makeForm("vxprompt", "", prompt) : nullptr;
+  if (form) {
+    form->showModal();
+    result = prompt->result();
   } else {
     rt::MessageRequest box;
     box.text = std::string(question);

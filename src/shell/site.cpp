@@ -43,6 +43,19 @@ std::optional<std::string> readText(const std::string& path) {
   return s.str();
 }
 
+const std::string* siteValue(std::string_view field, const SiteInfo& info) {
+  std::string name = lower(trimmed(field));
+  if (name.rfind("m.", 0) == 0) name = trimmed(name.substr(2));
+  if (name == "vx_company") return &info.company;
+  if (name == "vx_contact") return &info.contact;
+  if (name == "vx_supportemail") return &info.supportEmail;
+  if (name == "vx_salesemail") return &info.salesEmail;
+  if (name == "vx_telephone") return &info.telephone;
+  return nullptr;
+}
+
+}  // namespace
+
 std::string escapeHtml(std::string_view s) {
   std::string out;
   for (char c : s) {
@@ -57,19 +70,6 @@ std::string escapeHtml(std::string_view s) {
   }
   return out;
 }
-
-const std::string* siteValue(std::string_view field, const SiteInfo& info) {
-  std::string name = lower(trimmed(field));
-  if (name.rfind("m.", 0) == 0) name = trimmed(name.substr(2));
-  if (name == "vx_company") return &info.company;
-  if (name == "vx_contact") return &info.contact;
-  if (name == "vx_supportemail") return &info.supportEmail;
-  if (name == "vx_salesemail") return &info.salesEmail;
-  if (name == "vx_telephone") return &info.telephone;
-  return nullptr;
-}
-
-}  // namespace
 
 std::optional<SiteInfo> readSiteFile(const std::string& folder) {
   auto path = inFolder(folder, kSiteFile);

@@ -48,6 +48,8 @@ void writeSiteFile(const std::string& folder, const SiteInfo& info);
 // replaced by that value with the characters HTML gives a meaning escaped. Nothing else is evaluated: any
 // other merge field stays as it stands.
 std::string mergeSupportPage(std::string_view templ, const SiteInfo& info);
+// A text with the characters HTML gives a meaning (& < > " ') escaped.
+std::string escapeHtml(std::string_view s);
 // Reads SUPPORT.TEM of `folder` and writes support.htm beside it; false when there is no template.
 bool writeSupportPage(const std::string& folder, const SiteInfo& info);
 

@@ -12,16 +12,20 @@ Box boxOf(const QWidget& w) { return {w.x(), w.y(), w.width(), w.height()}; }
 void place(QWidget& w, const Box& b) { w.setGeometry(b.left, b.top, b.width, b.height); }
 }  // namespace
 
+void makeOkCancel(QWidget* form, vxcmdbtn*& ok, vxcmdbtn*& cancel) {
+  ok = new vxcmdbtn("\\<OK", form);
+  ok->setObjectName("cmdOK");
+  ok->setDefault(true);
+  cancel = new vxcmdbtn("\\<Cancel", form);
+  cancel->setObjectName("cmdCancel");
+  cancel->cancel = true;
+}
+
 frmdialog::frmdialog(QWidget* parent) : vxform(parent) {
   // A utility window: window managers give it the smaller title bar.
   setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
   setCaption("Form");
-  cmdOK = new vxcmdbtn("\\<OK", this);
-  cmdOK->setObjectName("cmdOK");
-  cmdOK->setDefault(true);
-  cmdCancel = new vxcmdbtn("\\<Cancel", this);
-  cmdCancel->setObjectName("cmdCancel");
-  cmdCancel->cancel = true;
+  makeOkCancel(this, cmdOK, cmdCancel);
   for (vxcmdbtn* b : {cmdOK, cmdCancel}) b->resize(84, 27);
   connect(cmdOK, &QPushButton::clicked, this, [this] { onOK(); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { onCancel(); });

@@ -9,6 +9,9 @@ namespace ui {
 
 class vxcmdbtn;
 
+// The OK (default) and Cancel (answers Esc) buttons of a form, named cmdOK and cmdCancel.
+void makeOkCancel(QWidget* form, vxcmdbtn*& ok, vxcmdbtn*& cancel);
+
 class frmdialog : public vxform {
   Q_OBJECT
  public:

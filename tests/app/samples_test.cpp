@@ -79,6 +79,7 @@ TEST_F(SampleRequests, EachRunsHeadlessIntoAFileThatItsReaderReadsBackRight) {
       {"MODEL SUMMARY", "MODELSUMMARY.PDF"}, // two group levels, totals only, pdftotext
       {"BUYER LABELS", "BUYERLABELS.PDF"},   // labels three across, pdftotext
       {"BUYERS SHEET", "BUYERS.XLSX"},       // a workbook with a heading row and date cells, openpyxl
+      {"SELLER MONTHS", "SELLERMONTHS.XLSX"}, // a cross-tab: sellers down, months across, openpyxl
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);

@@ -262,7 +262,7 @@ class App : public rt::Object {
 TEST_F(DuplicatesTest, TheWindowOpensOnlyForADuplicate) {
   auto app = std::make_shared<App>(dictionary());
   using S = shell::testing::StandIn<DupItemForm>;
-  S::install("vxdupitem");
+  S::install("vxdupitem", "vxformsext");
   S::act = [](DupItemForm& f) {
     f.type("Customer 2");
     f.leaveItem();

@@ -283,6 +283,32 @@ def buyers_sheet():
     same("rows in buyer number order", got, want)
 
 
+def seller_months():
+    import openpyxl
+    rows = list(openpyxl.load_workbook(path).active.iter_rows(values_only=True))
+    # One row per seller: the seller, the year's total, then the twelve months in order.
+    def figures(r):
+        return money(r[1] or 0), tuple(money(v or 0) for v in r[2:14])
+    # The row of column totals is headed by the aggregate's word; a row without a seller is empty.
+    got = sorted((r[0].rstrip(),) + figures(r) for r in rows[1:] if r[0] and r[0].rstrip() != "Sum")
+    totals = [figures(r) for r in rows[1:] if r[0] and r[0].rstrip() == "Sum"]
+    if any(figures(r) != (0, (0,) * 12) for r in rows[1:] if not r[0]):
+        problems.append("a row without a seller holds figures")
+    cells = query("""SELECT se.name, CAST(strftime('%m', s.sale_date) AS INTEGER), SUM(s.amount) FROM SALES s
+                     JOIN CARS c ON c.car_id = s.car_id JOIN SELLERS se ON se.seller_id = c.seller_id
+                     WHERE s.sale_date LIKE '2025-%' GROUP BY se.name, 2""")
+    table = {}
+    for name, month, total in cells:
+        table.setdefault(name, [Decimal(0)] * 12)[month - 1] = money(total)
+    want = sorted((name, sum(months), tuple(months)) for name, months in table.items())
+    same("sellers with their year and month totals", got, want)
+    months = tuple(sum(w[2][m] for w in want) for m in range(12))
+    if totals != [(sum(months), months)]:
+        problems.append(f"column totals {totals}, expected {(sum(months), months)}")
+    if len(rows[0]) != 14:
+        problems.append(f"{len(rows[0])} columns, 14 expected (seller, total, twelve months)")
+
+
 CHECKS = {
     "CARS IN STOCK": cars_in_stock,
     "SALES TAB": sales_tab,
@@ -294,6 +320,7 @@ CHECKS = {
     "MODEL SUMMARY": model_summary,
     "BUYER LABELS": buyer_labels,
     "BUYERS SHEET": buyers_sheet,
+    "SELLER MONTHS": seller_months,
 }
 
 CHECKS[request]()

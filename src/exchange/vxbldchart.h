@@ -1,0 +1,26 @@
+#pragma once
+// The summary chart of a charted request: after the query, the result (open under the request's name) is
+// grouped by the category field, drawn as one or two series and saved as the request's JPEG image in the
+// current folder, the file the generated layout's summary band shows. The request's chart-options text
+// (cal_chart) adjusts the drawing.
+
+#include <string>
+#include <string_view>
+
+#include "platform/chart.h"
+#include "query/runservices.h"
+
+namespace exchange {
+
+// The value of one tag of a chart-options text: the text between the first <tag> and the next </tag>
+// (names matched with their case); empty when the tag is missing.
+std::string chartTag(std::string_view options, std::string_view tag);
+
+// The chart a request asks for, as it will be drawn: settings of steps before the options text, then the
+// options text applied. Errors (a result that is not open, a field it lacks) are rt::Error.
+plat::ChartSpec chartSpecOf(const query::ChartRequest& request, const std::string& options);
+
+// Builds and saves the image; an error is shown as "Error: " and its message, and the run goes on.
+void vxbldchart(const query::ChartRequest& request);
+
+}  // namespace exchange
