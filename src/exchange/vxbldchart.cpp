@@ -188,50 +188,50 @@ plat::ChartSpec chartSpecOf(const query::ChartRequest& r, const std::string& opt
   const bool second = !trim(r.y2Field).empty() && calc != 1;
 
   rt::WorkArea& area = rt::session().byAlias(trim(r.request));
-  plat::ChartSpec spec;
+  plat::ChartSpec def;
   if (calc == 1 || calc == 2 || calc == 3) {
     std::vector<std::string> fields{"NTOTAL"}, names{yName};
     if (second) fields.push_back("NTOTAL2"), names.push_back(trim(r.y2Name));
-    plat::readChartData(spec, grouped(area, r, calc, second), "FIELD1", fields, names);
+    plat::readChartData(def, grouped(area, r, calc, second), "FIELD1", fields, names);
   } else {
     std::vector<std::string> fields{trim(r.yField)}, names{yName};
     if (second) fields.push_back(trim(r.y2Field)), names.push_back(trim(r.y2Name));
-    plat::readChartData(spec, area, r.xField, fields, names);
+    plat::readChartData(def, area, r.xField, fields, names);
   }
 
-  spec.width = second ? 800 : 600;
-  spec.height = 425;
-  spec.legend = plat::LegendPosition::Right;
-  spec.categoryTitle = xName;
-  spec.valueTitle = trim(r.y2Field).empty() ? yName : std::string();
-  spec.kind = kindOf(r.chartType);
-  spec.title = title;
-  spec.valueDecimals = 2;
-  if (spec.valueTitle.empty() && !title.empty()) spec.valueTitle = title.substr(0, title.find(' ') + 1);
-  spec.valuesOnShapes = false;
+  def.width = second ? 800 : 600;
+  def.height = 425;
+  def.legend = plat::LegendPosition::Right;
+  def.categoryTitle = xName;
+  def.valueTitle = trim(r.y2Field).empty() ? yName : std::string();
+  def.kind = kindOf(r.chartType);
+  def.title = title;
+  def.valueDecimals = 2;
+  if (def.valueTitle.empty() && !title.empty()) def.valueTitle = title.substr(0, title.find(' ') + 1);
+  def.valuesOnShapes = false;
 
   // The request's chart options.
   auto tag = [&](std::string_view name) { return chartTag(options, name); };
-  if (!trim(tag("ChartType")).empty()) spec.kind = kindOf(leadingNumber(tag("ChartType")));
-  if (!trim(tag("LegendPosition")).empty()) spec.legend = legendOf(leadingNumber(tag("LegendPosition")));
+  if (!trim(tag("ChartType")).empty()) def.kind = kindOf(leadingNumber(tag("ChartType")));
+  if (!trim(tag("LegendPosition")).empty()) def.legend = legendOf(leadingNumber(tag("LegendPosition")));
   if (!trim(tag("ColorType")).empty()) {
     const int style = leadingNumber(tag("ColorType"));
     if (style == 3) {
-      spec.gradient = true;
-      if (!trim(tag("StartColor")).empty()) spec.series[0].color = colourOf(tag("StartColor"), {});
+      def.gradient = true;
+      if (!trim(tag("StartColor")).empty()) def.series[0].color = colourOf(tag("StartColor"), {});
     } else if (style == 1) {
       const plat::Rgb colours[] = {colourOf(tag("StartColor"), {255, 0, 0}), colourOf(tag("SecondColor"), {0, 255, 0}),
                                    colourOf(tag("ThirdColor"), {0, 0, 255})};
-      for (size_t i = 0; i < spec.series.size() && i < 3; ++i) spec.series[i].color = colours[i];
+      for (size_t i = 0; i < def.series.size() && i < 3; ++i) def.series[i].color = colours[i];
     }
   }
-  if (!tag("ShowTips").empty()) spec.tooltips = yes(tag("ShowTips"));
-  if (!trim(tag("ScaleLegend")).empty()) spec.valueDecimals = decimalsOf(tag("ScaleLegend"));
-  if (!tag("ShowValues").empty()) spec.valuesOnShapes = yes(tag("ShowValues"));
-  if (!tag("SubTitle").empty()) spec.subtitle = tag("SubTitle");
-  if (!tag("CategoryTitle").empty()) spec.categoryTitle = tag("CategoryTitle");
-  if (!tag("ValueTitle").empty()) spec.valueTitle = tag("ValueTitle");
-  return spec;
+  if (!tag("ShowTips").empty()) def.tooltips = yes(tag("ShowTips"));
+  if (!trim(tag("ScaleLegend")).empty()) def.valueDecimals = decimalsOf(tag("ScaleLegend"));
+  if (!tag("ShowValues").empty()) def.valuesOnShapes = yes(tag("ShowValues"));
+  if (!tag("SubTitle").empty()) def.subtitle = tag("SubTitle");
+  if (!tag("CategoryTitle").empty()) def.categoryTitle = tag("CategoryTitle");
+  if (!tag("ValueTitle").empty()) def.valueTitle = tag("ValueTitle");
+  return def;
 }
 
 void vxbldchart(const query::ChartRequest& r) {
@@ -243,11 +243,11 @@ void vxbldchart(const query::ChartRequest& r) {
     if (const rt::Variable* v = names.find("cal_chart"); v && !v->isArray() && v->value.isText())
       options = v->value.asString();
     if (!options.empty() && names.exists("VXDASH")) names.assign("VXDASH", rt::Value::text(options));
-    plat::ChartSpec spec = chartSpecOf(r, options);
+    plat::ChartSpec def = chartSpecOf(r, options);
     const std::string file = shell::requestChartFile(r.request);
     std::error_code ec;
     std::filesystem::remove(file, ec);
-    plat::Chart(std::move(spec)).save(file);
+    plat::Chart(std::move(def)).save(file);
   } catch (const std::exception& e) {
     rt::MessageRequest box;
     box.text = "Error: " + std::string(e.what());

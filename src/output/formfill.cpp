@@ -22,6 +22,7 @@
 #include "runtime/xml/cursorxml.h"
 #include "shell/msgsvc.h"
 #include "shell/newobj.h"
+#include "shell/site.h"
 #include "shell/text.h"
 #include "shell/values.h"
 
@@ -46,20 +47,6 @@ bool begins(std::string_view text, std::string_view word) {
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
-}
-std::string htmlEscape(std::string_view v) {
-  std::string out;
-  for (char c : v) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 // The id of an input tag in its three forms: id=name up to a blank, id="name", id='name'.
@@ -309,7 +296,7 @@ std::string chtmlform::fillInputs(const std::string& page, std::string_view id, 
     if (inputId(tag) != wanted) continue;
     std::string open = tag.substr(0, tag.size() - 1);
     if (!open.empty() && open.back() == '/') open.pop_back();
-    out += page.substr(copied, at - copied) + open + " value='" + htmlEscape(value) + "'>";
+    out += page.substr(copied, at - copied) + open + " value='" + shell::escapeHtml(value) + "'>";
     copied = at + tag.size();
   }
   return out + page.substr(copied);

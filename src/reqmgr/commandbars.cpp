@@ -39,9 +39,9 @@ const std::vector<std::shared_ptr<CommandEntry>> kNone;
 
 void CommandEntry::refresh() {
   if (!action) return;
-  if (spec.visible) action->setVisible(spec.visible());
-  action->setEnabled(!(spec.disabled && spec.disabled()));
-  if (spec.checked) action->setChecked(spec.checked());
+  if (def.visible) action->setVisible(def.visible());
+  action->setEnabled(!(def.disabled && def.disabled()));
+  if (def.checked) action->setChecked(def.checked());
   for (const auto& e : list) e->refresh();
 }
 
@@ -91,36 +91,36 @@ QMenu* CommandBars::addPad(const std::string& name, const std::string& caption) 
   return menu;
 }
 
-std::shared_ptr<CommandEntry> CommandBars::addEntry(const std::string& padName, EntrySpec spec) {
+std::shared_ptr<CommandEntry> CommandBars::addEntry(const std::string& padName, EntrySpec def) {
   QMenu* menu = pad(padName);
   if (!menu) return nullptr;
-  if (spec.separator) menu->addSeparator();
+  if (def.separator) menu->addSeparator();
   auto e = std::make_shared<CommandEntry>();
-  e->action = makeAction(spec, menu);
-  e->spec = std::move(spec);
+  e->action = makeAction(def, menu);
+  e->def = std::move(def);
   menu->addAction(e->action);
   entries_[padName].push_back(e);
   return e;
 }
 
-std::shared_ptr<CommandEntry> CommandBars::addButton(EntrySpec spec) {
-  if (spec.separator) toolBar_->addSeparator();
+std::shared_ptr<CommandEntry> CommandBars::addButton(EntrySpec def) {
+  if (def.separator) toolBar_->addSeparator();
   auto e = std::make_shared<CommandEntry>();
-  e->action = makeAction(spec, toolBar_);
-  e->action->setText(QString::fromStdString(spec.caption));
-  e->spec = std::move(spec);
+  e->action = makeAction(def, toolBar_);
+  e->action->setText(QString::fromStdString(def.caption));
+  e->def = std::move(def);
   toolBar_->addAction(e->action);
   buttons_.push_back(e);
   return e;
 }
 
-std::shared_ptr<CommandEntry> CommandBars::addListEntry(const std::shared_ptr<CommandEntry>& button, EntrySpec spec) {
+std::shared_ptr<CommandEntry> CommandBars::addListEntry(const std::shared_ptr<CommandEntry>& button, EntrySpec def) {
   if (!button->dropDown) {
     button->dropDown = new QMenu(toolBar_);
-    button->dropDown->setObjectName(QString::fromStdString(button->spec.name) + "List");
+    button->dropDown->setObjectName(QString::fromStdString(button->def.name) + "List");
     button->action->setMenu(button->dropDown);
     if (auto* tb = qobject_cast<QToolButton*>(toolBar_->widgetForAction(button->action)))
-      tb->setPopupMode(button->spec.run ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
+      tb->setPopupMode(button->def.run ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
     std::weak_ptr<CommandEntry> owner = button;
     connect(button->dropDown, &QMenu::aboutToShow, this, [owner] {
       if (auto b = owner.lock())
@@ -128,8 +128,8 @@ std::shared_ptr<CommandEntry> CommandBars::addListEntry(const std::shared_ptr<Co
     });
   }
   auto e = std::make_shared<CommandEntry>();
-  e->action = makeAction(spec, button->dropDown);
-  e->spec = std::move(spec);
+  e->action = makeAction(def, button->dropDown);
+  e->def = std::move(def);
   button->dropDown->addAction(e->action);
   button->list.push_back(e);
   return e;
@@ -181,13 +181,13 @@ void CommandBars::SetFocus(const std::string& padName) {
 
 std::shared_ptr<CommandEntry> CommandBars::entry(const std::string& padName, const std::string& name) const {
   for (const auto& e : padEntries(padName))
-    if (upper(e->spec.name) == upper(name)) return e;
+    if (upper(e->def.name) == upper(name)) return e;
   return nullptr;
 }
 
 std::shared_ptr<CommandEntry> CommandBars::button(const std::string& name) const {
   for (const auto& e : buttons_)
-    if (upper(e->spec.name) == upper(name)) return e;
+    if (upper(e->def.name) == upper(name)) return e;
   return nullptr;
 }
 
@@ -202,16 +202,16 @@ class EntryObject : public rt::Object {
   bool getProperty(std::string_view name, rt::Value& out) const override {
     const std::string n = upper(name);
     QAction* a = e_->action;
-    if (n == "CAPTION") out = rt::Value::text(e_->spec.caption);
+    if (n == "CAPTION") out = rt::Value::text(e_->def.caption);
     else if (n == "VISIBLE") out = rt::Value::logical(a->isVisible());
     else if (n == "ENABLED") out = rt::Value::logical(a->isEnabled());
     else if (n == "CHECKED") out = rt::Value::logical(a->isChecked());
-    else if (n == "TOOLTIPTEXT") out = rt::Value::text(e_->spec.tooltip);
-    else if (n == "NAME") out = rt::Value::text(e_->spec.name);
-    else if (n == "STATUSTEXT") out = rt::Value::text(e_->spec.statusText);
+    else if (n == "TOOLTIPTEXT") out = rt::Value::text(e_->def.tooltip);
+    else if (n == "NAME") out = rt::Value::text(e_->def.name);
+    else if (n == "STATUSTEXT") out = rt::Value::text(e_->def.statusText);
     else {
       for (const auto& l : e_->list)
-        if (upper(l->spec.name) == n) {
+        if (upper(l->def.name) == n) {
           out = rt::Value::object(std::make_shared<EntryObject>(l));
           return true;
         }
@@ -224,10 +224,10 @@ class EntryObject : public rt::Object {
     QAction* a = e_->action;
     const bool on = v.type() == rt::Type::Logical && v.asLogical();
     if (n == "CAPTION" && v.isText()) {
-      e_->spec.caption = v.asString();
-      a->setText(entryText(e_->spec, true));
+      e_->def.caption = v.asString();
+      a->setText(entryText(e_->def, true));
     } else if (n == "VISIBLE") {
-      e_->spec.visible = nullptr;
+      e_->def.visible = nullptr;
       a->setVisible(on);
     } else if (n == "ENABLED") {
       a->setEnabled(on);
@@ -235,10 +235,10 @@ class EntryObject : public rt::Object {
       a->setCheckable(true);
       a->setChecked(on);
     } else if (n == "TOOLTIPTEXT" && v.isText()) {
-      e_->spec.tooltip = v.asString();
+      e_->def.tooltip = v.asString();
       a->setToolTip(QString::fromStdString(v.asString()));
     } else if (n == "STATUSTEXT" && v.isText()) {
-      e_->spec.statusText = v.asString();
+      e_->def.statusText = v.asString();
       a->setStatusTip(QString::fromStdString(v.asString()));
     } else if (n == "PICTURE" && v.isText()) {
       a->setIcon(picture(v.asString()));

@@ -39,7 +39,7 @@ struct EntrySpec {
 
 class CommandEntry {
  public:
-  EntrySpec spec;
+  EntrySpec def;
   QAction* action = nullptr;
   QMenu* dropDown = nullptr;  // a toolbar button's list
   std::vector<std::shared_ptr<CommandEntry>> list;  // its entries
@@ -56,9 +56,9 @@ class CommandBars : public QWidget {
 
   // A pad of the menu bar ("FileBar", "&File").
   QMenu* addPad(const std::string& name, const std::string& caption);
-  std::shared_ptr<CommandEntry> addEntry(const std::string& pad, EntrySpec spec);
-  std::shared_ptr<CommandEntry> addButton(EntrySpec spec);
-  std::shared_ptr<CommandEntry> addListEntry(const std::shared_ptr<CommandEntry>& button, EntrySpec spec);
+  std::shared_ptr<CommandEntry> addEntry(const std::string& pad, EntrySpec def);
+  std::shared_ptr<CommandEntry> addButton(EntrySpec def);
+  std::shared_ptr<CommandEntry> addListEntry(const std::shared_ptr<CommandEntry>& button, EntrySpec def);
 
   // Copies the visible flags and evaluates the conditions of every entry.
   void RefreshCommandbars();
@@ -80,7 +80,7 @@ class CommandBars : public QWidget {
   std::function<void(const std::string&)> onStatus;
 
  private:
-  QAction* makeAction(const EntrySpec& spec, QObject* parent);
+  QAction* makeAction(const EntrySpec& def, QObject* parent);
   QMenuBar* menuBar_;
   QToolBar* toolBar_;
   std::vector<std::pair<std::string, QMenu*>> pads_;

@@ -227,8 +227,8 @@ void rmxreqmgr::rq_readwhen() {
   if (bars_) {
     if (auto sysadmin = bars_->entry("toolsbar", "_systemadmin")) {
       const std::string caption(trimAll(shell::textSetting("pg_admincaption")));
-      sysadmin->spec.caption = caption.empty() ? "System &Administrator..." : shell::vxtranslate(caption);
-      sysadmin->action->setText(QString::fromStdString(sysadmin->spec.caption) + "\tCtrl+U");
+      sysadmin->def.caption = caption.empty() ? "System &Administrator..." : shell::vxtranslate(caption);
+      sysadmin->action->setText(QString::fromStdString(sysadmin->def.caption) + "\tCtrl+U");
     }
     bars_->RefreshCommandbars();
   }

@@ -32,28 +32,28 @@ void customizemenus(rmxreqmgr& w) {
   for (const SiteEntry& s : *entries) {
     std::shared_ptr<CommandEntry> e = siteEntry(*bars, s.code);
     if (!e || !e->action) continue;
-    e->spec.shown = s.visible;
+    e->def.shown = s.visible;
     e->action->setVisible(s.visible);
     if (!s.visible) continue;
     if (const TaskLink* task = findTask(s.method)) {
       const std::string name = task->name;
-      e->spec.run = [&w, name] { runTask(w, name); };
+      e->def.run = [&w, name] { runTask(w, name); };
     }
     // The entry's action runs whatever command the file gave it last.
     if (!e->action->property("siteEntry").toBool()) {
       e->action->setProperty("siteEntry", true);
       std::weak_ptr<CommandEntry> weak = e;
       QObject::connect(e->action, &QAction::triggered, e->action, [weak] {
-        if (auto entry = weak.lock(); entry && entry->spec.run) entry->spec.run();
+        if (auto entry = weak.lock(); entry && entry->def.run) entry->def.run();
       });
     }
-    e->spec.caption = s.caption;
+    e->def.caption = s.caption;
     e->action->setText(QString::fromStdString(s.caption));
-    e->spec.statusText = s.message;
+    e->def.statusText = s.message;
     e->action->setStatusTip(QString::fromStdString(s.message));
     if (!s.image.empty()) {
       if (std::optional<std::string> picture = shell::findFile("BMPS\\" + s.image)) {
-        e->spec.icon = s.image;
+        e->def.icon = s.image;
         e->action->setIcon(QIcon(QString::fromStdString(*picture)));
       }
     }

@@ -15,7 +15,7 @@
 
 #include "optionsfixture.h"
 #include "outputapp.h"
-#include "output/vxrpspecwindow.h"
+#include "output/customprocessingwindow.h"
 #include "output/vxruntime.h"
 #include "ui/newobj.h"
 

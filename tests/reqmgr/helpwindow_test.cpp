@@ -127,7 +127,7 @@ TEST_F(HelpWindowTest, TheCustomMenuFileFillsTheSiteEntriesAtTheRefresh) {
   EXPECT_EQ(helpEntry->action->text().toStdString(), "Site &Help");
   EXPECT_EQ(helpEntry->action->statusTip().toStdString(), "The site");
   EXPECT_FALSE(button->action->isVisible());
-  EXPECT_EQ(button->spec.icon, "tools.bmp");
+  EXPECT_EQ(button->def.icon, "tools.bmp");
   ManagerState::setDone(false);
   helpEntry->action->trigger();
   EXPECT_TRUE(ManagerState::done()) << "the entry runs its command";

@@ -1,6 +1,6 @@
 // The "Custom Processing" window.
 
-#include "output/vxrpspecwindow.h"
+#include "output/customprocessingwindow.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
