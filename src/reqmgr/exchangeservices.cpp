@@ -1,0 +1,10 @@
+#include "reqmgr/exchangeservices.h"
+
+namespace reqmgr {
+
+ExchangeServices& exchangeServices() {
+  static ExchangeServices table;
+  return table;
+}
+
+}  // namespace reqmgr
