@@ -8,18 +8,23 @@
 #include "reqmgr/itemfilter.h"
 #include "reqmgr/menubtn.h"
 #include "reqmgr/rmxreqmgr.h"
+#include "reqmgr/rqdelete.h"
 #include "reqmgr/state.h"
+#include "runtime/functions.h"
 #include "runtime/host/host.h"
 #include "runtime/index/indexes.h"
 #include "runtime/table/order.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "shell/help.h"
 #include "shell/netuse.h"
+#include "shell/newobj.h"
 #include "shell/prompts.h"
 #include "shell/text.h"
 #include "shell/values.h"
 #include "shell/vocabulary.h"
 #include "ui/activex.h"
+#include "ui/wrapperforms.h"
 
 namespace reqmgr {
 
@@ -161,6 +166,10 @@ void rmxreqmgr::command(std::string_view method, std::string_view argument) {
     ManagerState::setRestart(false);
   } else if (m == "FINDREQUESTS") {
     findrequests();
+  } else if (m == "SHOWPROPS" || m == "SHOWCONTENTS") {
+    showRequestProperties(m == "SHOWPROPS" ? 1 : 3);
+  } else if (m == "COMMENTS") {
+    editComments();
   } else if (m == "BUILDMOVEMENU") {
     buildmovemenu();
   } else if (m == "MOVEREQUEST") {
@@ -174,6 +183,86 @@ void rmxreqmgr::command(std::string_view method, std::string_view argument) {
     // own parts of the window.
     rt::current().host().beep();
   }
+}
+
+void rmxreqmgr::deleteKey() {
+  if (!requestSelected()) return noRequest();
+  const RequestRow& row = logic_.list().rows[static_cast<size_t>(logic_.list().selected)];
+  WindowProperties& p = logic_.props();
+  if (!mayDeleteByKey(p.flag("lmenu_delete_enabled") && p.flag("lmenu_delete_visible"), row.sub[3])) {
+    rt::WaitRequest refusal;
+    refusal.text = shell::vxtranslate("You do not have access to delete this Request");
+    refusal.timeoutMs = 2000;
+    rt::current().host().waitWindow(refusal);
+    return;
+  }
+  // As the Delete command: a question for every selected row, not a deletion at once.
+  command("deleterequest");
+}
+
+void rmxreqmgr::listGotFocus() {
+  if (rt::WorkArea* r = requestTable()) rt::session().select(r->number());
+  const rt::Value help = shell::vxmsghlp(rt::Value::number(1));
+  rt::current().host().setStatus(help.isText() ? std::string(shell::text::trimRight(help.asString())) : std::string());
+}
+
+namespace {
+
+// The current request's object from the application object's request collection, by name.
+rt::ObjectRef requestObject(const std::string& name) {
+  rt::Value app, requests, found;
+  if (!rt::current().host().screen().getProperty("oVX", app) || app.type() != rt::Type::Object || !app.asObject())
+    return nullptr;
+  if (!app.asObject()->getProperty("Requests", requests) || requests.type() != rt::Type::Object || !requests.asObject())
+    return nullptr;
+  if (!requests.asObject()->callMethod("Items", {rt::Value::text(name)}, found) || found.type() != rt::Type::Object)
+    return nullptr;
+  return found.asObject();
+}
+
+void note(const std::string& text) {
+  rt::WaitRequest n;
+  n.text = shell::vxtranslate(text);
+  n.wait = false;
+  rt::current().host().waitWindow(n);
+}
+
+}  // namespace
+
+void rmxreqmgr::showRequestProperties(int page) {
+  if (!requestSelected()) return noRequest();
+  const std::string name(trimAll(currentName()));
+  rt::ObjectRef request = requestObject(name);
+  if (!request) {
+    note("Selected Request no longer Exists");
+  } else if (!shell::classes().find("vxreqprops")) {
+    note("The Request Properties window is not available.");
+  } else {
+    for (const char* f : {"ed_change", "ed_new"}) shell::setSetting(f, rt::Value::logical(false), false);
+    // The dialog saves the request itself when it is confirmed; there is nothing more to write here.
+    ui::vxreqprops(request, page);
+  }
+  reloadList();
+}
+
+void rmxreqmgr::editComments() {
+  WindowProperties& p = logic_.props();
+  if (!p.flag("lmenu_comments_enabled") || !p.flag("lmenu_comments_visible")) return;
+  if (!requestSelected()) return noRequest();
+  const rt::FunctionInfo* commnt = rt::functions().find("vxcommnt");
+  if (!commnt) return note("The comment window is not available.");
+  // The interface word for a request in proper case, then the request's name.
+  std::string word(trimAll(shell::textSetting("lb_request", "Request")));
+  bool start = true;
+  for (char& c : word) {
+    c = start ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
+              : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    start = c == ' ';
+  }
+  std::vector<rt::CallArg> args;
+  args.push_back({rt::Value::text("Rpt_Rqst.RQ_NOTES"), nullptr, {}});
+  args.push_back({rt::Value::text(word + " " + std::string(trimAll(currentName()))), nullptr, {}});
+  commnt->fn(args);
 }
 
 }  // namespace reqmgr

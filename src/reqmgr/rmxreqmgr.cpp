@@ -654,8 +654,21 @@ bool rmxreqmgr::eventFilter(QObject* watched, QEvent* e) {
     endShow();
     return false;
   }
+  const bool inList =
+      lvwReqMgr_ && (watched == lvwReqMgr_->detailsView() || watched == lvwReqMgr_->listView());
+  if (e->type() == QEvent::FocusIn && inList) listGotFocus();
   if (e->type() == QEvent::KeyPress && watched != screen_) {
     auto* key = static_cast<QKeyEvent*>(e);
+    if (inList && key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+      deleteKey();
+      return true;
+    }
+    if (inList && key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+      // Shift+F10 opens the list's menu as the context-menu key does.
+      auto* view = static_cast<QAbstractItemView*>(watched);
+      emit view->customContextMenuRequested(view->visualRect(view->currentIndex()).center());
+      return true;
+    }
     if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
       keyPressEvent(key);
       return true;

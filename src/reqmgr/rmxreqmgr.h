@@ -187,6 +187,15 @@ class rmxreqmgr : public ui::vxform, public ReqMgrView {
   // A double click or Enter in the list: runs the request, or edits it unless the set's double-click
   // action is "RUN".
   void chooseRow();
+  // Del in the list: the access note, or the Delete command's question for every selected row.
+  void deleteKey();
+  // The list got the focus: the request table selected, help number 1 on the status line.
+  void listGotFocus();
+  // The request-properties dialog on the current request at a page (1 General, 3 Summary); the list is
+  // loaded again afterwards.
+  void showRequestProperties(int page);
+  // The comment window on the current request's comments.
+  void editComments();
 
   CommandBars* bars() const { return bars_; }
   ui::ListView* list() const { return lvwReqMgr_; }

@@ -1,5 +1,7 @@
 #include "reqmgr/rqdelete.h"
 
+#include "reqmgr/folders.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -223,6 +225,13 @@ bool lockOnce(rt::WorkArea& area) {
 bool mayDeleteRequest(std::string_view owner) {
   if (trimAll(shell::textSetting("vx_seclvl")) == "*") return true;
   if (shell::flagSetting("pf_lockdel")) return false;
+  const std::string user = upper(trimAll(shell::textSetting("pf_user")));
+  return !user.empty() && user == upper(trimAll(owner));
+}
+
+bool mayDeleteByKey(bool deleteCommand, std::string_view owner) {
+  if (!deleteCommand || runOnlyUser()) return false;
+  if (trimAll(shell::textSetting("vx_seclvl")) == "*") return true;
   const std::string user = upper(trimAll(shell::textSetting("pf_user")));
   return !user.empty() && user == upper(trimAll(owner));
 }

@@ -16,6 +16,11 @@ namespace reqmgr {
 // (pf_lockdel).
 bool mayDeleteRequest(std::string_view owner);
 
+// Whether Del in the request list may go on to the Delete command: that command available and shown
+// (`deleteCommand`), not a run-only user with log-on, and full access or the owner (whole trimmed ids in
+// capitals).
+bool mayDeleteByKey(bool deleteCommand, std::string_view owner);
+
 // Deletes the current request row. The right is checked here, whoever calls: a refusal shows "You do not
 // have access to delete this Request" and deletes nothing. The row is locked with one try ("Someone else
 // is using this  %C" when another holds it). The output file is deleted only when it lies in the output

@@ -37,6 +37,7 @@
 #include "shell/text.h"
 #include "shell/values.h"
 #include "ui/newobj.h"
+#include "runtime/functions.h"
 #include <QTreeWidget>
 #include "ui/activex.h"
 #include "ui/mainscreen.h"
@@ -580,6 +581,126 @@ TEST_F(ManagerWindowTest, RequestsDroppedOnAFolderMoveThere) {
     EXPECT_EQ(groups(), c.moves ? std::vector<std::string>(3, "K00000001") : none);
   }
   EXPECT_EQ(w->list()->model()->rowCount(), 0) << "moved away from the root on show";
+  rt::Value ignored;
+  object.asObject()->callMethod("Release", {}, ignored);
+}
+
+TEST_F(ManagerWindowTest, DelAsksAsTheDeleteCommandOrSaysWhyNot) {
+  rt::Value object = make("CUSTLIST", "");
+  rmxreqmgr* w = widget(object);
+  QTreeView* details = w->list()->detailsView();
+  struct Case {
+    const char* how;
+    const char* level;
+    const char* user;
+    bool runOnly;
+    bool asks;
+  } cases[] = {{"the owner", "user", "ADMIN", false, true},
+               {"another user's request", "user", "BOB", false, false},
+               {"an administrator", "*", "BOB", false, true},
+               {"a run-only user with log-on", "*", "ADMIN", true, false},
+               {"an id that begins with the owner's", "user", "ADMINX", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    set("vx_seclvl", text(c.level));
+    set("pf_user", text(c.user));
+    set("pg_uselogin", Value::logical(c.runOnly));
+    set("lg_runtime", Value::logical(c.runOnly));
+    host->clearShown();
+    if (c.asks) host->queue(rt::Answer::caption("No"));
+    press(details, Qt::Key_Delete);
+    const std::vector<std::string> waits = host->texts(rt::Shown::Kind::Wait);
+    if (c.asks) {
+      ASSERT_FALSE(messages().empty()) << "the Delete command's question";
+      EXPECT_NE(messages().front().find("CUSTLIST"), std::string::npos) << messages().front();
+      EXPECT_TRUE(waits.empty());
+    } else {
+      EXPECT_TRUE(messages().empty()) << lastMessage();
+      EXPECT_EQ(waits, std::vector<std::string>{"You do not have access to delete this Request"});
+    }
+    table->goTo(1);
+    EXPECT_EQ(positioned(), "CUSTLIST") << "nothing is deleted";
+  }
+  rt::Value ignored;
+  object.asObject()->callMethod("Release", {}, ignored);
+}
+
+// What the properties dialog and the comment window are handed: the request manager reaches both by name.
+struct FakeRequest : rt::Object {
+  std::string className() const override { return "orequest"; }
+  bool getProperty(std::string_view, rt::Value&) const override { return false; }
+  bool setProperty(std::string_view, const rt::Value&) override { return false; }
+  bool callMethod(std::string_view name, const std::vector<rt::Value>&, rt::Value& out) override {
+    if (shell::text::upper(name) == "UPDATE") ++updates;
+    out = Value::logical(true);
+    return true;
+  }
+  int updates = 0;
+};
+struct FakeCollection : rt::Object {
+  std::string className() const override { return "vorequest"; }
+  bool getProperty(std::string_view, rt::Value&) const override { return false; }
+  bool setProperty(std::string_view, const rt::Value&) override { return false; }
+  bool callMethod(std::string_view name, const std::vector<rt::Value>& args, rt::Value& out) override {
+    if (shell::text::upper(name) != "ITEMS") return false;
+    asked.push_back(args.empty() ? "" : args[0].asString());
+    out = Value::object(request);
+    return true;
+  }
+  std::shared_ptr<FakeRequest> request = std::make_shared<FakeRequest>();
+  std::vector<std::string> asked;
+};
+struct FakeApp : rt::Object {
+  std::string className() const override { return "vxapplication"; }
+  bool getProperty(std::string_view name, rt::Value& out) const override {
+    if (shell::text::upper(name) != "REQUESTS") return false;
+    out = Value::object(requests);
+    return true;
+  }
+  bool setProperty(std::string_view, const rt::Value&) override { return false; }
+  std::shared_ptr<FakeCollection> requests = std::make_shared<FakeCollection>();
+};
+
+TEST_F(ManagerWindowTest, PropertiesContentsAndCommentsOpenOnTheCurrentRequest) {
+  auto app = std::make_shared<FakeApp>();
+  rt::current().host().screen().setProperty("oVX", Value::object(app));
+  std::vector<std::pair<rt::ObjectRef, int>> opened;
+  shell::classes().add("vxreqprops", "vxworkbench", ui::qtClass("vxreqprops", [&](shell::ObjectArgs& a) -> QObject* {
+                         opened.emplace_back(a.at(0).asObject(), static_cast<int>(a.at(1).asNumber()));
+                         return new QDialog;
+                       }));
+  rt::Value object = make("CUSTLIST", "");
+  rmxreqmgr* w = widget(object);
+  set("ed_change", Value::logical(true));
+  ui::queueFormStep([](QDialog& d) { d.accept(); });
+  w->command("showprops");
+  ui::queueFormStep([](QDialog& d) { d.reject(); });
+  w->command("showcontents");
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0].first, app->requests->request);
+  EXPECT_EQ(opened[0].second, 1) << "General";
+  EXPECT_EQ(opened[1].second, 3) << "Summary";
+  EXPECT_EQ(app->requests->asked, (std::vector<std::string>{"CUSTLIST", "CUSTLIST"}));
+  EXPECT_EQ(app->requests->request->updates, 0) << "the dialog saves on OK; nothing is written twice";
+  EXPECT_FALSE(shell::flagSetting("ed_change"));
+  EXPECT_EQ(positioned(), "CUSTLIST") << "the list loaded again on the same request";
+  shell::classes().remove("vxreqprops");
+
+  // F8 opens the comment window while comments are offered, and does nothing while they are hidden.
+  std::vector<std::string> comments;
+  rt::functions().add({"vxcommnt", 2, 3, [&](std::vector<rt::CallArg>& a) {
+                         comments.push_back(a.at(0).value.asString() + "|" + a.at(1).value.asString());
+                         return Value::logical(true);
+                       }});
+  set("lb_request", text("REPORT"));
+  w->logic().props().setFlag("lmenu_comments_enabled", true);
+  w->logic().props().setFlag("lmenu_comments_visible", false);
+  press(w->list()->detailsView(), Qt::Key_F8);
+  EXPECT_TRUE(comments.empty());
+  w->logic().props().setFlag("lmenu_comments_visible", true);
+  press(w->list()->detailsView(), Qt::Key_F8);
+  EXPECT_EQ(comments, std::vector<std::string>{"Rpt_Rqst.RQ_NOTES|Report CUSTLIST"});
+  rt::current().host().screen().setProperty("oVX", Value());
   rt::Value ignored;
   object.asObject()->callMethod("Release", {}, ignored);
 }
