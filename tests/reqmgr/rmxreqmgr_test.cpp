@@ -503,6 +503,16 @@ TEST_F(ManagerWindowTest, TheRightClickMenusFollowTheFlags) {
   EXPECT_EQ(w->list()->model()->rowCount(), 2);
   table->goTo(1);
   EXPECT_EQ(shell::text::trimAll(table->get("rq_group").asString()), "K00000001");
+  // Shift+F10 in the list opens the same menu as the context-menu key.
+  auto shown = [w] {
+    int n = 0;
+    for (QMenu* m : w->findChildren<QMenu*>("shortcut", Qt::FindDirectChildrenOnly)) n += m->isVisible();
+    return n;
+  };
+  EXPECT_EQ(shown(), 0);
+  press(w->list()->detailsView(), Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_EQ(shown(), 1);
+  for (QMenu* m : w->findChildren<QMenu*>("shortcut", Qt::FindDirectChildrenOnly)) m->close();
   // The folder menu for the root: no rename or delete.
   w->tree()->setCurrentItem(w->tree()->topLevelItem(0));
   std::unique_ptr<QMenu> folders(w->folderMenu());
