@@ -154,7 +154,9 @@ TEST_F(ActionWindowTest, ImportModeEmptiesAPendingListAndClicksLoadFiles) {
   EXPECT_TRUE(pending->isExpanded());
   EXPECT_FALSE(w->actionButton("cmdImport")->isEnabled());
 
-  w->actionNodeClick(w->actionNode("_iSALES.VXX"));
+  // Enter on a node is its click.
+  w->actionTree()->setCurrentItem(w->actionNode("_iSALES.VXX"));
+  press(w->actionTree(), Qt::Key_Return);
   EXPECT_EQ(listTexts(), (std::vector<std::string>{"SALES", "LIST", "1 Relationships", "4 Data Items"}));
   EXPECT_FALSE(w->actionList()->topLevelItem(2)->flags() & Qt::ItemIsEnabled);
   EXPECT_TRUE(w->actionButton("cmdImport")->isEnabled());
