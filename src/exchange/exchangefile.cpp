@@ -89,10 +89,6 @@ std::string strtoxml(std::string_view text) {
   return out;
 }
 
-std::string xmltostr(std::string_view text) {
-  return replaceAll(replaceAll(replaceAll(text, "&lt;", "<"), "&gt;", ">"), "&quot;", "\"");
-}
-
 bool needsCdata(std::string_view text) {
   if (text.find_first_of("\r\n><&#\"") != std::string_view::npos) return true;
   return characters(text) > 50;

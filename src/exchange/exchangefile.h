@@ -72,8 +72,7 @@ std::string rootElementName(std::string_view path);
 
 // The shared escape of the join list: "&" "<" ">" and the double quote as entities, the ampersand first.
 std::string strtoxml(std::string_view text);
-// Its reverse for "&lt;", "&gt;" and "&quot;".
-std::string xmltostr(std::string_view text);
+// (Its reverse, xmltostr, is the importer's: rqstimp.h.)
 
 // The CDATA rule: whether a value is written as a CDATA section. True when it spans two or more lines at a
 // line width of 50 (it holds a line break or is longer than 50 characters) or holds > < & # or a double

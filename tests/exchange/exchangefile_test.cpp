@@ -48,7 +48,6 @@ TEST(ExchangeFileRules, CdataSectionKeepsAnEndMarkerInsideTheValue) {
 TEST(ExchangeFileRules, JoinEscapeReplacesTheAmpersandFirst) {
   EXPECT_EQ(strtoxml("a.x = \"1\" & b<c>d"), "a.x = &quot;1&quot; &amp; b&lt;c&gt;d");
   EXPECT_EQ(strtoxml("&lt;"), "&amp;lt;");
-  EXPECT_EQ(xmltostr("&lt;x&gt; &quot;"), "<x> \"");
 }
 
 TEST(ExchangeFileRules, LessThanTravelsAsAMarkInFiveDataItemColumns) {
