@@ -281,6 +281,12 @@ TEST_F(ExporterTest, FileIsTheDefinedTextByteForByte) {
                        "\t\t\t<datawidth>1</datawidth>\r\n\t\t\t<datadecimals>0</datadecimals>\r\n"
                        "\t\t\t<fldvalue>1</fldvalue>\r\n\t\t</FIELD>\r\n"),
             std::string::npos);
+  // Values as written: the CDATA rule, the join list's escape, the "%lt%" columns.
+  for (const char* fragment : {"\t\t\t\t\t<KEY><![CDATA[Order#]]></KEY>\r\n", "\t\t\t\t\t<val><![CDATA[A & B]]></val>\r\n",
+                               "\t\t\t\t\t<cond>SALES.x = &quot;A&quot;</cond>\r\n",
+                               "<fldvalue><![CDATA[line one\r\nline two]]></fldvalue>",
+                               "<fldvalue><![CDATA[Cars <new>", "<fldvalue>Price %lt% list</fldvalue>"})
+    EXPECT_NE(bytes.find(fragment), std::string::npos) << fragment;
   // The bytes do not depend on the encoding the declaration names.
   run->names().assign("pg_exportencoding", text("windows-1252"));
   const std::string again = exportTo("KelvaneExport200601051430-jsmith.VXX", {"SALES", "CARS"});
