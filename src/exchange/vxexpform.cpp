@@ -90,7 +90,6 @@ frmExpReq::frmExpReq(const std::string& proposedPath, QWidget* parent) : ui::vxf
   cmdOK = new QPushButton(tr("&OK"), this);
   cmdOK->setDefault(true);
   cmdCancel = new QPushButton(tr("&Cancel"), this);
-  cmdCancel->setProperty("cancel", true);
 
   connect(txtFile, &QLineEdit::textEdited, this, [this](const QString& t) { logic_.setFilePath(t.toStdString()); });
   connect(cmdBrowse, &QPushButton::clicked, this, [this] {
