@@ -918,9 +918,10 @@ void cRqstExport::RunExport() {
   // 3. In order of the upper-cased name.
   std::stable_sort(selected.begin(), selected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
-  // 4. The path, its file name in upper case; the encoding setting made when missing.
-  fs::path chosen(trimAll(cExpFile));
-  fs::path target = chosen.parent_path() / upper(chosen.filename().string());
+  // 4. The path; the encoding setting made when missing. The file keeps the letter case of the chosen name:
+  // on a file system that tells cases apart, the caller (which mails and copies the file) finds it only
+  // there. The root element carries the name in upper case.
+  const fs::path target(trimAll(cExpFile));
   rt::Names& names = run.names();
   if (!names.exists("pg_exportencoding")) {
     names.declarePublic("pg_exportencoding");

@@ -173,7 +173,7 @@ class ExporterTest : public ::testing::Test {
     for (const char* name : names) exporter->AddRequest(name);
     exporter->cExpFile = dir.file(file);
     exporter->RunExport();
-    return dir.read(rootElementName(file));
+    return dir.read(file);
   }
 
   // The fldvalue of a column of a record element, as the parser reads it.
@@ -248,7 +248,7 @@ TEST_F(ExporterTest, AnImportersListUnderTheAliasIsReplacedByANewExportList) {
 TEST_F(ExporterTest, FileIsTheDefinedTextByteForByte) {
   const std::string bytes = exportTo("KelvaneExport200601051430-jsmith.VXX", {"SALES", "CARS"});
   ASSERT_NE(bytes, "<missing>");
-  EXPECT_FALSE(dir.has("KelvaneExport200601051430-jsmith.VXX"));  // written under its upper-case name
+  EXPECT_FALSE(dir.has("KELVANEEXPORT200601051430-JSMITH.VXX"));  // the chosen name, found by the caller
   EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
   const std::string head =
       "<?xml version=\"1.0\" encoding=\"UTF-16\" ?>\r\n<KELVANEEXPORT200601051430-JSMITH.VXX>\r\n\t<RequestRecord>\r\n";
@@ -429,7 +429,7 @@ TEST_F(ExporterTest, NothingToExportWarnsAndKeepsTheFile) {
   EXPECT_EQ(host->texts(rt::Shown::Kind::Message), std::vector<std::string>{"You must select at least one Request to Export"});
   EXPECT_EQ(host->shown().back().title, "Warning");
   EXPECT_EQ(exporter->cExpFile, dir.file("none.vxx"));
-  EXPECT_FALSE(dir.has("NONE.VXX"));
+  EXPECT_FALSE(dir.has("none.vxx"));
 }
 
 TEST_F(ExporterTest, WithoutAFileItAsksInTheOutputFolderWithTodaysName) {
@@ -443,7 +443,7 @@ TEST_F(ExporterTest, WithoutAFileItAsksInTheOutputFolderWithTodaysName) {
 
   host->queue(rt::Answer::path(dir.file("rq060105.vxx")));
   exporter->RunExport();
-  EXPECT_TRUE(dir.has("RQ060105.VXX"));
+  EXPECT_TRUE(dir.has("rq060105.vxx"));
 }
 
 TEST_F(ExporterTest, AnotherReaderParsesTheFile) {
@@ -465,7 +465,7 @@ for rec in root:
     else:
         print(rec.tag)
 )");
-  FILE* p = popen(("/usr/bin/python3 " + script + " " + dir.file("CHECK.VXX") + " 2>&1").c_str(), "r");
+  FILE* p = popen(("/usr/bin/python3 " + script + " " + dir.file("check.vxx") + " 2>&1").c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string output;
   char buf[512];
@@ -494,7 +494,7 @@ TEST_F(ExporterTest, MadeByClassNameWithItsPropertiesAndMethods) {
   rt::Value r;
   ASSERT_TRUE(o->callMethod("AddRequest", {text("CARS           "), text("NEW")}, r));
   ASSERT_TRUE(o->callMethod("RunExport", {}, r));
-  EXPECT_TRUE(dir.has("BYNAME.VXX"));
+  EXPECT_TRUE(dir.has("byname.vxx"));
   ASSERT_TRUE(o->getProperty("cExpFile", v));
   EXPECT_EQ(v.asString(), "");
 }
