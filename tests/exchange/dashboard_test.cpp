@@ -18,6 +18,7 @@
 
 #include "exchange/chartoptions.h"
 #include "exchange/dashboardlayout.h"
+#include "exchange/dashoptions.h"
 #include "../ui/uitest.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
@@ -173,6 +174,16 @@ TEST_F(Dashboard, OneChartHidesTheLayoutList) {
   EXPECT_FALSE(window->layoutList()->isVisibleTo(window));
   EXPECT_FALSE(window->layoutLabel()->isVisibleTo(window));
   EXPECT_EQ(window->charts()[0]->y(), window->closeButton()->height() + 5);
+}
+
+TEST_F(Dashboard, PublishOpensTheSchedulerWhichKeepsNothing) {
+  rt::ObjectRef form = made();
+  dashboardOf(form)->publishButton()->click();
+  ASSERT_FALSE(host->shown().empty());
+  EXPECT_EQ(host->shown().back().title, "Dashboard Scheduler");
+  for (const char* text : {"Output Options", "Publish on Inter/Intranet", "Run Every", "Sunday", "Time:"})
+    EXPECT_NE(host->shown().back().text.find(text), std::string::npos) << text;
+  EXPECT_EQ(vxschedule(), "");
 }
 
 TEST_F(Dashboard, TheDriversShowWaitsForTheUserAndLeavesNoWindow) {

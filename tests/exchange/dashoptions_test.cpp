@@ -113,6 +113,7 @@ TEST_F(DashOptions, ListsTheFiltersAndOkStoresDefaultsAndTheChartBlock) {
   EXPECT_EQ(d.timeoutBox()->value(), 30);
   // Without saved answers the first asked line has the one empty element.
   EXPECT_EQ(shown(d), (std::vector<std::string>{"Region is ? - |Yes|", "Year is 2026|No||off", "Rep is ?|Yes|"}));
+  ui::testing::shoot(d, "vxreqdashoptions");
   d.timeoutBox()->setValue(12);
   d.ok();
   EXPECT_TRUE(d.failure().empty());
