@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QtCharts/QChartView>
 
+#include "exchange/chartoptions.h"
 #include "exchange/dashboardchart.h"
 #include "exchange/dashboardlayout.h"
 #include "exchange/dashoptions.h"
@@ -17,6 +18,7 @@
 #include "runtime/expr/chars.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
+#include "runtime/session/session.h"
 #include "shell/newobj.h"
 #include "shell/values.h"
 #include "ui/showmodal.h"
@@ -28,6 +30,15 @@ namespace {
 constexpr int kButtonTop = 5, kButtonHeight = 25, kButtonWidth = 80;
 
 std::string trim(std::string_view s) { return std::string(rt::chars::trim(s)); }
+
+// The chart options of the step being run: the block of its command-table row, so that a step without
+// one never takes the options of the step before; outside a command-table row, the value vxdash.
+std::string stepOptions() {
+  rt::WorkArea* row = rt::session().find("VX_Batch");
+  if (row && row->used() && !row->eof() && row->table().fieldIndex("out_b4gen") >= 0)
+    return vxdashBlock(row->get("out_b4gen").asString()).value_or(std::string());
+  return shell::textSetting("vxdash");
+}
 
 }  // namespace
 
@@ -113,7 +124,7 @@ bool dashboard::addstepresult() {
   try {
     std::string alias = trim(shell::textSetting("run_resultcursor"));
     if (alias.empty()) alias = trim(shell::textSetting("rq_name"));
-    const plat::ChartSpec spec = dashboardChart(alias, shell::textSetting("vxdash"));
+    const plat::ChartSpec spec = dashboardChart(alias, stepOptions());
     addChart(plat::Chart(spec).view());
     return true;
   } catch (const std::exception& e) {

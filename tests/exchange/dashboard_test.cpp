@@ -25,6 +25,7 @@
 #include "runtime/session/session.h"
 #include "shell/newobj.h"
 #include "shell/values.h"
+#include "shell/vxbatch.h"
 
 namespace exchange {
 namespace {
@@ -107,6 +108,29 @@ TEST_F(Dashboard, AStepsResultBecomesAChartDrawnAsItsOptionsAsk) {
   EXPECT_EQ(charts[1]->chart()->title(), "Sales of ORDERS");
   EXPECT_EQ(charts[1]->chart()->series()[0]->type(), QAbstractSeries::SeriesTypeBar);
   EXPECT_TRUE(host->shown().empty());
+}
+
+TEST_F(Dashboard, AStepsOptionsComeFromItsOwnRowNeverFromTheStepBefore) {
+  rt::ObjectRef form = made();
+  shell::CreateBatch("VX_Batch");
+  rt::WorkArea& batch = rt::session().byAlias("VX_Batch");
+  ChartOptions bars;
+  bars.chartType = 12;
+  batch.appendBlank();
+  batch.replace("out_b4gen", rt::Value::memo(withVxdashBlock("", chartOptionsText(bars))));
+  batch.appendBlank();
+  ChartOptions pie;
+  pie.chartType = 1;
+  rt::Value ignored;
+  for (uint32_t row : {1u, 2u}) {
+    step(row == 1 ? "FIRST" : "SECOND", true, chartOptionsText(pie));  // vxdash as an earlier step left it
+    batch.goTo(row);
+    form->callMethod("addstepresult", {}, ignored);
+  }
+  const QList<QChartView*> charts = dashboardOf(form)->charts();
+  ASSERT_EQ(charts.size(), 2);
+  EXPECT_EQ(charts[0]->chart()->series()[0]->type(), QAbstractSeries::SeriesTypeHorizontalBar);
+  EXPECT_EQ(charts[1]->chart()->series()[0]->type(), QAbstractSeries::SeriesTypeBar);  // the request's own
 }
 
 TEST_F(Dashboard, AStepWithoutAResultAddsNothingAndSaysWhy) {
