@@ -20,6 +20,7 @@
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/handlers.h"
+#include "ui/newobj.h"
 #include "ui/showmodal.h"
 
 namespace exchange {
@@ -178,6 +179,9 @@ class vxschedulewindow : public ui::vxform {
     grid->addWidget(buttons, row, 0, 1, 3);
   }
 };
+
+// Also made by class name, for the dashboard options' "Schedule..." button.
+const ui::QtClassRegistrar scheduler{"vxschedule", "", [](shell::ObjectArgs&) -> QObject* { return new vxschedulewindow; }};
 
 const bool registered = [] {
   reqmgr::exchangeServices().vxreqdashoptions = [](const std::string& request, uint32_t stepRecord) {

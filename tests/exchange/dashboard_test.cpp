@@ -26,6 +26,7 @@
 #include "shell/newobj.h"
 #include "shell/values.h"
 #include "shell/vxbatch.h"
+#include "ui/newobj.h"
 
 namespace exchange {
 namespace {
@@ -208,6 +209,10 @@ TEST_F(Dashboard, PublishOpensTheSchedulerWhichKeepsNothing) {
   for (const char* text : {"Output Options", "Publish on Inter/Intranet", "Run Every", "Sunday", "Time:"})
     EXPECT_NE(host->shown().back().text.find(text), std::string::npos) << text;
   EXPECT_EQ(vxschedule(), "");
+  // Also made by class name.
+  auto byName = ui::newobjAs<QDialog>("vxschedule");
+  ASSERT_TRUE(byName);
+  EXPECT_EQ(byName->windowTitle(), "Dashboard Scheduler");
 }
 
 TEST_F(Dashboard, TheDriversShowWaitsForTheUserAndLeavesNoWindow) {
