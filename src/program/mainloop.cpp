@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "exchange/impprep.h"
 #include "model/preferences.h"
 #include "model/vxapplication.h"
 #include "output/vxexcel.h"
@@ -52,14 +53,7 @@ MainLoopServices& services() {
   MainLoopServices& s = rt::current().get<MainLoopServices>();
   if (!s.cfgchk) s.cfgchk = [] {};
   if (!s.requestManager) s.requestManager = [] { reqmgr::vxreqmgr(); };
-  if (!s.importExchange)
-    s.importExchange = [](const std::string&, const std::string&) {
-      rt::MessageRequest box;
-      box.title = "Kelvane!";
-      box.text = "Importing exchange files is not available yet";
-      rt::current().host().messageBox(box);
-      return false;
-    };
+  if (!s.importExchange) s.importExchange = exchange::vximpprep;
   if (!s.adminProgram) s.adminProgram = [](std::string_view arg) { return plat::runAdminProgram(arg); };
   return s;
 }

@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../model/fixtures.h"
 #include "../shell/shellfixture.h"
 #include "reqmgr/dispatcher.h"
+#include "reqmgr/exchangeservices.h"
+#include "reqmgr/reqmgrwindow.h"
+#include "reqmgr/runbatch.h"
 #include "reqmgr/state.h"
 #include "runtime/index/indexes.h"
 #include "shell/newobj.h"
@@ -19,6 +23,7 @@
 #include "shell/values.h"
 #include "shell/vxbatch.h"
 #include "systables/tabledef.h"
+#include "workingbatch.h"
 
 namespace reqmgr::testing {
 namespace {
@@ -351,6 +356,49 @@ TEST_F(DriverTest, TheDashboardShowsOnceAfterTheLastRunOfItsBatch) {
   vxreqmgr();
   EXPECT_EQ(trail, (std::vector<std::string>{"run RUN", "run RUN", "dashboard state 2", "dashboard arrange",
                                              "dashboard Show"}));
+}
+
+TEST_F(DriverTest, ADashboardBuiltInTheWindowRunsItsStepsAndShowsItsFormOnceAfterTheLast) {
+  const ExchangeServices savedServices = exchangeServices();
+  exchangeServices().vxrundash = [](const std::string&) { return std::optional<std::string>("Now"); };
+  shell::classes().add("dashboard", "", [](shell::ObjectArgs&) { return std::make_shared<FakeDashboard>(); });
+  batch({{"REQUEST MANAGER", ""}});
+  runVerbStep() = [](std::string_view verb) {
+    rt::WorkArea& b = rt::session().byAlias("VX_Batch");
+    trail.push_back("run " + std::string(verb) + " " + std::string(shell::text::trimAll(b.get("request").asString())) +
+                    " to " + std::string(shell::text::trimAll(b.get("sendto").asString())));
+    return std::string(kDone);
+  };
+  int shows = 0;
+  bool inBatchAgain = false;
+  onShow = [&] {
+    if (++shows > 1) {
+      inBatchAgain = ManagerState::inBatch();
+      ManagerState::setDone(true);
+      return;
+    }
+    // The user builds a dashboard of three steps in folder K0001 and runs it.
+    ManagerState::setFolder("K0001");
+    rt::WorkArea& steps = makeWorkingBatch();
+    addStep(steps, "RUN", "SALES", "PDF", 1);
+    addStep(steps, "RUN", "CARS", "", 2);
+    addStep(steps, "RUN", "MAKES", "", 3);
+    ReqMgrWindow window;
+    window.props().set("lIsDashboard", Value::logical(true));
+    BatchRunSteps none;
+    EXPECT_EQ(runbatch(window, none, true), BatchRunResult::HandedOver);
+  };
+  vxreqmgr();
+  exchangeServices() = savedServices;
+  shell::classes().remove("dashboard");
+
+  EXPECT_EQ(trail, (std::vector<std::string>{"window [CARS][]", "run RUN SALES to Dashboard", "run RUN CARS to Dashboard",
+                                             "run RUN MAKES to Dashboard", "dashboard state 2", "dashboard arrange",
+                                             "dashboard Show", "window [CARS][K0001]"}));
+  EXPECT_TRUE(inBatchAgain);
+  rt::WorkArea& b = rt::session().byAlias("VX_Batch");
+  for (b.goTop(); !b.eof(); b.skip()) EXPECT_EQ(shell::text::trimAll(b.get("system").asString()), "");
+  EXPECT_EQ(rt::session().find("VXBatchRun"), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,133 @@
+#pragma once
+// Reading a request exchange file (.VXX) and merging it into the current report set.
+//
+// The file's records go first into working tables: the import list RQSTOUT (one row per request, in the
+// request table's layout), rqstoutitems (one row per data item), the cursor includeditems (the request
+// each data item was recorded with) and VXJNTEMP (the relationship rows). The caller shows the import
+// list, then the merge asks about every request that exists already, creates the folders the requests
+// name, replaces their data items, writes their layouts into the layout folder and, when the file has
+// relationship rows, replaces the relationship table with them.
+//
+// What comes from the file is data only: a column name from the file is compared with the target
+// table's column names and never evaluated; a value goes only into a column of that name; a layout file
+// name is written only when it is a plain file name (no folder part, no drive, no "..").
+//
+// cImpRqst is the run-time object of the request manager window (class library "vxrqstimp"); the
+// start-up import (impprep.h) reads and merges with the same code.
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "model/object.h"
+
+namespace exchange {
+
+// The parsed exchange file, held as the run-time object oXML.
+class XmlDocument : public model::DynamicObject, public std::enable_shared_from_this<XmlDocument> {
+ public:
+  std::string className() const override { return "xmldocument"; }
+  pugi::xml_document doc;
+  bool getProperty(std::string_view name, rt::Value& out) const override;
+};
+
+// One element of a parsed document, for GetNodeValue called by name.
+class XmlElement : public model::DynamicObject {
+ public:
+  XmlElement(std::shared_ptr<const XmlDocument> owner, pugi::xml_node node)
+      : owner_(std::move(owner)), node_(node) {}
+  std::string className() const override { return "xmlelement"; }
+  pugi::xml_node node() const { return node_; }
+
+ private:
+  std::shared_ptr<const XmlDocument> owner_;  // keeps the nodes alive
+  pugi::xml_node node_;
+};
+
+// The text of the child element `name` (else the upper-cased name) of `element`, or of that child's
+// row-th child element (row from 1; 0 the child itself); empty text when there is none.
+std::string GetNodeValue(pugi::xml_node element, std::string_view name, int row = 0);
+
+// An element's value: its text and CDATA content; a value of blanks only is empty.
+std::string nodeText(pugi::xml_node node);
+
+// The two readers differ in a few points.
+struct ReadRules {
+  bool byName = true;        // fld_lblals, fld_indent, fld_agtype found by name (else children 2 to 4)
+  bool headings = true;      // fld_hdr1, fld_hdr2, fld_wid and fld_cuscal are read
+  bool allLines = true;      // fld_line for every request (else for label requests only)
+  bool unescapeJoins = true; // join texts pass through xmltostr
+  bool retries = true;       // a text that does not parse is mended twice and parsed again
+  bool counts = true;        // nReqs, nJoins and nDataItems are kept
+  static ReadRules importer() { return {}; }
+  static ReadRules startup() { return {false, false, false, false, false, false}; }
+};
+
+// Turns the five entity references of strtoxml back into their characters.
+std::string xmltostr(std::string_view text);
+
+// The saved value group of one of the six group columns (rq_fldvars ... rq_grpvars), rebuilt from the
+// FIELD's fldvalue element for a request of type `requestType`.
+std::string rebuildGroup(std::string_view column, pugi::xml_node fldvalue, std::string_view requestType,
+                         const ReadRules& rules);
+
+// The outcome of loading a file.
+struct LoadOutcome {
+  bool loaded = false;
+  std::string message;  // the reason, a phrase in lower case
+  int requests = 0, joins = 0, dataItems = 0;
+};
+
+// Loads an exchange file into the working tables and `doc`.
+LoadOutcome loadExchangeFile(const std::string& file, XmlDocument& doc, const ReadRules& rules);
+
+// Closes the working tables of a load (RQSTOUT, rqstoutitems, includeditems, VXJNTEMP) and deletes the
+// files behind them.
+void closeWorkingTables();
+
+// The "Overwrite Warning" question (overwrite.h), replaceable for a caller that answers otherwise.
+int askOverwrite(const std::string& warning);
+
+// Merges the loaded file. `chosen`: the upper-cased names of the requests to take (the start-up import);
+// none: every row of the import list. Returns the names that were imported, upper-cased and trimmed.
+struct MergeOptions {
+  std::set<std::string>* chosen = nullptr;  // names answered No are taken out
+  bool keepTargets = false;  // rqstcur and itemscur stay open afterwards
+};
+std::set<std::string> mergeLoaded(const XmlDocument& doc, MergeOptions options = {});
+
+// Shared by the readers: closes the alias when it is open; the run's application object (the main
+// window's oVX, else the start-up's loVX), or nullptr; every occurrence of `from` replaced.
+void closeAlias(std::string_view alias);
+rt::ObjectRef applicationObject();
+std::string replaceAll(std::string s, std::string_view from, std::string_view to);
+
+// Whether a layout name from a file may be written under the layout folder: a plain file name.
+bool safeLayoutName(std::string_view name);
+
+class cImpRqst : public model::DynamicObject {
+ public:
+  cImpRqst();
+  ~cImpRqst() override;
+  std::string className() const override { return "cImpRqst"; }
+
+  bool ImpFile(const std::string& file);
+  void Import();
+  void LogImport();
+
+  std::string cImportFile, cMsg;
+  std::shared_ptr<XmlDocument> oXML;
+  double nReqs = 0, nJoins = 0, nDataItems = 0;
+  bool lRemove = false;
+
+  bool getProperty(std::string_view name, rt::Value& out) const override;
+  bool setProperty(std::string_view name, const rt::Value& v) override;
+  bool callMethod(std::string_view name, const std::vector<rt::Value>& args, rt::Value& result) override;
+};
+
+}  // namespace exchange

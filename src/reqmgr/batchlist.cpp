@@ -1,0 +1,446 @@
+#include "reqmgr/batchlist.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <system_error>
+
+#include "model/orequest.h"
+#include "model/syscollections.h"
+#include "model/vxapplication.h"
+#include "runtime/error.h"
+#include "runtime/expr/expr.h"
+#include "runtime/host/host.h"
+#include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "runtime/table/dbf.h"
+#include "shell/filecase.h"
+#include "shell/msgsvc.h"
+#include "shell/text.h"
+#include "shell/values.h"
+
+namespace reqmgr {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using shell::text::trimAll;
+using shell::text::upper;
+
+std::string textOf(const rt::Value& v) { return v.isText() ? v.asString() : std::string(); }
+std::string trimmed(const rt::Value& v) { return std::string(trimAll(textOf(v))); }
+bool sameName(std::string_view a, std::string_view b) { return upper(trimAll(a)) == upper(trimAll(b)); }
+bool beginsWith(std::string_view text, std::string_view start) {
+  return upper(text).rfind(upper(start), 0) == 0;
+}
+
+bool yes(const rt::Value& answer) {
+  if (answer.type() == rt::Type::Logical) return answer.asLogical();
+  if (answer.isText()) return upper(trimAll(answer.asString())) == "YES";
+  return answer.isNumeric() && answer.asNumber() == 6;
+}
+
+void message(const char* key, const char* text, const std::string& values = {}) {
+  shell::msgsvcverify(key, "OK", text);
+  shell::msgsvc(rt::Value::text(key), values.empty() ? rt::Value() : rt::Value::text(values));
+}
+
+bool ask(const char* key, const char* text, const std::string& values) {
+  shell::msgsvcverify(key, "YN", text);
+  return yes(shell::msgsvc(rt::Value::text(key), rt::Value::text(values)));
+}
+
+// The records of the working batch that are not deleted, in row order.
+std::vector<uint32_t> liveRows(rt::WorkArea& batch) {
+  std::vector<uint32_t> rows;
+  const uint32_t count = batch.table().recordCount();
+  for (uint32_t r = 1; r <= count; ++r) {
+    batch.goTo(r);
+    if (!batch.deleted()) rows.push_back(r);
+  }
+  return rows;
+}
+
+bool isStep(rt::WorkArea& batch) { return sameName(textOf(batch.get("action")), "RUN"); }
+
+// The rows ordered by norder (rows of one number keep their row order).
+std::vector<uint32_t> rowsInStepOrder(rt::WorkArea& batch) {
+  std::vector<std::pair<double, uint32_t>> order;
+  for (uint32_t r : liveRows(batch)) {
+    batch.goTo(r);
+    const rt::Value n = batch.get("norder");
+    order.push_back({n.isNumeric() && !n.isNull() ? n.asNumber() : 0, r});
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<uint32_t> rows;
+  for (const auto& o : order) rows.push_back(o.second);
+  return rows;
+}
+
+// The request table's row of a name (Rpt_Rqst), or nullptr with the pointer where it was.
+rt::WorkArea* requestRow(const std::string& name) {
+  rt::WorkArea* requests = rt::session().find("Rpt_Rqst");
+  if (!requests || trimAll(name).empty()) return nullptr;
+  const uint32_t before = requests->recno();
+  const uint32_t count = requests->table().recordCount();
+  for (uint32_t r = 1; r <= count; ++r) {
+    requests->goTo(r);
+    if (!requests->deleted() && sameName(textOf(requests->get("rq_name")), name)) return requests;
+  }
+  if (before >= 1 && before <= count) requests->goTo(before);
+  return nullptr;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// Copies the record `from` of `source` into a new record of `target`, field by field by name.
+void appendByName(rt::Table& source, uint32_t from, rt::Table& target) {
+  std::string rec = target.blankRecord();
+  const char* src = source.record(from);
+  std::string copy(src, static_cast<size_t>(source.recordLength()));  // the next read may move the buffer
+  for (int f = 0; f < target.fieldCount(); ++f) {
+    const int s = source.fieldIndex(target.fields()[static_cast<size_t>(f)].name);
+    if (s < 0) continue;
+    target.put(rec, f, source.get(copy.data(), s));
+  }
+  target.append(rec);
+}
+
+}  // namespace
+
+StepRequest lookupRequest(const std::string& name) {
+  StepRequest out;
+  rt::Session& s = rt::session();
+  const int former = s.selected();
+  if (rt::WorkArea* row = requestRow(name)) {
+    out.found = true;
+    out.title = textOf(row->get("rq_desc"));
+    out.sendto = trimmed(row->get("out_sendto"));
+  }
+  s.select(former);
+  if (!out.found) return out;
+  rt::Value app;
+  if (rt::current().hasHost() && rt::current().host().screen().getProperty("oVX", app) &&
+      app.type() == rt::Type::Object && !app.isNull())
+    if (auto vx = std::dynamic_pointer_cast<model::vxapplication>(app.asObject())) {
+      // By name only: the collection's own search also matches titles and types.
+      rt::Value held = vx->getrequests();
+      auto list = held.type() == rt::Type::Object ? std::dynamic_pointer_cast<model::vorequest>(held.asObject())
+                                                  : nullptr;
+      const std::vector<model::KeyRow>& rows = list ? list->Info() : std::vector<model::KeyRow>{};
+      for (size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].empty() || !sameName(textOf(rows[r][0]), name)) continue;
+        if (list->SetIndex(r + 1) == 0)
+          if (auto request = std::dynamic_pointer_cast<model::orequest>(list->SelectedItem()))
+            out.asksAtRun = request->hasruntimeprompts();
+        break;
+      }
+    }
+  return out;
+}
+
+rt::WorkArea* workingBatch() { return rt::session().find(kWorkingBatch); }
+
+BatchList populatebatchlist(const RequestLookup& lookup) {
+  BatchList list;
+  rt::WorkArea* batch = workingBatch();
+  if (!batch) return list;
+  const uint32_t current = batch->eof() ? 0 : batch->recno();
+  int counter = 1;
+  for (uint32_t r : liveRows(*batch)) {
+    batch->goTo(r);
+    if (!isStep(*batch)) continue;
+    const rt::Value n = batch->get("norder");
+    if (n.isNull() || !n.isNumeric() || n.asNumber() == 0) batch->replace("norder", rt::Value::number(counter++));
+    BatchRow row;
+    row.step = r;
+    row.request = textOf(batch->get("request"));
+    const StepRequest req = lookup ? lookup(row.request) : StepRequest{};
+    row.title = req.found ? req.title : "Not found - cannot run";
+    const std::string own = trimmed(batch->get("sendto"));
+    row.sendto = own.empty() ? req.sendto : own;
+    row.ask = !trimmed(batch->get("askatrun")).empty() || req.asksAtRun ? "ask at runtime" : "";
+    const std::string schedule = model::vxapplication::readvxschedule(textOf(batch->get("out_b4gen")));
+    row.schedule = trimAll(schedule).empty() ? "(none)" : schedule;
+    if (r == current) list.selected = static_cast<int>(list.rows.size());
+    list.rows.push_back(std::move(row));
+  }
+  if (current) gotoStep(current);
+  return list;
+}
+
+bool gotoStep(uint32_t step) {
+  rt::WorkArea* batch = workingBatch();
+  if (!batch || step == 0 || step > batch->table().recordCount()) return false;
+  batch->goTo(step);
+  return !batch->deleted();
+}
+
+int addtobatch(const rt::ObjectRef& builder, const std::vector<std::string>& names) {
+  if (!builder) return 0;
+  int added = 0;
+  for (const std::string& name : names) {
+    rt::Value result;
+    if (!builder->callMethod("AddRequest", {rt::Value::text(name)}, result))
+      throw rt::Error(rt::err::UnknownMember, "ADDREQUEST");
+    if (result.type() != rt::Type::Logical || result.asLogical()) ++added;
+  }
+  return added;
+}
+
+void removeSteps(const std::vector<uint32_t>& steps) {
+  rt::WorkArea* batch = workingBatch();
+  if (!batch || steps.empty()) return;
+  bool removed = false;
+  for (uint32_t step : steps)
+    if (gotoStep(step)) {
+      batch->deleteRecord();
+      removed = true;
+    }
+  // The rows go at once, so that no later reader (the numbering, the save, the run) meets them.
+  if (removed) batch->pack();
+}
+
+void clearBatch() {
+  if (rt::WorkArea* batch = workingBatch()) batch->zap();
+}
+
+void reorderbatch(const std::vector<uint32_t>& listOrder) {
+  rt::WorkArea* batch = workingBatch();
+  if (!batch) return;
+  const uint32_t keep = batch->eof() ? 0 : batch->recno();
+  int position = 0;
+  for (uint32_t step : listOrder)
+    if (gotoStep(step)) batch->replace("norder", rt::Value::number(++position));
+  if (keep) gotoStep(keep);
+}
+
+bool checkbatchoutput(const std::string& alias, const RequestLookup& lookup) {
+  rt::WorkArea* batch = rt::session().find(alias);
+  if (!batch) return true;
+  const uint32_t keep = batch->eof() ? 0 : batch->recno();
+  std::set<std::string> outputs;  // upper case
+  for (uint32_t r : liveRows(*batch)) {
+    batch->goTo(r);
+    if (!isStep(*batch)) continue;
+    const StepRequest req = lookup ? lookup(textOf(batch->get("request"))) : StepRequest{};
+    if (!req.found) continue;
+    const std::string own = trimmed(batch->get("sendto"));
+    const std::string output = own.empty() ? req.sendto : own;
+    outputs.insert(upper(trimAll(output)));
+  }
+  if (keep && keep <= batch->table().recordCount()) batch->goTo(keep);
+  if (outputs.empty()) return true;
+  std::string text;
+  if (outputs.size() > 1)
+    text += "\nThe requests in this batch have different output formats and will create different types of files.";
+  if (outputs.count("SCREEN"))
+    text += "\nOne or more of the requests send their output to the screen, which isn't recommended for batches "
+            "that may be run un-attended.";
+  if (text.empty()) return true;
+  text += "\nYou may change the output destination of a request by right-clicking and choosing Request Options.";
+  text += "\nDo you want to keep the current output selections?";
+  return ask("Batch request problem", "%C1%", text);
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  const char last = folder.back();
+  return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
+}
+
+std::string saveFolder(bool dashboard) {
+  std::error_code ec;
+  const std::string here = fs::current_path(ec).string();
+  if (dashboard) return joinPath(here, "DASHBOARDS");
+  if (shell::flagSetting("lg_ovrpath")) {
+    const std::string own(trimAll(shell::textSetting("lg_outdir")));
+    if (!own.empty()) return own;
+  }
+  std::string folder(trimAll(shell::textSetting("pf_batchdr")));
+  if (folder.empty()) {
+    folder = joinPath(here, "Batches");
+    shell::setSetting("pf_batchdr", rt::Value::text(folder));
+  }
+  return folder;
+}
+
+std::string properBatchName(const std::string& fileName) {
+  std::string name = fileName;
+  if (name.size() >= 4 && upper(name.substr(name.size() - 4)) == ".DBF") name.resize(name.size() - 4);
+  name = lower(name);
+  bool start = true;
+  for (char& c : name) {
+    if (start && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    start = c == ' ' || c == '_' || c == '-';
+  }
+  return name;
+}
+
+bool loadbatch(const std::string& path) {
+  rt::WorkArea* batch = workingBatch();
+  if (!batch) return false;
+  const std::string found = shell::findFile(path).value_or(path);
+  rt::OpenOptions o;
+  o.readOnly = true;
+  std::shared_ptr<rt::Table> file = rt::Table::open(found, o);
+  batch->zap();
+  bool dashboard = false;
+  const uint32_t count = file->recordCount();
+  for (uint32_t r = 1; r <= count; ++r) {
+    if (rt::Table::deleted(file->record(r))) continue;
+    appendByName(*file, r, batch->table());
+    const int sendto = file->fieldIndex("sendto");
+    if (sendto >= 0 && beginsWith(trimAll(textOf(file->get(file->record(r), sendto))), "Dashboard")) dashboard = true;
+  }
+  batch->goTop();
+  return dashboard;
+}
+
+std::string batchWriteName(const std::string& target) {
+  const fs::path p(target);
+  return (p.parent_path() / ("~" + p.stem().string() + "_new.DBF")).string();
+}
+
+void writebatch(const std::string& target) {
+  rt::WorkArea* batch = workingBatch();
+  if (!batch) throw rt::Error(rt::err::AliasNotFound, kWorkingBatch);
+  rt::Session& s = rt::session();
+  const int former = s.selected();
+  const uint32_t keep = batch->eof() ? 0 : batch->recno();
+  // An area that has the old file open lets it go.
+  std::error_code ec;
+  for (const auto& [number, area] : s.areas()) {
+    if (!area->used() || area->table().isCursor()) continue;
+    if (fs::equivalent(area->table().path(), target, ec) ||
+        sameName(area->alias(), fs::path(target).stem().string()) ) {
+      s.close(number);
+      break;
+    }
+  }
+  const std::string beside = batchWriteName(target);
+  std::vector<rt::FieldDef> fields = batch->table().fields();
+  for (rt::FieldDef& f : fields) f.offset = 0, f.nullBit = -1;
+  std::string memo;
+  auto dropBeside = [&] {
+    std::error_code ignored;
+    if (!memo.empty()) fs::remove(memo, ignored);
+    fs::remove(beside, ignored);
+  };
+  try {
+    std::shared_ptr<rt::Table> file = rt::Table::create(beside, fields);
+    memo = file->memoPath();
+    for (uint32_t r : rowsInStepOrder(*batch)) appendByName(batch->table(), r, *file);
+  } catch (...) {
+    dropBeside();
+    if (keep) gotoStep(keep);
+    s.select(former);
+    throw;
+  }
+  // The memo file first: the table file's rename is the moment the new batch takes the old one's place.
+  const fs::path finalMemo = fs::path(target).replace_extension(fs::path(memo).extension());
+  if (!memo.empty()) fs::rename(memo, finalMemo);
+  fs::rename(beside, target);
+  if (keep) gotoStep(keep);
+  s.select(former);
+}
+
+SaveResult savebatch(const std::string& batchName, bool dashboard, const std::vector<uint32_t>& listOrder,
+                     const RequestLookup& lookup) {
+  SaveResult out;
+  rt::WorkArea* batch = workingBatch();
+  // 1. Something besides the information row.
+  bool steps = false;
+  if (batch)
+    for (uint32_t r : liveRows(*batch)) {
+      batch->goTo(r);
+      steps = steps || !sameName(textOf(batch->get("action")), "INFO");
+    }
+  if (!steps) {
+    message("Nothing to save", "Nothing to save");
+    return out;
+  }
+  // 2, 3, 4. Numbered, the target, the output check.
+  reorderbatch(listOrder);
+  const std::string folder = saveFolder(dashboard);
+  std::string name(trimAll(batchName));
+  std::string target = joinPath(folder, name);
+  if (!checkbatchoutput(kWorkingBatch, lookup)) return out;
+  // 5. An unnamed batch gets its name from the save dialog.
+  const bool unnamed = beginsWith(name, "Untitled");
+  if (unnamed) {
+    rt::FileRequest request;
+    request.title = "Save Batch to:";
+    request.folder = folder;
+    request.extensions = {"DBF"};
+    std::optional<std::string> chosen = rt::current().host().putFile(request);
+    if (!chosen || trimAll(*chosen).empty()) return out;
+    fs::path p(rt::withExtension(std::string(trimAll(*chosen)), {"DBF"}));
+    if (p.is_relative()) p = fs::path(folder) / p;
+    name = upper(p.filename().string());
+    target = (p.parent_path() / name).string();
+  }
+  // 6. No "Untitled" file.
+  if (upper(target).find("UNTITLED") != std::string::npos) {
+    message("Can't call it Untitled", "Can't call it Untitled");
+    return out;
+  }
+  // 7. Another batch's file is replaced only when the user says so; a loaded batch saves over its own.
+  if (const std::optional<std::string> there = shell::findFile(target)) {
+    out.existed = true;
+    if (unnamed && !ask("Replace batch file", "The batch file %C1% exists already. Do you want to replace it?",
+                        name))
+      return out;
+    target = *there;
+  }
+  // 8. The write.
+  try {
+    fs::create_directories(fs::path(target).parent_path());
+    writebatch(target);
+  } catch (const std::exception& e) {
+    message("Batch not saved", "The batch could not be saved: %C1%", e.what());
+    return out;
+  }
+  out.saved = true;
+  out.path = target;
+  out.fileName = fs::path(target).filename().string();
+  return out;
+}
+
+std::optional<std::string> duplicatebatch(bool dashboard, const std::vector<uint32_t>& listOrder) {
+  rt::FileRequest request;
+  request.title = "Save Batch to:";
+  request.folder = saveFolder(dashboard);
+  request.extensions = {"DBF"};
+  std::optional<std::string> chosen = rt::current().host().putFile(request);
+  if (!chosen || trimAll(*chosen).empty()) return std::nullopt;
+  fs::path p(rt::withExtension(std::string(trimAll(*chosen)), {"DBF"}));
+  if (p.is_relative()) p = fs::path(request.folder) / p;
+  std::string target = p.string();
+  if (upper(target).find("UNTITLED") != std::string::npos) {
+    message("Can't call it Untitled", "Can't call it Untitled");
+    return std::nullopt;
+  }
+  if (const std::optional<std::string> there = shell::findFile(target)) {
+    if (!ask("Replace batch file", "The batch file %C1% exists already. Do you want to replace it?",
+             p.filename().string()))
+      return std::nullopt;
+    target = *there;
+  }
+  reorderbatch(listOrder);
+  try {
+    writebatch(target);
+  } catch (const std::exception& e) {
+    message("Batch not saved", "The batch could not be saved: %C1%", e.what());
+    return std::nullopt;
+  }
+  return target;
+}
+
+}  // namespace reqmgr

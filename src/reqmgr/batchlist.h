@@ -1,0 +1,113 @@
+#pragma once
+// The batch side of the request manager's action area: the working batch TMP_BATCH that the batch
+// builder _vxBatch keeps (the command table's columns, norder before out_b4gen; "RUN" steps and at most
+// one "INFO" row), its list rows, numbering, the output check, batch files and saving. Qt-free: the window
+// (rmxbatch.cpp) shows the list and the tree and calls these.
+//
+// Every list row is tied to its own step by the step's record number in TMP_BATCH (its row id), so a
+// request added twice is two steps that are removed, numbered and shown one by one. Rows are copied
+// between the working batch and batch files by field name, never by position.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/value/value.h"
+
+namespace rt {
+class WorkArea;
+}
+
+namespace reqmgr {
+
+inline constexpr const char* kWorkingBatch = "TMP_BATCH";
+
+// What a step needs of its request.
+struct StepRequest {
+  bool found = false;
+  std::string title;
+  std::string sendto;      // the request's own out_sendto
+  bool asksAtRun = false;  // a filter line asked at run time
+};
+using RequestLookup = std::function<StepRequest(const std::string& name)>;
+// The request table Rpt_Rqst for the title and send-to, the application object's request for the filters
+// asked at run time.
+StepRequest lookupRequest(const std::string& name);
+
+// The working batch; nullptr when it is not open.
+rt::WorkArea* workingBatch();
+
+// One row of the action list in BATCH and DASHBOARD modes.
+struct BatchRow {
+  uint32_t step = 0;     // the step's record number in TMP_BATCH
+  std::string request;   // column 1
+  std::string title;     // 2: "Not found - cannot run" for a request that is not there
+  std::string sendto;    // 3: the step's, else the request's
+  std::string ask;       // 4: "ask at runtime" or empty
+  std::string schedule;  // 5: the run condition's schedule, "(none)"
+};
+struct BatchList {
+  std::vector<BatchRow> rows;
+  int selected = 0;  // the row (0-based) to select: the step that was current, else the first
+};
+// The "RUN" steps in row order, numbering those without a number from 1.
+BatchList populatebatchlist(const RequestLookup& lookup = lookupRequest);
+
+// Makes a step current in the working batch (false when it is not a step of it).
+bool gotoStep(uint32_t step);
+
+// Adds a step per name through the builder's AddRequest (which may be refused by the configuration
+// program at "BATCH BUILDER ADD"); the number of steps added.
+int addtobatch(const rt::ObjectRef& builder, const std::vector<std::string>& names);
+
+// Removes these steps (the list's selected rows) and nothing else.
+void removeSteps(const std::vector<uint32_t>& steps);
+// Deletes every row of the working batch.
+void clearBatch();
+
+// Numbers the steps in list order: the step of row i gets norder i (from 1).
+void reorderbatch(const std::vector<uint32_t>& listOrder);
+
+// The output check of the steps in the table under `alias`: false when the user declined to keep
+// different outputs or output on the screen.
+bool checkbatchoutput(const std::string& alias, const RequestLookup& lookup = lookupRequest);
+
+// The folder batches are saved in, listed from and loaded from: the dashboard folder "DASHBOARDS" for a
+// dashboard; else the user's output folder (lg_outdir) for a user who may override paths (lg_ovrpath);
+// else the batch folder (pf_batchdr, its default set again when empty).
+std::string saveFolder(bool dashboard);
+std::string joinPath(const std::string& folder, const std::string& name);
+
+// "MYBATCH.DBF" as a tree caption: "Mybatch" (without ".DBF", the first letter of each word in capitals).
+std::string properBatchName(const std::string& fileName);
+
+// Loads a batch file into the working batch (replacing what it held); true when a step sends to
+// "Dashboard...". Errors of the file reach the caller, with the working batch left as it was.
+bool loadbatch(const std::string& path);
+
+// The name a batch file is written under before it takes the place of `target`.
+std::string batchWriteName(const std::string& target);
+// Writes the working batch, ordered by norder, as the table file `target`: beside it first, then renamed
+// into place, so a failed write leaves the file that was there whole. An area that has the target open is
+// closed first. Errors reach the caller.
+void writebatch(const std::string& target);
+
+// What saving did.
+struct SaveResult {
+  bool saved = false;
+  std::string path;      // the file written
+  std::string fileName;  // its name as the batch's name (BatchName)
+  bool existed = false;  // the file was there before
+};
+// The Save button: "Nothing to save", the numbering, the output check, the save dialog "Save Batch to:"
+// for an unnamed batch, "Can't call it Untitled", a question before replacing another batch's file, and
+// the write. The caller adds the tree node and reloads the working batch from `path`.
+SaveResult savebatch(const std::string& batchName, bool dashboard, const std::vector<uint32_t>& listOrder,
+                     const RequestLookup& lookup = lookupRequest);
+// "Duplicate...": the working batch written under a name chosen with the save dialog (asked first when
+// that file exists). The path written, or nothing.
+std::optional<std::string> duplicatebatch(bool dashboard, const std::vector<uint32_t>& listOrder);
+
+}  // namespace reqmgr

@@ -1,0 +1,130 @@
+// The start-up import: the target files it checks, the request it picks from the file, the question it
+// asks, the hooks it calls and the working files it leaves behind (none).
+
+#include "exchange/impprep.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "importfixture.h"
+#include "runtime/functions.h"
+
+namespace exchange {
+namespace {
+
+using namespace exchange::testing;
+namespace fs = std::filesystem;
+
+std::vector<std::string>& hooks() {
+  static std::vector<std::string> heard;
+  return heard;
+}
+
+const rt::FunctionRegistrar registerHook{{"IMPTESTCFG", 0, 1, [](std::vector<rt::CallArg>& args) {
+                                            hooks().push_back(args.empty() ? "" : args[0].value.asString());
+                                            return rt::Value::logical(true);
+                                          }}};
+
+class StartupImportTest : public ImportTest {
+ protected:
+  StartupImportTest() {
+    hooks().clear();
+    set("pg_config", "IMPTESTCFG");
+  }
+  std::vector<std::string> requests() { return fileRows(dir.file("REQS.DBF"), {"rq_name", "rq_desc"}); }
+  // Files the run leaves in the working and temporary folders, besides the fixture's own.
+  std::vector<std::string> leftOver() {
+    std::vector<std::string> out;
+    for (const char* folder : {"", "tmp"})
+      for (const auto& e : fs::directory_iterator(dir.file(folder))) {
+        const std::string n = e.path().filename().string();
+        if (e.is_regular_file() && std::regex_match(n, std::regex("([ABCDX][0-9A-Z]{7,8}|VXJNTEMP)\\.[A-Z]{3}")))
+          out.push_back(n);
+      }
+    return out;
+  }
+};
+
+TEST_F(StartupImportTest, ANamedRequestIsTheOnlyOneTakenOrAskedAbout) {
+  answer({"Yes"});
+  EXPECT_TRUE(vximpprep(fixture("import.vxx"), "newreq"));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(asks.front(), "Request NEWREQ already exists in the current request file.\nDo you want to overwrite?");
+  EXPECT_EQ(requests(), (std::vector<std::string>{"CARS SOLD|Stored here", "KEPT|Stored here", "NEWREQ|Cross tab from the file"}))
+      << "the import list's row";
+  // Its data items come, those of other requests do not; nor do their layouts.
+  EXPECT_EQ(fileRows(dir.file("ITEMS.DBF"), {"rdi_name", "rdi_desc"}),
+            (std::vector<std::string>{"Make|Stored here", "Region|Stored here", "Price|Price of the car"}));
+  EXPECT_FALSE(fs::exists(dir.file("frx/CARS.FRX")));
+  EXPECT_EQ(hooks(), (std::vector<std::string>{"BEFORE XML IMPORT", "AFTER XML IMPORT SUCCESS"}));
+  EXPECT_TRUE(leftOver().empty()) << leftOver().front();
+  EXPECT_EQ(rt::session().find("RQSTOUT"), nullptr);
+  EXPECT_NE(rt::session().find("rqstcur"), nullptr) << "the target tables stay open";
+}
+
+TEST_F(StartupImportTest, ABlankNameTakesEveryRequestAskingForEachThatExists) {
+  answer({"No", "Yes"});
+  EXPECT_TRUE(vximpprep(fixture("import.vxx"), ""));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(requests(), (std::vector<std::string>{"CARS SOLD|Stored here", "KEPT|Stored here",
+                                                  "NEWREQ|Cross tab from the file", "ROOTREQ|At the root"}));
+  // The start-up reader reads no headings, and line numbers only for label requests.
+  rt::WorkArea& reqs = rt::session().byAlias("rqstcur");
+  for (uint32_t r = 1; r <= reqs.table().recordCount(); ++r) {
+    reqs.goTo(r);
+    if (trimmed(reqs.get("rq_name")) != "ROOTREQ") continue;
+    rt::Names fld = group(reqs.get("rq_fldvars").asString());
+    EXPECT_FALSE(fld.exists("fld_hdr1"));
+    EXPECT_EQ(list(fld, "fld_line"), (std::vector<std::string>{"1"}));
+  }
+  EXPECT_TRUE(leftOver().empty());
+}
+
+TEST_F(StartupImportTest, ANameTheFileDoesNotHoldImportsNothing) {
+  EXPECT_TRUE(vximpprep(fixture("import.vxx"), "NOSUCH"));
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(requests().size(), 3u);
+  EXPECT_EQ(hooks(), (std::vector<std::string>{"BEFORE XML IMPORT", "AFTER XML IMPORT SUCCESS"}));
+}
+
+TEST_F(StartupImportTest, TargetFilesThatCannotBeUsedAreReportedAndNothingHappens) {
+  struct Case {
+    std::string requests, items, message;
+  };
+  makeSystemTable(dir.file("NOTREQ.DBF"), systables::dataItemTable(), {});
+  const Case cases[] = {
+      {"", dir.file("ITEMS.DBF"), "You must include a valid Request DBF file name for the Request Importer."},
+      {dir.file("none"), dir.file("ITEMS.DBF"),
+       "Request file [" + rt::chars::upper(dir.file("none")) + ".DBF] doesn't exist. Unable to open Importer."},
+      {dir.file("REQS.DBF"), dir.file("gone.dbf"),
+       "Data Item file [" + rt::chars::upper(dir.file("gone")) + ".DBF] doesn't exist. Unable to open Importer."},
+      {dir.file("NOTREQ.DBF"), dir.file("ITEMS.DBF"),
+       "Table [" + rt::chars::upper(dir.file("NOTREQ")) + ".DBF] is not a valid Kelvane request file. Unable to open Importer."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    host->clearShown();
+    set("pf_rqstfl", c.requests);
+    set("pf_ditemfl", c.items);
+    EXPECT_FALSE(vximpprep(fixture("import.vxx"), ""));
+    ASSERT_EQ(host->texts(rt::Shown::Kind::Message), (std::vector<std::string>{c.message}));
+    EXPECT_EQ(host->shown().back().title, "Request Importer Error");
+    EXPECT_TRUE(hooks().empty());
+  }
+}
+
+TEST_F(StartupImportTest, AFileThatDoesNotParseEndsTheImportAfterTheFirstHook) {
+  const std::string broken = dir.write("broken.vxx", "<?xml version=\"1.0\" ?>\r\n<ROOT><RequestRecord></ROOT>\r\n");
+  for (const std::string& file : {broken, dir.file("missing.vxx")}) {
+    hooks().clear();
+    EXPECT_FALSE(vximpprep(file, ""));
+    EXPECT_EQ(hooks(), (std::vector<std::string>{"BEFORE XML IMPORT"}));
+  }
+  EXPECT_EQ(requests().size(), 3u);
+  EXPECT_TRUE(leftOver().empty());
+}
+
+}  // namespace
+}  // namespace exchange
