@@ -9,6 +9,7 @@
 #include "model/orequest.h"
 #include "model/syscollections.h"
 #include "model/vxapplication.h"
+#include "reqmgr/runbatch.h"
 #include "runtime/error.h"
 #include "runtime/expr/expr.h"
 #include "runtime/host/host.h"
@@ -64,20 +65,6 @@ std::vector<uint32_t> liveRows(rt::WorkArea& batch) {
 }
 
 bool isStep(rt::WorkArea& batch) { return sameName(textOf(batch.get("action")), "RUN"); }
-
-// The rows ordered by norder (rows of one number keep their row order).
-std::vector<uint32_t> rowsInStepOrder(rt::WorkArea& batch) {
-  std::vector<std::pair<double, uint32_t>> order;
-  for (uint32_t r : liveRows(batch)) {
-    batch.goTo(r);
-    const rt::Value n = batch.get("norder");
-    order.push_back({n.isNumeric() && !n.isNull() ? n.asNumber() : 0, r});
-  }
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<uint32_t> rows;
-  for (const auto& o : order) rows.push_back(o.second);
-  return rows;
-}
 
 // The request table's row of a name (Rpt_Rqst), or nullptr with the pointer where it was.
 rt::WorkArea* requestRow(const std::string& name) {
@@ -336,7 +323,7 @@ void writebatch(const std::string& target) {
   try {
     std::shared_ptr<rt::Table> file = rt::Table::create(beside, fields);
     memo = file->memoPath();
-    for (uint32_t r : rowsInStepOrder(*batch)) appendByName(batch->table(), r, *file);
+    for (uint32_t r : stepOrder(*batch)) appendByName(batch->table(), r, *file);
   } catch (...) {
     dropBeside();
     if (keep) gotoStep(keep);
