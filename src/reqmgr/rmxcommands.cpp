@@ -88,6 +88,7 @@ void rmxreqmgr::exec_btn() {
 
 void rmxreqmgr::command(std::string_view method, std::string_view argument) {
   const std::string m = upper(method);
+  if (actionCommand(m, argument)) return;
   if (m == "RUN" || m == "PREVIEW") {
     if (!requestSelected()) return noRequest();
     if (logic_.optbtn_val(m)) exec_btn();

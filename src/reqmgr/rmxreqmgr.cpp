@@ -284,6 +284,7 @@ void rmxreqmgr::makeMembers() {
     }
     connect(lvwReqMgr_->listView(), &QAbstractItemView::doubleClicked, this, [this] { chooseRow(); });
   }
+  actionareasetup();
   if (tvwReqMgr_) {
     tvwReqMgr_->setHeaderHidden(true);
     tvwReqMgr_->installEventFilter(this);
@@ -331,8 +332,12 @@ void rmxreqmgr::Init(std::string_view tcLast, std::string_view tcGroup) {
 
   if (!trimAll(tcLast).empty()) listload(tcLast, trimAll(tcGroup).empty() ? std::string_view(kRootKey) : tcGroup);
   pixel2twips();
-  // With a batch being built the action area opens on it, and the import folder is made when missing; both
-  // come with the action area.
+  // With a batch being built the action area opens on it; otherwise the import folder is made when missing.
+  if (ManagerState::inBatch()) showactiontree("BATCH");
+  else {
+    hideactionoptions();
+    haspendingimports();
+  }
 }
 
 void rmxreqmgr::lvwreqmgrsetup() {
@@ -531,15 +536,6 @@ void rmxreqmgr::pixel2twips() { logic_.pixel2twips(logicalDpiX(), logicalDpiY())
 void rmxreqmgr::listload(std::string_view name, std::optional<std::string_view> folderKey) {
   logic_.listload(name, folderKey);
   if (logic_.list().rows.empty()) rq_readwhen();
-}
-
-void rmxreqmgr::populatelist() {
-  rt::Session& s = rt::session();
-  const int area = s.selected();
-  lstBatchReqs_->show();
-  if (auto* list = qobject_cast<QTreeWidget*>(lstBatchReqs_)) list->clear();
-  // The export, import and batch lists fill it when the action area has them.
-  s.select(area);
 }
 
 void rmxreqmgr::showRows(const ListLoad& load) {
@@ -817,6 +813,7 @@ class RequestManagerObject : public ui::UiObject {
     } else if (m == "CHANGETOOLBARAPPEARANCE") {
     } else if (m == "LVWREQMGRSETUP") {
       w.lvwreqmgrsetup();
+    } else if (w.actionMethod(m, args, result)) {
     } else {
       return UiObject::callMethod(name, args, result);
     }

@@ -14,10 +14,13 @@
 #include <memory>
 #include <string>
 
+#include "reqmgr/actionarea.h"
 #include "reqmgr/reqmgrwindow.h"
 #include "ui/vxform.h"
 
 class QEventLoop;
+class QMimeData;
+class QPoint;
 class QToolBar;
 class QFrame;
 class QLabel;
@@ -80,8 +83,67 @@ class rmxreqmgr : public ui::vxform, public ReqMgrView {
   void rq_readwhen();
   void listload(std::string_view name = {}, std::optional<std::string_view> folderKey = std::nullopt);
   bool optbtn_val(std::string_view verb) { return logic_.optbtn_val(verb); }
-  // Refills the action panel's list (the action area's lists fill it when they are there).
+  // Refills the action panel's list: the export list while Export is shown, else the import list while
+  // Import is shown, else the batch list while Run is shown.
   void populatelist();
+
+  // ---- the action area (rmxaction.cpp, rmxactionimport.cpp) ----
+  // "IMPORT", "EXPORT", "BATCH" or "DASHBOARD" shows the area in that mode; "NONE" or "" hides it.
+  void showactiontree(std::string_view type);
+  void showactionoptions();
+  void hideactionoptions();
+  void setactionlabel(const std::string& caption);
+  // The View menu's entries: the mode shown hides the area, another one switches to it.
+  void viewlists(std::string_view type);
+  // The File menu's Import and Export.
+  void importMode();
+  void exportMode();
+  bool haspendingimports();
+  // The mode builders.
+  void showimportlist();
+  void showexportlist();
+  void showbatchlist();
+  void showdashboard();
+  // A click on an action-tree node (also by Enter), a drop on one, its file actions (right button with
+  // the menu at `at`, or the Delete key).
+  void actionNodeClick(QTreeWidgetItem* node);
+  void actionTreeDrop(QTreeWidgetItem* node, const QMimeData* data);
+  void removefilenode(bool prompt, QTreeWidgetItem* node, const QPoint& at);
+  // The action list's drop, its menu at `at`, Remove / Delete key, double click.
+  void actionListDrop(const QMimeData* data);
+  void actionListMenu(const QPoint& at);
+  void removeActionRows();
+  void actionListDoubleClick();
+  // The menus of a tree node (nullptr when its key reaches no folder or file; the Delete key's menu of a
+  // file holds the one "Delete" that asks first) and of the action list, not yet shown.
+  QMenu* actionNodeMenu(QTreeWidgetItem* node, bool prompt);
+  QMenu* actionListMenuFor();
+  // The import side.
+  void importfile();
+  void populateimportlist();
+  void importrequests();
+  // Files dropped for import (a file manager's or a mail client's); no files: no mail client here.
+  void importDroppedFiles(const std::vector<std::string>& paths);
+  // The window's commands and object methods that belong to the action area; false when not one.
+  bool actionCommand(std::string_view method, std::string_view argument);
+  bool actionMethod(std::string_view method, const std::vector<rt::Value>& args, rt::Value& result);
+  // What the sides of the area (actionsides.h) work with.
+  QTreeWidget* actionTree() const;
+  QTreeWidget* actionList() const;
+  QWidget* actionButton(std::string_view name) const;
+  void setButton(std::string_view name, std::optional<bool> visible, std::optional<bool> enabled = std::nullopt);
+  bool buttonVisible(std::string_view name) const;
+  // Fills the action list (`columns` columns; 0 leaves one column for a note); a row whose first column
+  // begins "\" shows disabled, without the mark. Each row may carry a record number of its cursor.
+  void setActionRows(const std::vector<action::ActionRow>& rows, int columns, const std::vector<uint32_t>& records = {});
+  // The record numbers of the action list's rows in their order on the screen, and its selected rows'
+  // first columns.
+  std::vector<uint32_t> actionRowRecords() const;
+  std::vector<std::string> selectedActionNames() const;
+  // The request list's selected rows, their names as stored, in list order.
+  std::vector<std::string> selectedRequests() const;
+  // The action tree's node of a key; nullptr when there is none.
+  QTreeWidgetItem* actionNode(std::string_view key) const;
 
   // Shows the window and waits until it is closed, released or hidden.
   void showAndWait();
@@ -171,6 +233,9 @@ class rmxreqmgr : public ui::vxform, public ReqMgrView {
   QWidget* cntHelp_ = nullptr;
   QWidget* cntBlankPage_ = nullptr;
   std::vector<QWidget*> actionButtons_;
+  void actionareasetup();
+  void buildMode(const action::ModeBuild& build);
+  void notAvailable();
   bool filling_ = false;          // the list is being filled: its selection signals are the reload's own
   bool hiddenForVerb_ = false;    // hidden by the dispatcher
   bool released_ = false;
