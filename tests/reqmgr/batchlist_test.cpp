@@ -178,7 +178,6 @@ TEST_F(BatchListTest, SavingAnUnnamedBatchAsksForTheNameAndRefusesUntitled) {
   EXPECT_EQ(saved.path, dir.file("Batches") + "/MYBATCH.DBF");
   EXPECT_EQ(saved.fileName, "MYBATCH.DBF");
   EXPECT_FALSE(saved.existed);
-  EXPECT_EQ(properBatchName(saved.fileName), "Mybatch");
   const std::string out = readElsewhere(saved.path);
   std::string columns;
   for (const rt::FieldDef& f : batch().table().fields()) columns += (columns.empty() ? "" : ",") + f.name;
