@@ -858,7 +858,12 @@ bool upgradeRequestTable() {
 bool updatefls() {
   if (!upgradeRequestTable() || !upgradeDataItemTable() || !upgradeRelationshipTable()) return false;
   RuntimeUpgradeTables tables;
-  return systables::upgradeStyleTable(tables, trimmed(shell::textSetting("pf_stylfl")), convertedFiles());
+  if (!systables::upgradeStyleTable(tables, trimmed(shell::textSetting("pf_stylfl")), convertedFiles())) return false;
+  // A folder table without the visibility mark still works (every folder for all users), so one that
+  // cannot be upgraded, which is reported, does not stop the set's upgrade.
+  systables::upgradeFolderTable(tables, trimmed(shell::textSetting("pf_groupfl")), convertedFiles());
+  if (rt::WorkArea* tree = rt::session().find("REQ_TREE")) rt::session().close(tree->number());
+  return true;
 }
 
 }  // namespace maintenance

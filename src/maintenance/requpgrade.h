@@ -78,7 +78,8 @@ class FieldEdits {
 // from the set's value, which the report-set row does not hold yet), and selected.
 void openToReindex(std::string_view alias, const std::string& file);
 
-// One report set's tables: the request, data item, relationship and style tables, each re-indexed.
+// One report set's tables: the request, data item, relationship and style tables, each re-indexed, and
+// the folder table given its newer fields.
 bool updatefls();
 
 }  // namespace maintenance

@@ -6,8 +6,8 @@
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "shell/forms.h"
 #include "shell/msgsvc.h"
-#include "shell/newobj.h"
 #include "shell/text.h"
 #include "shell/values.h"
 
@@ -46,24 +46,19 @@ int askPosition(const char* key, const std::vector<std::string>& captions, const
   return 0;
 }
 
-// The SQL text window made by name: its caption set, shown modally; Esc is the last key when it closed.
+// The SQL text window made by name and shown modally; Esc is the host's last key when it closed.
 bool registeredWindow(const std::string& caption) {
-  rt::Value made;
-  try {
-    if (shell::classes().find("frmeditsql")) made = shell::vxnewobj("frmeditsql", Value::text("vxgenforms"));
-  } catch (const rt::Error&) {
-  }
-  if (made.type() != rt::Type::Object || !made.asObject()) {
+  std::shared_ptr<shell::ShellForm> form =
+      shell::makeForm("frmedtmem", "vxgenforms", std::make_shared<SqlTextEdit>(caption));
+  if (!form) {
     rt::MessageRequest box;
     box.title = "Kelvane!";
-    box.text = "The SQL text window is not available yet.";
+    box.text = "The SQL text window is not available.";
     rt::current().host().messageBox(box);
     return true;  // as if closed with Esc: the text stays as it was
   }
   rt::current().host().setLastKey(rt::key::None);
-  made.asObject()->setProperty("Caption", Value::text(caption));
-  Value ignored;
-  made.asObject()->callMethod("Show", {Value::number(1)}, ignored);
+  form->showModal();
   return rt::current().host().lastKey() == rt::key::Esc;
 }
 

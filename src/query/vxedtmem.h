@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/forms.h"
+
 namespace query {
 
 // Whether editing is offered: (pf_sql or vx_seclvl "*") and rq_reqtype is not the cross-tab type lb_xtab.
@@ -45,6 +47,21 @@ class SqlTextRules {
   std::string editCaption_ = "\\<Edit";
 };
 
+// What the registered window "frmedtmem" (the SQL text window of "vxgenforms" as vxedtmem shows it) is
+// handed: its caption and the rules it follows. The window sets the host's last key to Esc when it is
+// left with Esc.
+class SqlTextEdit : public shell::FormLogic {
+ public:
+  explicit SqlTextEdit(std::string caption) : caption_(std::move(caption)) {}
+  std::string className() const override { return "SqlTextEdit"; }
+  const std::string& caption() const noexcept { return caption_; }
+  SqlTextRules& rules() noexcept { return rules_; }
+
+ private:
+  std::string caption_;
+  SqlTextRules rules_;
+};
+
 // How the window was left, as vxedtmem reads it afterwards.
 struct SqlTextClose {
   std::string text;      // `sql`
@@ -60,8 +77,9 @@ std::string vxedtmemOutcome(const std::string& start, const SqlTextClose& closed
 // Shows the window with `caption` over the caller's values and returns whether it was closed with Esc.
 using SqlTextWindow = std::function<bool(const std::string& caption)>;
 
-// Edits `text` in the SQL text window (by default the registered class "frmeditsql"; without it the user
-// is told that the window is not available and the text comes back as it was). Editing without the right
+// Edits `text` in the SQL text window (by default the registered class "frmedtmem"; without it, as in a
+// run without a screen, the user is told that the window is not available and the text comes back as it
+// was). Editing without the right
 // is not kept. Selects the table that was selected before; opens and closes none.
 std::string vxedtmem(std::string_view text, std::string_view caption, const SqlTextWindow& window = {});
 

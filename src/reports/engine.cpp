@@ -663,7 +663,8 @@ class Engine {
             break;
           }
           if (text.empty() && r.norepeat) p.blank = true;
-          if (r.stretch && !label_ && r.objtype == obj::Field) {
+          // A number is one line: wrapping would put the blanks of its width on a line of their own.
+          if (r.stretch && !label_ && r.objtype == obj::Field && !it.value.isNumeric()) {
             auto lines = wrap(text, std::max(it.w, 1.0), it.font);
             double lh = metrics_->lineHeight(it.font);
             double need = lh * static_cast<double>(lines.size());

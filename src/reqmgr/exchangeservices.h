@@ -33,6 +33,9 @@ class BatchPanel : public QWidget {
   virtual void showbatchoptions(uint32_t stepRecord, const std::string& batchName) = 0;
   // The panel's "Edit..." button: the window opens the step options.
   std::function<void()> editrequest;
+  // The run-conditions "Edit..." and the scheduler "Add" buttons (not shown in the window): the window
+  // opens "Run If" for the step, and adds the batch's rows to the run queue VXQUEUE.
+  std::function<void()> editrunconditions, queueupdate;
 };
 
 struct ExchangeServices {
@@ -44,6 +47,8 @@ struct ExchangeServices {
   // "Request Runtime Options" and "Request Dashboard Options" for the step at `stepRecord` of TMP_BATCH,
   // whose request is `request`.
   std::function<void(const std::string& request, uint32_t stepRecord)> vxreqbatchoptions, vxreqdashoptions;
+  // "Run If" for a step's request name and before-generation text: the conditions text, nothing on Cancel.
+  std::function<std::optional<std::string>(const std::string& request, const std::string& b4gen)> vxbatchconditions;
   // "Batch Options": writes the information row of TMP_BATCH.
   std::function<void(const std::string& batchName)> vxbatchoptions;
   // The step detail panel, made on `parent`.

@@ -146,7 +146,7 @@ FolderDelete deleteFolder(rt::WorkArea& requests, rt::WorkArea& folders, std::st
       continue;
     }
     requests.unlock(r);
-    rq_delete(/*recurse=*/true);
+    rq_delete(/*recurse=*/false, /*ask=*/false);
     s.select(requests.number());
   }
   s.select(former);

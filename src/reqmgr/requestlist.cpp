@@ -220,8 +220,10 @@ std::vector<FolderNode> folderNodes(rt::WorkArea& folders, bool onlyMarked, std:
     folders.goTo(r);
     if (folders.deleted() || !folders.visible()) continue;
     const rt::Value sib = folders.get("grp_sibord");
+    // Without a mark (no field, or a row written before there was one) a folder is for all users.
+    std::string mark = marked ? trimmed(fieldText(folders, "grp_avail")) : "";
     rows.push_back({trimmed(fieldText(folders, "grp_nkey")), trimmed(fieldText(folders, "grp_ckey")),
-                    trimmed(fieldText(folders, "grp_child")), marked ? trimmed(fieldText(folders, "grp_avail")) : "All",
+                    trimmed(fieldText(folders, "grp_child")), mark.empty() ? "All" : mark,
                     sib.isNumeric() ? sib.asNumber() : 0, r});
   }
   if (at) folders.goTo(at);

@@ -161,6 +161,10 @@ void rmxreqmgr::command(std::string_view method, std::string_view argument) {
     ManagerState::setRestart(false);
   } else if (m == "FINDREQUESTS") {
     findrequests();
+  } else if (m == "BUILDMOVEMENU") {
+    buildmovemenu();
+  } else if (m == "MOVEREQUEST") {
+    moverequest(std::string(argument));
   } else if (m == "VXMNGFDR") {
     vxmngfdr(argument);
   } else if (m == "SHOWHELP") {

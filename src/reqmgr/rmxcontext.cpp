@@ -1,11 +1,13 @@
 // The right-click menus of the request manager window: the request list's menu with its Send To and
 // Move Request lists, and the folder tree's menu.
+#include <QCursor>
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QTreeWidget>
 
 #include "reqmgr/folders.h"
+#include "reqmgr/movemenu.h"
 #include "reqmgr/menubtn.h"
 #include "reqmgr/rmxreqmgr.h"
 #include "reqmgr/rqdelete.h"
@@ -18,6 +20,7 @@
 #include "shell/text.h"
 #include "shell/values.h"
 #include "ui/activex.h"
+#include "ui/shellforms.h"
 
 namespace reqmgr {
 
@@ -86,39 +89,107 @@ QMenu* rmxreqmgr::requestMenu() {
   QMenu* move = menu->addMenu("&Move Request");
   move->setObjectName("requests");
   move->menuAction()->setEnabled(can("moverequest") && !runOnlyUser());
-  if (tvwReqMgr_) {
-    std::function<void(QTreeWidgetItem*, int)> folders = [&](QTreeWidgetItem* item, int depth) {
-      const std::string key = item->data(0, Qt::UserRole).toString().toStdString();
-      if (key == kResultsKey) return;
-      QAction* a = move->addAction(QString(2 * depth, ' ') + item->text(0));
-      a->setEnabled(key != logic_.props().text("cCurrentKey"));
-      connect(a, &QAction::triggered, this, [this, key] { moveRequests(key); });
-      for (int i = 0; i < item->childCount(); ++i) folders(item->child(i), depth + 1);
-    };
-    for (int i = 0; i < tvwReqMgr_->topLevelItemCount(); ++i) folders(tvwReqMgr_->topLevelItem(i), 0);
-  }
+  fillMoveMenu(move, /*fileMenu=*/false);
   menu->addSeparator();
   add(menu, "Report Contents...", "properties", "", [this] { command("showcontents"); });
   add(menu, "Properties...", "properties", "", [this] { command("showprops"); });
   return menu;
 }
 
+std::vector<FolderNode> rmxreqmgr::shownFolders() const {
+  std::vector<FolderNode> nodes;
+  if (!tvwReqMgr_) return nodes;
+  std::function<void(QTreeWidgetItem*, const std::string&)> walk = [&](QTreeWidgetItem* item, const std::string& parent) {
+    const std::string key = item->data(0, Qt::UserRole).toString().toStdString();
+    if (key == kResultsKey) return;
+    nodes.push_back({key, item->text(0).toStdString(), parent});
+    for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), key);
+  };
+  for (int i = 0; i < tvwReqMgr_->topLevelItemCount(); ++i) walk(tvwReqMgr_->topLevelItem(i), {});
+  return nodes;
+}
+
+void rmxreqmgr::fillMoveMenu(QMenu* menu, bool fileMenu) {
+  const std::vector<MoveEntry> entries =
+      moveMenu(shownFolders(), logic_.props().text("cCurrentKey"), fileMenu, [](const std::string& c) { return translated(c); });
+  std::function<void(QMenu*, const std::vector<MoveEntry>&)> fill = [&](QMenu* into, const std::vector<MoveEntry>& list) {
+    for (const MoveEntry& e : list) {
+      switch (e.act) {
+        case MoveEntry::Act::Separator: into->addSeparator(); break;
+        case MoveEntry::Act::SubMenu: {
+          QMenu* sub = into->addMenu(ui::uiText(e.caption));
+          sub->setObjectName(QString::fromStdString(e.key));
+          fill(sub, e.entries);
+          break;
+        }
+        case MoveEntry::Act::NewFolder:
+          connect(into->addAction(ui::uiText(e.caption)), &QAction::triggered, this, [this] { vxmngfdr("NEW"); });
+          break;
+        case MoveEntry::Act::Move: {
+          QAction* a = into->addAction(ui::uiText(e.caption));
+          a->setEnabled(e.enabled);
+          connect(a, &QAction::triggered, this, [this, key = e.key] { moverequest(key); });
+          break;
+        }
+      }
+    }
+  };
+  fill(menu, entries);
+}
+
+void rmxreqmgr::buildmovemenu() {
+  const int area = rt::session().selected();
+  auto* menu = new QMenu(this);
+  menu->setObjectName("requests");
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  fillMoveMenu(menu, /*fileMenu=*/true);
+  rt::session().select(area);
+  menu->popup(QCursor::pos());
+}
+
+void rmxreqmgr::moverequest(const std::string& key) {
+  rt::WorkArea* requests = rt::session().find("Rpt_Rqst");
+  if (!requests || requests->eof()) return;
+  const MoveResult result = moveRequestRow(*requests, key);
+  if (result == MoveResult::Refused) {
+    rt::WaitRequest note;
+    note.text = translated("You do not have access to move this Request");
+    note.timeoutMs = 2000;
+    rt::current().host().waitWindow(note);
+    return;
+  }
+  if (result == MoveResult::Locked) {
+    rt::WaitRequest note;
+    note.text = translated("cannot get lock on selected Request");
+    note.wait = false;
+    rt::current().host().waitWindow(note);
+    return;
+  }
+  listload("RESET", logic_.props().text("cCurrentKey"));
+}
+
 void rmxreqmgr::moveRequests(const std::string& key) {
   if (runOnlyUser() || !lvwReqMgr_) return;
   rt::WorkArea* requests = rt::session().find("Rpt_Rqst");
   if (!requests) return;
-  rt::session().select(requests->number());
-  const std::string group = key == kRootKey ? std::string() : key;
   QItemSelectionModel* chosen = lvwReqMgr_->detailsView()->selectionModel();
-  for (int row = 0; row < static_cast<int>(logic_.list().rows.size()); ++row) {
-    if (!chosen->isRowSelected(row, QModelIndex())) continue;
-    const RequestRow& r = logic_.list().rows[static_cast<size_t>(row)];
-    requests->goTo(r.recno);
-    if (requests->deleted() || (!lockOnce(*requests) && !shell::vxnetrlk(shell::waitCount()))) continue;
-    requests->replace("rq_group", rt::Value::text(group));
-    requests->unlock(r.recno);
+  std::vector<uint32_t> rows;
+  for (int row = 0; row < static_cast<int>(logic_.list().rows.size()); ++row)
+    if (chosen->isRowSelected(row, QModelIndex())) rows.push_back(logic_.list().rows[static_cast<size_t>(row)].recno);
+  std::string refused;
+  for (uint32_t recno : rows) {
+    requests->goTo(recno);
+    const std::string name(trimAll(requests->get("rq_name").asString()));
+    if (moveRequestRow(*requests, key) != MoveResult::Moved) refused += (refused.empty() ? "" : ", ") + name;
   }
-  listload("RESET", logic_.props().text("cCurrentKey"));
+  // What could not be moved is said once; the others stay moved.
+  if (!refused.empty()) {
+    rt::WaitRequest note;
+    note.text = translated("Not moved") + ": " + refused;
+    note.timeoutMs = 2000;
+    rt::current().host().waitWindow(note);
+  }
+  listload({}, logic_.props().text("cCurrentKey"));
 }
 
 QMenu* rmxreqmgr::folderMenu() {

@@ -62,6 +62,8 @@ class rmxreqmgr : public ui::vxform, public ReqMgrView {
   void sbrlvwreqmgrsetup();
   void sbrtvwreqmgrsetup();
   void tvwreqmgrsetup();
+  // Requests dragged from the list onto a folder of the tree move there.
+  void setupRequestDrag();
   // The folder tree loaded again from the folder table, the selected folder kept.
   void treeload();
   // A folder chosen in the tree (nullptr: the root): the list, the caption and the folder flags follow.
@@ -73,8 +75,15 @@ class rmxreqmgr : public ui::vxform, public ReqMgrView {
   // The right-click menus: the request list's (with Send To and Move Request) and the folder tree's.
   QMenu* requestMenu();
   QMenu* folderMenu();
-  // Moves the list's selected requests into a folder ("Requests" for the root).
+  // Moves the current request into a folder ("Requests" or empty for the root): the move menus' action.
+  void moverequest(const std::string& key);
+  // Moves the list's selected requests into a folder: a drop on the tree.
   void moveRequests(const std::string& key);
+  // The move menu alone at the pointer (the File menu's Move), and the menu's entries put into a menu.
+  void buildmovemenu();
+  void fillMoveMenu(QMenu* menu, bool fileMenu);
+  // The folders as the tree shows them, "Search Results" left out.
+  std::vector<FolderNode> shownFolders() const;
   // The find dialog; a search lists its matches under "Search Results".
   void findrequests();
   void lvwreqmgrsetup();

@@ -1,11 +1,14 @@
 // The request manager window's folder tree: its set-up, its load from the folder table, and the
 // selection of a folder.
+#include <QDropEvent>
+#include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QTreeWidget>
 
 #include "reqmgr/commandbars.h"
 #include "reqmgr/folders.h"
+#include "reqmgr/movemenu.h"
 #include "reqmgr/rmxreqmgr.h"
 #include "reqmgr/state.h"
 #include "runtime/host/host.h"
@@ -49,7 +52,88 @@ bool onlyMarkedFolders() {
 
 bool isFolder(const std::string& key) { return key != kRootKey && key != kResultsKey; }
 
+// Dragging requests from the list onto the tree. A press in the list marks the drag source "REQUESTS"
+// (a release there without a drag clears it); over the tree a node that takes requests offers a move,
+// and a drop moves the list's selected requests into it. A drag that began anywhere else moves nothing.
+class RequestDrag : public QObject {
+ public:
+  explicit RequestDrag(rmxreqmgr* window) : QObject(window), window_(window) {}
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    QTreeWidget* tree = window_->tree();
+    if (tree && watched == tree->viewport()) return treeEvent(tree, e);
+    if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+      source("REQUESTS");
+    else if (e->type() == QEvent::MouseButtonRelease)
+      source("");
+    return false;
+  }
+
+ private:
+  void source(const char* mark) { window_->logic().props().set("cDragSource", rt::Value::text(mark)); }
+  bool fromList(const QDropEvent* e) const {
+    // A drag of this program names its source; it must be one of the list's views.
+    const QObject* from = e->source();
+    if (!from) return true;
+    ui::ListView* list = window_->list();
+    return list && (from == list->detailsView() || from == list->listView());
+  }
+  // The node under the pointer that would take the requests, or nullptr.
+  QTreeWidgetItem* target(QTreeWidget* tree, const QDropEvent* e) const {
+    QTreeWidgetItem* node = tree->itemAt(e->position().toPoint());
+    if (!node || !fromList(e)) return nullptr;
+    const std::string key = node->data(0, Qt::UserRole).toString().toStdString();
+    return dropTakesRequests(key, window_->logic().props().text("cDragSource")) ? node : nullptr;
+  }
+  bool treeEvent(QTreeWidget* tree, QEvent* e) {
+    switch (e->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* d = static_cast<QDragMoveEvent*>(e);
+        if (target(tree, d)) {
+          d->setDropAction(Qt::MoveAction);
+          d->accept();
+        } else {
+          d->ignore();
+        }
+        return true;
+      }
+      case QEvent::Drop: {
+        auto* d = static_cast<QDropEvent*>(e);
+        QTreeWidgetItem* node = target(tree, d);
+        if (node) {
+          d->setDropAction(Qt::MoveAction);
+          d->accept();
+          window_->moveRequests(node->data(0, Qt::UserRole).toString().toStdString());
+        } else {
+          d->ignore();
+        }
+        source("");
+        return true;
+      }
+      default: return false;
+    }
+  }
+  rmxreqmgr* window_;
+};
+
 }  // namespace
+
+void rmxreqmgr::setupRequestDrag() {
+  if (!tvwReqMgr_ || !lvwReqMgr_ || findChild<QObject*>("requestDrag", Qt::FindDirectChildrenOnly)) return;
+  auto* drag = new RequestDrag(this);
+  drag->setObjectName("requestDrag");
+  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(lvwReqMgr_->detailsView()),
+                               static_cast<QAbstractItemView*>(lvwReqMgr_->listView())}) {
+    v->setDragEnabled(true);
+    v->setDragDropMode(QAbstractItemView::DragOnly);
+    v->setDefaultDropAction(Qt::MoveAction);
+    v->viewport()->installEventFilter(drag);
+  }
+  tvwReqMgr_->setAcceptDrops(true);
+  tvwReqMgr_->viewport()->setAcceptDrops(true);
+  tvwReqMgr_->viewport()->installEventFilter(drag);
+}
 
 void rmxreqmgr::sbrtvwreqmgrsetup() {
   sbrTvwReqMgr_->setText(QString::fromStdString(translated("Request Folders")));
@@ -74,6 +158,7 @@ void rmxreqmgr::tvwreqmgrsetup() {
   p.setFlag("lmenu_deletefolder_visible", mayDelete());
   const bool shown = !logon() || (yes("lg_shwtree") && yes("lg_reqtree"));
   if (!shown) p.setFlag("lMenu_RequestTree_checked", false);
+  setupRequestDrag();
 }
 
 void rmxreqmgr::treeload() {

@@ -98,9 +98,9 @@ void deleteOutputFile(const std::string& name, const std::string& outFile) {
   fs::remove(*found, ec);
 }
 
-// Step 4: the custom layout with its memo file, after a question.
-void deleteLayout(const std::string& layout) {
-  if (layout.empty()) return;
+// Step 4: the custom layout with its memo file, after a question; without questions it is kept.
+void deleteLayout(const std::string& layout, bool ask) {
+  if (layout.empty() || !ask) return;
   std::optional<std::string> found = shell::findFile(shell::Addfrxpath(layout));
   if (!found) return;
   if (isYes(say(kDeleteLayout, *found))) shell::vxfiler("DELETE", *found);
@@ -116,16 +116,17 @@ std::vector<uint32_t> rowsNaming(rt::WorkArea& area, std::string_view fieldName,
   return rows;
 }
 
-// Step 6: the union partner and the requests that name this one as theirs.
+// Step 6: the union partner and the requests that name this one as theirs. Without questions the
+// partner stays and every link to the deleted request is cleared.
 void unionPartners(rt::WorkArea& area, uint32_t deletedRow, const std::string& name, const std::string& partner,
-                   const std::string& requestWord) {
+                   const std::string& requestWord, bool ask) {
   const rt::Condition filter = area.filter();
   const std::string tag = area.order().name();
   const bool reversed = area.reversed();
   area.setFilter({});
   area.setOrder("");
   try {
-    if (!partner.empty() && isYes(say(kDeletePartner, requestWord + "~" + partner))) {
+    if (ask && !partner.empty() && isYes(say(kDeletePartner, requestWord + "~" + partner))) {
       for (uint32_t row : rowsNaming(area, "rq_name", partner))
         if (row != deletedRow) {
           area.goTo(row);
@@ -139,7 +140,7 @@ void unionPartners(rt::WorkArea& area, uint32_t deletedRow, const std::string& n
       area.goTo(row);
       if (area.deleted()) continue;  // went with the partner just now
       const std::string other = field(area, "rq_name");
-      if (isYes(say(kDeleteReferrer, requestWord + "~" + other + "~" + requestWord))) {
+      if (ask && isYes(say(kDeleteReferrer, requestWord + "~" + other + "~" + requestWord))) {
         rq_delete(true);
         area.setFilter({});
         area.setOrder("");
@@ -151,7 +152,7 @@ void unionPartners(rt::WorkArea& area, uint32_t deletedRow, const std::string& n
       if (lockOnce(area) || shell::vxnetrlk(shell::waitCount())) {
         area.replace("out_union", rt::Value::text(""));
         area.unlock(row);
-        say(kLinkCleared, proper(requestWord) + "~" + requestWord);
+        if (ask) say(kLinkCleared, proper(requestWord) + "~" + requestWord);
       }
     }
   } catch (...) {
@@ -163,7 +164,7 @@ void unionPartners(rt::WorkArea& area, uint32_t deletedRow, const std::string& n
   area.setFilter(filter);
 }
 
-void deleteCurrent(rt::WorkArea& area, bool recurse) {
+void deleteCurrent(rt::WorkArea& area, bool recurse, bool ask) {
   verifyMessages();
   const std::string requestWord(trimAll(shell::textSetting("lb_request", "Request")));
   if (!mayDeleteRequest(field(area, "rq_user"))) {
@@ -181,10 +182,10 @@ void deleteCurrent(rt::WorkArea& area, bool recurse) {
   const std::string name = field(area, "rq_name");
   shell::rq_killsql(name);
   deleteOutputFile(name, field(area, "out_file"));
-  deleteLayout(field(area, "out_frx"));
+  deleteLayout(field(area, "out_frx"), ask);
   const std::string partner = upper(field(area, "out_union"));
   area.deleteRecord();
-  if (!recurse) unionPartners(area, row, name, partner, requestWord);
+  if (!recurse) unionPartners(area, row, name, partner, requestWord, ask);
 
   // Step 7: the row after the deleted one is noted before the row is emptied, since an emptied row moves
   // in the name order.
@@ -226,7 +227,7 @@ bool mayDeleteRequest(std::string_view owner) {
   return !user.empty() && user == upper(trimAll(owner));
 }
 
-void rq_delete(bool recurse) {
+void rq_delete(bool recurse, bool ask) {
   rt::Session& s = rt::session();
   rt::WorkArea* area = s.find("Rpt_Rqst");
   if (!area || area->eof()) return;
@@ -234,7 +235,7 @@ void rq_delete(bool recurse) {
   const int former = s.selected();
   s.select(area->number());
   try {
-    deleteCurrent(*area, recurse);
+    deleteCurrent(*area, recurse, ask);
   } catch (...) {
     s.select(former);
     throw;

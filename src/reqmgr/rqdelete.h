@@ -22,8 +22,9 @@ bool mayDeleteRequest(std::string_view owner);
 // folder (any other is left and the fact logged); the layout and its memo file only on Yes. Without
 // `recurse`, the union partner is offered for deletion, and each request that names this one as its
 // partner is deleted on Yes or else loses the link. The table ends on the row after the deleted one, or
-// on its last row; the selected work area is the caller's again.
-void rq_delete(bool recurse = false);
+// on its last row; the selected work area is the caller's again. Without `ask` (a folder's requests going
+// with it) nothing is asked: the layout stays, the partner stays, and every link to the request goes.
+void rq_delete(bool recurse = false, bool ask = true);
 
 // Locks the current row of `area` with a single try, whatever SET REPROCESS says; true when locked.
 bool lockOnce(rt::WorkArea& area);

@@ -221,12 +221,15 @@ std::vector<rt::FieldDef> batchFields(int userWidth, int deptWidth) {
   return fields;
 }
 
+std::vector<rt::FieldDef> batchFieldsOfRun() {
+  return batchFields(columnWidth("pf_user", textParam("vx_parm1")), columnWidth("pf_dept", textParam("vx_parm2")));
+}
+
 void CreateBatch(std::string_view alias) {
   std::string name(alias.empty() ? kBatchAlias : alias);
   rt::Session& s = rt::session();
   if (rt::WorkArea* open = s.find(name)) s.close(open->number());
-  s.createCursor(name, batchFields(columnWidth("pf_user", textParam("vx_parm1")),
-                                   columnWidth("pf_dept", textParam("vx_parm2"))));
+  s.createCursor(name, batchFieldsOfRun());
 }
 
 std::string ValBatch(std::string_view alias) {

@@ -16,6 +16,9 @@ namespace shell {
 // The fields of the command table, in the order of its table description (systables::batchTable()).
 // `userWidth` and `deptWidth` are the widths of user_id and user_dept.
 std::vector<rt::FieldDef> batchFields(int userWidth = 15, int deptWidth = 15);
+// The same with the widths CreateBatch gives user_id and user_dept: the preference table's pf_user and
+// pf_dept when it is open, else the larger of 15 and the entry call's user id and department.
+std::vector<rt::FieldDef> batchFieldsOfRun();
 
 // Creates an empty command table cursor under `alias` ("VX_Batch" when empty) in a new work area, which
 // stays selected.

@@ -44,4 +44,9 @@ class ConvertedFiles {
 // cannot be opened, which fails the set's upgrade.
 bool upgradeStyleTable(UpgradeTables& tables, const std::string& styleFile, ConvertedFiles& done);
 
+// Gives a report set's folder table the fields that older ones lack (the visibility mark grp_avail),
+// keeping its rows. A set without a folder file, or whose file does not exist yet, has nothing to do: the
+// upgrade makes it later from the stored structure. False when the table cannot be opened or rebuilt.
+bool upgradeFolderTable(UpgradeTables& tables, const std::string& folderFile, ConvertedFiles& done);
+
 }  // namespace systables

@@ -122,7 +122,7 @@ TEST_F(VxEdtMem, ClearIsHiddenForAnEmptyTextAndWithoutAWindowNothingChanges) {
   EXPECT_TRUE(clearShown);
   host->clearShown();
   EXPECT_EQ(vxedtmem("a = 1", "x"), "a = 1");
-  EXPECT_EQ(lastMessage(), "The SQL text window is not available yet.");
+  EXPECT_EQ(lastMessage(), "The SQL text window is not available.");
 }
 
 }  // namespace

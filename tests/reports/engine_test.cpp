@@ -164,6 +164,25 @@ TEST(Bands, ALineLeftBlankIsRemovedAndFloatingObjectsMoveBelowAStretchedOne) {
   EXPECT_DOUBLE_EQ(bl->y, m->y + m->h);  // floats down by the growth
   EXPECT_DOUBLE_EQ(fx->y, m->y + 1000);  // does not float: stays
   (void)fixed;
+
+  // A number in a narrow stretching field stays on its one line: its leading blanks are not wrapped onto
+  // a line of their own, so what floats below it does not move.
+  Builder n;
+  n.band(band::Detail, 2000);
+  auto& count = n.field(0, "N * 1000", 0, 0, 1500, 1000);
+  count.stretch = true;
+  auto& after = n.field(0, "'after'", 1000, 0, 5000, 1000);
+  after.floating = true;
+  Document d3 = runLayout(n.layout());
+  const Item *c = nullptr, *af = nullptr;
+  for (const auto& it : d3.pages[0].items) {
+    if (it.recno != 1) continue;
+    if (it.text == "after") af = &it;
+    else if (it.value.isNumeric()) c = &it;
+  }
+  ASSERT_TRUE(c && af);
+  EXPECT_EQ(c->text.find('\n'), std::string::npos) << c->text;
+  EXPECT_DOUBLE_EQ(af->y, c->y + 1000);
 }
 
 }  // namespace

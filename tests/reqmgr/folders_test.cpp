@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+
 #include "../model/fixtures.h"
 #include "../shell/otheruser.h"
 #include "../shell/shellfixture.h"
@@ -142,6 +146,40 @@ TEST_F(FolderTest, ADeleteTakesEveryRequestItMayOrKeepsTheFolder) {
     if (!folders_->deleted() && shell::text::trimAll(folders_->get("grp_ckey").asString()) == "KD") folderLeft = true;
   }
   EXPECT_FALSE(folderLeft);
+}
+
+
+TEST_F(FolderTest, ADeleteAsksNothingKeepsTheLayoutAndClearsTheLinks) {
+  std::filesystem::create_directories(dir.file("reports"));
+  { std::ofstream(dir.file("reports/CUSTOM.FRX")) << "layout"; }
+  auto request = [](const char* name, const char* group, const char* frx, const char* partner) {
+    return Row{{"rq_name", text(name)}, {"rq_group", text(group)}, {"rq_user", text("ANN")},
+               {"out_frx", text(frx)},  {"out_union", text(partner)}};
+  };
+  const std::string path = dir.file("REQS.DBF");
+  model::testing::makeSystemTable(
+      path, systables::requestTable(),
+      {request("GONE", "KD", "CUSTOM.FRX", "PARTNER"), request("PARTNER", "KA", "", ""),
+       request("REFERS", "KA", "", "GONE")},
+      true);
+  rt::UseOptions o;
+  o.alias = "Rpt_Rqst";
+  o.area = 0;
+  rt::WorkArea& requests = rt::session().use(path, o);
+  host->clearShown();
+  EXPECT_EQ(deleteFolder(requests, *folders_, "KD"), FolderDelete::Deleted);
+  EXPECT_TRUE(messages().empty()) << "no question: " << lastMessage();
+  EXPECT_TRUE(host->texts(rt::Shown::Kind::Wait).empty()) << "no note";
+  EXPECT_TRUE(std::filesystem::exists(dir.file("reports/CUSTOM.FRX"))) << "the custom layout is kept";
+  std::map<std::string, std::string> links;
+  for (uint32_t r = 1; r <= requests.table().recordCount(); ++r) {
+    requests.goTo(r);
+    if (!requests.deleted())
+      links[std::string(shell::text::trimAll(requests.get("rq_name").asString()))] =
+          shell::text::trimAll(requests.get("out_union").asString());
+  }
+  EXPECT_EQ(links, (std::map<std::string, std::string>{{"PARTNER", ""}, {"REFERS", ""}}))
+      << "the partner stays; no request keeps a link to the deleted one";
 }
 
 }  // namespace

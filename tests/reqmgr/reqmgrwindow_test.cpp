@@ -352,7 +352,8 @@ TEST_F(WindowTest, TheFolderTreeTakesEachFolderAfterItsParentBySiblingNumber) {
     return Row{{"grp_name", text("x")}, {"grp_nkey", text(parent)}, {"grp_child", text(name)},
                {"grp_ckey", text(key)}, {"grp_sibord", Value::number(sib)}, {"grp_avail", text(mark)}};
   };
-  std::vector<Row> rows = {folder("Requests", "K2", "Zeta", 2), folder("Requests", "K1", "Alpha", 1, "ANN"),
+  // Zeta has no mark, as a row an older table kept: it is for all users.
+  std::vector<Row> rows = {folder("Requests", "K2", "Zeta", 2, ""), folder("Requests", "K1", "Alpha", 1, "ANN"),
                            folder("K9", "K8", "Orphan", 1)};
   for (int i = 12; i >= 1; --i)
     rows.push_back(folder("K2", ("S" + std::to_string(i)).c_str(), ("Sub " + std::to_string(i)).c_str(), i));

@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
@@ -493,8 +495,10 @@ TEST_F(ManagerWindowTest, TheRightClickMenusFollowTheFlags) {
   w->logic().props().setFlag("lmenu_count_visible", false);
   menu.reset(w->requestMenu());
   EXPECT_FALSE(action(menu.get(), "Count")->isEnabled()) << "enabled and visible both count";
-  // Move Request: the selected request goes into the folder.
-  action(menu.get(), "Sales")->trigger();
+  // Move Request: the current request goes into the folder, numbered in its menu.
+  ASSERT_NE(action(menu.get(), "1 Sales"), nullptr);
+  EXPECT_FALSE(action(menu.get(), "0 Requests")->isEnabled()) << "the root is on show";
+  action(menu.get(), "1 Sales")->trigger();
   EXPECT_EQ(w->list()->model()->rowCount(), 2);
   table->goTo(1);
   EXPECT_EQ(shell::text::trimAll(table->get("rq_group").asString()), "K00000001");
@@ -506,6 +510,76 @@ TEST_F(ManagerWindowTest, TheRightClickMenusFollowTheFlags) {
   EXPECT_FALSE(action(folders.get(), "Delete Folder")->isEnabled());
   runVerbStep() = nullptr;
   ManagerState::setWindow(rt::Value::null(rt::Type::Object));
+  rt::Value ignored;
+  object.asObject()->callMethod("Release", {}, ignored);
+}
+
+TEST_F(ManagerWindowTest, RequestsDroppedOnAFolderMoveThere) {
+  salesFolder("TREE4.DBF");
+  rt::session().select(table->number());
+  rt::Value object = make("CUSTLIST", "");
+  rmxreqmgr* w = widget(object);
+  w->show();
+  QTreeWidget* tree = w->tree();
+  QTreeView* details = w->list()->detailsView();
+  auto node = [&](const QString& caption) -> QTreeWidgetItem* {
+    auto found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+  };
+  ASSERT_NE(node("Sales"), nullptr);
+  ASSERT_NE(w->findChild<QObject*>("requestDrag"), nullptr);
+  auto groups = [&] {
+    std::vector<std::string> g;
+    for (uint32_t r = 1; r <= 3; ++r) {
+      table->goTo(r);
+      g.push_back(std::string(shell::text::trimAll(table->get("rq_group").asString())));
+    }
+    return g;
+  };
+  // A drag: pressed in the list (or not), dragged over the tree to `at`, dropped there.
+  auto drag = [&](bool fromList, QPoint at) {
+    details->selectAll();
+    if (fromList) {
+      const QPoint p = details->visualRect(w->list()->model()->index(0, 0)).center();
+      QMouseEvent down(QEvent::MouseButtonPress, p, details->viewport()->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(details->viewport(), &down);
+      details->selectAll();
+    }
+    QMimeData data;
+    // Handed to the tree's drop handling as the drag manager would hand them (offscreen there is none).
+    QObject* drops = w->findChild<QObject*>("requestDrag");
+    QDragMoveEvent over(at, Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    over.ignore();
+    drops->eventFilter(tree->viewport(), &over);
+    const bool offered = over.isAccepted() && over.dropAction() == Qt::MoveAction;
+    QDropEvent drop(QPointF(at), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drops->eventFilter(tree->viewport(), &drop);
+    return offered;
+  };
+  const QPoint sales = tree->visualItemRect(node("Sales")).center();
+  const QPoint results = tree->visualItemRect(node("Search Results")).center();
+  const QPoint empty(5, tree->viewport()->height() - 2);
+  const std::vector<std::string> none = {"", "", ""};
+  struct Case {
+    const char* how;
+    bool fromList;
+    QPoint at;
+    bool runOnly;
+    bool moves;
+  } cases[] = {{"on Search Results", true, results, false, false},
+               {"on empty space", true, empty, false, false},
+               {"a drag that began elsewhere", false, sales, false, false},
+               {"by a run-only user", true, sales, true, false},
+               {"three rows on Sales", true, sales, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    set("pg_uselogin", Value::logical(c.runOnly));
+    set("lg_runtime", Value::logical(c.runOnly));
+    EXPECT_EQ(drag(c.fromList, c.at), c.moves) << "the move effect is offered only where a drop moves";
+    EXPECT_EQ(groups(), c.moves ? std::vector<std::string>(3, "K00000001") : none);
+  }
+  EXPECT_EQ(w->list()->model()->rowCount(), 0) << "moved away from the root on show";
   rt::Value ignored;
   object.asObject()->callMethod("Release", {}, ignored);
 }

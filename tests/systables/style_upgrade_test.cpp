@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
+#include <unistd.h>
+
+#include "systables/tabledef.h"
 #include "systables/upgrade.h"
 
 namespace systables {
@@ -123,6 +128,39 @@ TEST(StyleUpgrade, FailuresFailTheSetsUpgrade) {
     EXPECT_FALSE(upgradeStyleTable(t, "VXSTYLEF.DBF", done));
     EXPECT_EQ(t.files["VXSTYLEF.DBF"].fields.names(), olderStyleFields().names());
   }
+}
+
+TEST(FolderUpgrade, AnOlderFolderTableGainsTheMarkAndKeepsItsRows) {
+  // The upgrade looks for the file itself before it opens it.
+  const std::string file = (std::filesystem::temp_directory_path() / ("kv_folder_upgrade_" + std::to_string(getpid()) + ".DBF")).string();
+  { std::ofstream(file) << ""; }
+  const FieldList current = FieldList::of(folderTable());
+  std::vector<FieldSpec> older;
+  for (const FieldSpec& f : current.fields())
+    if (f.name != "GRP_AVAIL") older.push_back(f);
+  ASSERT_LT(older.size(), current.fields().size()) << "the description holds the mark";
+  FakeTables t;
+  t.files[file] = {FieldList(older), {{{"GRP_CHILD", "Sales"}, {"GRP_CKEY", "K00000001"}}}};
+  ConvertedFiles done;
+  ASSERT_TRUE(upgradeFolderTable(t, " " + file + " ", done));
+  EXPECT_EQ(t.files[file].fields.names(), current.names());
+  EXPECT_EQ(t.files[file].rows[0]["GRP_CHILD"], "Sales");
+  EXPECT_EQ(t.files[file].rows[0]["GRP_AVAIL"], "") << "an empty mark reads as All";
+  EXPECT_EQ(t.reindexed, std::vector<std::string>{"REQ_TREE"});
+  // A current table, or one another set shares, is left alone; so is a set without a folder file yet.
+  EXPECT_TRUE(upgradeFolderTable(t, file, done));
+  ConvertedFiles again;
+  EXPECT_TRUE(upgradeFolderTable(t, file, again));
+  EXPECT_EQ(t.rebuilds, 1);
+  EXPECT_TRUE(upgradeFolderTable(t, "", done));
+  EXPECT_TRUE(upgradeFolderTable(t, file + ".missing", done));
+  EXPECT_TRUE(t.messages.empty());
+  // A file that is there but cannot be opened is reported.
+  FakeTables none;
+  ConvertedFiles fresh;
+  EXPECT_FALSE(upgradeFolderTable(none, file, fresh));
+  EXPECT_EQ(none.messages, std::vector<std::string>{"Could not open Request Groups file - UP"});
+  std::filesystem::remove(file);
 }
 
 TEST(FieldListEdits, AddFieldFindsChangesOrInserts) {

@@ -59,7 +59,21 @@ bool addLine(model::orequest& r, const CsvTable& lines, size_t i, std::string& w
   }
   if (kind == "sort" || kind == "group") {
     why = "no data item " + item;
-    return r.sorts()->additem(item, order, kind == "group");
+    if (!r.sorts()->additem(item, order, kind == "group")) return false;
+    // A group's header label, as the editor's group options leave it: setting an option marks the line
+    // as one with group options, so that the layout follows its label rows.
+    const std::string& label = lines.at(i, "value");
+    if (kind != "group" || label.empty()) return true;
+    why = "group option " + label + " is neither Show Header Label nor Hide Header Label";
+    if (label != "Show Header Label" && label != "Hide Header Label") return false;
+    rt::ObjectRef line = r.sorts()->line(r.sorts()->getsortnumber(rt::Value::text(item + " (Grouped)")));
+    if (!line) return false;
+    line->setProperty("HideHeaderLabel", rt::Value::logical(true));
+    if (label == "Show Header Label") {
+      line->setProperty("HideHeaderLabel", rt::Value::logical(false));
+      line->setProperty("ShowHeaderLabel", rt::Value::logical(true));
+    }
+    return true;
   }
   if (kind == "group calculation") {
     const std::string& group = lines.at(i, "group");

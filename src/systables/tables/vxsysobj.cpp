@@ -13,10 +13,12 @@ constexpr FieldDef kFields[] = {
 constexpr TagDef kTags[] = {{"vxsysobj", "obj_class+obj_type"}};
 constexpr TableDef kTable{"VXSYSOBJ", "VXSYSOBJ", "VXSYSOBJ.DBF", "", "", kFields, kTags};
 
-// A folder key is "K" followed by eight digits; request rows name their folder by it in rq_group.
+// A folder key is "K" followed by eight characters; request rows name their folder by it in rq_group.
+// grp_avail is who sees a top-level folder when a set shows only the user's folders: "All" or a user id
+// (as wide as lg_userid); an empty mark, as in a table an older upgrade left, counts as "All".
 constexpr FieldDef kFolderFields[] = {
     C("grp_name", 40), C("grp_child", 40), C("grp_nkey", 40), N("grp_level", 3), C("grp_ckey", 9),
-    N("grp_sibord", 4),
+    N("grp_sibord", 4), C("grp_avail", 15),
 };
 constexpr TagDef kFolderTags[] = {
     {"treeorder", "grp_level"},

@@ -1,0 +1,404 @@
+#include "exchange/batchdialogs.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "model/object.h"
+#include "runtime/error.h"
+#include "runtime/expr/chars.h"
+#include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "runtime/value/date.h"
+#include "shell/batchfile.h"
+#include "shell/msgsvc.h"
+#include "shell/values.h"
+
+namespace exchange {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kUserError = 1098;  // an error the program raises with its own message
+
+using rt::chars::trim;
+using rt::chars::trimRight;
+
+std::string upper(std::string_view s) { return rt::chars::upper(s); }
+
+rt::Value property(const rt::ObjectRef& o, std::string_view name) {
+  rt::Value v;
+  if (o) o->getProperty(name, v);
+  return v;
+}
+
+rt::ObjectRef objectOf(const rt::Value& v) { return v.type() == rt::Type::Object ? v.asObject() : nullptr; }
+
+// The request object of a name from the application object's collection; nullptr when there is none.
+rt::ObjectRef requestObject(std::string_view name) {
+  const rt::Variable* app = rt::current().names().find("loVX");
+  if (!app) return nullptr;
+  rt::ObjectRef requests = objectOf(property(objectOf(app->value), "Requests"));
+  rt::Value found;
+  if (!requests || !requests->callMethod("Items", {rt::Value::text(std::string(trimRight(name)))}, found)) return nullptr;
+  return found.isNull() ? nullptr : objectOf(found);
+}
+
+bool sameRequest(const rt::Value& field, std::string_view name) {
+  return upper(trimRight(field.asString())) == upper(trimRight(name));
+}
+
+rt::WorkArea* workingSet() { return rt::session().find(shell::kWorkingBatch); }
+
+// A file whatever the letter case of its name; empty when there is none.
+std::string existingFile(const fs::path& path) {
+  std::error_code ec;
+  if (fs::exists(path, ec)) return path.string();
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (upper(entry.path().filename().string()) == upper(path.filename().string())) return entry.path().string();
+  return {};
+}
+
+// Opens a saved batch file in a free area; nullptr when it cannot be opened.
+rt::WorkArea* openSaved(const std::string& path) {
+  if (path.empty()) return nullptr;
+  try {
+    return &rt::session().use(path, shell::inFreeArea("_VXBATCHSAVED"));
+  } catch (const rt::Error&) {
+    return nullptr;
+  }
+}
+
+void message(std::string_view key, std::string_view function, std::string_view text, const std::string& values = {}) {
+  shell::msgsvcverify(key, function, text);
+  shell::msgsvc(rt::Value::text(std::string(key)), values.empty() ? rt::Value() : rt::Value::text(values));
+}
+
+bool yes(const rt::Value& answer) {
+  return (answer.type() == rt::Type::Logical && answer.asLogical()) || (answer.isNumeric() && answer.asNumber() == 1);
+}
+
+}  // namespace
+
+std::string batchDisplayName(std::string_view file) {
+  std::string name(trim(file));
+  if (name.size() >= 4 && upper(name.substr(name.size() - 4)) == ".DBF") name.resize(name.size() - 4);
+  bool start = true;
+  for (char& c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    c = static_cast<char>(start ? std::toupper(u) : std::tolower(u));
+    start = c == ' ';
+  }
+  return name;
+}
+
+std::string batchFolder() {
+  if (shell::flagSetting("lg_ovrpath")) return shell::textSetting("lg_outdir");
+  return shell::textSetting("pf_batchdr");
+}
+
+std::string batchesPath(std::string_view batchName) {
+  std::error_code ec;
+  return (fs::current_path(ec) / "Batches" / (std::string(trimRight(batchName)) + ".DBF")).string();
+}
+
+plat::Shortcut batchShortcut(std::string_view shortcutName, std::string_view batchName) {
+  std::error_code ec;
+  plat::Shortcut s;
+  s.name = std::string(trim(shortcutName));
+  std::string tool(trim(shell::textSetting("pg_schedtool", "VXSCHED.EXE")));
+  if (tool.empty()) tool = "VXSCHED.EXE";
+  s.target = (fs::current_path(ec) / tool).lexically_normal();
+  s.workingFolder = s.target.parent_path();
+  // The scheduler tool's command line: the batch file relative to the working folder.
+  s.arguments = {"Batches\\" + std::string(trimRight(batchName)) + ".DBF"};
+  return s;
+}
+
+bool createBatchShortcut(std::string_view shortcutName, std::string_view batchName,
+                         const plat::ShortcutFolders& folders) {
+  try {
+    plat::writeShortcut(batchShortcut(shortcutName, batchName), folders);
+    return true;
+  } catch (const plat::ShortcutError& e) {
+    message("Shortcut not created", "OK", "The desktop shortcut could not be created: %C1%", e.what());
+    return false;
+  }
+}
+
+// ---- Batch Run Options ----
+
+RunBatchLogic::RunBatchLogic(std::string_view batchFile, bool isDashboard, plat::ShortcutFolders folders)
+    : BatchName(batchDisplayName(batchFile)), shortcutName(BatchName), dashboard(isDashboard),
+      folders_(std::move(folders)) {}
+
+void RunBatchLogic::batchNameLeft(std::string_view text) {
+  if (trim(text).empty()) return;
+  BatchName = std::string(text);
+  if (upper(shortcutName).rfind("UNTITLED", 0) == 0) shortcutName = BatchName;
+}
+
+void RunBatchLogic::handBack() const {
+  rt::Names& n = rt::current().names();
+  if (n.exists("pcBatch")) n.assign("pcBatch", rt::Value::text(BatchName));
+}
+
+std::string RunBatchLogic::runNow() {
+  handBack();
+  if (createShortcut) createBatchShortcut(shortcutName, BatchName, folders_);
+  return "Now";
+}
+
+std::string RunBatchLogic::ok() {
+  handBack();
+  if (createShortcut) createBatchShortcut(shortcutName, BatchName, folders_);
+  return {};
+}
+
+std::optional<std::string> RunBatchLogic::schedule() {
+  const std::string name(trim(BatchName));
+  // An unsaved batch has no file of its own to schedule.
+  if (name.empty() || upper(name).find("UNTITLED") != std::string::npos) {
+    message("Can't call it Untitled", "OK", "Can't call it Untitled");
+    return std::nullopt;
+  }
+  const fs::path file = fs::path(batchFolder()) / (name + ".DBF");
+  if (existingFile(file).empty())
+    if (rt::WorkArea* set = workingSet()) {
+      std::error_code ec;
+      if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+      shell::writeBatchFile(*set, file.string());
+    }
+  createBatchShortcut(shortcutName, name, folders_);
+  shell::msgsvcverify("Schedule Batch?", "YN",
+                      "Kelvane! has created a shortcut named %C1% to this request that you can double-click at any "
+                      "time to run this batch. The shortcut points to %C2%\r|Here are the steps to schedule a batch "
+                      "using the Windows Task Scheduler:\r\r1. In the Scheduled Tasks window, Click Add Scheduled "
+                      "Task.\r2. Click Next.\r3. Click Browse and select the Shortcut.\r4. Provide a name and "
+                      "schedule how often you want the batch to be run.\r\rDo you want to schedule the batch now?");
+  const std::string tool(trim(shell::textSetting("pg_schedtool", "VXSCHED.EXE")));
+  const rt::Value first = shell::msgsvc(rt::Value::text("Schedule Batch?"),
+                                        rt::Value::text(std::string(trim(shortcutName)) + "~" + tool + " " + name + ".DBF"));
+  if (!yes(first)) return std::nullopt;
+  // This platform has no scheduled-tasks folder to open: the user is told so and goes on.
+  message("No scheduled tasks folder", "OK", "The scheduled tasks folder is not available on this platform.");
+  shell::msgsvcverify("Run Batch Now?", "YN", "Do you want to run the batch now?");
+  return yes(shell::msgsvc(rt::Value::text("Run Batch Now?"))) ? "Now" : "";
+}
+
+// ---- Batch Options ----
+
+BatchOptionsLogic::BatchOptionsLogic(std::string_view batchFile, int64_t now) : BatchName(batchDisplayName(batchFile)) {
+  const int64_t minutes = rt::msOfDay(now) / 60000;
+  const int h = static_cast<int>(minutes / 60);
+  minute = static_cast<int>(minutes % 60);
+  pm = h >= 12;
+  hour = h % 12 == 0 ? 12 : h % 12;
+  if (const rt::Variable* mail = rt::current().names().find("pb_BatchEmail"); mail && mail->value.isText())
+    sendTo = mail->value.asString();
+
+  rt::WorkArea* set = workingSet();
+  if (!set) return;
+  shell::KeepPosition keep(*set);
+  bool info = false, anyDashboard = false;
+  std::string infoText, firstRunFile;
+  const std::vector<uint32_t> order = shell::stepOrder(*set);
+  for (uint32_t r : order) {
+    set->goTo(r);
+    const std::string action = upper(trim(set->get("action").asString()));
+    if (!info && action == "INFO") info = true, infoText = set->get("cxmlfile").asString();
+    if (firstRunFile.empty() && action == "RUN") firstRunFile = set->get("outputfile").asString();
+    if (upper(trim(set->get("sendto").asString())) == "DASHBOARD") anyDashboard = true;
+  }
+  if (info) {
+    const shell::BatchInfo bi = shell::readBatchInfo(infoText);
+    notes = bi.notes;
+    sendTo = bi.sendTo;
+    if (bi.type == "Combo") {
+      type = Combined;
+      combinedFile = firstRunFile;
+    } else {
+      type = bi.type == "Dashboard" ? Dashboard : Multiple;
+    }
+  } else {
+    type = anyDashboard ? Dashboard : Multiple;
+  }
+}
+
+void BatchOptionsLogic::batchNameLeft(std::string_view text) {
+  if (!trim(text).empty()) BatchName = std::string(text);
+}
+
+void BatchOptionsLogic::ok() {
+  rt::WorkArea* set = workingSet();
+  if (!set) return;
+  rt::Session& s = rt::session();
+  const int former = s.selected();
+  static const char* const kTypes[] = {"Multiple", "Combo", "Dashboard"};
+  const std::string infoText = shell::batchInfoText(notes, sendTo, kTypes[type]);
+  if (rt::Variable* mail = rt::current().names().find("pb_BatchEmail")) mail->value = rt::Value::text(sendTo);
+  {
+    shell::KeepPosition keep(*set);
+    uint32_t infoRow = 0;
+    for (uint32_t r = 1; r <= set->table().recordCount() && !infoRow; ++r) {
+      set->goTo(r);
+      if (!set->deleted() && upper(trim(set->get("action").asString())) == "INFO") infoRow = r;
+    }
+    if (!infoRow) {
+      set->appendBlank();
+      set->replace("action", rt::Value::text("INFO"));
+      infoRow = set->recno();
+    }
+    set->goTo(infoRow);
+    set->replace({{set->field("system"), rt::Value::memo(infoText)}, {set->field("cxmlfile"), rt::Value::memo(infoText)}});
+
+    if (type == Combined) {
+      std::vector<uint32_t> runs;
+      for (uint32_t r : shell::stepOrder(*set)) {
+        set->goTo(r);
+        if (upper(trim(set->get("action").asString())) == "RUN") runs.push_back(r);
+      }
+      const std::string file(trimRight(combinedFile));
+      for (size_t i = 0; i < runs.size(); ++i) {
+        set->goTo(runs[i]);
+        const char* call = i + 1 == runs.size() ? "=CloseVXPDF()" : i == 0 ? "=StartVXPDF()" : "=ContinueVXPDF()";
+        set->replace({{set->field("sendto"), rt::Value::text("PDF")},
+                      {set->field("outputfile"), rt::Value::memo(file)},
+                      {set->field("out_b4gen"), rt::Value::memo(call)}});
+      }
+    } else if (type == Dashboard) {
+      for (uint32_t r = 1; r <= set->table().recordCount(); ++r) {
+        set->goTo(r);
+        set->replace("sendto", rt::Value::text("Dashboard"));
+      }
+    }
+  }
+  if (type == Dashboard && set->table().recordCount()) set->goTop();
+
+  // The saved file of the batch, when there is one, gets the same outputs.
+  if (type != Multiple)
+    if (rt::WorkArea* saved = openSaved(existingFile(batchesPath(BatchName)))) {
+      try {
+        for (uint32_t r = 1; r <= saved->table().recordCount(); ++r) {
+          saved->goTo(r);
+          if (type == Dashboard)
+            saved->replace("sendto", rt::Value::text("Dashboard"));
+          else if (upper(trim(saved->get("action").asString())) == "RUN")
+            saved->replace("outputfile", rt::Value::memo(std::string(trimRight(combinedFile))));
+        }
+      } catch (const rt::Error&) {
+        // a file that is read-only or in use keeps its outputs until the batch is saved next
+      }
+      s.close(saved->number());
+    }
+  s.select(former);
+}
+
+// ---- Request Runtime Options ----
+
+std::string askGroup(const std::optional<std::vector<std::string>>& values, bool defaults) {
+  rt::Names scratch;
+  if (values) {
+    rt::Array& a = scratch.dimension("askValues", values->size());
+    for (size_t i = 0; i < values->size(); ++i) a.at(i + 1) = rt::Value::text((*values)[i]);
+  }
+  scratch.assign("askDefaults", rt::Value::logical(defaults));
+  return scratch.saveGroup("ask*");
+}
+
+AskAnswers readAskGroup(std::string_view text) {
+  AskAnswers out;
+  if (trim(text).empty()) return out;
+  rt::Names scratch;
+  try {
+    scratch.restoreGroup(text);
+  } catch (const rt::Error&) {
+    return out;  // damaged answers read as none
+  }
+  if (const rt::Variable* v = scratch.find("askValues")) {
+    if (v->isArray())
+      for (const rt::Value& e : v->array->items()) out.values.push_back(e.isText() ? e.asString() : std::string());
+  }
+  if (const rt::Variable* d = scratch.find("askDefaults"); d && !d->isArray() && d->value.type() == rt::Type::Logical)
+    out.defaults = d->value.asLogical();
+  return out;
+}
+
+bool ReqBatchOptionsLogic::open(std::string_view request, uint32_t stepRecord) {
+  rt::ObjectRef rq = requestObject(request);
+  if (!rq) return false;
+  cRequest = std::string(request);
+  rt::WorkArea* set = workingSet();
+  step_ = 0;
+  if (set) {
+    const uint32_t count = set->table().recordCount();
+    if (stepRecord >= 1 && stepRecord <= count) {
+      set->goTo(stepRecord);
+      if (!set->deleted() && sameRequest(set->get("request"), request)) step_ = stepRecord;
+    }
+    for (uint32_t r = 1; r <= count && !step_; ++r) {
+      set->goTo(r);
+      if (!set->deleted() && sameRequest(set->get("request"), request)) step_ = r;
+    }
+    if (step_) set->goTo(step_);
+  }
+  nameText = std::string(trimRight(request)) + " - " + std::string(trimRight(property(rq, "Description").asString()));
+  std::string stepSendTo, ask;
+  if (step_) {
+    timeout = set->get("timeout").asNumber();
+    stepSendTo = std::string(trimRight(set->get("sendto").asString()));
+    ask = set->get("askatrun").asString();
+  }
+  sendToEntries = {"Screen", "File...", "HTM", "PDF", "XLS", "DOC", "TXT"};
+  if (!stepSendTo.empty() && std::find(sendToEntries.begin(), sendToEntries.end(), stepSendTo) == sendToEntries.end())
+    sendToEntries.push_back(stepSendTo);
+  sendTo = stepSendTo.empty() ? std::string(trimRight(property(rq, "SendTo").asString())) : stepSendTo;
+
+  const AskAnswers stored = readAskGroup(ask);
+  promptForValues = stored.defaults.value_or(false);
+  lines.clear();
+  rt::ObjectRef filters = objectOf(property(rq, "Filters"));
+  const int count = static_cast<int>(property(filters, "Count").asNumber());
+  size_t asked = 0;
+  for (int i = 1; i <= count; ++i) {
+    rt::Value item;
+    if (!filters->callMethod("Items", {rt::Value::number(i)}, item)) continue;
+    rt::ObjectRef line = objectOf(item);
+    FilterLine l;
+    l.caption = std::string(trimRight(property(line, "Caption").asString()));
+    const rt::Value runtime = property(line, "Runtime");
+    l.runtime = runtime.type() == rt::Type::Logical && runtime.asLogical();
+    l.shown = l.caption;
+    if (l.runtime && asked < stored.values.size()) {
+      l.answer = stored.values[asked];
+      l.shown = l.caption + " - " + l.answer;
+    }
+    if (l.runtime) ++asked;
+    lines.push_back(std::move(l));
+  }
+  return true;
+}
+
+void ReqBatchOptionsLogic::answer(size_t line, std::string text) {
+  if (line < lines.size() && lines[line].runtime) lines[line].answer = std::move(text);
+}
+
+void ReqBatchOptionsLogic::store() {
+  std::vector<std::string> values;
+  for (const FilterLine& l : lines)
+    if (l.runtime) values.push_back(trim(l.answer).empty() ? "*DEFAULT*" : l.answer);
+  rt::WorkArea* set = workingSet();
+  bool there = false;
+  if (set && step_ >= 1 && step_ <= set->table().recordCount()) {
+    set->goTo(step_);
+    there = !set->deleted() && sameRequest(set->get("request"), cRequest);
+  }
+  if (!there) throw rt::Error::withMessage(kUserError, "Could not find batch request " + cRequest);
+  set->replace({{set->field("sendto"), rt::Value::text(sendTo)},
+                {set->field("timeout"), rt::Value::number(timeout, 4, 0)},
+                {set->field("askatrun"),
+                 rt::Value::memo(askGroup(values.empty() ? std::nullopt : std::optional(values), promptForValues))}});
+}
+
+}  // namespace exchange

@@ -1,0 +1,353 @@
+// The batch option dialogs: the run dialog's names, shortcut and scheduling steps, Batch Options' type
+// and its marking of the working set and the saved file, and a step's runtime options.
+
+#include "exchange/batchdialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+
+#include "batchfixtures.h"
+#include "exchange/batchdialogforms.h"
+#include "reqmgr/exchangeservices.h"
+#include "runtime/error.h"
+#include "runtime/expr/chars.h"
+#include "runtime/host/scriptedhost.h"
+#include "runtime/value/date.h"
+#include "shell/vxbatch.h"
+#include "ui/basecontrols.h"
+#include "ui/showmodal.h"
+#include "../runtime/table/tempdir.h"
+#include "../shell/systemtables.h"
+
+namespace exchange {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace exchange::testing;
+
+std::string trimmed(const rt::Value& v) { return std::string(rt::chars::trimRight(v.asString())); }
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// A working folder with a message table, a desktop and a batch folder.
+class BatchDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qtApp();
+    host = std::make_shared<rt::ScriptedHost>();
+    run->setHost(host);
+    previous = fs::current_path();
+    fs::current_path(dir.path());
+    shell::testing::makeMessageTable(dir.file("VXMSGSVC.DBF"));
+    run->names().assign("vx_msgfl", rt::Value::text(dir.file("VXMSGSVC.DBF")));
+    run->names().assign("pf_batchdr", rt::Value::text(dir.file("Batches")));
+    fs::create_directories(dir.file("Batches"));
+    folders.desktop = dir.file("Desktop");
+    folders.applications = dir.file("apps");
+  }
+  void TearDown() override { fs::current_path(previous); }
+
+  fs::path shortcutFile(const std::string& name) const { return fs::path(folders.desktop) / (name + ".desktop"); }
+
+  rt::TestRuntime run;
+  std::shared_ptr<rt::ScriptedHost> host;
+  rt::testing::TempDir dir;
+  fs::path previous;
+  plat::ShortcutFolders folders;
+};
+
+TEST_F(BatchDialogs, RunDialogNamesAndShortcut) {
+  struct Case {
+    const char* file;
+    const char* shown;
+  } cases[] = {{"SALES REPORT.DBF", "Sales Report"}, {"Untitled", "Untitled"}, {"weekly.dbf", "Weekly"}};
+  for (const Case& c : cases) EXPECT_EQ(batchDisplayName(c.file), c.shown);
+
+  RunBatchLogic untitled("Untitled", false, folders);
+  EXPECT_EQ(untitled.shortcutName, "Untitled");
+  untitled.batchNameLeft("Weekly");
+  EXPECT_EQ(untitled.shortcutName, "Weekly");
+  untitled.shortcutName = "My weekly";
+  untitled.batchNameLeft("Weekly2");
+  EXPECT_EQ(untitled.shortcutName, "My weekly") << "a name of the user's own stays";
+  untitled.batchNameLeft("  ");
+  EXPECT_EQ(untitled.BatchName, "Weekly2") << "leaving the box empty keeps the name";
+
+  // Run Now without the box: "Now", the name handed back, no shortcut.
+  run->names().assign("pcBatch", rt::Value::text("Untitled"));
+  EXPECT_EQ(untitled.runNow(), "Now");
+  EXPECT_EQ(run->names().value("pcBatch").asString(), "Weekly2");
+  EXPECT_FALSE(fs::exists(folders.desktop));
+
+  // OK with the box: empty, and the shortcut starts the scheduler tool on the batch file.
+  RunBatchLogic sales("SALES.DBF", false, folders);
+  sales.createShortcut = true;
+  EXPECT_EQ(sales.ok(), "");
+  std::map<std::string, std::string> entry = plat::readDesktopEntry(slurp(shortcutFile("Sales")));
+  std::vector<std::string> exec = plat::splitExec(entry["Exec"]);
+  ASSERT_EQ(exec.size(), 2u);
+  EXPECT_EQ(exec[0], (fs::path(dir.path()) / "VXSCHED.EXE").lexically_normal().string());
+  EXPECT_EQ(exec[1], "Batches\\Sales.DBF");
+  EXPECT_EQ(entry["Path"], fs::path(dir.path()).lexically_normal().string());
+}
+
+TEST_F(BatchDialogs, ScheduleWritesTheFileAndShortcutThenAsks) {
+  workingSet({"STOCK", "SALES"});
+  RunBatchLogic l("Weekly", false, folders);
+  host->queue(rt::Answer::button(2));  // No to "Schedule Batch?"
+  EXPECT_EQ(l.schedule(), std::nullopt) << "the dialog stays open";
+  EXPECT_TRUE(fs::exists(dir.file("Batches/Weekly.DBF")));
+  EXPECT_TRUE(fs::exists(shortcutFile("Weekly")));
+  const std::vector<std::string> shown = host->texts(rt::Shown::Kind::Message);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(shown.back().find("shortcut named Weekly"), std::string::npos) << shown.back();
+  EXPECT_NE(shown.back().find("points to VXSCHED.EXE Weekly.DBF"), std::string::npos) << shown.back();
+
+  // Yes, then No to running now: closes with an empty result; the existing file is left as it was.
+  const auto written = fs::last_write_time(dir.file("Batches/Weekly.DBF"));
+  rt::session().find("TMP_BATCH")->zap();
+  host->queue({rt::Answer::button(1), rt::Answer::button(1), rt::Answer::button(2)});
+  EXPECT_EQ(l.schedule(), "");
+  EXPECT_EQ(fs::last_write_time(dir.file("Batches/Weekly.DBF")), written);
+  host->queue({rt::Answer::button(1), rt::Answer::button(1), rt::Answer::button(1)});
+  EXPECT_EQ(l.schedule(), "Now");
+
+  RunBatchLogic unsaved("Untitled", false, folders);
+  EXPECT_EQ(unsaved.schedule(), std::nullopt);
+  EXPECT_FALSE(fs::exists(dir.file("Batches/Untitled.DBF")));
+}
+
+TEST_F(BatchDialogs, RunDialogFormHandsBackItsChoice) {
+  run->names().assign("pcBatch", rt::Value::text("Untitled"));
+  ui::queueFormStep([](QDialog& form) {
+    auto& d = dynamic_cast<vxrunbatch&>(form);
+    EXPECT_EQ(d.windowTitle(), "Batch Run Options");
+    d.txtBatchName->setText("Monthly");
+    d.txtBatchName->editingFinished();
+    EXPECT_EQ(d.txtShortcut->text(), "Monthly");
+    grab(d, "vxrunbatch");
+    d.cmdRunNow->click();
+  });
+  EXPECT_EQ(reqmgr::exchangeServices().vxrunbatch("Untitled"), "Now");
+  EXPECT_EQ(run->names().value("pcBatch").asString(), "Monthly");
+  ui::queueFormStep([](QDialog& form) {
+    auto& d = dynamic_cast<vxrunbatch&>(form);
+    EXPECT_EQ(d.windowTitle(), "Dashboard Options");
+    EXPECT_EQ(d.txtBatchName->text(), "Cars");
+    grab(d, "vxrundash");
+    d.cmdCancel->click();
+  });
+  EXPECT_EQ(reqmgr::exchangeServices().vxrundash("CARS.DBF"), std::nullopt);
+}
+
+TEST_F(BatchDialogs, BatchOptionsOpensOnTheInformationRowAndTheClock) {
+  rt::WorkArea& set = workingSet({"SALES", "", "STOCK"});
+  set.goTo(1);
+  set.replace("outputfile", rt::Value::memo("/out/all.pdf"));
+  set.goTo(2);
+  set.replace("cxmlfile", rt::Value::memo(shell::batchInfoText("Notes", "a@b.c", "Combo")));
+  const int32_t day = rt::julianFromYmd(2024, 3, 1);
+  BatchOptionsLogic combo("SALES.DBF", rt::dateTimeFrom(day, (15 * 60 + 7) * 60000LL));
+  EXPECT_EQ(combo.type, BatchOptionsLogic::Combined);
+  EXPECT_TRUE(combo.combinedEnabled());
+  EXPECT_EQ(combo.combinedFile, "/out/all.pdf");
+  EXPECT_EQ(combo.notes, "Notes");
+  EXPECT_EQ(combo.sendTo, "a@b.c");
+  EXPECT_EQ(std::tuple(combo.hour, combo.minute, combo.pm), std::tuple(3, 7, true));
+  BatchOptionsLogic night("SALES.DBF", rt::dateTimeFrom(day, 30 * 60000LL));
+  EXPECT_EQ(std::tuple(night.hour, night.minute, night.pm), std::tuple(12, 30, false));
+
+  // No information row: a row sent to Dashboard makes it a dashboard.
+  set.goTo(2);
+  set.deleteRecord();
+  set.goTo(3);
+  set.replace("sendto", rt::Value::text("Dashboard"));
+  EXPECT_EQ(BatchOptionsLogic("X", 0).type, BatchOptionsLogic::Dashboard);
+}
+
+TEST_F(BatchDialogs, CombinedMarkingCallsThePdfStepsInOrder) {
+  rt::WorkArea& set = workingSet({"THIRD", "FIRST", "SECOND"});
+  // Stored order differs from step order.
+  set.goTo(1), set.replace("norder", rt::Value::number(3, 3, 0));
+  set.goTo(2), set.replace("norder", rt::Value::number(1, 3, 0));
+  set.replace("out_b4gen", rt::Value::memo(shell::withRunConditions("", "<RunConditions></RunConditions>")));
+  set.goTo(3), set.replace("norder", rt::Value::number(2, 3, 0));
+  set.replace("outputfile", rt::Value::memo("old.pdf"));
+  BatchOptionsLogic l("Sales", 0);
+  l.type = BatchOptionsLogic::Combined;
+  l.notes = "Month end";
+  l.combinedFile = "";  // no file chosen
+  l.ok();
+  std::vector<std::string> got;
+  std::string info;
+  for (uint32_t r = 1; r <= set.table().recordCount(); ++r) {
+    set.goTo(r);
+    if (trimmed(set.get("action")) == "INFO") {
+      info = set.get("system").asString();
+      EXPECT_EQ(set.get("cxmlfile").asString(), info);
+      continue;
+    }
+    got.push_back(trimmed(set.get("request")) + " " + trimmed(set.get("sendto")) + " [" +
+                  set.get("outputfile").asString() + "] " + set.get("out_b4gen").asString());
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"THIRD PDF [] =CloseVXPDF()", "FIRST PDF [] =StartVXPDF()",
+                                           "SECOND PDF [] =ContinueVXPDF()"}));
+  EXPECT_EQ(shell::readBatchInfo(info).type, "Combo");
+  EXPECT_EQ(shell::readBatchInfo(info).notes, "Month end");
+
+  // Again, with one step: the close call alone, and still one information row.
+  rt::session().close(set.number());
+  rt::WorkArea& one = workingSet({"ONLY"});
+  BatchOptionsLogic single("Sales", 0);
+  single.type = BatchOptionsLogic::Combined;
+  single.combinedFile = "/tmp/x.pdf ";
+  single.ok();
+  single.ok();
+  EXPECT_EQ(one.table().recordCount(), 2u);
+  one.goTo(1);
+  EXPECT_EQ(one.get("out_b4gen").asString(), "=CloseVXPDF()");
+  EXPECT_EQ(one.get("outputfile").asString(), "/tmp/x.pdf");
+}
+
+TEST_F(BatchDialogs, DashboardMarkingReachesTheSavedFile) {
+  rt::WorkArea& set = workingSet({"SALES", "STOCK"});
+  shell::writeBatchFile(set, dir.file("Batches/CARS.DBF"));
+  set.goTo(2);
+  ui::queueFormStep([](QDialog& form) {
+    auto& d = dynamic_cast<vxbatchoptions&>(form);
+    EXPECT_FALSE(d.txtCombined->isEnabled());
+    d.cboType->setCurrentIndex(1);
+    EXPECT_TRUE(d.txtCombined->isEnabled());
+    d.cboType->setCurrentIndex(2);
+    EXPECT_FALSE(d.cmdBrowse->isEnabled());
+    d.edtNotes->setPlainText("Cars by month");
+    grab(d, "vxbatchoptions");
+    d.cmdOK->click();
+  });
+  reqmgr::exchangeServices().vxbatchoptions("CARS.DBF");
+  EXPECT_EQ(set.recno(), 1u) << "positioned on the first row";
+  for (uint32_t r = 1; r <= set.table().recordCount(); ++r) {
+    set.goTo(r);
+    EXPECT_EQ(trimmed(set.get("sendto")), "Dashboard") << r;
+  }
+  rt::WorkArea& saved = rt::session().use(dir.file("Batches/CARS.DBF"), shell::inFreeArea("SAVED"));
+  for (saved.goTop(); !saved.eof(); saved.skip(1)) EXPECT_EQ(trimmed(saved.get("sendto")), "Dashboard");
+  EXPECT_EQ(saved.table().recordCount(), 2u) << "the information row reaches the file when it is saved next";
+}
+
+class StepOptions : public BatchDialogs {
+ protected:
+  void SetUp() override {
+    BatchDialogs::SetUp();
+    installRequests({standInRequest("SALES", "Sales by region", "Printer",
+                                    {{"Region", true}, {"Make", false}, {"Year", true}}),
+                     standInRequest("PLAIN", "No prompts", "Screen", {{"Make", false}})});
+    workingSet({"SALES", "PLAIN", "SALES"});
+  }
+  rt::WorkArea& set() { return *rt::session().find("TMP_BATCH"); }
+};
+
+TEST_F(StepOptions, OpensOnTheStepWithItsDestinationAndAnswers) {
+  ReqBatchOptionsLogic missing;
+  EXPECT_FALSE(missing.open("GONE", 1)) << "a request that no longer exists does not open";
+
+  set().goTo(1);
+  set().replace("sendto", rt::Value::text("Fax"));
+  set().replace("timeout", rt::Value::number(30, 4, 0));
+  set().replace("askatrun", rt::Value::memo(askGroup(std::vector<std::string>{"North", ""}, true)));
+  ReqBatchOptionsLogic l;
+  ASSERT_TRUE(l.open("SALES", 1));
+  EXPECT_EQ(l.nameText, "SALES - Sales by region");
+  EXPECT_EQ(l.timeout, 30);
+  EXPECT_EQ(l.sendToEntries.size(), 8u);
+  EXPECT_EQ(l.sendTo, "Fax");
+  EXPECT_TRUE(l.promptForValues);
+  ASSERT_EQ(l.lines.size(), 3u);
+  EXPECT_EQ(l.lines[0].shown, "Region - North");
+  EXPECT_FALSE(l.lines[1].runtime);
+  EXPECT_EQ(l.lines[2].shown, "Year - ") << "an empty answer shows the caption and the dash";
+
+  // The request's second step has options of its own.
+  set().goTo(3);
+  set().replace("sendto", rt::Value::text("File..."));
+  ReqBatchOptionsLogic second;
+  ASSERT_TRUE(second.open("SALES", 3));
+  EXPECT_EQ(second.sendToEntries.size(), 7u);
+  EXPECT_EQ(second.sendTo, "File...");
+  EXPECT_EQ(second.lines[0].shown, "Region");
+  second.store();
+  set().goTo(1);
+  EXPECT_EQ(trimmed(set().get("sendto")), "Fax") << "the first step is left alone";
+
+  ReqBatchOptionsLogic plain;
+  ASSERT_TRUE(plain.open("PLAIN", 0));
+  EXPECT_EQ(plain.sendTo, "Screen") << "an empty destination shows the request's own";
+}
+
+TEST_F(StepOptions, OkStoresDefaultsForEmptyAnswersAndAskDefaultsAlone) {
+  ReqBatchOptionsLogic l;
+  ASSERT_TRUE(l.open("SALES", 1));
+  l.sendTo = "PDF";
+  l.timeout = 12;
+  l.store();
+  set().goTo(1);
+  AskAnswers stored = readAskGroup(set().get("askatrun").asString());
+  EXPECT_EQ(stored.values, (std::vector<std::string>{"*DEFAULT*", "*DEFAULT*"}));
+  EXPECT_EQ(stored.defaults, false);
+  EXPECT_EQ(trimmed(set().get("sendto")), "PDF");
+  EXPECT_EQ(set().get("timeout").asNumber(), 12);
+
+  ReqBatchOptionsLogic plain;
+  ASSERT_TRUE(plain.open("PLAIN", 2));
+  plain.promptForValues = true;
+  plain.store();
+  set().goTo(2);
+  stored = readAskGroup(set().get("askatrun").asString());
+  EXPECT_TRUE(stored.values.empty());
+  EXPECT_EQ(stored.defaults, true);
+
+  // The step went away while the dialog was open: an error, and nothing stored.
+  ReqBatchOptionsLogic gone;
+  ASSERT_TRUE(gone.open("PLAIN", 2));
+  set().goTo(2);
+  set().deleteRecord();
+  try {
+    gone.store();
+    ADD_FAILURE() << "no error";
+  } catch (const rt::Error& e) {
+    EXPECT_EQ(e.message(), "Could not find batch request PLAIN");
+  }
+}
+
+TEST_F(StepOptions, FormEditsAnAnswerThroughTheInputBox) {
+  host->queue(rt::Answer::input("South"));
+  ui::queueFormStep([](QDialog& form) {
+    auto& d = dynamic_cast<vxreqbatchoptions&>(form);
+    EXPECT_EQ(d.txtName->text(), "SALES - Sales by region");
+    EXPECT_EQ(d.cboSendTo->currentText(), "") << "Printer is not one of the entries";
+    EXPECT_FALSE(d.lstFilters->topLevelItem(1)->flags() & Qt::ItemIsEnabled) << "not asked at run time";
+    d.editLine(0);
+    d.editLine(1);  // greyed: no input box
+    EXPECT_EQ(d.lstFilters->topLevelItem(0)->text(2), "South");
+    d.cboSendTo->setCurrentIndex(3);
+    grab(d, "vxreqbatchoptions");
+    d.cmdOK->click();
+  });
+  reqmgr::exchangeServices().vxreqbatchoptions("SALES", 3);
+  set().goTo(3);
+  EXPECT_EQ(readAskGroup(set().get("askatrun").asString()).values, (std::vector<std::string>{"South", "*DEFAULT*"}));
+  EXPECT_EQ(trimmed(set().get("sendto")), "PDF");
+  set().goTo(1);
+  EXPECT_TRUE(set().get("askatrun").asString().empty());
+}
+
+}  // namespace
+}  // namespace exchange
