@@ -4,13 +4,13 @@
 #include <filesystem>
 
 #include "query/runservices.h"
+#include "reqmgr/batchlist.h"
 #include "reqmgr/exchangeservices.h"
 #include "reqmgr/reqmgrwindow.h"
 #include "reqmgr/state.h"
 #include "runtime/runtime.h"
 #include "runtime/script/scriptstate.h"
 #include "runtime/session/session.h"
-#include "shell/filer.h"
 #include "shell/msgsvc.h"
 #include "shell/newobj.h"
 #include "shell/paths.h"
@@ -28,6 +28,7 @@ using shell::text::upper;
 constexpr std::string_view kBatch = "TMP_BATCH";
 constexpr std::string_view kRun = "VXBatchRun";
 constexpr std::string_view kNothingToRun = "Nothing to run";
+constexpr std::string_view kNotSaved = "Batch not saved";
 
 rt::Names& names() { return rt::current().names(); }
 
@@ -118,39 +119,10 @@ std::vector<uint32_t> stepOrder(rt::WorkArea& batch) {
   return order;
 }
 
-void writeBatchFile(rt::WorkArea& batch, const std::string& path) {
-  rt::Session& s = rt::session();
-  const int former = s.selected();
-  const uint32_t here = batch.eof() ? 0 : batch.recno();
-  const std::vector<uint32_t> order = stepOrder(batch);
-  // A batch file open as a table is closed before it is replaced.
-  const std::string target = std::filesystem::absolute(path).lexically_normal().string();
-  for (const auto& [number, area] : s.areas())
-    if (area->used() && area.get() != &batch &&
-        std::filesystem::absolute(area->table().path()).lexically_normal().string() == target) {
-      s.close(number);
-      break;
-    }
-  if (std::filesystem::exists(path)) shell::vxfiler("DELETE", path);
-  rt::WorkArea& file = s.createTable(path, batch.table().fields());
-  for (uint32_t r : order) {
-    batch.goTo(r);
-    file.appendBlank();
-    std::vector<std::pair<int, rt::Value>> values;
-    for (int f = 0; f < static_cast<int>(batch.table().fields().size()); ++f) values.emplace_back(f, batch.get(f));
-    file.replace(values);
-  }
-  s.close(file.number());
-  if (here) batch.goTo(here);
-  s.select(former);
-}
-
 std::string batchFilePath(const std::string& folder, std::string_view batchName) {
   std::string name = shell::fileComponent(trimAll(batchName), "Untitled");
   if (!upper(name).ends_with(".DBF")) name += ".DBF";
-  if (folder.empty()) return name;
-  const char last = folder.back();
-  return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
+  return joinPath(folder, name);
 }
 
 BatchRunResult runbatch(ReqMgrWindow& window, const BatchRunSteps& steps, bool dashboard) {
@@ -192,7 +164,13 @@ BatchRunResult runbatch(ReqMgrWindow& window, const BatchRunSteps& steps, bool d
     if (!std::filesystem::exists(target)) {
       std::error_code ec;
       if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-      writeBatchFile(*batch, target);
+      try {
+        writebatch(target);
+      } catch (const std::exception& e) {
+        shell::msgsvcverify(kNotSaved, "OK", "The batch could not be saved: %C1%");
+        shell::msgsvc(rt::Value::text(std::string(kNotSaved)), rt::Value::text(e.what()));
+        return BatchRunResult::NotSaved;
+      }
     }
   }
 

@@ -32,6 +32,7 @@ enum class BatchRunResult {
   NothingToRun,    // no step: "Nothing to run"
   NotNow,          // the run dialog did not answer "Now"
   NotAvailable,    // a dialog or the dashboard form is not part of this program
+  NotSaved,        // a named batch without a file could not be written
   OutputDeclined,  // the output check was answered No
   Vetoed,          // the configuration program set llRunBatch false
   HandedOver,      // VXBatchRun is open, "BATCHRUN" is set and the window closed
@@ -45,10 +46,6 @@ BatchRunResult runbatch(ReqMgrWindow& window, const BatchRunSteps& steps, bool d
 // The record numbers of the batch's rows (deleted ones left out) in step order (norder, rows of the same
 // number in record order).
 std::vector<uint32_t> stepOrder(rt::WorkArea& batch);
-
-// Writes every row of `batch`, in step order, as a new table file at `path` with the batch's own fields;
-// a file already there is replaced. The selected area is kept.
-void writeBatchFile(rt::WorkArea& batch, const std::string& path);
 
 // The batch file of a batch name in a folder: the name made one file-name component, with ".DBF" unless
 // it ends with it already.

@@ -176,6 +176,17 @@ TEST_F(RunBatchTest, ANamedBatchWithoutAFileIsSavedFirstUnderTheNameTheDialogGav
   }
 }
 
+TEST_F(RunBatchTest, ABatchThatCannotBeSavedDoesNotRun) {
+  dir.write("Batches", "a file where the folder should be");
+  add({{"RUN", "SALES", ""}});
+  window.props().set("BatchName", text("WEEKLY.DBF"));
+  EXPECT_EQ(run(), BatchRunResult::NotSaved);
+  EXPECT_NE(lastMessage().find("The batch could not be saved"), std::string::npos);
+  EXPECT_EQ(rows("TMP_BATCH"), (std::vector<std::string>{"SALES"}));
+  EXPECT_EQ(rt::session().find("VXBatchRun"), nullptr);
+  EXPECT_EQ(closed, 0);
+}
+
 TEST_F(RunBatchTest, AnExistingBatchFileIsNotChangedByARun) {
   std::filesystem::create_directories(dir.file("Batches"));
   std::ofstream(dir.file("Batches/KEEP.DBF")) << "not touched";
