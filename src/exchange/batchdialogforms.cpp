@@ -193,7 +193,11 @@ vxbatchoptions::vxbatchoptions(const std::string& batchFile, int64_t now, QWidge
     f.extensions = {"PDF"};
     if (std::optional<std::string> chosen = rt::current().host().putFile(f)) txtCombined->setText(qs(*chosen));
   });
-  // "Create Shortcut" acts only with the combining box ticked, which nobody can tick.
+  // The same desktop shortcut as the run dialog's, named after the batch.
+  connect(cmdShortcut, &QPushButton::clicked, this, [this] {
+    logic.batchNameLeft(txtBatchName->text().toStdString());
+    createBatchShortcut(logic.BatchName, logic.BatchName);
+  });
   connect(cmdOK, &QPushButton::clicked, this, [this] {
     logic.batchNameLeft(txtBatchName->text().toStdString());
     logic.notes = edtNotes->toPlainText().toStdString();

@@ -75,6 +75,13 @@ vxbatchconditions::vxbatchconditions(const std::string& requestName, const std::
   cboDayName = new ui::vxcombobox(time);
   for (const char* d : kWeekdaysShown) cboDayName->addItem(tr(d));
   cboDayName->hide();
+  optDayOfWeek = new QRadioButton(tr("Day Of Week"), time);
+  optCalendar = new QRadioButton(tr("Calendar Specific"), time);
+  auto* kindButtons = new QButtonGroup(this);
+  kindButtons->addButton(optDayOfWeek);
+  kindButtons->addButton(optCalendar);
+  optDayOfWeek->hide();
+  optCalendar->hide();
   body->addWidget(time);
 
   chkSuccess = new ui::vxchkbox("Success / Fail Conditions", panel);
@@ -154,8 +161,8 @@ void vxbatchconditions::fromLogic() {
   for (ui::vxchkbox* d : chkDays) d->setEnabled(e.weekdays);
   cboDay->setEnabled(e.dayList);
   cboMonth->setEnabled(e.monthList);
-  cboDayName->setEnabled(e.dayList);
-  chkSpecificDate->setEnabled(e.dayList);
+  for (QWidget* w : std::initializer_list<QWidget*>{cboDayName, chkSpecificDate, optDayOfWeek, optCalendar})
+    w->setEnabled(e.dayList);
   optAllPrior->setEnabled(e.successGroup);
   optStep->setEnabled(e.successGroup);
   cboStep->setEnabled(e.stepList);

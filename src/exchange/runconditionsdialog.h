@@ -44,6 +44,8 @@ class vxbatchconditions : public ui::frmdialog {
   // Kept, never shown.
   ui::vxchkbox* chkSpecificDate;
   ui::vxcombobox* cboDayName;
+  QRadioButton* optDayOfWeek;
+  QRadioButton* optCalendar;
 
  protected:
   void onOK() override;

@@ -165,7 +165,7 @@ void rmxreqmgr::actionareasetup() {
     const char* member;
     const char* caption;
   };
-  static constexpr Caption captions[] = {{"cmdImport", "&Import"},     {"cmdOpen", "Find..."},
+  static constexpr Caption captions[] = {{"cmdImport", "&Import"},     {"cmdOpen", "Fin&d..."},
                                          {"cmdExport", "&Export"},     {"cmdSaveBatch", "&Save..."},
                                          {"cmdRunBatch", "&Run..."},   {"cmdBatchDetails", "&Options..."},
                                          {"cmdHideTree", "&X"}};
@@ -299,7 +299,9 @@ void rmxreqmgr::showactiontree(std::string_view typeArg) {
 }
 
 void rmxreqmgr::showactionoptions() {
-  for (QWidget* w : std::initializer_list<QWidget*>{cmdHideTree_, ActionTree_, lblHeader_, lstBatchReqs_}) w->show();
+  for (QWidget* w : std::initializer_list<QWidget*>{ActionBorder_, boxAction_, boxRequests_, cmdHideTree_, ActionTree_,
+                                                    lblHeader_, lstBatchReqs_})
+    w->show();
   for (const char* b : kPanelButtons) setButton(b, false);
   cntDash_->hide();
   for (const char* f : action::viewFlags()) logic_.props().setFlag(f, false);

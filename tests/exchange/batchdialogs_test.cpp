@@ -50,10 +50,20 @@ class BatchDialogs : public ::testing::Test {
     run->names().assign("vx_msgfl", rt::Value::text(dir.file("VXMSGSVC.DBF")));
     run->names().assign("pf_batchdr", rt::Value::text(dir.file("Batches")));
     fs::create_directories(dir.file("Batches"));
+    // The forms write to the user's desktop: here the test's folder.
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+      if (const char* v = std::getenv(name)) savedEnv.emplace_back(name, v);
+    setenv("HOME", dir.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
     folders.desktop = dir.file("Desktop");
     folders.applications = dir.file("apps");
   }
-  void TearDown() override { fs::current_path(previous); }
+  void TearDown() override {
+    fs::current_path(previous);
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) unsetenv(name);
+    for (const auto& [name, value] : savedEnv) setenv(name.c_str(), value.c_str(), 1);
+  }
 
   fs::path shortcutFile(const std::string& name) const { return fs::path(folders.desktop) / (name + ".desktop"); }
 
@@ -62,6 +72,7 @@ class BatchDialogs : public ::testing::Test {
   rt::testing::TempDir dir;
   fs::path previous;
   plat::ShortcutFolders folders;
+  std::vector<std::pair<std::string, std::string>> savedEnv;
 };
 
 TEST_F(BatchDialogs, RunDialogNamesAndShortcut) {
@@ -229,11 +240,15 @@ TEST_F(BatchDialogs, DashboardMarkingReachesTheSavedFile) {
     d.cboType->setCurrentIndex(2);
     EXPECT_FALSE(d.cmdBrowse->isEnabled());
     d.edtNotes->setPlainText("Cars by month");
+    d.cmdShortcut->click();
     grab(d, "vxbatchoptions");
     d.cmdOK->click();
   });
   reqmgr::exchangeServices().vxbatchoptions("CARS.DBF");
   EXPECT_EQ(set.recno(), 1u) << "positioned on the first row";
+  const std::vector<std::string> exec =
+      plat::splitExec(plat::readDesktopEntry(slurp(fs::path(dir.path()) / "Desktop" / "Cars.desktop"))["Exec"]);
+  EXPECT_EQ(exec.back(), "Batches\\Cars.DBF") << "Create Shortcut makes the run dialog's shortcut";
   for (uint32_t r = 1; r <= set.table().recordCount(); ++r) {
     set.goTo(r);
     EXPECT_EQ(trimmed(set.get("sendto")), "Dashboard") << r;

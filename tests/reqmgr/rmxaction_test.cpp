@@ -154,7 +154,9 @@ TEST_F(ActionWindowTest, ImportModeEmptiesAPendingListAndClicksLoadFiles) {
   EXPECT_TRUE(pending->isExpanded());
   EXPECT_FALSE(w->actionButton("cmdImport")->isEnabled());
 
-  w->actionNodeClick(w->actionNode("_iSALES.VXX"));
+  // Enter on a node is its click.
+  w->actionTree()->setCurrentItem(w->actionNode("_iSALES.VXX"));
+  press(w->actionTree(), Qt::Key_Return);
   EXPECT_EQ(listTexts(), (std::vector<std::string>{"SALES", "LIST", "1 Relationships", "4 Data Items"}));
   EXPECT_FALSE(w->actionList()->topLevelItem(2)->flags() & Qt::ItemIsEnabled);
   EXPECT_TRUE(w->actionButton("cmdImport")->isEnabled());
@@ -206,6 +208,35 @@ TEST_F(ActionWindowTest, ImportingKeepsTheFileInImportedAndRemovesItWhenAsked) {
   w->findChild<QPushButton*>("cmdImport")->click();
   EXPECT_EQ(importer->imports, 2);
   EXPECT_TRUE(fs::exists(kept));
+}
+
+TEST_F(ActionWindowTest, FindPicksAFileAndExplainsWhatItCannotLoad) {
+  const std::string good = touch("elsewhere/GOOD.VXX");
+  const std::string text = touch("elsewhere/notes.txt");
+  const std::string bad = touch("elsewhere/BAD.XML");
+  importer->files[good] = {{{"SALES", "Sales", "Summary"}}};
+  importer->failure = "the XML DLL could not be loaded";
+  w->command("import");
+  struct Case {
+    std::string path;
+    std::string message;  // empty: loaded
+  };
+  const Case cases[] = {
+      {dir.file("elsewhere/MISSING.VXX"), "The file " + dir.file("elsewhere/MISSING.VXX") + " does not exist. Please retry."},
+      {text, "The file " + text + " is not a valid export file. It must be an XML based file with an VXX or XML extension."},
+      {bad, "Kelvane! could not import the file because the XML DLL could not be loaded."},
+      {good, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    host->clearShown();
+    host->queue({rt::Answer::path(c.path)});
+    w->findChild<QPushButton*>("cmdOpen")->click();
+    EXPECT_EQ(messages().empty() ? std::string() : lastMessage(), c.message);
+  }
+  EXPECT_EQ(listTexts(), (std::vector<std::string>{"SALES"}));
+  EXPECT_TRUE(w->actionButton("cmdImport")->isEnabled());
+  EXPECT_EQ(fs::current_path(), fs::path(KV_SOURCE_DIR "/data/files")) << "the current folder is back";
 }
 
 TEST_F(ActionWindowTest, RelationshipsNeedFullAccess) {
@@ -324,6 +355,7 @@ TEST_F(ActionWindowTest, TheSidesGetTheirClicksAndDrops) {
   EXPECT_EQ(w->actionRowRecords(), (std::vector<uint32_t>{7, 8}));
   EXPECT_FALSE(w->actionList()->topLevelItem(1)->flags() & Qt::ItemIsEnabled) << "a row beginning \\ is disabled";
   EXPECT_EQ(w->actionList()->topLevelItem(1)->text(0).toStdString(), "NOTE");
+  ui::testing::shoot(*w, "action-batch");
   calls.clear();
   w->actionNodeClick(w->actionNode("_bMONTH.DBF"));
   w->actionNodeClick(w->actionNode("_NewBatch"));

@@ -70,6 +70,7 @@ class ManagerWindowTest : public shell::testing::ShellFixture {
     set("vx_title", text("Kelvane!"));
     set("pg_exitok", Value::logical(false));
     set("pg_config", text("NoConfig"));
+    set("pf_impdr", text(dir.file("Imports")));  // opening the window makes it
     state_ = std::make_unique<ManagerState>();
     model::testing::makeSystemTable(dir.file("REQS.DBF"), systables::requestTable(),
                                     {request("CUSTLIST", "Customer list", "Detail", "Report-Columns", 2460300),

@@ -1,0 +1,97 @@
+#pragma once
+// The request exchange file (.VXX): one XML text that carries requests from one installation to another
+// (the request rows with their saved value groups, the data items they use, their custom layouts, the
+// relationship table and each request's folder name). The exporter writes it and the importers read it;
+// the names and small rules below are the ones both sides keep.
+//
+// Shape: line 1 the declaration, line 2 the root element named after the file (its name without folder,
+// in upper case), then the record elements in the order RequestRecord, DataItemRecord, FRX, JoinRecord.
+// A record holds one FIELD per column of its table: fldname, datatype, datawidth, datadecimals and
+// fldvalue, in that order. A DataItemRecord starts with rq_name; an FRX starts with rq_name and out_frx and
+// then holds one LayoutRecord per layout row. Whitespace between elements carries nothing, and readers count
+// children without it. Lines end in CR LF and are indented with tabs.
+//
+// The file is single-byte text in the current code page; the encoding that the declaration names is a label
+// only. Text in memory is UTF-8: encodeFileText and decodeFileText turn one into the other.
+
+#include <string>
+#include <string_view>
+
+namespace exchange {
+
+// Record elements, children of the root (readers compare them without regard to case).
+inline constexpr std::string_view kRequestRecord = "RequestRecord";
+inline constexpr std::string_view kDataItemRecord = "DataItemRecord";
+inline constexpr std::string_view kFrx = "FRX";
+inline constexpr std::string_view kJoinRecord = "JoinRecord";
+// A row of a layout table inside an FRX element.
+inline constexpr std::string_view kLayoutRecord = "LayoutRecord";
+
+// A column of a record and its five children, in order.
+inline constexpr std::string_view kField = "FIELD";
+inline constexpr std::string_view kFldName = "fldname";
+inline constexpr std::string_view kDataType = "datatype";
+inline constexpr std::string_view kDataWidth = "datawidth";
+inline constexpr std::string_view kDataDecimals = "datadecimals";
+inline constexpr std::string_view kFldValue = "fldvalue";
+
+// The first children of DataItemRecord (rq_name) and FRX (rq_name, out_frx).
+inline constexpr std::string_view kRqName = "rq_name";
+inline constexpr std::string_view kOutFrx = "out_frx";
+
+// The six request columns whose fldvalue is a block of value-group members, in the request table's usual
+// order.
+inline constexpr std::string_view kValueGroupColumns[] = {"rq_fldvars", "rq_fltvars", "rq_srtvars",
+                                                          "rq_calvars", "rq_joins",   "rq_grpvars"};
+bool isValueGroupColumn(std::string_view column);
+
+// The folders under the current folder that keep copies of written and imported exchange files.
+inline constexpr std::string_view kExportedFolder = "Exported";
+inline constexpr std::string_view kImportedFolder = "Imported";
+// The file type of an exchange file.
+inline constexpr std::string_view kExtension = "VXX";
+
+// The value written for a null or empty column value: ten blanks.
+inline constexpr std::string_view kEmptyValue = "          ";
+// The encoding named in the declaration when the setting pg_exportencoding is not set.
+inline constexpr std::string_view kDefaultEncoding = "UTF-16";
+// The line end of the file.
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+// The five data-item text columns in which every "<" travels as kLtMark.
+inline constexpr std::string_view kLtMark = "%lt%";
+bool isLtColumn(std::string_view dataItemColumn);
+std::string ltToMark(std::string_view value);  // "<" -> "%lt%"
+std::string markToLt(std::string_view value);  // "%lt%" -> "<"
+
+// Line 1: <?xml version="1.0" encoding="UTF-16" ?> (without the line end).
+std::string declarationLine(std::string_view encoding);
+// The root element's name for a path: the file name without its folder (either kind of separator), in
+// upper case, extension included.
+std::string rootElementName(std::string_view path);
+
+// The shared escape of the join list: "&" "<" ">" and the double quote as entities, the ampersand first.
+std::string strtoxml(std::string_view text);
+// (Its reverse, xmltostr, is the importer's: rqstimp.h.)
+
+// The CDATA rule: whether a value is written as a CDATA section. True when it spans two or more lines at a
+// line width of 50 (it holds a line break or is longer than 50 characters) or holds > < & # or a double
+// quote.
+bool needsCdata(std::string_view text);
+// The text as a CDATA section. A "]]>" inside is split over two sections, so that the value reads back whole.
+std::string cdataSection(std::string_view text);
+// The value as written by the CDATA rule: a CDATA section when needsCdata, else unchanged.
+std::string cdataRule(std::string_view text);
+// A value written unchanged but holding "<" or "&" goes into a CDATA section all the same.
+std::string plainValue(std::string_view text);
+
+// Reading: a value of blanks only is empty text; a logical is true exactly when the text is "1".
+std::string readValue(std::string_view text);
+bool readLogical(std::string_view text);
+
+// The file's bytes for a UTF-8 text, in the current code page (a character the code page cannot hold is
+// kept as its UTF-8 bytes), and back.
+std::string encodeFileText(std::string_view utf8);
+std::string decodeFileText(std::string_view bytes);
+
+}  // namespace exchange

@@ -1,0 +1,284 @@
+#include "exchange/vxexp.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "exchange/exchangefile.h"
+#include "platform/secrets.h"
+#include "runtime/expr/chars.h"
+#include "platform/sendmail.h"
+#include "runtime/host/host.h"
+#include "runtime/runtime.h"
+#include "shell/msgsvc.h"
+
+namespace exchange {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string trimAll(std::string_view s) {
+  return std::string(rt::chars::trim(s));
+}
+using rt::chars::upper;
+
+rt::Names& names() {
+  return rt::current().names();
+}
+std::string textValue(std::string_view name) {
+  const rt::Variable* v = names().find(name);
+  return v && !v->isArray() && v->value.isText() ? v->value.asString() : std::string();
+}
+// The caller's value of that name takes the box's value.
+void put(std::string_view name, rt::Value v) {
+  names().assign(name, std::move(v));
+}
+
+// The application object: the screen's oVX, else loVX.
+rt::ObjectRef application() {
+  rt::Runtime& run = rt::current();
+  rt::Value v;
+  if (run.hasHost() && run.host().screen().getProperty("oVX", v) && v.type() == rt::Type::Object && v.asObject())
+    return v.asObject();
+  const rt::Variable* lo = run.names().find("loVX");
+  if (lo && !lo->isArray() && lo->value.type() == rt::Type::Object) return lo->value.asObject();
+  return nullptr;
+}
+
+// The mail server stored in the loaded preference set.
+std::string preferenceServer() {
+  rt::ObjectRef app = application();
+  rt::Value pref, server;
+  if (!app || !app->getProperty("Preference", pref) || pref.type() != rt::Type::Object || !pref.asObject())
+    return {};
+  if (!pref.asObject()->getProperty("pf_msgsvr", server) || !server.isText()) return {};
+  return server.asString();
+}
+
+bool containsOutlook(std::string_view entry) {
+  return upper(entry).find("OUTLOOK") != std::string::npos;
+}
+
+}  // namespace
+
+bool desktopMailClientInstalled() {
+  std::vector<fs::path> folders;
+  const char* home = std::getenv("XDG_DATA_HOME");
+  if (home && *home) folders.emplace_back(home);
+  else if (const char* h = std::getenv("HOME"); h && *h) folders.push_back(fs::path(h) / ".local/share");
+  std::string dirs = std::getenv("XDG_DATA_DIRS") && *std::getenv("XDG_DATA_DIRS") ? std::getenv("XDG_DATA_DIRS")
+                                                                                   : "/usr/local/share:/usr/share";
+  std::stringstream split(dirs);
+  for (std::string d; std::getline(split, d, ':');)
+    if (!d.empty()) folders.emplace_back(d);
+  for (const fs::path& f : folders) {
+    std::error_code ec;
+    for (fs::directory_iterator it(f / "applications", ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->path().extension() != ".desktop") continue;
+      std::ifstream in(it->path());
+      for (std::string line; std::getline(in, line);)
+        if (line.rfind("MimeType=", 0) == 0 && line.find("x-scheme-handler/mailto") != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+ExportDialog::ExportDialog() : mailClientInstalled(desktopMailClientInstalled) {
+  browseFile = [](const std::string& proposed) -> std::optional<std::string> {
+    rt::Runtime& run = rt::current();
+    if (!run.hasHost()) return std::nullopt;
+    rt::FileRequest r;
+    r.title = "Export";
+    r.extensions = {std::string(kExtension)};
+    const fs::path p(proposed);
+    r.folder = p.has_parent_path() ? p.parent_path().string() : std::string();
+    r.fileName = p.filename().string();
+    return run.host().putFile(r);
+  };
+}
+
+void ExportDialog::Init(const std::string& proposedPath) {
+  auto flag = [](const char* name, bool fallback) {
+    const rt::Variable* v = names().find(name);
+    return v && !v->isArray() && v->value.type() == rt::Type::Logical ? v->value.asLogical() : fallback;
+  };
+  exportDefs = flag("plDefs", false);
+  folder = flag("plFolder", true);
+  email = flag("plEmail", false);
+  if (!trimAll(proposedPath).empty()) {
+    std::error_code ec;
+    fs::path full = fs::absolute(fs::path(trimAll(proposedPath)), ec);
+    filePath = ec ? trimAll(proposedPath) : full.lexically_normal().string();
+  }
+  setDefaultBox();
+  ShowDetails();
+}
+
+// The default-settings box: ticked, with the format's ending, when the current server is the preference
+// set's and a mail format is set; otherwise cleared, and without a format it cannot be ticked.
+void ExportDialog::setDefaultBox() {
+  const std::string format = trimAll(textValue("pf_mailfmt"));
+  defaultCaption = "Use default email settings";
+  defaultEnabled = true;
+  if (trimAll(textValue("pf_msgsvr")) == trimAll(preferenceServer()) && !format.empty()) {
+    useDefault = true;
+    defaultCaption += upper(format) == "M" ? " (Outlook)" : " (SMTP)";
+    return;
+  }
+  useDefault = false;
+  if (format.empty()) {
+    defaultCaption = kNoDefaults;
+    defaultEnabled = false;
+  }
+}
+
+void ExportDialog::AddServerOptions() {
+  if (!servers.empty()) return;
+  const std::string program = upper(trimAll(textValue("pg_mailfmt")));
+  const std::string set = upper(trimAll(textValue("pf_mailfmt")));
+  const bool clientWanted = program == "M" || program.empty() || set == "M" || set.empty();
+  if (clientWanted && mailClientInstalled && mailClientInstalled()) servers.emplace_back(kClientEntry);
+  servers.emplace_back(kServerEntry);
+}
+
+void ExportDialog::ShowServerDefault() {
+  const std::string program = upper(trimAll(textValue("pg_mailfmt")));
+  const std::string set = upper(trimAll(textValue("pf_mailfmt")));
+  if (program == "M" || set == "M") serverDefault = "(Outlook)";
+  else if (program == "S" || set == "S") serverDefault = "(SMTP)";
+  else serverDefault = "(Unknown)";
+}
+
+void ExportDialog::SetupMail() {
+  AddServerOptions();
+  ShowServerDefault();
+  chosenServer = 0;
+  if (!trimAll(textValue("pf_msgsvr")).empty()) chosenServer = static_cast<int>(servers.size()) - 1;
+  setDefaultBox();
+}
+
+void ExportDialog::ShowDetails() {
+  const bool mailOn = email;
+  const std::string chosen = chosenServer >= 0 && chosenServer < static_cast<int>(servers.size())
+                                 ? servers[static_cast<size_t>(chosenServer)]
+                                 : std::string();
+  const bool serverShown = !useDefault && !containsOutlook(chosen);
+  height = !mailOn ? MinHeight : serverShown ? MaxHeight : nUseDefaultHeight;
+  formatVisible = mailOn;
+  serverDefaultVisible = mailOn && serverShown;
+  serverFieldsVisible = mailOn && serverShown;
+  // The other-server entry is the second of two, or the only one.
+  serverFieldsEnabled = !servers.empty() && chosenServer == static_cast<int>(servers.size()) - 1 &&
+                        servers.back() == kServerEntry;
+}
+
+void ExportDialog::setExportDefs(bool on) {
+  exportDefs = on;
+  put("plDefs", rt::Value::logical(on));
+}
+
+void ExportDialog::setFolder(bool on) {
+  folder = on;
+  put("plFolder", rt::Value::logical(on));
+}
+
+void ExportDialog::setEmail(bool on) {
+  email = on;
+  put("plEmail", rt::Value::logical(on));
+  if (on) SetupMail();
+  ShowDetails();
+}
+
+void ExportDialog::setUseDefault(bool on) {
+  if (!defaultEnabled) return;
+  useDefault = on;
+  ShowDetails();
+}
+
+void ExportDialog::chooseServer(int index) {
+  if (index < 0 || index >= static_cast<int>(servers.size())) return;
+  chosenServer = index;
+  ShowDetails();
+}
+
+std::string ExportDialog::mailSetting(const char* name) const {
+  return textValue(name);
+}
+
+void ExportDialog::setMailSetting(const char* name, const std::string& value) {
+  put(name, rt::Value::text(value));
+}
+
+void ExportDialog::setPassword(const std::string& clear) {
+  // Stored sealed, like every mail password the program keeps; the clear text stays in this call only.
+  try {
+    put("pf_msgpwd", rt::Value::text(plat::keepMailPassword(clear, textValue("pf_msgpwd"))));
+  } catch (const plat::SecretError& e) {
+    rt::Runtime& run = rt::current();
+    if (!run.hasHost()) return;
+    rt::MessageRequest m;
+    m.text = std::string("The password could not be kept: ") + e.what();
+    m.title = "Export";
+    m.icon = rt::Icon::Stop;
+    run.host().messageBox(m);
+  }
+}
+
+bool ExportDialog::hasPassword() const {
+  return !trimAll(textValue("pf_msgpwd")).empty();
+}
+
+void ExportDialog::Browse() {
+  if (!browseFile) return;
+  std::optional<std::string> chosen = browseFile(filePath);
+  if (!chosen || trimAll(*chosen).empty()) return;
+  std::error_code ec;
+  fs::path full = fs::absolute(fs::path(*chosen), ec);
+  filePath = ec ? *chosen : full.lexically_normal().string();
+}
+
+bool ExportDialog::OK() {
+  // 1. The mail format of the chosen entry.
+  const std::string format = servers.size() >= 2 && chosenServer == 0 ? "M" : "S";
+  put("pf_mailfmt", rt::Value::text(format));
+  // 2. The user's own mail format, when none is stored.
+  if (rt::ObjectRef app = application()) {
+    rt::Value stored;
+    if (app->callMethod("getusersetting", {rt::Value::text("EMAIL FORMAT")}, stored) &&
+        (!stored.isText() || trimAll(stored.asString()).empty())) {
+      rt::Value done;
+      app->callMethod("setusersetting", {rt::Value::text("EMAIL FORMAT"), rt::Value::text(format)}, done);
+    }
+  }
+  // 3. The recipient.
+  rt::Runtime& run = rt::current();
+  if (email) {
+    std::string to;
+    if (run.hasHost()) {
+      rt::InputRequest r;
+      r.prompt = "Enter email address";
+      r.title = "Export";
+      rt::InputAnswer a = run.host().inputBox(r);
+      if (a.ok) to = a.text;
+    }
+    put("pcMailTo", rt::Value::text(to));
+  }
+  // 4. The file's name becomes the root element of the file, which cannot begin with a digit.
+  const std::string path = trimAll(filePath);
+  if (!path.empty()) {
+    const size_t cut = path.find_last_of("\\/");
+    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    if (!name.empty() && std::isdigit(static_cast<unsigned char>(name[0]))) {
+      shell::msgsvcverify(kDigitKey, "OK", "Export files must start with a character, not a number.");
+      shell::msgsvc(rt::Value::text(kDigitKey));
+      return false;
+    }
+  }
+  cRetVal = path;
+  return true;
+}
+
+}  // namespace exchange
