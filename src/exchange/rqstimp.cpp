@@ -740,11 +740,13 @@ void importLayouts(const XmlDocument& doc, const std::set<std::string>& imported
         }
       }
       s.close(t.number());
-    } catch (...) {
+    } catch (const rt::Error&) {
+      // A layout whose columns the table engine refuses (a width no column may have, a name twice) is
+      // not written; the rest of the import goes on.
       if (rt::WorkArea* w = s.find(fs::path(work).stem().string())) s.close(w->number());
       forget(work);
       s.select(former);
-      throw;
+      continue;
     }
     const std::string target = (fs::path(frxdir) / layout).string();
     shell::vxfiler("COPY", work, target);

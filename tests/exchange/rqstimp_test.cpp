@@ -233,6 +233,17 @@ TEST_F(ImporterTest, MergesFoldersDataItemsLayoutsAndRelationships) {
   EXPECT_EQ(rt::session().find("rqstcur"), nullptr);
 }
 
+TEST_F(ImporterTest, ALayoutTheTableEngineRefusesIsLeftOutAndTheImportGoesOn) {
+  const std::string text = replaceAll(readFile(fixture("import.vxx")), "<datawidth>8</datawidth>", "<datawidth>70000</datawidth>");
+  ASSERT_TRUE(importer->ImpFile(dir.write("wide.vxx", text))) << importer->cMsg;
+  answer({"Yes to All"});
+  importer->Import();
+  EXPECT_FALSE(fs::exists(dir.file("frx/CARS.FRX")));
+  EXPECT_EQ(descOf("CARS SOLD"), "From the file");
+  EXPECT_EQ(fileRows(dir.file("JOINS.DBF"), {"alias1", "alias2"}), (std::vector<std::string>{"SALES|CARS"}));
+  EXPECT_TRUE(fs::is_empty(dir.file("tmp")));
+}
+
 TEST_F(ImporterTest, ARequestAnsweredNoLeavesOutItsLayoutAndDataItems) {
   ASSERT_TRUE(importer->ImpFile(fixture("import.vxx"))) << importer->cMsg;
   answer({"No", "Yes"});
