@@ -97,7 +97,12 @@ std::string importsFolder() { return folderSetting("pf_impdr", "Imports"); }
 std::string importedFolder() { return joinPath(importsFolder(), "Imported"); }
 std::string exportsFolder() { return folderSetting("pf_expdr", "Exports"); }
 std::string savedExportsFolder() { return joinPath(exportsFolder(), "Exported"); }
-std::string batchFolder() { return folderSetting("pf_batchdr", "Batches"); }
+std::string batchFolder() {
+  // A user who may override paths keeps batches in the own output folder: saved, listed and loaded there.
+  if (shell::flagSetting("lg_ovrpath"))
+    if (std::string own(trimAll(shell::textSetting("lg_outdir"))); !own.empty()) return own;
+  return folderSetting("pf_batchdr", "Batches");
+}
 std::string dashboardFolder() { return workingFolder() + "DASHBOARDS"; }
 
 bool isExchangeFile(std::string_view name) {

@@ -31,6 +31,7 @@ std::string importsFolder();
 std::string importedFolder();      // imports folder + "Imported"
 std::string exportsFolder();
 std::string savedExportsFolder();  // exports folder + "Exported"
+// The batch folder; for a user who may override paths (lg_ovrpath) the own output folder lg_outdir.
 std::string batchFolder();
 std::string dashboardFolder();     // "DASHBOARDS" below the working folder
 // A folder and a file name joined with this platform's separator.

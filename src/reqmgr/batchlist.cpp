@@ -9,6 +9,8 @@
 #include "model/orequest.h"
 #include "model/syscollections.h"
 #include "model/vxapplication.h"
+#include "reqmgr/actionarea.h"
+#include "reqmgr/runbatch.h"
 #include "runtime/error.h"
 #include "runtime/expr/expr.h"
 #include "runtime/host/host.h"
@@ -65,20 +67,6 @@ std::vector<uint32_t> liveRows(rt::WorkArea& batch) {
 
 bool isStep(rt::WorkArea& batch) { return sameName(textOf(batch.get("action")), "RUN"); }
 
-// The rows ordered by norder (rows of one number keep their row order).
-std::vector<uint32_t> rowsInStepOrder(rt::WorkArea& batch) {
-  std::vector<std::pair<double, uint32_t>> order;
-  for (uint32_t r : liveRows(batch)) {
-    batch.goTo(r);
-    const rt::Value n = batch.get("norder");
-    order.push_back({n.isNumeric() && !n.isNull() ? n.asNumber() : 0, r});
-  }
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<uint32_t> rows;
-  for (const auto& o : order) rows.push_back(o.second);
-  return rows;
-}
-
 // The request table's row of a name (Rpt_Rqst), or nullptr with the pointer where it was.
 rt::WorkArea* requestRow(const std::string& name) {
   rt::WorkArea* requests = rt::session().find("Rpt_Rqst");
@@ -91,12 +79,6 @@ rt::WorkArea* requestRow(const std::string& name) {
   }
   if (before >= 1 && before <= count) requests->goTo(before);
   return nullptr;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
 }
 
 // Copies the record `from` of `source` into a new record of `target`, field by field by name.
@@ -249,39 +231,7 @@ bool checkbatchoutput(const std::string& alias, const RequestLookup& lookup) {
   return ask("Batch request problem", "%C1%", text);
 }
 
-std::string joinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  const char last = folder.back();
-  return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
-}
-
-std::string saveFolder(bool dashboard) {
-  std::error_code ec;
-  const std::string here = fs::current_path(ec).string();
-  if (dashboard) return joinPath(here, "DASHBOARDS");
-  if (shell::flagSetting("lg_ovrpath")) {
-    const std::string own(trimAll(shell::textSetting("lg_outdir")));
-    if (!own.empty()) return own;
-  }
-  std::string folder(trimAll(shell::textSetting("pf_batchdr")));
-  if (folder.empty()) {
-    folder = joinPath(here, "Batches");
-    shell::setSetting("pf_batchdr", rt::Value::text(folder));
-  }
-  return folder;
-}
-
-std::string properBatchName(const std::string& fileName) {
-  std::string name = fileName;
-  if (name.size() >= 4 && upper(name.substr(name.size() - 4)) == ".DBF") name.resize(name.size() - 4);
-  name = lower(name);
-  bool start = true;
-  for (char& c : name) {
-    if (start && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    start = c == ' ' || c == '_' || c == '-';
-  }
-  return name;
-}
+std::string saveFolder(bool dashboard) { return dashboard ? action::dashboardFolder() : action::batchFolder(); }
 
 bool loadbatch(const std::string& path) {
   rt::WorkArea* batch = workingBatch();
@@ -336,7 +286,7 @@ void writebatch(const std::string& target) {
   try {
     std::shared_ptr<rt::Table> file = rt::Table::create(beside, fields);
     memo = file->memoPath();
-    for (uint32_t r : rowsInStepOrder(*batch)) appendByName(batch->table(), r, *file);
+    for (uint32_t r : stepOrder(*batch)) appendByName(batch->table(), r, *file);
   } catch (...) {
     dropBeside();
     if (keep) gotoStep(keep);
@@ -370,7 +320,7 @@ SaveResult savebatch(const std::string& batchName, bool dashboard, const std::ve
   reorderbatch(listOrder);
   const std::string folder = saveFolder(dashboard);
   std::string name(trimAll(batchName));
-  std::string target = joinPath(folder, name);
+  std::string target = action::joinPath(folder, name);
   if (!checkbatchoutput(kWorkingBatch, lookup)) return out;
   // 5. An unnamed batch gets its name from the save dialog.
   const bool unnamed = beginsWith(name, "Untitled");

@@ -74,14 +74,9 @@ void reorderbatch(const std::vector<uint32_t>& listOrder);
 // different outputs or output on the screen.
 bool checkbatchoutput(const std::string& alias, const RequestLookup& lookup = lookupRequest);
 
-// The folder batches are saved in, listed from and loaded from: the dashboard folder "DASHBOARDS" for a
-// dashboard; else the user's output folder (lg_outdir) for a user who may override paths (lg_ovrpath);
-// else the batch folder (pf_batchdr, its default set again when empty).
+// The folder batches are saved in, listed from and loaded from: the dashboard folder for a dashboard,
+// else the batch folder (the user's own output folder for a user who may override paths).
 std::string saveFolder(bool dashboard);
-std::string joinPath(const std::string& folder, const std::string& name);
-
-// "MYBATCH.DBF" as a tree caption: "Mybatch" (without ".DBF", the first letter of each word in capitals).
-std::string properBatchName(const std::string& fileName);
 
 // Loads a batch file into the working batch (replacing what it held); true when a step sends to
 // "Dashboard...". Errors of the file reach the caller, with the working batch left as it was.

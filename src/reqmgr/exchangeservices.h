@@ -58,4 +58,10 @@ struct ExchangeServices {
 // The program's one table.
 ExchangeServices& exchangeServices();
 
+// The exchange object the screen holds under `property` ("_vxExp", "_vxImp", "_vxBatch"); null when the
+// window made none.
+rt::ObjectRef exchangeObject(std::string_view property);
+// Tells the user that an exchange step could not be done (a stop box titled with the program's name).
+void exchangeProblem(const std::string& text);
+
 }  // namespace reqmgr

@@ -9,6 +9,7 @@
 #include <set>
 #include <system_error>
 
+#include "reqmgr/actionarea.h"
 #include "runtime/error.h"
 #include "runtime/expr/expr.h"
 #include "runtime/runtime.h"
@@ -49,22 +50,6 @@ std::string evaluated(const std::string& setting) {
   const std::string text(trimAll(shell::textSetting(setting)));
   if (text.empty()) return {};
   return textOf(rt::evaluate(text));
-}
-
-std::string joined(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  const char last = folder.back();
-  return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
-}
-
-std::string folderSetting(const char* name, const char* fallback) {
-  std::string folder(trimAll(shell::textSetting(name)));
-  if (folder.empty()) {
-    std::error_code ec;
-    folder = joined(fs::current_path(ec).string(), fallback);
-    shell::setSetting(name, rt::Value::text(folder));
-  }
-  return folder;
 }
 
 rt::WorkArea* pending() { return rt::session().find(kPending); }
@@ -134,9 +119,6 @@ std::string freeExportName(const std::string& fileName, const std::string& expor
   }
 }
 
-std::string exportsFolder() { return folderSetting("pf_expdr", "Exports"); }
-std::string exportedFolder() { return joined(exportsFolder(), "Exported"); }
-
 std::string exportSubject() {
   std::string subject(trimAll(shell::textSetting("pg_exportsubject")));
   return subject.empty() ? "Exported Kelvane! Requests" : subject;
@@ -172,26 +154,6 @@ std::vector<ExportRow> pendingRows() {
   return rows;
 }
 
-void removePending(const std::vector<std::string>& names) {
-  rt::WorkArea* list = pending();
-  if (!list) return;
-  bool removed = false;
-  const uint32_t count = list->table().recordCount();
-  for (uint32_t r = 1; r <= count; ++r) {
-    list->goTo(r);
-    if (list->deleted()) continue;
-    const std::string name = textOf(list->get("rq_name"));
-    for (const std::string& n : names)
-      if (sameName(name, n)) {
-        list->deleteRecord();
-        removed = true;
-        break;
-      }
-  }
-  // Deleted rows go at once, so that no reader of the list meets them.
-  if (removed) list->pack();
-}
-
 void clearPending() {
   if (rt::WorkArea* list = pending()) list->zap();
 }
@@ -224,14 +186,14 @@ std::string exportRequests(const rt::ObjectRef& exporter, const ExportServices& 
   const std::string subject = exportSubject();
   const std::string note = exportNote(rows);
   // 5. The folders.
-  const std::string exports = exportsFolder();
-  const std::string exported = exportedFolder();
+  const std::string exports = action::exportsFolder();
+  const std::string exported = action::savedExportsFolder();
   std::error_code ec;
   fs::create_directories(exported, ec);
   // 6. Free of the saved exports.
   const std::string fileName = freeExportName(fs::path(target).filename().string(), exported);
   // 7. The dialog.
-  const std::string path(trimAll(services.dialog ? services.dialog(joined(exports, fileName)) : std::string()));
+  const std::string path(trimAll(services.dialog ? services.dialog(action::joinPath(exports, fileName)) : std::string()));
   if (path.empty()) return {};
   // 8. The exporter writes; the mail; the saved copy.
   exporter->setProperty("cExpFile", rt::Value::text(path));
@@ -244,7 +206,7 @@ std::string exportRequests(const rt::ObjectRef& exporter, const ExportServices& 
     services.mail(path, std::string(trimAll(shell::textSetting("pcMailTo"))), note, subject);
   fs::create_directories(exported, ec);
   if (fs::is_regular_file(path, ec)) {
-    fs::copy_file(path, joined(exported, fs::path(path).filename().string()), fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(path, action::joinPath(exported, fs::path(path).filename().string()), fs::copy_options::overwrite_existing, ec);
     return path;
   }
   return {};

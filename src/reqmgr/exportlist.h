@@ -34,10 +34,6 @@ std::string exportLetters(int n);
 // free.
 std::string freeExportName(const std::string& fileName, const std::string& exported);
 
-// The folders: the exports folder (pf_expdr, its default set again when empty) and its "Exported".
-std::string exportsFolder();
-std::string exportedFolder();
-
 // The mail subject (pg_exportsubject, else "Exported Kelvane! Requests") and note: the result of the
 // script in pg_exportnotescript, else the value of pg_exporteval, else pg_exportnote; with
 // pg_exportshowreqs the "Name - Title" block of `rows` after it.
@@ -47,9 +43,8 @@ std::string exportNote(const std::vector<ExportRow>& rows);
 // The pending list: empty when RQSTOUT is not open.
 bool pendingListOpen();
 std::vector<ExportRow> pendingRows();
-// Deletes every pending row (all of them, or those whose name equals one of `names` as a whole name).
+// Deletes every pending row.
 void clearPending();
-void removePending(const std::vector<std::string>& names);
 
 // Adds each name once to the exporter's list (AddRequest(name, "NEW")); a name already listed is not added
 // again. The exporter's errors (a request that is not there) reach the caller.

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "reqmgr/actionsides.h"
+#include "reqmgr/batchlist.h"
 #include "reqmgr/helpcontainer.h"
 #include "reqmgr/importlist.h"
 #include "reqmgr/rmxreqmgr.h"
@@ -521,9 +522,16 @@ std::vector<std::string> rmxreqmgr::selectedRequests() const {
 }
 
 void rmxreqmgr::removeActionRows() {
-  const std::vector<std::string> names = selectedActionNames();
-  if (buttonVisible("cmdRunBatch")) importlist::removeRows("TMP_BATCH", "request", names);
-  else importlist::removePending(names);
+  if (buttonVisible("cmdRunBatch")) {
+    // Each row is its own step: a request listed twice loses only the row removed.
+    std::vector<uint32_t> steps;
+    QTreeWidget* rows = actionList();
+    for (int i = 0; i < rows->topLevelItemCount(); ++i)
+      if (QTreeWidgetItem* item = rows->topLevelItem(i); item->isSelected()) steps.push_back(item->data(0, kRecordRole).toUInt());
+    removeSteps(steps);
+  } else {
+    importlist::removePending(selectedActionNames());
+  }
   populatelist();
 }
 

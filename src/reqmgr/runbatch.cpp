@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "query/runservices.h"
+#include "reqmgr/actionarea.h"
 #include "reqmgr/batchlist.h"
 #include "reqmgr/exchangeservices.h"
 #include "reqmgr/reqmgrwindow.h"
@@ -122,7 +123,7 @@ std::vector<uint32_t> stepOrder(rt::WorkArea& batch) {
 std::string batchFilePath(const std::string& folder, std::string_view batchName) {
   std::string name = shell::fileComponent(trimAll(batchName), "Untitled");
   if (!upper(name).ends_with(".DBF")) name += ".DBF";
-  return joinPath(folder, name);
+  return action::joinPath(folder, name);
 }
 
 BatchRunResult runbatch(ReqMgrWindow& window, const BatchRunSteps& steps, bool dashboard) {

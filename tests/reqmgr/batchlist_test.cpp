@@ -15,8 +15,8 @@
 #include "runtime/table/dbf.h"
 #include "shell/text.h"
 #include "shell/values.h"
-#include "shell/vxbatch.h"
 #include "systables/tabledef.h"
+#include "workingbatch.h"
 
 namespace reqmgr::testing {
 namespace {
@@ -27,18 +27,6 @@ using rt::Answer;
 using rt::Value;
 
 Value text(const std::string& s) { return Value::text(s); }
-
-// The working batch's columns: the command table's, with norder before out_b4gen.
-std::vector<rt::FieldDef> tmpBatchFields() {
-  std::vector<rt::FieldDef> fields = shell::batchFields();
-  auto norder = std::find_if(fields.begin(), fields.end(), [](const rt::FieldDef& f) { return f.name == "NORDER"; });
-  rt::FieldDef n = *norder;
-  fields.erase(norder);
-  auto b4 = std::find_if(fields.begin(), fields.end(), [](const rt::FieldDef& f) { return f.name == "OUT_B4GEN"; });
-  fields.insert(b4, n);
-  for (rt::FieldDef& f : fields) f.offset = 0, f.nullBit = -1;
-  return fields;
-}
 
 std::string run(const std::string& command) {
   std::string out;
@@ -70,7 +58,7 @@ class BatchListTest : public shell::testing::ShellFixture {
     o.alias = "Rpt_Rqst";
     o.area = 0;
     rt::session().use(dir.file("REQS.DBF"), o);
-    rt::session().createCursor("TMP_BATCH", tmpBatchFields());
+    makeWorkingBatch();
   }
   rt::WorkArea& batch() { return rt::session().byAlias("TMP_BATCH"); }
   uint32_t step(const std::string& request, const std::string& sendto = {}, const std::string& action = "RUN") {
@@ -190,10 +178,9 @@ TEST_F(BatchListTest, SavingAnUnnamedBatchAsksForTheNameAndRefusesUntitled) {
   EXPECT_EQ(saved.path, dir.file("Batches") + "/MYBATCH.DBF");
   EXPECT_EQ(saved.fileName, "MYBATCH.DBF");
   EXPECT_FALSE(saved.existed);
-  EXPECT_EQ(properBatchName(saved.fileName), "Mybatch");
   const std::string out = readElsewhere(saved.path);
   std::string columns;
-  for (const rt::FieldDef& f : tmpBatchFields()) columns += (columns.empty() ? "" : ",") + f.name;
+  for (const rt::FieldDef& f : batch().table().fields()) columns += (columns.empty() ? "" : ",") + f.name;
   EXPECT_EQ(out, columns + "\nCUSTLIST:1::\nSALESSUM:2::\n");
   // Loaded again, the batch is the file's.
   clearBatch();

@@ -12,6 +12,7 @@
 
 #include "../model/fixtures.h"
 #include "../shell/shellfixture.h"
+#include "reqmgr/importlist.h"
 #include "runtime/expr/expr.h"
 #include "runtime/session/session.h"
 #include "runtime/value/date.h"
@@ -172,7 +173,7 @@ TEST_F(ExportListTest, TheNoteComesFromTheScriptTheExpressionOrTheFixedText) {
 TEST_F(ExportListTest, ANameIsListedOnceAndRemovedByItsWholeName) {
   addToExport(exporter, {pad("SALES", 15), pad("SALES2", 15), pad("SALES", 15), "sales2"});
   ASSERT_EQ(pendingRows().size(), 2u);
-  removePending({pad("SALES", 15)});
+  importlist::removePending({pad("SALES", 15)});
   const std::vector<ExportRow> left = pendingRows();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(shell::text::trimAll(left[0].name), "SALES2");

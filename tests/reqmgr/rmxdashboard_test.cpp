@@ -1,6 +1,7 @@
 // The Run... button of the request manager window's batch and dashboard panels, on an offscreen screen:
 // the steps go to the driver in the order the list shows, a dashboard with its hidden form, and a run
-// the site refuses leaves the window open on its batch.
+// the site refuses leaves the window open on its batch. And what makes a working batch a dashboard:
+// saving and loading it in its own folder, a batch file with a dashboard step, the step dialog.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@
 #include "../model/fixtures.h"
 #include "../shell/shellfixture.h"
 #include "../ui/uitest.h"
+#include "fakeexchange.h"
+#include "reqmgr/actionsides.h"
+#include "reqmgr/batchlist.h"
 #include "reqmgr/exchangeservices.h"
 #include "reqmgr/rmxreqmgr.h"
 #include "reqmgr/state.h"
@@ -64,7 +68,10 @@ class RunButtonTest : public shell::testing::ShellFixture {
     rt::session().use(dir.file("REQS.DBF"), o).goTop();
     rt::WorkArea& steps = makeWorkingBatch();
     for (const char* name : {"SALES", "CARS", "MAKES"}) addStep(steps, "RUN", name, "PDF");
+    host->screen().setProperty("_vxBatch", Value::object(std::make_shared<FakeBuilder>()));
     exchangeServices().vxrunbatch = [this](const std::string&) { return dialog("batch"); };
+    exchangeServices().vxreqbatchoptions = [this](const std::string& r, uint32_t) { dialogs.push_back("step " + std::string(shell::text::trimAll(r))); };
+    exchangeServices().vxreqdashoptions = [this](const std::string& r, uint32_t) { dialogs.push_back("chart " + std::string(shell::text::trimAll(r))); };
     exchangeServices().vxrundash = [this](const std::string&) { return dialog("dash"); };
     shell::classes().add("dashboard", "", [this](shell::ObjectArgs&) {
       form = std::make_shared<HiddenDashboard>();
@@ -79,6 +86,7 @@ class RunButtonTest : public shell::testing::ShellFixture {
     if (object.type() == rt::Type::Object) object.asObject()->callMethod("Release", {}, ignored);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     shell::classes().remove("dashboard");
+    host->screen().setProperty("_vxBatch", Value::null(rt::Type::Object));
     exchangeServices() = saved_;
     fs::current_path(former_);
   }
@@ -100,6 +108,13 @@ class RunButtonTest : public shell::testing::ShellFixture {
     }
     w->setActionRows(rows, 5, order);
   }
+  std::vector<std::string> listTexts() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < w->actionList()->topLevelItemCount(); ++i)
+      out.push_back(w->actionList()->topLevelItem(i)->text(0).trimmed().toStdString());
+    return out;
+  }
+  bool isDashboard() const { return w->logic().props().flag("lIsDashboard"); }
   void clickRun() { w->findChild<QPushButton*>("cmdRunBatch")->click(); }
   std::vector<std::string> handed(const char* field) {
     std::vector<std::string> out;
@@ -159,6 +174,62 @@ TEST_F(RunButtonTest, ARunTheSiteRefusesLeavesTheWindowOnItsBatch) {
   EXPECT_EQ(rt::session().byAlias("TMP_BATCH").table().recordCount(), 3u);
   EXPECT_FALSE(released());
   EXPECT_FALSE(w->actionTree()->isHidden());
+}
+
+TEST_F(RunButtonTest, ADashboardIsSavedInItsOwnFolderAndLoadsAgainAsADashboard) {
+  ASSERT_NE(w, nullptr);
+  w->command("viewlists", "DASHBOARD");
+  ASSERT_TRUE(isDashboard());
+  ASSERT_EQ(listTexts(), (std::vector<std::string>{"SALES", "CARS", "MAKES"}));
+  host->queue(rt::Answer::path("SALESDASH"));
+  w->findChild<QPushButton*>("cmdSaveBatch")->click();
+  EXPECT_TRUE(fs::exists(dir.file("DASHBOARDS/SALESDASH.DBF")));
+  EXPECT_FALSE(fs::exists(dir.file("Batches/SALESDASH.DBF")));
+
+  // Listed under "Existing Dashboards" when the panel is built again, and loaded from there.
+  w->command("viewlists", "BATCH");
+  EXPECT_EQ(w->actionNode("_bSALESDASH.DBF"), nullptr) << "not a batch of the batch folder";
+  w->command("viewlists", "DASHBOARD");
+  QTreeWidgetItem* node = w->actionNode("_bSALESDASH.DBF");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->parent()->text(0).toStdString(), "Existing Dashboards");
+  w->actionNodeClick(w->actionNode("_NewBatch"));
+  w->actionNodeClick(node);
+  EXPECT_TRUE(isDashboard());
+  EXPECT_EQ(w->logic().props().text("BatchName"), "SALESDASH.DBF");
+  EXPECT_EQ(listTexts(), (std::vector<std::string>{"SALES", "CARS", "MAKES"}));
+}
+
+TEST_F(RunButtonTest, ABatchFileWithADashboardStepRunsAsADashboard) {
+  ASSERT_NE(w, nullptr);
+  rt::WorkArea& steps = rt::session().byAlias("TMP_BATCH");
+  steps.goTo(2);
+  steps.replace("sendto", Value::text("Dashboard"));
+  fs::create_directories(dir.file("Batches"));
+  writebatch(dir.file("Batches/CHARTS.DBF"));
+  steps.zap();
+  w->command("viewlists", "BATCH");
+  EXPECT_FALSE(isDashboard());
+  w->actionNodeClick(w->actionNode("_bCHARTS.DBF"));
+  EXPECT_TRUE(isDashboard());
+  clickRun();
+  EXPECT_EQ(dialogs, (std::vector<std::string>{"dash"}));
+  EXPECT_EQ(handed("sendto"), (std::vector<std::string>{"Dashboard", "Dashboard", "Dashboard"}));
+  EXPECT_NE(form, nullptr);
+}
+
+TEST_F(RunButtonTest, ADoubleClickOpensTheStepDialogOfTheKindOfBatch) {
+  ASSERT_NE(w, nullptr);
+  for (auto [mode, expected] : {std::pair{"DASHBOARD", "chart SALES"}, std::pair{"BATCH", "step SALES"}}) {
+    SCOPED_TRACE(mode);
+    dialogs.clear();
+    w->showactiontree(mode);
+    QTreeWidget* list = w->actionList();
+    ASSERT_GT(list->topLevelItemCount(), 0);
+    list->setCurrentItem(list->topLevelItem(0));
+    w->actionListDoubleClick();
+    EXPECT_EQ(dialogs, std::vector<std::string>{expected});
+  }
 }
 
 }  // namespace
