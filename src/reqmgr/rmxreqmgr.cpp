@@ -15,11 +15,13 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include "reqmgr/commandbars.h"
 #include "reqmgr/folders.h"
 #include "reqmgr/helpcontainer.h"
 #include "reqmgr/state.h"
+#include "reqmgr/sunkenbox.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -208,8 +210,11 @@ void rmxreqmgr::makeMembers() {
   ActionBorder_ = frame(this, "ActionBorder", QFrame::Box, QFrame::Plain);
   shpAction_ = frame(this, "shpAction", QFrame::NoFrame, QFrame::Plain);
   shpAction_->setAutoFillBackground(true);
-  boxAction_ = frame(this, "boxAction", QFrame::Panel, QFrame::Sunken);
-  boxRequests_ = frame(this, "boxRequests", QFrame::Panel, QFrame::Sunken);
+  for (auto [box, name] : {std::pair{&boxAction_, "boxAction"}, std::pair{&boxRequests_, "boxRequests"}}) {
+    *box = new sunkenbox(this);
+    (*box)->setObjectName(name);
+    (*box)->hide();
+  }
   CBM_ = load("vxcoolbar_rdf", "CBM", nullptr);
   if (CBM_) {
     if (auto* menu = CBM_->findChild<QMenuBar*>()) menu->setObjectName("MainMenu");
@@ -251,6 +256,12 @@ void rmxreqmgr::makeMembers() {
   lblActionList_->setObjectName("lblActionList");
   lblActionList_->hide();
   cntDash_ = frame(this, "cntDash", QFrame::NoFrame, QFrame::Plain);
+  // The dashboard area shows one layout panel, filling it.
+  auto* dashLayout = new QVBoxLayout(cntDash_);
+  dashLayout->setContentsMargins(0, 0, 0, 0);
+  auto* layoutPanel = new cntlayout2x2(cntDash_);
+  layoutPanel->setObjectName("Layout");
+  dashLayout->addWidget(layoutPanel);
   cntBatch_ = frame(this, "cntBatch", QFrame::NoFrame, QFrame::Plain);
   cmdHideTree_ = button(this, "cmdHideTree", "X");
   actionButtons_.push_back(cmdHideTree_);

@@ -171,6 +171,36 @@ bool dictionaryCheck(rt::WorkArea& area, bool locked) {
 
 bool runOnce(std::string_view verb) { return requestRun() ? requestRun()(verb) : run::vxreqrun(verb); }
 
+// While a dashboard step runs, the end of its output (where after-output code would run) first hands the
+// step's result to the dashboard form frmdash, through the form's own operation, then calls the
+// configuration hook as before.
+class DashboardStep {
+ public:
+  explicit DashboardStep(bool on) : on_(on) {
+    if (!on_) return;
+    std::function<void(std::string_view)>& hook = run::runStages().configHook;
+    saved_ = hook;
+    hook = [former = saved_](std::string_view event) {
+      if (event == "AFTER OUTPUT") {
+        const rt::Variable* dash = names().find("frmdash");
+        rt::Value ignored;
+        if (dash && !dash->isArray() && dash->value.type() == rt::Type::Object && !dash->value.isNull())
+          dash->value.asObject()->callMethod("addstepresult", {}, ignored);
+      }
+      if (former) former(event);
+    };
+  }
+  ~DashboardStep() {
+    if (on_) run::runStages().configHook = saved_;
+  }
+  DashboardStep(const DashboardStep&) = delete;
+  DashboardStep& operator=(const DashboardStep&) = delete;
+
+ private:
+  bool on_;
+  std::function<void(std::string_view)> saved_;
+};
+
 struct ChainFlag {
   bool ended = false;
 };
@@ -409,6 +439,7 @@ std::string runVerb(std::string_view given) {
         return stop();
       }
     }
+    const DashboardStep dashboard(upper(trimAll(rowField("sendto"))).starts_with("DASHBOARD"));
     ok = runOnce(verb);
     if (ok && viewAfterRun) shell::fnViewOutput(shell::AddOutPath(trimAll(val("out_file"))));
   }

@@ -497,13 +497,7 @@ bool vxreqrun(std::string_view run_opt) {
   return ok;
 }
 
-void PrepChart() {
-  pendingChart().reset();
-  const rt::Variable* g = names().find("cal_outgraph");
-  if (!g || g->isArray() || !g->value.isNumeric() || g->value.asNumber() == 0) return;
-  const rt::Variable* custom = names().find("cal_custom");
-  if (!custom || custom->isArray() || !custom->value.isNumeric()) assign("cal_custom", Value::number(0));
-  if (number("cal_custom") != 0) return;
+query::ChartRequest chartRequestOf() {
   // The column of a name: its key and aggregate.
   const auto column = [](const std::string& fieldName, std::string& key, std::string& agop) {
     auto names_ = arrayOf("fld_name");
@@ -528,16 +522,27 @@ void PrepChart() {
     column(c.yField, key, agop);
     c.yName = agop.empty() ? key : agop + " " + key;
   }
-  c.chartType = static_cast<int>(g->value.asNumber());
+  const rt::Variable* g = names().find("cal_outgraph");
+  c.chartType = g && !g->isArray() && g->value.isNumeric() ? static_cast<int>(g->value.asNumber()) : 0;
+  // The second series is read from the field itself; its caption is built like the first's.
   c.y2Field = trim(text("cal_outYAxis2"));
   if (!c.y2Field.empty()) {
     std::string key;
     agop.clear();
     column(c.y2Field, key, agop);
-    c.y2Field = key;
     c.y2Name = agop.empty() ? key : agop + " " + key;
   }
-  pendingChart() = std::make_shared<query::ChartRequest>(c);
+  return c;
+}
+
+void PrepChart() {
+  pendingChart().reset();
+  const rt::Variable* g = names().find("cal_outgraph");
+  if (!g || g->isArray() || !g->value.isNumeric() || g->value.asNumber() == 0) return;
+  const rt::Variable* custom = names().find("cal_custom");
+  if (!custom || custom->isArray() || !custom->value.isNumeric()) assign("cal_custom", Value::number(0));
+  if (number("cal_custom") != 0) return;
+  pendingChart() = std::make_shared<query::ChartRequest>(chartRequestOf());
 }
 
 void fnCleanup() {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "query/runservices.h"
 #include "runtime/value/value.h"
 
 namespace run {
@@ -46,6 +47,8 @@ bool vxreqrun(std::string_view run_opt);
 // Before each engine call: the request's chart, when cal_outgraph asks for one, is kept for the chart
 // builder, which gets it after the query (no code is written into the request).
 void PrepChart();
+// The chart the current request values ask for, with the arguments the chart builder takes.
+query::ChartRequest chartRequestOf();
 
 // The clean-up of a run (called inside the run's frame).
 void fnCleanup();

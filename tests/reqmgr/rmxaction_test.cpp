@@ -355,6 +355,7 @@ TEST_F(ActionWindowTest, TheSidesGetTheirClicksAndDrops) {
   EXPECT_EQ(w->actionRowRecords(), (std::vector<uint32_t>{7, 8}));
   EXPECT_FALSE(w->actionList()->topLevelItem(1)->flags() & Qt::ItemIsEnabled) << "a row beginning \\ is disabled";
   EXPECT_EQ(w->actionList()->topLevelItem(1)->text(0).toStdString(), "NOTE");
+  ui::testing::shoot(*w, "action-batch");
   calls.clear();
   w->actionNodeClick(w->actionNode("_bMONTH.DBF"));
   w->actionNodeClick(w->actionNode("_NewBatch"));

@@ -20,6 +20,8 @@
 #include "reqmgr/outputsettings.h"
 #include "reqmgr/state.h"
 #include "reqmgr/workname.h"
+#include "run/vxreqrun.h"
+#include "shell/newobj.h"
 #include "shell/text.h"
 #include "shell/values.h"
 #include "runtime/functions.h"
@@ -429,6 +431,57 @@ TEST_F(RunVerbTest, TheRowsBeforeGenerationTextRunsOnlyAsBuiltInSteps) {
     EXPECT_NE(batchField("error"), "");
     EXPECT_FALSE(table_->isRLocked(table_->recno()));
   }
+}
+
+}  // namespace
+}  // namespace reqmgr::testing
+
+namespace reqmgr::testing {
+namespace {
+
+// The dashboard form as a dashboard step meets it: it records what it is asked.
+class RecordingDashboard : public rt::Object {
+ public:
+  std::string className() const override { return "dashboard"; }
+  bool getProperty(std::string_view, rt::Value&) const override { return false; }
+  bool setProperty(std::string_view, const rt::Value&) override { return false; }
+  bool callMethod(std::string_view name, const std::vector<rt::Value>&, rt::Value& result) override {
+    calls.push_back(std::string(name) + " after " + shell::textSetting("out_type"));
+    result = rt::Value::logical(true);
+    return true;
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(RunVerbTest, ADashboardStepHandsItsResultToTheFormWhereItsOutputEnds) {
+  shell::classes().add("dashboard", "", [](shell::ObjectArgs&) { return std::make_shared<RecordingDashboard>(); });
+  struct Cleanup {
+    ~Cleanup() {
+      shell::classes().remove("dashboard");
+      run::resetRunStages();
+    }
+  } cleanup;
+  auto form = std::make_shared<RecordingDashboard>();
+  t->names().declarePublic("frmdash");
+  t->names().assign("frmdash", Value::object(form));
+  std::vector<std::string> events;
+  run::runStages().configHook = [&](std::string_view e) { events.push_back(std::string(e)); };
+  // The run makes its output and then reaches the hook, as the request run does.
+  requestRun() = [](std::string_view) {
+    run::runStages().configHook("AFTER OUTPUT");
+    return true;
+  };
+  for (const char* sendTo : {"Dashboard", "File"}) {
+    SCOPED_TRACE(sendTo);
+    requests({request("A", "Report-Columns", "Screen")});
+    row("sendto", text(sendTo));
+    EXPECT_EQ(runVerb("RUN"), "Done");
+  }
+  EXPECT_EQ(form->calls, (std::vector<std::string>{"addstepresult after Data-Cursor"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"AFTER OUTPUT", "AFTER OUTPUT"}));
+  // The hook is the configuration program's alone again.
+  run::runStages().configHook("AFTER OUTPUT");
+  EXPECT_EQ(form->calls.size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,154 @@
+#include "exchange/chartoptions.h"
+
+#include <cctype>
+
+#include "exchange/vxbldchart.h"
+
+namespace exchange {
+
+namespace {
+
+constexpr std::string_view kOpen = "TEXT TO VXDASH NOSHOW", kClose = "ENDTEXT";
+
+// Where the block's enclosed text starts and ends (the end is the closing line's start, or the end of
+// the code when the block was never closed); none without a block.
+struct BlockSpan {
+  size_t open, start, end;
+  bool closed;
+};
+std::optional<BlockSpan> findBlock(std::string_view code) {
+  const size_t open = code.find(kOpen);
+  if (open == std::string_view::npos) return std::nullopt;
+  const size_t start = open + kOpen.size();
+  for (size_t at = code.find(kClose, start); at != std::string_view::npos; at = code.find(kClose, at + 1)) {
+    // Only a line of its own closes the block, so a title that holds the word does not.
+    if (at > start && (code[at - 1] == '\r' || code[at - 1] == '\n')) return BlockSpan{open, start, at, true};
+  }
+  return BlockSpan{open, start, code.size(), false};
+}
+
+std::string oneLine(std::string s) {
+  for (char& c : s)
+    if (c == '\r' || c == '\n') c = ' ';
+  return s;
+}
+
+std::string trimmed(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+// A number from its leading digits; none give 0.
+long leading(std::string_view s) {
+  long n = 0;
+  for (char c : trimmed(s)) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) break;
+    n = n * 10 + (c - '0');
+    if (n > 0xFFFFFFL) return 0xFFFFFFL;
+  }
+  return n;
+}
+
+bool holds(const std::vector<ChartChoice>& list, long value) {
+  for (const ChartChoice& c : list)
+    if (c.value == value) return true;
+  return false;
+}
+
+}  // namespace
+
+const std::vector<ChartChoice>& chartTypeChoices() {
+  static const std::vector<ChartChoice> list{
+      {"None", 0},           {"Pie", 1},         {"Donut", 2},           {"Full Columns", 3},
+      {"Points", 4},         {"Line", 5},        {"Area", 6},            {"Columns", 7},
+      {"Multiple Columns", 8}, {"Stacked Columns", 9}, {"Stacked Area", 10}, {"3D Bars", 11},
+      {"Bars", 12},          {"Multiple Bars", 13}, {"Stacked Bars", 14}, {"Full Stacked Bars", 15},
+      {"Full Stacked Area", 16}, {"Paired Bars", 17}};
+  return list;
+}
+
+const std::vector<ChartChoice>& legendChoices() {
+  static const std::vector<ChartChoice> list{
+      {"None", 0},           {"Left - Top", 1},     {"Left - Center", 11}, {"Left - Bottom", 2},
+      {"Right - Top", 3},    {"Right - Center", 12}, {"Right - Bottom", 4}, {"Top - Left", 5},
+      {"Top - Center", 6},   {"Top - Right", 7},    {"Bottom - Left", 8},  {"Bottom - Center", 9},
+      {"Bottom - Right", 10}};
+  return list;
+}
+
+const std::vector<ChartChoice>& colorStyleChoices() {
+  static const std::vector<ChartChoice> list{{"Primary", 0}, {"Gradient", 3}, {"Custom", 1}};
+  return list;
+}
+
+std::string chartOptionsText(const ChartOptions& o) {
+  std::string out = "<ChartOptions>";
+  auto tag = [&](const char* name, const std::string& value) {
+    out += std::string("<") + name + ">" + value + "</" + name + ">";
+  };
+  auto flag = [](bool on) { return std::string(on ? "Yes" : "No"); };
+  tag("ChartType", std::to_string(o.chartType));
+  tag("LegendPosition", std::to_string(o.legendPosition));
+  tag("ColorType", std::to_string(o.colorType));
+  tag("CategoryTitle", oneLine(o.categoryTitle));
+  tag("ValueTitle", oneLine(o.valueTitle));
+  tag("SubTitle", oneLine(o.subTitle));
+  tag("ShowTips", flag(o.showTips));
+  tag("ShowValues", flag(o.showValues));
+  tag("ShowLegend", flag(o.showLegend));
+  tag("ShowIn3D", flag(o.showIn3D));
+  tag("StartColor", std::to_string(o.startColor));
+  return out + "</ChartOptions>";
+}
+
+ChartOptions chartOptionsFromCode(std::string_view code) {
+  ChartOptions o;
+  const std::optional<std::string> block = vxdashBlock(code);
+  if (!block) return o;
+  auto tag = [&](std::string_view name) { return chartTag(*block, name); };
+  auto choose = [&](std::string_view name, const std::vector<ChartChoice>& list, int& into) {
+    const std::string v = trimmed(tag(name));
+    if (!v.empty() && holds(list, leading(v))) into = static_cast<int>(leading(v));
+  };
+  choose("ChartType", chartTypeChoices(), o.chartType);
+  choose("ColorType", colorStyleChoices(), o.colorType);
+  choose("LegendPosition", legendChoices(), o.legendPosition);
+  auto flag = [&](std::string_view name, bool& into) {
+    const std::string v = tag(name);
+    if (!v.empty()) into = v.starts_with("Yes");
+  };
+  flag("ShowTips", o.showTips);
+  flag("ShowValues", o.showValues);
+  flag("ShowIn3D", o.showIn3D);
+  o.categoryTitle = tag("CategoryTitle");
+  o.valueTitle = tag("ValueTitle");
+  o.subTitle = tag("SubTitle");
+  const std::string colour = trimmed(tag("StartColor"));
+  o.startColor = colour.empty() ? 255 : leading(colour);
+  return o;
+}
+
+std::optional<std::string> vxdashBlock(std::string_view code) {
+  const std::optional<BlockSpan> b = findBlock(code);
+  if (!b) return std::nullopt;
+  return std::string(code.substr(b->start, b->end - b->start));
+}
+
+std::string withVxdashBlock(std::string_view code, std::string_view options) {
+  const std::string text = oneLine(std::string(options));
+  const std::optional<BlockSpan> b = findBlock(code);
+  if (!b) return std::string(code) + "\r" + std::string(kOpen) + "\r\n" + text + "\r" + std::string(kClose) + "\r";
+  // An empty block is filled where it stands, and a block never closed is closed, so that the code keeps
+  // exactly one block and a reader finds the new options.
+  std::string out(code.substr(0, b->start));
+  out += "\r\n" + text + "\r\n";
+  if (b->closed)
+    out += code.substr(b->end);
+  else
+    out += std::string(kClose) + "\r";
+  return out;
+}
+
+}  // namespace exchange

@@ -1,0 +1,66 @@
+#include "exchange/dashboardchart.h"
+
+#include "exchange/vxbldchart.h"
+#include "run/vxreqrun.h"
+#include "runtime/error.h"
+#include "runtime/expr/chars.h"
+#include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "shell/values.h"
+
+namespace exchange {
+
+namespace {
+
+std::string trim(std::string_view s) { return std::string(rt::chars::trim(s)); }
+
+bool numeric(char type) { return std::string_view("NFIYB").find(type) != std::string_view::npos; }
+
+}  // namespace
+
+plat::ChartSpec dashboardChart(const std::string& resultAlias, const std::string& options) {
+  rt::Session& s = rt::session();
+  rt::WorkArea& area = s.byAlias(resultAlias);
+  const int selected = s.selected();
+  query::ChartRequest r = run::chartRequestOf();
+  r.request = resultAlias;
+
+  // The columns the request's settings name, or the first that fit.
+  const std::vector<rt::FieldDef>& fields = area.table().fields();
+  auto has = [&](const std::string& name) { return !trim(name).empty() && area.table().fieldIndex(trim(name)) >= 0; };
+  if (!has(r.xField)) {
+    r.xField.clear();
+    for (const rt::FieldDef& f : fields)
+      if (!numeric(f.type)) {
+        r.xField = f.name;
+        break;
+      }
+    if (r.xField.empty() && !fields.empty()) r.xField = fields.front().name;
+    r.xName = r.xField;
+  }
+  if (!has(r.yField)) {
+    r.yField.clear(), r.yName.clear();
+    for (const rt::FieldDef& f : fields)
+      if (numeric(f.type) && f.name != r.xField) {
+        r.yField = r.yName = f.name;
+        break;
+      }
+    r.calculation = r.yField.empty() ? "1" : "0";
+  }
+  if (!has(r.y2Field)) r.y2Field.clear(), r.y2Name.clear();
+
+  plat::ChartSpec spec = chartSpecOf(r, options);
+  try {
+    s.select(selected);
+  } catch (const rt::Error&) {
+  }
+  if (spec.categories.empty())
+    throw rt::Error::withMessage(11, "The result of " + trim(shell::textSetting("rq_name")) + " has no rows to chart.");
+  if (spec.title.empty()) {
+    const std::string desc = trim(shell::textSetting("rq_desc"));
+    spec.title = desc.empty() ? trim(shell::textSetting("rq_name")) : desc;
+  }
+  return spec;
+}
+
+}  // namespace exchange

@@ -1,0 +1,234 @@
+// The dashboard window: made by class name for a dashboard run, a step's result added as a chart from
+// the run's result cursor and the step's chart options, the charts arranged in the window and its layout
+// list, and shown until closed as the request manager's driver asks.
+
+#include "exchange/dashboard.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtCharts/QAbstractSeries>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+
+#include "exchange/chartoptions.h"
+#include "exchange/dashboardlayout.h"
+#include "exchange/dashoptions.h"
+#include "../ui/uitest.h"
+#include "runtime/host/scriptedhost.h"
+#include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "shell/newobj.h"
+#include "shell/values.h"
+#include "shell/vxbatch.h"
+#include "ui/newobj.h"
+
+namespace exchange {
+namespace {
+
+rt::FieldDef fd(const char* name, char type, int width, int dec = 0) {
+  rt::FieldDef f;
+  f.name = name, f.type = type, f.width = width, f.decimals = dec;
+  return f;
+}
+
+class Dashboard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::testing::offscreenApp();
+    host = std::make_shared<rt::ScriptedHost>();
+    rt::current().setHost(host);
+  }
+
+  // A dashboard step's result: sales by region, left open under the request's name as the run leaves it,
+  // and the request's chart settings (a sum of the amount by region).
+  void step(const char* request, bool chartSettings, const std::string& options) {
+    rt::WorkArea& a = rt::session().createCursor(request, {fd("REGION", 'C', 8), fd("AMOUNT", 'N', 8, 2)});
+    const std::pair<const char*, double> rows[] = {{"North", 10}, {"South", 25}, {"North", 5}};
+    for (const auto& [region, amount] : rows) {
+      a.appendBlank();
+      a.replace({{0, rt::Value::text(region)}, {1, rt::Value::number(amount, 8, 2)}});
+    }
+    shell::setSetting("rq_name", rt::Value::text(request));
+    shell::setSetting("run_resultcursor", rt::Value::text(request));
+    shell::setSetting("rq_desc", rt::Value::text(std::string("Sales of ") + request));
+    shell::setSetting("cal_outgraph", rt::Value::number(chartSettings ? 7 : 0));
+    shell::setSetting("cal_outxaxis", rt::Value::text(chartSettings ? "REGION" : ""));
+    shell::setSetting("cal_outcalc", rt::Value::text(chartSettings ? "2" : "0"));
+    shell::setSetting("cal_outyaxis", rt::Value::text(chartSettings ? "AMOUNT" : ""));
+    rt::Array& names = rt::current().names().dimension("fld_name", 2);
+    names.at(1) = rt::Value::text("REGION"), names.at(2) = rt::Value::text("AMOUNT");
+    rt::Array& keys = rt::current().names().dimension("fld_key", 2);
+    keys.at(1) = rt::Value::text("Region"), keys.at(2) = rt::Value::text("Amount");
+    rt::Array& agop = rt::current().names().dimension("fld_agop", 2);
+    agop.at(1) = rt::Value::text(""), agop.at(2) = rt::Value::text("SUM");
+    shell::setSetting("vxdash", rt::Value::text(options));
+  }
+
+  static rt::ObjectRef made() {
+    rt::Value v = shell::vxnewobj("dashboard", rt::Value::logical(false));
+    EXPECT_EQ(v.type(), rt::Type::Object);
+    return v.type() == rt::Type::Object ? v.asObject() : nullptr;
+  }
+
+  std::shared_ptr<rt::ScriptedHost> host;
+  rt::TestRuntime t;
+};
+
+TEST_F(Dashboard, AStepsResultBecomesAChartDrawnAsItsOptionsAsk) {
+  rt::ObjectRef form = made();
+  ASSERT_TRUE(form);
+  dashboard* window = dashboardOf(form);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->windowTitle(), "Kelvane! Dashboard");
+  rt::Value visible;
+  ASSERT_TRUE(form->getProperty("Visible", visible));
+  EXPECT_FALSE(visible.asLogical());
+
+  ChartOptions pie;
+  pie.chartType = 1, pie.subTitle = "This year";
+  step("SALES", true, chartOptionsText(pie));
+  rt::Value added;
+  ASSERT_TRUE(form->callMethod("addstepresult", {}, added));
+  EXPECT_TRUE(added.asLogical());
+  // Without chart settings: the first text column by the first numeric one, as the options draw it.
+  step("ORDERS", false, "");
+  ASSERT_TRUE(form->callMethod("addstepresult", {}, added));
+
+  const QList<QChartView*> charts = window->charts();
+  ASSERT_EQ(charts.size(), 2);
+  EXPECT_TRUE(charts[0]->chart()->title().startsWith("Total SUM Amount by Region<br>"));
+  EXPECT_TRUE(charts[0]->chart()->title().contains("This year"));
+  ASSERT_FALSE(charts[0]->chart()->series().isEmpty());
+  EXPECT_EQ(charts[0]->chart()->series()[0]->type(), QAbstractSeries::SeriesTypePie);
+  EXPECT_EQ(charts[1]->chart()->title(), "Sales of ORDERS");
+  EXPECT_EQ(charts[1]->chart()->series()[0]->type(), QAbstractSeries::SeriesTypeBar);
+  EXPECT_TRUE(host->shown().empty());
+}
+
+TEST_F(Dashboard, AStepsOptionsComeFromItsOwnRowNeverFromTheStepBefore) {
+  rt::ObjectRef form = made();
+  shell::CreateBatch("VX_Batch");
+  rt::WorkArea& batch = rt::session().byAlias("VX_Batch");
+  ChartOptions bars;
+  bars.chartType = 12;
+  batch.appendBlank();
+  batch.replace("out_b4gen", rt::Value::memo(withVxdashBlock("", chartOptionsText(bars))));
+  batch.appendBlank();
+  ChartOptions pie;
+  pie.chartType = 1;
+  rt::Value ignored;
+  for (uint32_t row : {1u, 2u}) {
+    step(row == 1 ? "FIRST" : "SECOND", true, chartOptionsText(pie));  // vxdash as an earlier step left it
+    batch.goTo(row);
+    form->callMethod("addstepresult", {}, ignored);
+  }
+  const QList<QChartView*> charts = dashboardOf(form)->charts();
+  ASSERT_EQ(charts.size(), 2);
+  EXPECT_EQ(charts[0]->chart()->series()[0]->type(), QAbstractSeries::SeriesTypeHorizontalBar);
+  EXPECT_EQ(charts[1]->chart()->series()[0]->type(), QAbstractSeries::SeriesTypeBar);  // the request's own
+}
+
+TEST_F(Dashboard, AStepWithoutAResultAddsNothingAndSaysWhy) {
+  rt::ObjectRef form = made();
+  shell::setSetting("rq_name", rt::Value::text("GONE"));
+  shell::setSetting("run_resultcursor", rt::Value::text("GONE"));
+  rt::Value added;
+  ASSERT_TRUE(form->callMethod("addstepresult", {}, added));
+  EXPECT_FALSE(added.asLogical());
+  EXPECT_TRUE(dashboardOf(form)->charts().isEmpty());
+  ASSERT_EQ(host->shown().size(), 1u);
+  EXPECT_EQ(host->shown()[0].text.rfind("Error: ", 0), 0u) << host->shown()[0].text;
+}
+
+TEST_F(Dashboard, ArrangesItsChartsAndFollowsTheLayoutList) {
+  rt::ObjectRef form = made();
+  dashboard* window = dashboardOf(form);
+  for (const char* request : {"A", "B", "C"}) {
+    step(request, true, "");
+    rt::Value ignored;
+    form->callMethod("addstepresult", {}, ignored);
+  }
+  window->resize(900, 600);
+  rt::Value ignored;
+  ASSERT_TRUE(form->callMethod("arrange", {}, ignored));
+  // The inner width is the window's less its scroll bar.
+  const int bar = window->findChild<QScrollArea*>()->verticalScrollBar()->sizeHint().width();
+  const DashArea area{900 - bar, 600, window->closeButton()->y(), window->closeButton()->height()};
+  auto placed = [&] {
+    std::vector<DashRect> out;
+    for (const QChartView* c : window->charts()) out.push_back({c->x(), c->y(), c->width(), c->height()});
+    return out;
+  };
+  EXPECT_EQ(placed(), arrangeCharts(3, area, 2, 1).charts);
+  EXPECT_TRUE(window->layoutList()->isVisibleTo(window));
+  EXPECT_EQ(window->layoutList()->currentIndex(), -1);  // two across, nothing chosen
+
+  window->layoutList()->setCurrentIndex(0);
+  emit window->layoutList()->activated(0);  // "1 Across"
+  EXPECT_EQ(window->maxperrow, 1);
+  EXPECT_EQ(placed(), arrangeCharts(3, area, 1, 1).charts);
+  // The stacked charts reach below the window, which scrolls.
+  EXPECT_GT(placed().back().top + placed().back().height, area.height);
+
+  ASSERT_TRUE(form->setProperty("orientation", rt::Value::number(0)));
+  form->callMethod("arrange", {}, ignored);
+  EXPECT_EQ(placed(), arrangeCharts(3, area, 1, 0).charts);
+
+  // A picture for a person: the three charts two across.
+  form->setProperty("orientation", rt::Value::number(1));
+  window->layoutList()->setCurrentIndex(1);
+  emit window->layoutList()->activated(1);
+  window->resize(1000, 640);
+  ui::testing::shoot(*window, "dashboard");
+}
+
+TEST_F(Dashboard, OneChartHidesTheLayoutList) {
+  rt::ObjectRef form = made();
+  dashboard* window = dashboardOf(form);
+  step("ONE", true, "");
+  rt::Value ignored;
+  form->callMethod("addstepresult", {}, ignored);
+  window->resize(800, 500);
+  window->arrange();
+  EXPECT_FALSE(window->layoutList()->isVisibleTo(window));
+  EXPECT_FALSE(window->layoutLabel()->isVisibleTo(window));
+  EXPECT_EQ(window->charts()[0]->y(), window->closeButton()->height() + 5);
+}
+
+TEST_F(Dashboard, PublishOpensTheSchedulerWhichKeepsNothing) {
+  rt::ObjectRef form = made();
+  dashboardOf(form)->publishButton()->click();
+  ASSERT_FALSE(host->shown().empty());
+  EXPECT_EQ(host->shown().back().title, "Dashboard Scheduler");
+  for (const char* text : {"Output Options", "Publish on Inter/Intranet", "Run Every", "Sunday", "Time:"})
+    EXPECT_NE(host->shown().back().text.find(text), std::string::npos) << text;
+  EXPECT_EQ(vxschedule(), "");
+  // Also made by class name.
+  auto byName = ui::newobjAs<QDialog>("vxschedule");
+  ASSERT_TRUE(byName);
+  EXPECT_EQ(byName->windowTitle(), "Dashboard Scheduler");
+}
+
+TEST_F(Dashboard, TheDriversShowWaitsForTheUserAndLeavesNoWindow) {
+  rt::ObjectRef form = made();
+  ASSERT_TRUE(form->setProperty("WindowState", rt::Value::number(2)));
+  rt::Value ignored, visible;
+  ASSERT_TRUE(form->callMethod("Show", {rt::Value::number(1)}, ignored));
+  // Under the scripted host the window was recorded and closed.
+  ASSERT_FALSE(host->shown().empty());
+  EXPECT_EQ(host->shown().back().title, "Kelvane! Dashboard");
+  EXPECT_EQ(dashboardOf(form), nullptr);
+  ASSERT_TRUE(form->getProperty("Visible", visible));
+  EXPECT_FALSE(visible.asLogical());
+  // The value stays defined and answers the driver's calls.
+  EXPECT_TRUE(form->callMethod("arrange", {}, ignored));
+}
+
+}  // namespace
+}  // namespace exchange
