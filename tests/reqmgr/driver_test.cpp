@@ -165,6 +165,15 @@ class DriverTest : public shell::testing::ShellFixture {
     }
     b.goTop();
   }
+  // The run records each step's request and the send-to of its command row.
+  static void recordStepsAndTheirSendTo() {
+    runVerbStep() = [](std::string_view verb) {
+      rt::WorkArea& b = rt::session().byAlias("VX_Batch");
+      trail.push_back("run " + std::string(verb) + " " + std::string(shell::text::trimAll(b.get("request").asString())) +
+                      " to " + std::string(shell::text::trimAll(b.get("sendto").asString())));
+      return std::string(kDone);
+    };
+  }
   FakeWindowClass windowClass;
 
   std::string error(uint32_t row) {
@@ -370,12 +379,7 @@ TEST_F(DriverTest, ADashboardBuiltInTheWindowRunsItsStepsAndShowsItsFormOnceAfte
   exchangeServices().vxrundash = [](const std::string&) { return std::optional<std::string>("Now"); };
   shell::classes().add("dashboard", "", [](shell::ObjectArgs&) { return std::make_shared<FakeDashboard>(); });
   batch({{"REQUEST MANAGER", ""}});
-  runVerbStep() = [](std::string_view verb) {
-    rt::WorkArea& b = rt::session().byAlias("VX_Batch");
-    trail.push_back("run " + std::string(verb) + " " + std::string(shell::text::trimAll(b.get("request").asString())) +
-                    " to " + std::string(shell::text::trimAll(b.get("sendto").asString())));
-    return std::string(kDone);
-  };
+  recordStepsAndTheirSendTo();
   int shows = 0;
   bool inBatchAgain = false;
   onShow = [&] {
@@ -418,12 +422,7 @@ TEST_F(DriverTest, ADashboardBuiltInTheProgramsWindowRunsAndTheWindowComesBackOn
   host->screen().setProperty("_vxBatch", Value::object(builder));
   makeWorkingBatch();
   batch({{"REQUEST MANAGER", ""}});
-  runVerbStep() = [](std::string_view verb) {
-    rt::WorkArea& b = rt::session().byAlias("VX_Batch");
-    trail.push_back("run " + std::string(verb) + " " + std::string(shell::text::trimAll(b.get("request").asString())) +
-                    " to " + std::string(shell::text::trimAll(b.get("sendto").asString())));
-    return std::string(kDone);
-  };
+  recordStepsAndTheirSendTo();
   // The user builds a dashboard of three requests and runs it; the window that comes back is looked at.
   std::string secondMode, secondRequest;
   ui::queueFormStep([&](QDialog& form) {
