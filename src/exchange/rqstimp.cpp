@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "exchange/exchangefile.h"
 #include "model/groups.h"
 #include "model/object.h"
 #include "runtime/error.h"
@@ -17,7 +18,6 @@
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "runtime/session/structure.h"
-#include "runtime/table/codepage.h"
 #include "runtime/table/dbf.h"
 #include "shell/environment.h"
 #include "shell/filer.h"
@@ -40,20 +40,11 @@ using shell::text::upper;
 
 namespace {
 
-// The names of the exchange file.
-constexpr const char* kRequestRecord = "RequestRecord";
-constexpr const char* kDataItemRecord = "DataItemRecord";
-constexpr const char* kLayoutElement = "FRX";
-constexpr const char* kJoinRecord = "JoinRecord";
-
 // The working tables.
 constexpr const char* kImportList = "RQSTOUT";
 constexpr const char* kImportItems = "rqstoutitems";
 constexpr const char* kIncluded = "includeditems";
 constexpr const char* kJoinWork = "VXJNTEMP";
-
-// The five data-item text columns whose "<" travels as "%lt%".
-constexpr const char* kLtColumns[] = {"rdi_desc", "rdi_misc", "rdi_hdr1", "rdi_hdr2", "rdi_sumwgt"};
 
 bool sameName(std::string_view a, std::string_view b) {
   return upper(a) == upper(b);
@@ -180,7 +171,7 @@ enum class Kind { Text, Number, Flag };
 rt::Value valueOf(Kind kind, const std::string& text) {
   switch (kind) {
     case Kind::Number: return rt::Value::number(numberOf(text));
-    case Kind::Flag: return rt::Value::logical(trimAll(text) == "1");
+    case Kind::Flag: return rt::Value::logical(readLogical(text));
     default: return rt::Value::text(text);
   }
 }
@@ -333,7 +324,7 @@ std::string calculationsGroup(pugi::xml_node fv) {
   const char* texts[] = {"cal_key", "cal_cagop", "cal_weight", "cal_ord", "cal_name"};
   for (size_t k = 0; k < 5; ++k) g.list(texts[k], c, empty, Kind::Text, m.get(texts[k], k + 7));
   g.list("cal_form", c, empty, Kind::Text, m.get("cal_form", 12), true,
-         [](std::string t) { return replaceAll(std::move(t), "%lt%", "<"); });
+         [](std::string t) { return markToLt(t); });
   g.list("cal_lines", c, rt::Value::number(-1), Kind::Number, m.get("cal_lines", 13));
   g.list("cal_fagop", c, empty, Kind::Text, m.get("cal_fagop", 14));
   return g.save("cal_");
@@ -375,12 +366,6 @@ std::string groupOptionsGroup() {
   g.scalar("grp_count", rt::Value::number(0));
   g.list("grp_key", 0, rt::Value::text(""), Kind::Text, {}, false);
   return g.save("grp_");
-}
-
-bool isGroupColumn(std::string_view name) {
-  for (const char* c : {"rq_fldvars", "rq_fltvars", "rq_srtvars", "rq_calvars", "rq_joins", "rq_grpvars"})
-    if (sameName(name, c)) return true;
-  return false;
 }
 
 // ---- working tables -------------------------------------------------------------------------------
@@ -515,7 +500,7 @@ void readRequest(pugi::xml_node record, rt::WorkArea& list, const ReadRules& rul
   for (pugi::xml_node f : fields) {
     if (!elementAt(f, 1)) continue;
     FieldParts p = partsOf(f);
-    if (isGroupColumn(p.name)) {
+    if (isValueGroupColumn(p.name)) {
       storeByType(list, p.name, "M", rebuildGroup(p.name, elementAt(f, 5), type, rules));
       continue;
     }
@@ -534,9 +519,7 @@ void readDataItem(pugi::xml_node record, rt::WorkArea& items, rt::WorkArea& incl
     FieldParts p = partsOf(kids[k]);
     if (sameName(p.name, "rdi_name")) shell::vxmessag(rt::Value::text("Loading Data Item " + p.value));
     const std::string t = upper(p.type);
-    if (t == "C" || t == "M")
-      for (const char* c : kLtColumns)
-        if (sameName(p.name, c)) p.value = replaceAll(p.value, "%lt%", "<");
+    if ((t == "C" || t == "M") && isLtColumn(p.name)) p.value = markToLt(p.value);
     storeByType(items, p.name, p.type, p.value);
   }
   included.appendBlank();
@@ -575,8 +558,7 @@ struct Parse {
 
 // Parses bytes of the program's code page. Line ends inside values are kept as they are.
 Parse parseBytes(pugi::xml_document& doc, const std::string& bytes) {
-  std::string utf8;
-  rt::CodePage::get(rt::current().sets().codePage).decode(bytes, utf8);
+  const std::string utf8 = decodeFileText(bytes);
   Parse p;
   const unsigned options = (pugi::parse_default | pugi::parse_cdata) & ~pugi::parse_eol;
   p.result = doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
@@ -696,7 +678,7 @@ void importLayouts(const XmlDocument& doc, const std::set<std::string>& imported
   const std::string frxdir(trimAll(shell::textSetting("pf_frxdir")));
   rt::Session& s = session();
   for (pugi::xml_node e : elements(doc.doc.document_element())) {
-    if (!sameName(e.name(), kLayoutElement)) continue;
+    if (!sameName(e.name(), kFrx)) continue;
     const std::string request = nodeText(elementAt(e, 1));
     const std::string layout(trimAll(nodeText(elementAt(e, 2))));
     if (!prefixes.count(prefix8(request)) || !safeLayoutName(layout)) continue;
@@ -792,8 +774,7 @@ std::string nodeText(pugi::xml_node node) {
   std::string out;
   for (pugi::xml_node c : node.children())
     if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
-  if (out.find_first_not_of(' ') == std::string::npos) return {};
-  return out;
+  return readValue(out);
 }
 
 std::string GetNodeValue(pugi::xml_node element, std::string_view name, int row) {
@@ -1073,7 +1054,7 @@ void cImpRqst::Import() {
 }
 
 void cImpRqst::LogImport() {
-  const fs::path folder = fs::current_path() / "Imported";
+  const fs::path folder = fs::current_path() / std::string(kImportedFolder);
   std::error_code ec;
   fs::create_directories(folder, ec);
   const std::string file(trimAll(cImportFile));

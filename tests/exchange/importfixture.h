@@ -111,6 +111,7 @@ class ImportTest : public ::testing::Test {
   void openAs(const char* file, const char* alias) {
     rt::UseOptions o;
     o.alias = alias;
+    o.again = true;
     o.area = 0;
     rt::session().use(dir.file(file), o);
   }

@@ -1,0 +1,125 @@
+// An exported request read back by the importer: its catalogue columns, its saved value groups, its
+// folder, its data item, its layout and the relationships come back as they were.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "exchange/rqstexp.h"
+#include "exchange/rqstimp.h"
+#include "importfixture.h"
+
+namespace exchange {
+namespace {
+
+using namespace exchange::testing;
+namespace fs = std::filesystem;
+
+class RoundTripTest : public ImportTest {
+ protected:
+  static std::string saved(const char* family, const std::function<void(rt::Names&)>& put) {
+    rt::Names n;
+    put(n);
+    return n.saveGroup(std::string(family) + "*");
+  }
+  static void list(rt::Names& n, const char* name, const std::vector<rt::Value>& values) {
+    rt::Array& a = n.dimension(name, values.size());
+    for (size_t i = 0; i < values.size(); ++i) a.at(i + 1) = values[i];
+  }
+};
+
+TEST_F(RoundTripTest, AnExportedRequestImportsAsItWas) {
+  const std::string columns = saved("fld_", [](rt::Names& n) {
+    n.assign("fld_cnt", num(2));
+    n.assign("fld_totwid", num(27));
+    n.assign("fld_totwd2", num(27));
+    list(n, "fld_name", {text("make"), text("price")});
+    list(n, "fld_rpt", {flag(true), flag(false)});
+    list(n, "fld_key", {text("Make"), text("Price #1")});
+    list(n, "fld_agop", {text(""), text("SUM")});
+    list(n, "fld_line", {num(1), num(2)});
+    list(n, "fld_hdr1", {text("Make"), text("Price")});
+  });
+  const std::string filters = saved("flt_", [](rt::Names& n) {
+    n.assign("flt_cnt", num(1));
+    list(n, "flt_not", {text(" ")});
+    list(n, "flt_opr", {text("Equals")});
+    list(n, "flt_key", {text("Make")});
+    list(n, "flt_val", {text("Smith & <Sons>")});
+    list(n, "flt_mod", {text("Value")});
+    list(n, "flt_rqd", {flag(false)});
+    list(n, "flt_ask", {flag(true)});
+  });
+  const std::string joins = saved("join_", [](rt::Names& n) {
+    n.assign("join_count", num(1));
+    list(n, "join_cond", {text("sales.make = \"FORD\"")});
+    list(n, "join_where", {text("")});
+    list(n, "join_level", {num(1)});
+    list(n, "join_tlevel", {num(2)});
+  });
+  const std::string calcs = saved("cal_", [](rt::Names& n) {
+    n.assign("cal_cnt", num(1));
+    n.assign("cal_formcn", num(1));
+    list(n, "cal_key", {text("Price")});
+    list(n, "cal_cagop", {text("SUM")});
+    list(n, "cal_weight", {text("")});
+    list(n, "cal_form", {text("IIF(price < 10, 1, 2)")});
+  });
+  resetRequests({{{"rq_name", text("ROUND")}, {"rq_desc", text("Round trip")}, {"rq_reqtype", text("Detail")},
+                  {"rq_group", text("K00000002")}, {"rq_fldvars", rt::Value::memo(columns)},
+                  {"rq_fltvars", rt::Value::memo(filters)}, {"rq_joins", rt::Value::memo(joins)},
+                  {"rq_calvars", rt::Value::memo(calcs)}, {"out_frx", text("ROUND.FRX")}, {"top_no", num(25)},
+                  {"rq_isfiltr", flag(true)}}});
+  openAs("ITEMS.DBF", "Rpt_Ditem");
+  rt::WorkArea& item = rt::session().byAlias("Rpt_Ditem");
+  item.goTo(1);
+  item.replace("rdi_desc", rt::Value::memo("Makes < 2000"));
+  rt::WorkArea& frx = makeTable(dir.file("frx/ROUND.FRX"), "ROUNDFRX",
+                                {field("PLATFORM", 'C', 8), field("OBJTYPE", 'N', 2), field("EXPR", 'M')},
+                                {{{"platform", text("WINDOWS")}, {"objtype", num(1)}},
+                                 {{"platform", text("WINDOWS")}, {"objtype", num(8)}, {"expr", rt::Value::memo("make")}}});
+  rt::session().close(frx.number());
+
+  auto exporter = std::make_shared<cRqstExport>();
+  exporter->AddRequest("ROUND");
+  exporter->cExpFile = dir.file("ROUNDTRIP.VXX");
+  exporter->RunExport();
+  ASSERT_TRUE(fs::exists(dir.file("ROUNDTRIP.VXX")));
+  exporter.reset();
+
+  // The report set loses what was exported, then imports it again.
+  resetRequests({{{"rq_name", text("KEPT")}}});
+  fs::remove(dir.file("frx/ROUND.FRX"));
+  fs::remove(dir.file("frx/ROUND.FRT"));
+  item.goTo(1);
+  item.replace("rdi_desc", rt::Value::memo("Changed"));
+  auto importer = std::make_shared<cImpRqst>();
+  ASSERT_TRUE(importer->ImpFile(dir.file("ROUNDTRIP.VXX"))) << importer->cMsg;
+  EXPECT_EQ(importer->nReqs, 1);
+  importer->Import();
+
+  EXPECT_EQ(fileRows(dir.file("REQS.DBF"), {"rq_name", "rq_desc", "rq_reqtype", "rq_group", "top_no", "rq_isfiltr", "out_frx"}),
+            (std::vector<std::string>{"KEPT||||0|.F.|", "ROUND|Round trip|Detail|K00000002|25|.T.|ROUND.FRX"}));
+  rt::WorkArea& reqs = rt::session().byAlias("Rpt_Rqst");
+  reqs.goTo(2);
+  rt::Names fld = group(reqs.get("rq_fldvars").asString());
+  EXPECT_EQ(ImportTest::list(fld, "fld_key"), (std::vector<std::string>{"Make", "Price #1"}));
+  EXPECT_EQ(ImportTest::list(fld, "fld_rpt"), (std::vector<std::string>{".T.", ".F."}));
+  EXPECT_EQ(ImportTest::list(fld, "fld_line"), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(ImportTest::list(fld, "fld_hdr1"), (std::vector<std::string>{"Make", "Price"}));
+  rt::Names flt = group(reqs.get("rq_fltvars").asString());
+  EXPECT_EQ(ImportTest::list(flt, "flt_val"), (std::vector<std::string>{"Smith & <Sons>"}));
+  EXPECT_EQ(ImportTest::list(flt, "flt_ask"), (std::vector<std::string>{".T."}));
+  rt::Names jn = group(reqs.get("rq_joins").asString());
+  EXPECT_EQ(ImportTest::list(jn, "join_cond"), (std::vector<std::string>{"sales.make = \"FORD\""}));
+  rt::Names cal = group(reqs.get("rq_calvars").asString());
+  EXPECT_EQ(ImportTest::list(cal, "cal_form"), (std::vector<std::string>{"IIF(price < 10, 1, 2)"}));
+  EXPECT_EQ(fileRows(dir.file("ITEMS.DBF"), {"rdi_name", "rdi_desc"}),
+            (std::vector<std::string>{"Region|Stored here", "Make|Makes < 2000"}));
+  EXPECT_EQ(fileRows(dir.file("frx/ROUND.FRX"), {"platform", "objtype", "expr"}),
+            (std::vector<std::string>{"WINDOWS|1|", "WINDOWS|8|make"}));
+  EXPECT_EQ(fileRows(dir.file("JOINS.DBF"), {"alias1", "alias2"}), (std::vector<std::string>{"OLD1|OLD2", "OLD3|OLD4"}));
+}
+
+}  // namespace
+}  // namespace exchange
