@@ -100,11 +100,15 @@ StepRequest lookupRequest(const std::string& name) {
   StepRequest out;
   rt::Session& s = rt::session();
   const int former = s.selected();
+  // The request table stays on the request the window's list has selected.
+  rt::WorkArea* requests = s.find("Rpt_Rqst");
+  const uint32_t here = requests && requests->used() && !requests->eof() ? requests->recno() : 0;
   if (rt::WorkArea* row = requestRow(name)) {
     out.found = true;
     out.title = textOf(row->get("rq_desc"));
     out.sendto = trimmed(row->get("out_sendto"));
   }
+  if (here) requests->goTo(here);
   s.select(former);
   if (!out.found) return out;
   rt::Value app;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,9 +13,12 @@
 
 #include "../model/fixtures.h"
 #include "../shell/shellfixture.h"
+#include "../ui/uitest.h"
+#include "fakeexchange.h"
 #include "reqmgr/dispatcher.h"
 #include "reqmgr/exchangeservices.h"
 #include "reqmgr/reqmgrwindow.h"
+#include "reqmgr/rmxreqmgr.h"
 #include "reqmgr/runbatch.h"
 #include "reqmgr/state.h"
 #include "runtime/index/indexes.h"
@@ -23,6 +27,7 @@
 #include "shell/values.h"
 #include "shell/vxbatch.h"
 #include "systables/tabledef.h"
+#include "ui/showmodal.h"
 #include "workingbatch.h"
 
 namespace reqmgr::testing {
@@ -87,7 +92,9 @@ class FakeWindowClass {
       return std::make_shared<FakeWindow>(seen);
     });
   }
-  ~FakeWindowClass() {
+  ~FakeWindowClass() { useReal(); }
+  // The program's own window again.
+  void useReal() {
     if (saved_) shell::classes().add("rmxreqmgr", "RMXLIB", saved_);
   }
 
@@ -157,6 +164,15 @@ class DriverTest : public shell::testing::ShellFixture {
       b.replace("prefset", text(r.prefset));
     }
     b.goTop();
+  }
+  // The run records each step's request and the send-to of its command row.
+  static void recordStepsAndTheirSendTo() {
+    runVerbStep() = [](std::string_view verb) {
+      rt::WorkArea& b = rt::session().byAlias("VX_Batch");
+      trail.push_back("run " + std::string(verb) + " " + std::string(shell::text::trimAll(b.get("request").asString())) +
+                      " to " + std::string(shell::text::trimAll(b.get("sendto").asString())));
+      return std::string(kDone);
+    };
   }
   FakeWindowClass windowClass;
 
@@ -363,12 +379,7 @@ TEST_F(DriverTest, ADashboardBuiltInTheWindowRunsItsStepsAndShowsItsFormOnceAfte
   exchangeServices().vxrundash = [](const std::string&) { return std::optional<std::string>("Now"); };
   shell::classes().add("dashboard", "", [](shell::ObjectArgs&) { return std::make_shared<FakeDashboard>(); });
   batch({{"REQUEST MANAGER", ""}});
-  runVerbStep() = [](std::string_view verb) {
-    rt::WorkArea& b = rt::session().byAlias("VX_Batch");
-    trail.push_back("run " + std::string(verb) + " " + std::string(shell::text::trimAll(b.get("request").asString())) +
-                    " to " + std::string(shell::text::trimAll(b.get("sendto").asString())));
-    return std::string(kDone);
-  };
+  recordStepsAndTheirSendTo();
   int shows = 0;
   bool inBatchAgain = false;
   onShow = [&] {
@@ -399,6 +410,52 @@ TEST_F(DriverTest, ADashboardBuiltInTheWindowRunsItsStepsAndShowsItsFormOnceAfte
   rt::WorkArea& b = rt::session().byAlias("VX_Batch");
   for (b.goTop(); !b.eof(); b.skip()) EXPECT_EQ(shell::text::trimAll(b.get("system").asString()), "");
   EXPECT_EQ(rt::session().find("VXBatchRun"), nullptr);
+}
+
+TEST_F(DriverTest, ADashboardBuiltInTheProgramsWindowRunsAndTheWindowComesBackOnTheBatchPanel) {
+  ui::testing::offscreenApp();
+  windowClass.useReal();
+  const ExchangeServices savedServices = exchangeServices();
+  exchangeServices().vxrundash = [](const std::string&) { return std::optional<std::string>("Now"); };
+  shell::classes().add("dashboard", "", [](shell::ObjectArgs&) { return std::make_shared<FakeDashboard>(); });
+  auto builder = std::make_shared<FakeBuilder>();
+  host->screen().setProperty("_vxBatch", Value::object(builder));
+  makeWorkingBatch();
+  batch({{"REQUEST MANAGER", ""}});
+  recordStepsAndTheirSendTo();
+  // The user builds a dashboard of three requests and runs it; the window that comes back is looked at.
+  std::string secondMode, secondRequest;
+  ui::queueFormStep([&](QDialog& form) {
+    auto* w = qobject_cast<rmxreqmgr*>(&form);
+    ASSERT_NE(w, nullptr);
+    w->command("viewlists", "DASHBOARD");
+    for (const char* name : {"SALES", "CARS", "MAKES"}) {
+      Value added;
+      builder->callMethod("AddRequest", {text(name)}, added);
+    }
+    w->populatelist();
+    w->findChild<QPushButton*>("cmdRunBatch")->click();
+  });
+  ui::queueFormStep([&](QDialog& form) {
+    auto* w = qobject_cast<rmxreqmgr*>(&form);
+    ASSERT_NE(w, nullptr);
+    secondMode = w->buttonVisible("cmdRunBatch") ? w->logic().props().text("cMode") : "no batch panel";
+    secondRequest = std::string(shell::text::trimAll(ManagerState::currentRequest()));
+  });
+  vxreqmgr();
+  exchangeServices() = savedServices;
+  shell::classes().remove("dashboard");
+  host->screen().setProperty("_vxBatch", Value::null(rt::Type::Object));
+
+  EXPECT_EQ(trail, (std::vector<std::string>{"run RUN SALES to Dashboard", "run RUN CARS to Dashboard",
+                                             "run RUN MAKES to Dashboard", "dashboard state 2", "dashboard arrange",
+                                             "dashboard Show"}));
+  EXPECT_EQ(secondMode, "BATCH");
+  EXPECT_EQ(secondRequest, "CARS");
+  rt::WorkArea& b = rt::session().byAlias("VX_Batch");
+  for (b.goTop(); !b.eof(); b.skip()) EXPECT_EQ(shell::text::trimAll(b.get("system").asString()), "");
+  EXPECT_EQ(rt::session().find("VXBatchRun"), nullptr);
+  EXPECT_EQ(ui::pendingFormSteps(), 0u);
 }
 
 }  // namespace

@@ -160,7 +160,8 @@ TEST_F(ActionWindowTest, ImportModeEmptiesAPendingListAndClicksLoadFiles) {
   EXPECT_EQ(listTexts(), (std::vector<std::string>{"SALES", "LIST", "1 Relationships", "4 Data Items"}));
   EXPECT_FALSE(w->actionList()->topLevelItem(2)->flags() & Qt::ItemIsEnabled);
   EXPECT_TRUE(w->actionButton("cmdImport")->isEnabled());
-  EXPECT_EQ(w->findChild<QLabel*>("lblActionList")->text().toStdString(), "Contents of import file: " + file);
+  // The label may be cut short to fit beside the buttons (a temporary folder's path is long); its tooltip keeps the caption.
+  EXPECT_EQ(w->findChild<QLabel*>("lblActionList")->toolTip().toStdString(), "Contents of import file: " + file);
   EXPECT_EQ(w->logic().props().text("ActKey"), "_iSALES.VXX");
   EXPECT_FALSE(w->logic().props().flag("lmenu_run_enabled"));
   ui::testing::shoot(*w, "action-import");
