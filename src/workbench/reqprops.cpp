@@ -1,0 +1,148 @@
+#include "workbench/reqprops.h"
+
+#include <filesystem>
+
+#include "model/crqstfilter.h"
+#include "model/crqstitem.h"
+#include "model/crqstsorts.h"
+#include "model/lineitems.h"
+#include "runtime/expr/chars.h"
+#include "runtime/filecase.h"
+#include "shell/msgsvc.h"
+#include "shell/text.h"
+#include "shell/values.h"
+#include "shell/vocabulary.h"
+
+namespace workbench {
+
+namespace {
+
+constexpr const char* kEol = "\r\n";
+constexpr size_t kNameWidth = 15;
+
+std::string trimmed(std::string_view s) { return std::string(shell::text::trimAll(s)); }
+std::string word(const char* w) { return shell::vxmemloc(w); }
+
+std::string proper(std::string s) {
+  s = rt::chars::lower(s);
+  if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+  return s;
+}
+
+bool letter(char c) { return c >= 'A' && c <= 'Z'; }
+bool nameChar(char c) { return letter(c) || (c >= '0' && c <= '9') || c == '_'; }
+
+}  // namespace
+
+std::string requestOverview(const model::orequest& request) {
+  rt::ObjectRef app = request.oKelvane();
+  std::string out = word("Report Set") + ": " +
+                    trimmed(model::textProperty(model::objectProperty(app, "Preference"), "PreferenceName")) + kEol;
+  out += word("Request") + ": " + trimmed(request.text("RequestName")) + " - " + std::string(shell::text::trimRight(request.text("Description"))) + kEol;
+  out += std::string(kEol) + word("Data Items") + kEol;
+  if (auto columns = request.columns()) {
+    for (const rt::ObjectRef& column : columns->lines()) {
+      const std::string caption = trimmed(model::textProperty(column, "Caption"));
+      out += "     " + caption;
+      if (trimmed(model::textProperty(column, "Calculation")).empty() && !model::findItemIn(app, caption))
+        out += " " + word("(not found)");
+      out += kEol;
+    }
+  }
+  if (auto sorts = request.sorts(); sorts && !sorts->lines().empty()) {
+    out += std::string(kEol) + word("Sorted by") + ": ";
+    bool first = true;
+    for (const rt::ObjectRef& line : sorts->lines()) {
+      if (!first) out += ", ";
+      out += trimmed(model::textProperty(line, "Caption"));
+      first = false;
+    }
+  }
+  auto filters = request.filters();
+  if (!filters || filters->lines().empty()) {
+    out += std::string(kEol) + kEol + word("No Filters") + kEol;
+  } else {
+    out += std::string(kEol) + kEol + word("Filter Conditions") + kEol;
+    for (const rt::ObjectRef& line : filters->lines()) out += "     " + trimmed(model::textProperty(line, "Caption")) + kEol;
+  }
+  return out;
+}
+
+std::string sampleImageFile(const model::orequest& request) {
+  std::string path = shell::textSetting("pg_previewpath", "OUT\\") + "\\" + trimmed(request.text("RequestName")) + ".JPG";
+  std::string local;
+  for (char c : path) {
+    if (c == '\\') c = '/';
+    if (c == '/' && !local.empty() && local.back() == '/') continue;
+    local += c;
+  }
+  return rt::resolveFileCase(local);
+}
+
+bool requestLocked(const model::orequest& request) {
+  for (const char* lock : kLockProperties)
+    if (request.flag(lock)) return true;
+  return false;
+}
+
+bool userRight(const model::orequest& request, const char* right) {
+  rt::ObjectRef user = model::objectProperty(request.oKelvane(), "User");
+  if (!user) return false;
+  rt::Value v;
+  return user->getProperty(right, v) && model::isTrue(v);
+}
+
+bool standInNameRules(std::string& name) {
+  if (trimmed(name).empty()) return true;
+  std::string n = trimmed(name);
+  for (char& c : n)
+    if (c == ' ') c = '_';
+  name = shell::text::padRight(n, kNameWidth);
+  const rt::Value who = rt::Value::text(proper(shell::textSetting("lb_request", "Request")));
+  if (!letter(n[0])) {
+    shell::msgsvc(rt::Value::text(" %C1%  names must start with a"), who);
+    return false;
+  }
+  for (size_t i = 1; i < n.size(); ++i) {
+    if (!nameChar(n[i])) {
+      shell::msgsvc(rt::Value::text(" %C1%  names may only contain "), who);
+      return false;
+    }
+  }
+  return true;
+}
+
+NameRules& requestNameRules() {
+  static NameRules rules = standInNameRules;
+  return rules;
+}
+
+NameCheck validateRequestName(model::orequest& request, const std::string& typed, bool administrator) {
+  NameCheck result;
+  std::string name = typed;
+  const std::string present = request.text("RequestName");
+  const bool isNew = shell::flagSetting("ed_new");
+  const std::string owner = trimmed(request.text("User"));
+  const std::string setUser =
+      trimmed(model::textProperty(model::objectProperty(request.oKelvane(), "Preference"), "User"));
+  const bool allowed = administrator || isNew || trimmed(name) == trimmed(present) || owner == setUser ||
+                       !requestLocked(request);
+  if (!allowed) {
+    shell::msgsvc(rt::Value::text("Can't change name"), rt::Value::text(shell::textSetting("lb_request", "Request")));
+    result.refused = true;
+    result.restore = present;
+    return result;
+  }
+  const NameRules& rules = requestNameRules();
+  const bool accepted = rules ? rules(name) : standInNameRules(name);
+  if (!shell::flagSetting("ed_change") && (isNew || trimmed(name) != trimmed(present)))
+    shell::setSetting("ed_change", rt::Value::logical(true), false);
+  if (accepted) {
+    request.set("RequestName", rt::Value::text(name));
+    result.applied = true;
+  }
+  result.error = !accepted;
+  return result;
+}
+
+}  // namespace workbench

@@ -1,0 +1,150 @@
+#include "workbench/vxreqprops.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "../model/requestfixture.h"
+#include "../ui/uitest.h"
+#include "model/crqstitem.h"
+#include "model/vxuser.h"
+#include "shell/text.h"
+#include "shell/values.h"
+#include "workbench/reqprops.h"
+
+namespace workbench {
+namespace {
+
+using namespace model::testing;
+
+class ReqPropsTest : public RequestFixture {
+ protected:
+  ReqPropsTest() {
+    ui::testing::offscreenApp();
+    shell::setSetting("pg_previewpath", rt::Value::text(dir.path() + "/OUT\\"), false);
+    for (const char* f : {"ed_new", "ed_change"}) shell::setSetting(f, rt::Value::logical(false), false);
+  }
+  void logOn(bool designer, bool administrator = false) {
+    auto user = std::make_shared<model::vxuser>();
+    user->addProperty("Designer", rt::Value::logical(designer));
+    user->addProperty("Administrator", rt::Value::logical(administrator));
+    app->addProperty("User", rt::Value::object(user));
+  }
+  // A stored request CARS with the columns Price and Gone (an item since deleted from the dictionary).
+  std::shared_ptr<model::orequest> cars(const std::function<void(Row&)>& more = {}) {
+    std::string columns = columnGroup({{"Price", "price", t("")}, {"Gone", "gone", t("")}});
+    Row row = {{"rq_name", text("CARS")}, {"rq_desc", text("All cars")}, {"rq_user", text("ANN")},
+               {"rq_fldvars", text(columns.c_str())}};
+    if (more) more(row);
+    requests({row});
+    return load();
+  }
+  std::string storedDescription() {
+    auto again = load();
+    return again->text("Description");
+  }
+};
+
+TEST_F(ReqPropsTest, SummaryText) {
+  std::string sorts = groupText("srt_*", [] {
+    putRows({{"srt_key", {t(key("Make")), t(key("Price"))}},
+             {"srt_name", {t("make"), t("price")}},
+             {"srt_grp", {f(false), f(false)}},
+             {"srt_ord", {t("A"), t("D")}},
+             {"srt_agop", {t("     "), t("     ")}},
+             {"srt_opt", {t(""), t("")}}});
+    putSingle("srt_cnt", n(2));
+  });
+  std::string filters = groupText("flt_*", [] {
+    putRows({{"flt_key", {t(key("Make"))}},    {"flt_not", {t("Is")}},     {"flt_opr", {t("Like")}},
+             {"flt_val", {t("F")}},            {"flt_ask", {f(false)}},    {"flt_pmt", {f(false)}},
+             {"flt_mod", {t("No")}},           {"flt_rqd", {f(true)}},     {"flt_vop", {t("")}},
+             {"flt_dval", {t("")}},            {"flt_agop", {t("")}},      {"flt_dynamic", {f(false)}}});
+    putSingle("flt_cnt", n(1));
+  });
+  struct Case {
+    const char* name;
+    bool sortsAndFilters;
+    const char* tail;
+  } cases[] = {
+      {"plain", false, "\r\n\r\nNo Filters\r\n"},
+      {"sorted and filtered", true, "\r\nSorted by: Make, Price\r\n\r\nFilter Conditions\r\n     Make Is Like F\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = cars([&](Row& row) {
+      if (!c.sortsAndFilters) return;
+      row.push_back({"rq_srtvars", text(sorts.c_str())});
+      row.push_back({"rq_fltvars", text(filters.c_str())});
+    });
+    ASSERT_TRUE(r->columns()->additem("Price", false, "Sum"));
+    const std::string head =
+        "Report Set: \r\nRequest: CARS - All cars\r\n\r\nData Items\r\n     Price\r\n     Gone (not found)\r\n"
+        "     Sum of Price\r\n";
+    EXPECT_EQ(requestOverview(*r), head + c.tail);
+  }
+}
+
+TEST_F(ReqPropsTest, PagesFollowTheSamplePictureAndTheFirstPage) {
+  for (bool picture : {false, true}) {
+    SCOPED_TRACE(picture);
+    if (picture) {
+      std::filesystem::create_directories(dir.file("OUT"));
+      QImage image(40, 20, QImage::Format_RGB32);
+      image.fill(Qt::blue);
+      ASSERT_TRUE(image.save(QString::fromStdString(dir.file("OUT/CARS.JPG")), "JPG"));
+    }
+    vxreqprops dialog(cars(), 3);
+    EXPECT_EQ(dialog.pages()->count(), picture ? 4 : 3);
+    EXPECT_EQ(dialog.pages()->currentWidget(), dialog.summary());
+    EXPECT_EQ(dialog.pages()->tabText(2), "Summary");
+    if (picture) ui::testing::shoot(dialog, "vxreqprops-summary");
+  }
+}
+
+TEST_F(ReqPropsTest, OnlyADesignerGetsOk) {
+  for (bool designer : {false, true}) {
+    SCOPED_TRACE(designer);
+    logOn(designer);
+    vxreqprops dialog(cars());
+    dialog.show();
+    EXPECT_EQ(dialog.cmdOK()->isVisible(), designer);
+    EXPECT_EQ(dialog.cmdCancel()->text(), designer ? "&Cancel" : "&Close");
+    if (!designer) ui::testing::shoot(dialog, "vxreqprops-general");
+  }
+}
+
+TEST_F(ReqPropsTest, OkSavesAndCancelDoesNot) {
+  logOn(true);
+  for (bool ok : {false, true}) {
+    SCOPED_TRACE(ok);
+    vxreqprops dialog(cars());
+    dialog.general()->txtDescription->setText("Changed");
+    emit dialog.general()->txtDescription->textEdited("Changed");
+    dialog.permissions()->box(1)->setChecked(false);  // filters locked
+    EXPECT_TRUE(dialog.oRequest->flag("LockFilters"));
+    if (ok) dialog.cmdOK()->click();
+    else dialog.cmdCancel()->click();
+    EXPECT_EQ(dialog.lUpdated, ok);
+    EXPECT_EQ(dialog.result(), ok ? QDialog::Accepted : QDialog::Rejected);
+    auto stored = load();
+    EXPECT_EQ(std::string(shell::text::trimRight(stored->text("Description"))), ok ? "Changed" : "All cars");
+    EXPECT_EQ(stored->flag("LockFilters"), ok);
+  }
+}
+
+TEST_F(ReqPropsTest, PermissionBoxesShowTheLocks) {
+  vxreqprops dialog(cars([](Row& row) { row.push_back({"rq_locksrt", flag(true)}); }));
+  const bool expected[4] = {true, true, false, true};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(dialog.permissions()->box(i)->isChecked(), expected[i]) << i;
+  dialog.permissions()->box(2)->setChecked(true);
+  EXPECT_FALSE(dialog.oRequest->flag("LockSorts"));
+}
+
+}  // namespace
+}  // namespace workbench
