@@ -124,8 +124,8 @@ bool dashboard::addstepresult() {
   try {
     std::string alias = trim(shell::textSetting("run_resultcursor"));
     if (alias.empty()) alias = trim(shell::textSetting("rq_name"));
-    const plat::ChartSpec spec = dashboardChart(alias, stepOptions());
-    addChart(plat::Chart(spec).view());
+    const plat::ChartSpec drawing = dashboardChart(alias, stepOptions());
+    addChart(plat::Chart(drawing).view());
     return true;
   } catch (const std::exception& e) {
     rt::MessageRequest box;

@@ -49,18 +49,18 @@ plat::ChartSpec dashboardChart(const std::string& resultAlias, const std::string
   }
   if (!has(r.y2Field)) r.y2Field.clear(), r.y2Name.clear();
 
-  plat::ChartSpec spec = chartSpecOf(r, options);
+  plat::ChartSpec drawing = chartSpecOf(r, options);
   try {
     s.select(selected);
   } catch (const rt::Error&) {
   }
-  if (spec.categories.empty())
+  if (drawing.categories.empty())
     throw rt::Error::withMessage(11, "The result of " + trim(shell::textSetting("rq_name")) + " has no rows to chart.");
-  if (spec.title.empty()) {
+  if (drawing.title.empty()) {
     const std::string desc = trim(shell::textSetting("rq_desc"));
-    spec.title = desc.empty() ? trim(shell::textSetting("rq_name")) : desc;
+    drawing.title = desc.empty() ? trim(shell::textSetting("rq_name")) : desc;
   }
-  return spec;
+  return drawing;
 }
 
 }  // namespace exchange
