@@ -1,6 +1,7 @@
 #include "workbench/vxreqprops.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <filesystem>
 
 #include "model/lineitems.h"
+#include "model/vxapplication.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -99,6 +101,13 @@ cntreqprops::cntreqprops(QWidget* parent) : QWidget(parent) {
   grid->addWidget(lblLast, row++, 0, 1, 4);
   grid->addWidget(label("Report Set"), row, 0);
   grid->addWidget(txtPreference, row++, 1, 1, 3);
+  lblView = label("View");
+  cboViews = new QComboBox(this);
+  grid->addWidget(lblView, row, 0);
+  grid->addWidget(cboViews, row++, 1);
+  connect(cboViews, &QComboBox::textActivated, this, [this](const QString& view) {
+    if (request_) request_->set("View", rt::Value::text(view.toStdString()));
+  });
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
 
@@ -162,7 +171,28 @@ void cntreqprops::Requery(const std::shared_ptr<model::orequest>& request) {
                               dateTimeText(last) + ")"));
   txtUser->setText(q(trimmed(request->text("User"))));
   txtDate->setText(q(longDate(request->value("Date"))));
+  PopulateViewList();
   filling_ = false;
+}
+
+void cntreqprops::PopulateViewList() {
+  auto app = std::dynamic_pointer_cast<model::vxapplication>(request_ ? request_->oKelvane() : nullptr);
+  const bool views = app && app->viewcount_access() > 0;
+  lblView->setVisible(views);
+  cboViews->setVisible(views);
+  cboViews->clear();
+  if (!views) return;
+  cboViews->addItem("Complete");
+  for (size_t i = 1; i <= app->aViews.size(); ++i)
+    if (app->aViews.at(i).isText() && !app->aViews.at(i).asString().empty())
+      cboViews->addItem(q(app->aViews.at(i).asString()));
+  const std::string view = trimmed(request_->text("View"));
+  if (view.empty()) {
+    cboViews->setCurrentIndex(0);
+    request_->set("View", rt::Value::text("Complete"));  // as if the user had chosen it
+  } else {
+    cboViews->setCurrentText(q(view));
+  }
 }
 
 void cntreqprops::BuildTypeCaption() {

@@ -12,6 +12,7 @@
 #include "ui/vxform.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -29,6 +30,7 @@ class cntreqprops : public QWidget {
   // The name check on leaving the name box; always true, the outcome in lError.
   bool ValidateRequestName();
   void BuildTypeCaption();
+  void PopulateViewList();
 
   bool lChanged = false;
   bool lError = false;
@@ -41,6 +43,8 @@ class cntreqprops : public QWidget {
   QLabel* lblRun;
   QLabel* lblLast;
   QLineEdit* txtPreference;
+  QLabel* lblView;
+  QComboBox* cboViews;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

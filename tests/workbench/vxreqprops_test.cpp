@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,6 +17,7 @@
 #include "model/vxuser.h"
 #include "shell/text.h"
 #include "shell/values.h"
+#include "ui/newobj.h"
 #include "workbench/reqprops.h"
 
 namespace workbench {
@@ -144,6 +147,64 @@ TEST_F(ReqPropsTest, PermissionBoxesShowTheLocks) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(dialog.permissions()->box(i)->isChecked(), expected[i]) << i;
   dialog.permissions()->box(2)->setChecked(true);
   EXPECT_FALSE(dialog.oRequest->flag("LockSorts"));
+}
+
+TEST_F(ReqPropsTest, RenamingALockedRequestOfAnotherUser) {
+  logOn(true);
+  struct Case {
+    const char* name;
+    const char* typed;
+    bool locked;
+    bool administrator;
+    const char* stored;  // RequestName afterwards, trimmed
+    bool refused;
+  } cases[] = {
+      {"locked, not an administrator", "OTHER", true, false, "CARS", true},
+      {"the present name typed back", "CARS", true, false, "CARS", false},
+      {"administrator", "OTHER", true, true, "OTHER", false},
+      {"not locked", "OTHER NAME", false, false, "OTHER_NAME", false},
+      {"a name the rules refuse", "9LIVES", false, false, "CARS", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    logOn(true, c.administrator);
+    auto r = cars([&](Row& row) { row.push_back({"rq_lockflt", flag(c.locked)}); });
+    host->clearShown();
+    vxreqprops dialog(r);
+    cntreqprops& general = *dialog.general();
+    general.txtName->setText(c.typed);
+    general.ValidateRequestName();
+    EXPECT_EQ(std::string(shell::text::trimAll(r->text("RequestName"))), c.stored);
+    EXPECT_EQ(general.lError, std::string(c.typed) == "9LIVES");
+    if (c.refused) {
+      EXPECT_EQ(general.txtName->text(), "CARS");
+    }
+    EXPECT_EQ(host->shown().empty(), !c.refused && !general.lError);
+  }
+}
+
+TEST_F(ReqPropsTest, ViewListAndTypeSentence) {
+  app->aViews = rt::Array(2, 0);
+  app->aViews.at(1) = rt::Value::text("East");
+  app->aViews.at(2) = rt::Value::text("West");
+  auto r = cars([](Row& row) {
+    row.push_back({"out_type", text("Browse")});
+    row.push_back({"out_sendto", text("Screen.")});
+  });
+  vxreqprops dialog(r);
+  cntreqprops& general = *dialog.general();
+  EXPECT_EQ(general.cboViews->count(), 3);
+  EXPECT_EQ(general.cboViews->currentText(), "Complete");
+  EXPECT_EQ(r->text("View"), "Complete");
+  EXPECT_TRUE(general.lblType->text().endsWith("  will be sent to Screen")) << general.lblType->text().toStdString();
+}
+
+TEST_F(ReqPropsTest, MadeByClassNameAtItsPage) {
+  shell::ObjectArgs args{rt::Value::object(cars()), rt::Value::number(2)};
+  std::unique_ptr<vxreqprops> dialog = ui::newobjAs<vxreqprops>("vxreqprops", "vxworkbench", args);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->pages()->currentWidget(), dialog->permissions());
+  EXPECT_EQ(dialog->windowTitle(), "Request Properties");
 }
 
 }  // namespace
