@@ -147,6 +147,8 @@ TEST_F(ReqPropsTest, PermissionBoxesShowTheLocks) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(dialog.permissions()->box(i)->isChecked(), expected[i]) << i;
   dialog.permissions()->box(2)->setChecked(true);
   EXPECT_FALSE(dialog.oRequest->flag("LockSorts"));
+  dialog.pages()->setCurrentWidget(dialog.permissions());
+  ui::testing::shoot(dialog, "vxreqprops-permissions");
 }
 
 TEST_F(ReqPropsTest, RenamingALockedRequestOfAnotherUser) {
@@ -196,6 +198,7 @@ TEST_F(ReqPropsTest, ViewListAndTypeSentence) {
   EXPECT_EQ(general.cboViews->count(), 3);
   EXPECT_EQ(general.cboViews->currentText(), "Complete");
   EXPECT_EQ(r->text("View"), "Complete");
+  ui::testing::shoot(dialog, "vxreqprops-views");
   EXPECT_TRUE(general.lblType->text().endsWith("  will be sent to Screen")) << general.lblType->text().toStdString();
 }
 
