@@ -15,22 +15,13 @@
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "../runtime/table/tempdir.h"
+#include "../ui/uitest.h"
 
 namespace exchange {
 namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "kv_tests_exchange";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *a;
-}
 
 rt::FieldDef fd(const char* name, char type, int width, int dec = 0) {
   rt::FieldDef f;
@@ -41,7 +32,7 @@ rt::FieldDef fd(const char* name, char type, int width, int dec = 0) {
 class ChartBuilder : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
+    ui::testing::offscreenApp();
     host = std::make_shared<rt::ScriptedHost>();
     rt::current().setHost(host);
     previous = fs::current_path();

@@ -18,22 +18,13 @@
 #include "reqmgr/exchangeservices.h"
 #include "runtime/host/scriptedhost.h"
 #include "ui/showmodal.h"
+#include "../ui/uitest.h"
 
 namespace exchange {
 namespace {
 
 using namespace model::testing;
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "kv_tests_exchange";
-  static char* argv[] = {name, nullptr};
-  static QApplication* a = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *a;
-}
 
 // The application object as the dialog asks it: the preference set's server and the user's settings.
 class Application : public PlainObject {
@@ -216,7 +207,7 @@ TEST_F(ExportDialogTest, OkSetsTheMailFormatAndAsksForTheRecipient) {
 }
 
 TEST_F(ExportDialogTest, WindowShowsTheStateAndIsReachedThroughTheExchangeTable) {
-  app();
+  ui::testing::offscreenApp();
   run->names().assign("pf_msgsvr", text("mail.site"));
   {
     frmExpReq form(dir.file("export.vxx"));
