@@ -1,7 +1,8 @@
 #pragma once
 // A CUPS daemon of a test's own, on a configuration folder and socket of its own, with the cups-pdf virtual
 // printer as its default queue "KvPdf", a second one named as the character device port "LPT1" and a
-// third, "Closed", that takes no jobs. The daemon is stopped when the object goes.
+// third, "Closed", that takes no jobs; or, asked for, a daemon without any queue, as on a machine where no
+// printer was ever set up. The daemon is stopped when the object goes.
 //
 // Started by root, the queues print through cups-pdf, which writes its files into the job owner's ~/PDF,
 // the place its system-wide configuration names (its backend runs only under a daemon started as root).
@@ -12,25 +13,21 @@
 #include <cups/cups.h>
 #include <poll.h>
 #include <pwd.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../runtime/table/tempdir.h"
 #include "../support/programs.h"
 #include "platformtesting.h"
-
-extern char** environ;
 
 namespace plat::testing {
 
@@ -68,15 +65,16 @@ inline std::string finishedPdf(const fs::path& folder, const std::string& part) 
 }
 
 // The text of a PDF file, pages ended by form feeds.
-inline std::string pdfText(const std::string& file) { return output("pdftotext '" + file + "' -"); }
+inline std::string pdfText(const std::string& file) { return kvtest::programOutput("pdftotext", {file, "-"}); }
 
 class PrivateCups {
  public:
-  PrivateCups() {
+  enum class Queues { Three, None };
+
+  explicit PrivateCups(Queues queues = Queues::Three) {
     const bool root = geteuid() == 0;
-    const char* cupsd = "/usr/sbin/cupsd";
-    if (access(cupsd, X_OK) != 0) {
-      problem_ = "cupsd is not installed (scripts/install-deps installs cups-daemon and printer-driver-cups-pdf)";
+    if (kvtest::locateProgram("cupsd").empty()) {
+      problem_ = kvtest::notInstalledMessage("cupsd");
       return;
     }
     const char* ppd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
@@ -128,15 +126,17 @@ class PrivateCups {
              "\nDeviceURI cups-pdf:/\nState Idle\nAccepting " + accepting +
              "\nShared No\nOption pdftops-renderer pdftocairo\n</" + tag + ">\n";
     };
-    std::ofstream(d + "/printers.conf") << queue("DefaultPrinter", "KvPdf") << queue("Printer", "LPT1")
-                                        << queue("Printer", "Closed", "No");
+    std::ofstream conf(d + "/printers.conf");
+    if (queues == Queues::Three)
+      conf << queue("DefaultPrinter", "KvPdf") << queue("Printer", "LPT1") << queue("Printer", "Closed", "No");
+    conf.close();
 
-    std::string c = d + "/cupsd.conf", s = d + "/cups-files.conf";
-    std::vector<char*> argv = {const_cast<char*>(cupsd), const_cast<char*>("-f"), const_cast<char*>("-c"), c.data(),
-                               const_cast<char*>("-s"), s.data(), nullptr};
-    if (posix_spawn(&pid_, cupsd, nullptr, nullptr, argv.data(), environ) != 0) {
-      pid_ = 0;
-      problem_ = "cupsd could not be started";
+    kvtest::RunOptions quiet;
+    quiet.log = d + "/log/cupsd.out";
+    daemon_ = std::make_unique<kvtest::BackgroundProgram>(
+        "cupsd", std::vector<std::string>{"-f", "-c", d + "/cupsd.conf", "-s", d + "/cups-files.conf"}, quiet);
+    if (!daemon_->started()) {
+      problem_ = daemon_->problem();
       return;
     }
     // Up once it says it takes connections (its socket file is there a moment before).
@@ -158,11 +158,7 @@ class PrivateCups {
   }
 
   ~PrivateCups() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
+    daemon_.reset();
     unsetenv("CUPS_SERVER");
     cupsSetServer(nullptr);
   }
@@ -182,7 +178,7 @@ class PrivateCups {
 
  private:
   rt::testing::TempDir dir_;
-  pid_t pid_ = 0;
+  std::unique_ptr<kvtest::BackgroundProgram> daemon_;
   std::string problem_;
   fs::path output_;
 };
