@@ -19,6 +19,7 @@
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/clocktext.h"
+#include "shell/memvars.h"
 #include "shell/msgsvc.h"
 #include "shell/netuse.h"
 #include "shell/paths.h"
@@ -229,27 +230,6 @@ std::function<bool(std::string_view option)>& requestRun() {
 bool chainEnded() { return rt::current().get<ChainFlag>().ended; }
 void endChain(bool on) { rt::current().get<ChainFlag>().ended = on; }
 
-void adj_fltvars() {
-  rt::Names& n = names();
-  const rt::Variable* keys = n.find("flt_key");
-  const size_t lines = keys && keys->isArray() ? keys->array->size() : 0;
-  const rt::Variable* dval = n.find("flt_dval");
-  const bool isList = dval && dval->isArray();
-  const size_t have = isList ? dval->array->size() : 0;
-  const bool logicalFirst = isList && have > 0 && dval->array->at(1).type() == rt::Type::Logical;
-  if (isList && have >= lines && !logicalFirst) return;
-  std::vector<rt::Value> kept;
-  if (isList) kept = dval->array->items();
-  if (!n.exists("flt_dval") || !isList) {
-    if (!n.exists("flt_dval")) n.declarePrivate("flt_dval");
-  }
-  rt::Array& a = n.dimension("flt_dval", std::max<size_t>(lines, 1));
-  for (size_t i = 1; i <= a.size(); ++i) {
-    rt::Value v = i <= kept.size() ? kept[i - 1] : rt::Value::logical(false);
-    a.at(i) = v.type() == rt::Type::Logical || v.isEmptyValue() ? rt::Value::text("") : v;
-  }
-}
-
 void loadRequestRow(rt::WorkArea& area, std::string_view filters) {
   rt::Names& n = names();
   // What another request left in the current values must not pass for this one's.
@@ -263,7 +243,7 @@ void loadRequestRow(rt::WorkArea& area, std::string_view filters) {
   for (auto [name, fallback] : {std::pair{"fld_dispcnt", ""}, std::pair{"fld_lblcnt", "Count"},
                                 std::pair{"fld_lbltot", "Total"}})
     if (!n.exists(name)) putText(name, fallback);
-  adj_fltvars();
+  shell::Adj_FltVars();
   putText("out_style", val("out_gstyle"));
 }
 

@@ -25,10 +25,6 @@ std::string runVerb(std::string_view verb);
 // fitted to the filter lines.
 void loadRequestRow(rt::WorkArea& area, std::string_view filters = {});
 
-// Makes the filter default-value array flt_dval as long as flt_key when it is shorter or its first
-// element is logical; its empty elements become empty texts.
-void adj_fltvars();
-
 // The command table row's before-generation text, carried out as built-in steps: only the blocks the
 // program writes itself are recognised ("TEXT TO VXSCHEDULE NOSHOW" and "TEXT TO VXDASH NOSHOW" blocks,
 // kept as data in vxschedule and vxdash, and the calls =StartVXPDF(), =ContinueVXPDF(), =CloseVXPDF()).
