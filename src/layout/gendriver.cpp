@@ -14,7 +14,6 @@
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/filecase.h"
-#include "shell/graphical.h"
 #include "shell/handlers.h"
 #include "shell/msgsvc.h"
 #include "shell/status.h"
@@ -216,9 +215,6 @@ bool genreport::genreport_(const std::string& file, const std::string& type, con
     privateValue("paper_width", rt::Value::number(width));
     privateValue("tmp_orient", rt::Value::text(orientation));
     privateValue("tmp_prtrdef", rt::Value::text(source));
-    // The band fonts are the request's style's: its row is found again here, since the style table may
-    // have been opened, or moved by an earlier run, after the output check left it on the row.
-    shell::fngui(shell::textSetting("out_style"));
     rt::WorkArea* style = rt::session().find("Rpt_Style");
     if (style && style->used() && !style->eof())
       for (const rt::FieldDef& f : style->table().fields()) privateValue(f.name, style->get(f.name));

@@ -152,8 +152,8 @@ plat::testing::PrivateCups* SessionPreviews::cups_ = nullptr;
 
 TEST_F(SessionPreviews, EveryPreviewShowsTheLayoutsOwnPagesWithTheOutputToolbar) {
   ASSERT_TRUE(cups_->problem().empty()) << cups_->problem();
-  const std::vector<Shown> shown = run({{"PREVIEW", "SALES BY MAKE"},
-                                        {"PREVIEW", "BUYER LABELS"},
+  const std::vector<Shown> shown = run({{"PREVIEW", "BUYER LABELS"},
+                                        {"PREVIEW", "SALES BY MAKE"},
                                         {"PREVIEW", "SALES BY MAKE"},
                                         {"PREVIEW", "SALES BY MAKE"},
                                         {"RUN", "SALES BY MAKE"}},
@@ -175,7 +175,7 @@ TEST_F(SessionPreviews, EveryPreviewShowsTheLayoutsOwnPagesWithTheOutputToolbar)
   EXPECT_EQ(shownText().find("Cancelled"), std::string::npos) << shownText();
 
   // The same request, three times: the same pages, in the same fonts, on the same paper.
-  const Shown& first = shown[0];
+  const Shown& first = shown[1];
   for (size_t i : {2u, 3u}) {
     EXPECT_EQ(shown[i].landscape, first.landscape) << "preview " << i;
     EXPECT_EQ(shown[i].pageWidth, first.pageWidth) << "preview " << i;
