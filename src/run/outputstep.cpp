@@ -574,10 +574,11 @@ bool CopyTo(const std::string& file, const std::string& clause) {
     if (word(i + 1) == "WITH" && word(i + 2) == "TAB") o.separator = '\t';
     else if (word(i + 1) == "WITH" && word(i + 2) == "CHARACTER" && i + 3 < w.size()) o.separator = w[i + 3][0];
   } else if (word(i) == "TYPE") {
+    // XBASE2X: the older layout as the vx_type2x setting names it.
     static const std::pair<const char*, rt::FileType> kTypes[] = {
-        {"OLDER", rt::FileType::Older}, {"DBASE3", rt::FileType::Dbase3}, {"XLS", rt::FileType::Xls},
-        {"XL5", rt::FileType::Xl5},     {"WKS", rt::FileType::Wks},       {"WK1", rt::FileType::Wk1},
-        {"SDF", rt::FileType::Sdf},     {"DELIMITED", rt::FileType::Delimited}};
+        {"OLDER", rt::FileType::Older}, {"XBASE2X", rt::FileType::Older},      {"DBASE3", rt::FileType::Dbase3},
+        {"XLS", rt::FileType::Xls},     {"XL5", rt::FileType::Xl5},           {"WKS", rt::FileType::Wks},
+        {"WK1", rt::FileType::Wk1},     {"SDF", rt::FileType::Sdf},           {"DELIMITED", rt::FileType::Delimited}};
     bool known = false;
     for (const auto& [k, t] : kTypes)
       if (word(i + 1) == k) o.type = t, known = true;

@@ -11,6 +11,7 @@
 
 #include "../reports/builder.h"
 #include "output/vxdorepo.h"
+#include "output/vxoutgui.h"
 #include "query/mailsender.h"
 #include "run/vxreqrun.h"
 #include "runfixture.h"
@@ -228,7 +229,15 @@ TEST_F(OutputStep, TableFilesReadBackWithTheirMemos) {
     ASSERT_TRUE(runTo(std::string(type), dir.file("out/cars.dbf")));
     EXPECT_EQ(std::string(version) + "\n" + rows,
               shellOut("/usr/bin/python3 '" + script + "' '" + dir.file("out/cars.dbf") + "' 2>&1"));
-    for (const char* ext : {"dbf", "fpt", "dbt"}) fs::remove(dir.file(std::string("out/cars.") + ext));
+    // The preview toolbar's export choice of the same type ("DBF/Current") writes the same format.
+    if (!rt::session().find("RESULT")) fixture();
+    rt::session().select("RESULT");
+    host->queue(rt::Answer::path(dir.file("out/exported.dbf")));
+    ASSERT_TRUE(output::exportChoice(std::string(shell::dataTableFormat(type)))) << messages().size();
+    EXPECT_EQ(std::string(version) + "\n" + rows,
+              shellOut("/usr/bin/python3 '" + script + "' '" + dir.file("out/exported.dbf") + "' 2>&1"));
+    for (const char* stem : {"out/cars.", "out/exported."})
+      for (const char* ext : {"dbf", "fpt", "dbt"}) fs::remove(dir.file(std::string(stem) + ext));
   }
 }
 

@@ -107,6 +107,8 @@ TEST_F(KvInstall, BrokenSourcesFailTheBuildWithTheirProblem) {
         {"request_lines.csv", "ONE ITEM XTAB,column,Make,,,,,,,"}},
        "A cross tab must have at least two data items."},
       {{{"requests.csv", "NOWHERE,Attic,Detail,d,Report-Columns,Screen,,Detail,,"}}, "no folder Attic"},
+      {{{"request_lines.csv", "SALES CHART,chart,Make,Sum,,Bubble,,Sale Amount,,"}}, "a chart needs a type"},
+      {{{"request_lines.csv", "CARS IN STOCK,chart,Make,Sum,,Bar,,Sale Amount,,"}}, "two columns of the request"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.problem);

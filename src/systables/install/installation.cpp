@@ -7,8 +7,10 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
+#include "runtime/besidefile.h"
 #include "systables/install/csv.h"
 
 namespace systables::install {
@@ -381,17 +383,12 @@ std::string digest(const TableData& t) {
 
 void ManifestWriter::write(const std::filesystem::path& root, const Installation& inst) {
   std::filesystem::create_directories(root);
-  std::filesystem::path tmp = root / "MANIFEST.txt.new";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write " + tmp.string());
-    for (const TableData& t : inst.tables) {
-      out << t.file << " fields=" << t.fields.size() << " rows=" << t.rows.size()
-          << " digest=" << (sameName(t.alias, "VX_USER") ? std::string("salted") : digest(t)) << '\n';
-    }
-    if (!out.flush()) throw std::runtime_error("cannot write " + tmp.string());
+  std::ostringstream out;
+  for (const TableData& t : inst.tables) {
+    out << t.file << " fields=" << t.fields.size() << " rows=" << t.rows.size()
+        << " digest=" << (sameName(t.alias, "VX_USER") ? std::string("salted") : digest(t)) << '\n';
   }
-  std::filesystem::rename(tmp, root / "MANIFEST.txt");
+  rt::writeFileBeside(root / "MANIFEST.txt", out.str());
 }
 
 }  // namespace systables::install
