@@ -7,12 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <sstream>
+#include <tuple>
+#include <vector>
 
 #include "platform/areasheet.h"
 #include "runtime/error.h"
@@ -22,6 +23,7 @@
 #include "runtime/sql/sql.h"
 #include "runtime/value/date.h"
 #include "../runtime/table/tempdir.h"
+#include "../support/programs.h"
 
 namespace plat {
 namespace {
@@ -36,15 +38,7 @@ rt::FieldDef fd(const char* name, char type, int width = 0, int dec = 0, bool nu
 
 // What openpyxl reads from a workbook, one fact a line (see fixtures/dumpxlsx.py).
 std::string readBack(const std::string& file) {
-  std::string cmd = "/usr/bin/python3 '" KV_TEST_DIR "/fixtures/dumpxlsx.py' '" + file + "' 2>&1";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return "popen failed";
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
+  return kvtest::runPython(KV_TEST_DIR "/fixtures/dumpxlsx.py", {file}).output;
 }
 
 std::vector<std::string> lines(const std::string& text, std::string_view prefix = {}) {
@@ -251,6 +245,31 @@ TEST_F(WorkbookTest, CopyToTypeXlsWritesAWorkbookOfTheChosenRecords) {
   EXPECT_EQ(lines(readBack(kept), "sheets"), (std::vector<std::string>{"sheets kept"}));
   // Workbooks are written, never read.
   EXPECT_EQ(rt::testing::errorOf([&] { rt::appendFrom(a, kept, o); }), rt::err::NotAvailable);
+}
+
+// kvsh loads the platform's registrations as the program does: its scripts write workbooks too.
+TEST_F(WorkbookTest, KvshRunsCopyToTypeXlsAsTheProgramDoes) {
+  rt::WorkArea& a = rt::session().createTable(dir_.file("models.dbf"), {fd("NAME", 'C', 12), fd("PRICE", 'N', 8, 2), fd("QTY", 'I')});
+  const std::vector<std::tuple<const char*, double, int>> rows = {{"Ascot", 12500.5, 3}, {"Brio & Co", 9.99, 0}, {"", 0, -2}};
+  for (const auto& [name, price, qty] : rows) {
+    a.appendBlank();
+    a.replace(std::vector<std::pair<int, Value>>{{0, Value::text(name)}, {1, Value::number(price, 8, 2)}, {2, Value::integer(qty)}});
+  }
+  rt::session().closeAll();
+  std::ofstream(dir_.file("copy.prg")) << "USE models.dbf\nCOPY TO out TYPE XLS\n";
+  kvtest::RunOptions here;
+  here.dir = dir_.path();
+  const kvtest::ProgramRun run = kvtest::runBuilt(KV_BINARY_DIR "/bin/kvsh", {"run", "copy.prg"}, here);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const kvtest::ProgramRun same = kvtest::runPythonCode(
+      "import sys, dbfread, openpyxl\n"
+      "norm = lambda vs: [v.strip() if isinstance(v, str) else '' if v is None else float(v) for v in vs]\n"
+      "dbf = [norm(r.values()) for r in dbfread.DBF(sys.argv[1])]\n"
+      "sheet = list(openpyxl.load_workbook(sys.argv[2]).active.iter_rows(values_only=True))\n"
+      "print(list(sheet[0]))\n"
+      "print('same rows' if dbf == [norm(r) for r in sheet[1:]] else (dbf, sheet[1:]))\n",
+      {dir_.file("models.dbf"), dir_.file("out.xlsx")});
+  EXPECT_EQ(same.output, "['NAME', 'PRICE', 'QTY']\nsame rows\n");
 }
 
 TEST_F(WorkbookTest, ChartKindsTitlesLegendsAndTrendLinesReachTheFile) {
