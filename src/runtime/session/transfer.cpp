@@ -432,6 +432,15 @@ uint32_t copyTo(WorkArea& a, const std::string& name, const TransferOptions& o) 
   // Written beside the file and renamed over it when whole; lines go out in blocks.
   BesideFile f(path);
   std::string line, block;
+  if (o.heading && o.type == FileType::Delimited) {
+    for (size_t i = 0; i < cols.size(); ++i) {
+      if (i) line += o.separator;
+      if (o.quote) line += o.quote;
+      line += encodeFor(src, src.fields()[static_cast<size_t>(cols[i])].name);
+      if (o.quote) line += o.quote;
+    }
+    block += line + "\r\n";
+  }
   a.forEach(o.scope, o.forCond, {}, [&] {
     line.clear();
     for (size_t i = 0; i < cols.size(); ++i) {
