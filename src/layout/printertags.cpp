@@ -1,6 +1,7 @@
 #include "layout/printertags.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -151,9 +152,36 @@ bool printerDialog(std::string& destination, std::string& deviceMode) {
 
 bool beginsWith(std::string_view line, std::string_view word) { return line.substr(0, word.size()) == word; }
 
+// The number of a "KEY=value" line of a layout's printer properties; 0 when it has none.
+int propertyNumber(std::string_view properties, std::string_view key) {
+  const std::string text = upper(properties), wanted = std::string(key) + "=";
+  for (size_t at = 0; (at = text.find(wanted, at)) != std::string::npos; at += wanted.size())
+    if (at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r') return std::atoi(text.c_str() + at + wanted.size());
+  return 0;
+}
+
+// The default printer's settings for a layout's own page: the orientation and the paper its properties
+// name take the place of the printer's, which no one chose for this layout. A layout laid out across a
+// Letter page so stays on any default printer, and its preview, its print and its file have one page.
+std::string forLayoutsPage(const std::string& deviceMode, std::string_view properties) {
+  const int orientation = propertyNumber(properties, "ORIENTATION"), paper = propertyNumber(properties, "PAPERSIZE");
+  const plat::Paper* size = plat::paperByCode(paper);
+  if ((orientation != 1 && orientation != 2) && !size) return deviceMode;
+  plat::PrinterSetup setup;
+  try {
+    plat::readDeviceModeTag(deviceMode, setup);
+  } catch (const plat::PrinterTagError&) {
+    return deviceMode;
+  }
+  if (orientation == 1 || orientation == 2) setup.orientation = orientation;
+  if (size) setup.paperCode = paper, setup.paperWidth = size->width, setup.paperHeight = size->height, setup.paperName = std::string(size->name.substr(0, size->name.find(':')));
+  return plat::deviceModeTag(setup);
+}
+
 // Code 4: the request's, the preference's or the default printer into the layout's header record.
 bool stuffTags(const std::string& file) {
   std::string destination, deviceMode;
+  bool chosen = true;  // the request's or the preference set's own printer settings
   if (!loaded()) {
     // No printer services: both tags empty.
   } else if (shell::numberSetting("out_wpaper") != 0 && !shell::flagSetting("out_wdftpr")) {
@@ -162,6 +190,8 @@ bool stuffTags(const std::string& file) {
     destination = shell::textSetting("pf_wtag"), deviceMode = shell::textSetting("pf_wtag2");
   } else if (!defaultPrinter(destination, deviceMode)) {
     return false;
+  } else {
+    chosen = false;
   }
 
   rt::Session& s = rt::session();
@@ -194,7 +224,7 @@ bool stuffTags(const std::string& file) {
       layout.goTo(header);
       std::string expr = textOf(layout.get("expr"));
       if (!keepDestination) layout.replace("tag", Value::memo(destination));
-      if (!keepAttributes) layout.replace("tag2", Value::memo(deviceMode));
+      if (!keepAttributes) layout.replace("tag2", Value::memo(chosen ? deviceMode : forLayoutsPage(deviceMode, expr)));
       if (keepDestination) layout.replace("expr", Value::memo(fnDestination(expr, true)));
       if (keepAttributes) layout.replace("expr", Value::memo(fnDestination(expr, false)));
     }

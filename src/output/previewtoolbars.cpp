@@ -95,12 +95,15 @@ std::vector<Value> distinctValues(const std::string& field) {
 
 std::vector<std::string> sendToEntries() {
   std::vector<std::string> entries;
-  if (const rt::Variable* v = names().find("pg_outopts"); v && v->isArray() && v->array->size() > 0) {
-    bool printFirst = true;
+  // The site's own list: its non-blank texts. The program's default, one empty element, is no list.
+  std::vector<std::string> site;
+  if (const rt::Variable* v = names().find("pg_outopts"); v && v->isArray())
     for (size_t i = 1; i <= v->array->size(); ++i)
-      if (upper(trim(textOf(v->array->at(i)))).starts_with("PRINT")) printFirst = false;
-    if (printFirst) entries.push_back("Print");
-    for (size_t i = 1; i <= v->array->size(); ++i) entries.push_back(trim(textOf(v->array->at(i))));
+      if (const Value& e = v->array->at(i); e.isText() && !trim(e.asString()).empty()) site.push_back(trim(e.asString()));
+  if (!site.empty()) {
+    if (std::none_of(site.begin(), site.end(), [](const std::string& e) { return upper(e).starts_with("PRINT"); }))
+      entries.push_back("Print");
+    entries.insert(entries.end(), site.begin(), site.end());
     return entries;
   }
   const bool xtab = shell::flagSetting("glxtab");

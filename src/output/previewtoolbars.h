@@ -22,7 +22,8 @@
 
 namespace output {
 
-// The Send To entries: "Print" and pg_outopts when that is a non-empty list, else the default list.
+// The Send To entries: "Print" and the non-blank texts of pg_outopts when it holds any (a site's list),
+// else the default list, which begins with "Printer".
 std::vector<std::string> sendToEntries();
 
 // Where the viewer's own toolbar stands, for the user settings kept when the preview closes.

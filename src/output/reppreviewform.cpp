@@ -20,11 +20,13 @@ namespace output {
 
 namespace {
 
-// A toolbar made by its class name, or nullptr when no library holds the class.
+// A toolbar made by its class name from the library that holds it (loaded for the moment of the creation
+// when it is not open), or nullptr when no library holds the class: the form then goes on without it.
 QWidget* toolbar(const char* className, QWidget* host) {
-  if (!shell::classes().find(className)) return nullptr;
+  const shell::ClassRegistry::Entry* entry = shell::classes().find(className);
+  if (!entry) return nullptr;
   shell::ObjectArgs args;
-  std::unique_ptr<QWidget> bar = ui::newobjAs<QWidget>(className, {}, args);
+  std::unique_ptr<QWidget> bar = ui::newobjAs<QWidget>(className, entry->library, args);
   if (!bar) return nullptr;
   bar->setParent(host);
   bar->setProperty("hostform", QVariant::fromValue(static_cast<QObject*>(host)));

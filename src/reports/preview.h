@@ -25,6 +25,7 @@ class PreviewWindow : public QWidget {
   ~PreviewWindow() override;
 
   int pageCount() const { return static_cast<int>(doc_.pages.size()); }
+  const Document& document() const { return doc_; }
   int currentPage() const { return page_; }  // 0-based
   double zoom() const { return zoom_; }
   void showPage(int page);

@@ -189,6 +189,13 @@ TEST_F(PrinterTags, WhichPrinterIsWritten) {
   const plat::PrinterTags request = pairFor("Plotter", 8, 2), preference = pairFor("Office", 1, 1);
   std::string office, officeMode;
   ASSERT_TRUE(plat::vxdefprint(office, officeMode));
+  // No one chose the default printer's settings for the layout: they are set up for the layout's own
+  // Letter portrait page instead of the printer's A4.
+  plat::PrinterSetup onLetter;
+  plat::readDeviceModeTag(officeMode, onLetter);
+  ASSERT_EQ(onLetter.paperCode, 9);
+  onLetter.paperCode = 1, onLetter.paperWidth = 85000, onLetter.paperHeight = 110000, onLetter.paperName = "Letter";
+  onLetter.orientation = 1;
   struct Case {
     const char* what;
     bool services;
@@ -201,7 +208,7 @@ TEST_F(PrinterTags, WhichPrinterIsWritten) {
       {"the request's own", true, 8, false, 1, request},
       {"the request uses the default options: the preference's", true, 8, true, 1, preference},
       {"the request has no paper: the preference's", true, 0, false, 1, preference},
-      {"neither has a paper: the default printer's", true, 8, true, 0, {office, officeMode}},
+      {"neither has a paper: the default printer's", true, 8, true, 0, {office, plat::deviceModeTag(onLetter)}},
       {"no printer services: empty tags", false, 8, false, 1, {}},
   };
   for (const Case& c : cases) {
@@ -341,6 +348,37 @@ TEST_F(PrinterTags, ALayoutPrintsOnThePaperOfThePrinterWrittenIntoIt) {
   doc = rpt::runLayout(rpt::Layout::open(dir.file("PAGE.FRX")));
   EXPECT_EQ(doc.pageWidth, 85000);
   EXPECT_FALSE(doc.landscape);
+}
+
+// A layout laid out across a Letter page, written for a default printer that prints portrait on A4, is
+// drawn on a Letter page across; a layout that names no page keeps the printer's.
+TEST_F(PrinterTags, TheDefaultPrinterTakesTheLayoutsOwnPage) {
+  struct Case {
+    const char* properties;
+    double width, height;
+    bool landscape;
+  } cases[] = {
+      {"ORIENTATION=2\r\nPAPERSIZE=1\r\n", 110000, 85000, true},
+      {"DRIVER=winspool\r\nORIENTATION=2\r\n", 116929, 82677, true},
+      {"ORIENTATION=0\r\nPAPERSIZE=5\r\n", 85000, 140000, false},
+      {"ORIENTATION=0\r\n", 82677, 116929, false},
+  };
+  rt::Session& s = rt::session();
+  s.select(0);
+  s.createTable(dir.file("NONE.DBF"), {field("NAME", 'C', 10)});
+  const int data = s.selected();
+  for (const Case& c : cases) {
+    s.select(data);
+    rpt::Layout l = rpt::Layout::create(rpt::Layout::Kind::Report);
+    l.records().front().expr = c.properties;
+    l.save(dir.file("OWN.FRX"));
+    ASSERT_TRUE(stuff(dir.file("OWN.FRX"))) << c.properties;
+    rpt::Document doc = rpt::runLayout(rpt::Layout::open(dir.file("OWN.FRX")));
+    EXPECT_EQ(doc.pageWidth, c.width) << c.properties;
+    EXPECT_EQ(doc.pageHeight, c.height) << c.properties;
+    EXPECT_EQ(doc.landscape, c.landscape) << c.properties;
+    EXPECT_EQ(plat::vxqdevname(headerOf(dir.file("OWN.FRX")).tag, 2), "Office") << c.properties;
+  }
 }
 
 TEST(Destination, LinesOfEachKind) {
