@@ -115,7 +115,8 @@ void reportOutput(const std::string& opt) {
   if (!names().exists("opm_frx")) priv("opm_frx", Value::text(text("ed_frxname")));
   const std::string dest = upper(trim(text("out_sendto")));
   if (dest.starts_with("SCREEN") || dest.starts_with("PRINTER")) {
-    assignValue("ret_val", Value::logical(outputServices().vxrunrpt(opt)));
+    // A print stage that failed has said so in ret_val already; a successful command step keeps that.
+    if (!outputServices().vxrunrpt(opt)) assignValue("ret_val", Value::logical(false));
     return;
   }
   if (begins(text("out_type"), "Report")) {

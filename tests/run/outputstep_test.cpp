@@ -309,6 +309,22 @@ TEST_F(OutputStep, PreviewLeavesAnExistingPdfOfTheRequestAlone) {
   EXPECT_EQ("%PDF-1.4 earlier output", bytes(pdf));
 }
 
+// The print stage says a failure in ret_val (no printer, a printer that took no job) while the command
+// step itself went well: the run fails.
+TEST_F(OutputStep, APrintStageThatFailedFailsTheRun) {
+  for (bool printed : {true, false}) {
+    SCOPED_TRACE(printed ? "printed" : "the print stage failed");
+    outputServices().vxrunrpt = [printed](std::string_view) {
+      if (!printed) rt::current().names().assign("ret_val", Value::logical(false));
+      return true;
+    };
+    set("out_type", Value::text("Report-Columns"));
+    set("out_sendto", Value::text("Printer"));
+    set("out_file", Value::text(""));
+    EXPECT_EQ(vxreqrun("RUN"), printed);
+  }
+}
+
 TEST_F(OutputStep, PreviewedReportIsMailedAsAPdfWrittenForTheMail) {
   rpt::testing::Builder b;
   b.band(rpt::band::PageHeader, 3000);
