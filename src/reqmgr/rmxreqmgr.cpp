@@ -276,7 +276,9 @@ void rmxreqmgr::makeMembers() {
     lvwReqMgr_->listView()->setSelectionModel(details->selectionModel());
     connect(details->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-              if (!filling_) logic_.selectRow(current.isValid() ? current.row() : -1);
+              if (filling_) return;
+              logic_.selectRow(current.isValid() ? current.row() : -1);
+              rq_readwhen();  // the commands and the help pane follow the selected request
             });
     details->header()->setSectionsClickable(true);
     connect(details->header(), &QHeaderView::sectionClicked, this, [this](int column) { logic_.sortClick(column); });
