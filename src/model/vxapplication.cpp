@@ -175,7 +175,8 @@ const std::map<int, const char*>& errorTexts() {
   return texts;
 }
 
-// The run's application object: the main window's oVX, else the start-up's loVX.
+}  // namespace
+
 vxapplication* runApplication() {
   rt::Runtime& run = rt::current();
   rt::Value v;
@@ -186,6 +187,8 @@ vxapplication* runApplication() {
     return dynamic_cast<vxapplication*>(lo->value.asObject().get());
   return nullptr;
 }
+
+namespace {
 
 // The shell's system-table opener closes the object's tables while it changes the request table.
 rt::FunctionRegistrar registerFunctions{

@@ -223,6 +223,9 @@ class vxapplication : public DynamicObject, public std::enable_shared_from_this<
 
 // The re-index the repair runs once per repair, with the tables that failed. Replaceable (the maintenance
 // part of the program installs the full re-index); the default is rebuildIndexes.
+// The run's application object: the main window's oVX, else the start-up's loVX; null before the logon.
+vxapplication* runApplication();
+
 using ReindexHook = std::function<void(vxapplication& app, const std::vector<IndexRepair>& tables)>;
 ReindexHook& reindexHook();
 // Closes the object's tables, rebuilds the structural index of each table from its description (or
