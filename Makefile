@@ -17,8 +17,10 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Runs the program on the bundled installation (headless when there is no display), logged on as ADMIN
-# with the password the installation build wrote to ADMIN-PASSWORD.txt (an owner-only file).
-run: deps build
+# with the password the installation build wrote to ADMIN-PASSWORD.txt (an owner-only file). It builds only
+# the program and the installation; the test programs are built by `make test`.
+run: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target kelvane installation
 	KV_PASSWORD="$$(cat $(BUILD)/install/ADMIN-PASSWORD.txt 2>/dev/null)" \
 	  $(BUILD)/bin/kelvane --home $(BUILD)/install --user ADMIN REQUEST
 

@@ -220,7 +220,9 @@ bool orequest::loadrequest(const rt::ObjectRef& app) {
       };
       // The request reads its own groups only: what another request left in the current values
       // (its join lines, its chart) must not pass for this one's.
-      for (const RequestGroup& g : requestGroups()) rt::current().names().releaseLike(std::string(g.family) + "*");
+      // A routine that holds the families as its own privates (the editor) keeps them: the groups land
+      // there, never in its callers' values.
+      for (const RequestGroup& g : requestGroups()) rt::current().names().emptyLike(std::string(g.family) + "*");
       logactivity("Loading Data Items");
       readGroup(memo("rq_fldvars"));
       logactivity("Loading Sorts");

@@ -169,6 +169,13 @@ inline constexpr int kNotOpen = -4451;    // the request table is not open, or t
 inline constexpr int kNameTaken = -4452;  // another request has the name
 inline constexpr int kNoName = -4459;     // a request without a name
 
+// Writes the current request values into the row of the request table that `area` stands on, a row whose
+// lock the caller holds and keeps: every column from the value of its name (a column without one keeps
+// its own), the six groups exactly as the families hold them, with the same checks as update: 0, or
+// kNotOpen (no row), kNoName, kNameTaken, -1 (the row not locked, a group refused, a write error), with
+// `message` saying why. Nothing is written unless everything passes.
+int writeRequestRow(rt::WorkArea& area, std::string& message);
+
 // Value makers for the request object's own files.
 namespace requestvalues {
 inline rt::Value t(std::string s) {

@@ -326,6 +326,35 @@ uint32_t rowNamed(rt::WorkArea& area, const std::string& name, uint32_t own) {
   return found;
 }
 
+// Only the columns the table has; a text or memo column takes only text, and so on.
+std::vector<std::pair<int, rt::Value>> typedColumns(const rt::Table& table,
+                                                    std::vector<std::pair<std::string, rt::Value>>& columns) {
+  std::vector<std::pair<int, rt::Value>> values;
+  for (auto& [field, v] : columns) {
+    const int i = table.fieldIndex(field);
+    if (i < 0) continue;
+    const char type = table.fields()[static_cast<size_t>(i)].type;
+    if ((type == 'C' || type == 'M') && !v.isText()) continue;
+    if ((type == 'N' || type == 'F' || type == 'I' || type == 'Y' || type == 'B') && !v.isNumeric()) continue;
+    if (type == 'L' && v.type() != rt::Type::Logical) continue;
+    if (type == 'D' && v.type() != rt::Type::Date) continue;
+    values.emplace_back(i, std::move(v));
+  }
+  return values;
+}
+
+// The mail password as its column keeps it: sealed, never in clear; a password that the previous
+// column value already seals keeps that value.
+std::string sealedPassword(const std::string& clear, const std::string& previous) {
+  if (clear.empty()) return {};
+  try {
+    return !previous.empty() && plat::mailPassword(previous) == clear ? previous
+                                                                       : plat::keepMailPassword(clear, previous);
+  } catch (const std::exception& e) {
+    throw rt::Error(0, std::string("the mail password cannot be kept: ") + e.what());
+  }
+}
+
 }  // namespace
 
 int orequest::update() {
@@ -486,19 +515,8 @@ int orequest::update() {
   col("top_srtago", value("TopNCalc"));
   for (const auto& [field, memo] : pending_) columns.emplace_back(field, rt::Value::memo(memo));
 
-  // Only the columns the table has; a text or memo column takes only text, and so on.
   const rt::Table& table = area->table();
-  std::vector<std::pair<int, rt::Value>> values;
-  for (auto& [field, v] : columns) {
-    const int i = table.fieldIndex(field);
-    if (i < 0) continue;
-    const char type = table.fields()[static_cast<size_t>(i)].type;
-    if ((type == 'C' || type == 'M') && !v.isText()) continue;
-    if ((type == 'N' || type == 'F' || type == 'I' || type == 'Y' || type == 'B') && !v.isNumeric()) continue;
-    if (type == 'L' && v.type() != rt::Type::Logical) continue;
-    if (type == 'D' && v.type() != rt::Type::Date) continue;
-    values.emplace_back(i, std::move(v));
-  }
+  std::vector<std::pair<int, rt::Value>> values = typedColumns(table, columns);
 
   // The row lock first: the editor's own alias lets go of it, then this object takes it.
   const uint32_t target = adding ? 0 : nRec();
@@ -524,17 +542,8 @@ int orequest::update() {
     // The mail password is kept sealed, as the mail sender reads it, never in clear; an unchanged one
     // keeps its sealed value.
     if (const int pwd = table.fieldIndex("rq_msgpwd"); pwd >= 0) {
-      const std::string password = text("MsgPassword");
       const std::string previous = adding ? std::string() : trimmedRight(textValue(area->get(pwd)));
-      std::string kept;
-      try {
-        if (!password.empty()) kept = !previous.empty() && plat::mailPassword(previous) == password
-                                          ? previous
-                                          : plat::keepMailPassword(password, previous);
-      } catch (const std::exception& e) {
-        throw rt::Error(0, std::string("the mail password cannot be kept: ") + e.what());
-      }
-      values.emplace_back(pwd, t(kept));
+      values.emplace_back(pwd, t(sealedPassword(text("MsgPassword"), previous)));
     }
     area->replace(values);
   } catch (const rt::Error& e) {
@@ -554,6 +563,79 @@ int orequest::update() {
   s.select(area->number());
   area->goTo(row);
   loadrequest();
+  return 0;
+}
+
+// ---- the editor's row write --------------------------------------------------------------------------
+
+int writeRequestRow(rt::WorkArea& area, std::string& message) {
+  message.clear();
+  if (!area.used() || area.eof()) {
+    message = "The request table is not open on a request.";
+    return kNotOpen;
+  }
+  rt::Names& current = names();
+  auto valueOf = [&](std::string_view name, rt::Value& out) {
+    const rt::Variable* v = current.find(name);
+    if (!v || v->isArray()) return false;
+    out = v->value;
+    return true;
+  };
+  const uint32_t row = area.recno();
+  rt::Value name;
+  const std::string requestName =
+      valueOf("rq_name", name) && name.isText() && !name.isNull() ? trimmedRight(name.asString()) : std::string();
+  if (rt::chars::trim(requestName).empty()) {
+    message = "Request Name is empty - that's a no-no!";
+    return kNoName;
+  }
+  if (rowNamed(area, requestName, row) != 0) {
+    message = "A request named " + upper(rt::chars::trim(requestName)) + " already exists";
+    return kNameTaken;
+  }
+  if (!area.isRLocked(row)) {
+    message = "The request is not locked for this editing; nothing was written.";
+    return -1;
+  }
+
+  // The six groups as the families hold them, each checked before anything is written.
+  std::vector<std::pair<std::string, rt::Value>> columns;
+  auto isGroupField = [](std::string_view field) {
+    for (const RequestGroup& g : requestGroups())
+      if (upper(field) == upper(g.field)) return true;
+    return false;
+  };
+  for (const RequestGroup& g : requestGroups()) {
+    std::string memo = current.saveGroup(std::string(g.family) + "*");
+    const std::vector<std::string> faults = checkGroup(memo);
+    if (!faults.empty()) {
+      message = "The request's " + std::string(g.field) + " could not be written: " + faults.front();
+      return -1;
+    }
+    columns.emplace_back(g.field, rt::Value::memo(std::move(memo)));
+  }
+  // Every other column from the current value of its name; a column without a value keeps its own.
+  const rt::Table& table = area.table();
+  const int pwd = table.fieldIndex("rq_msgpwd");
+  for (const rt::FieldDef& f : table.fields()) {
+    rt::Value v;
+    if (isGroupField(f.name) || upper(f.name) == "RQ_MSGPWD" || !valueOf(f.name, v)) continue;
+    columns.emplace_back(f.name, std::move(v));
+  }
+  std::vector<std::pair<int, rt::Value>> values = typedColumns(table, columns);
+  try {
+    area.goTo(row);
+    rt::Value typed;
+    if (pwd >= 0 && valueOf("rq_msgpwd", typed) && typed.isText() && !typed.isNull()) {
+      const std::string previous = trimmedRight(textValue(area.get(pwd)));
+      const std::string now = trimmedRight(typed.asString());
+      values.emplace_back(pwd, t(now == previous ? previous : sealedPassword(now, previous)));
+    }
+    area.replace(values);
+  } catch (const rt::Error& e) {
+    message = "The request could not be written: " + e.message();
+    return -1;
+  }
   return 0;
 }
 

@@ -47,14 +47,15 @@ const std::vector<RequestGroup>& requestGroups() {
 
 const std::vector<GroupName>& groupNames() {
   // Per-line arrays may hold logical false in the slot of a missing line (the empty filter list, the
-  // empty value slot of a count cross-tab), hence "CL" for their text arrays.
+  // empty value slot of a count cross-tab, the one empty line an editing starts with, a line just
+  // inserted), hence "CL" for their text arrays.
   static const std::vector<GroupName> list = {
       // Columns.
       {"fld_key", "CL", true, none},
       {"fld_name", "CL", true, none},
       {"fld_rpt", "L", true, b(true)},
       {"fld_agop", "CL", true, t("")},
-      {"fld_line", "N", true, n(1)},
+      {"fld_line", "NL", true, n(1)},
       {"fld_hidTot", "C", true, t("")},
       {"fld_tothdr", "C", true, t("")},
       {"fld_hdr1", "C", true, t("")},
@@ -107,7 +108,7 @@ const std::vector<GroupName>& groupNames() {
       {"flt_vop", "C", true, t("")},
       {"flt_mod", "CL", true, t("No")},
       {"flt_rqd", "L", true, b(true)},
-      {"flt_agop", "C", true, t("")},
+      {"flt_agop", "CL", true, t("")},
       {"flt_ask", "L", true, b(false)},
       {"flt_pmt", "L", true, b(false)},
       {"flt_dval", "CL", true, t("")},
@@ -120,11 +121,11 @@ const std::vector<GroupName>& groupNames() {
       {"flt_advmsg", "C", false, t("Instructions for the user are displayed here.  Press HELP for an explanation.")},
       {"flt_advspi", "C", false, t("")},
       // Sorts and groups.
-      {"srt_key", "C", true, t("")},
-      {"srt_name", "C", true, t("")},
+      {"srt_key", "CL", true, t("")},
+      {"srt_name", "CL", true, t("")},
       {"srt_grp", "L", true, b(false)},
-      {"srt_ord", "C", true, t("A")},
-      {"srt_agop", "C", true, t("")},
+      {"srt_ord", "CL", true, t("A")},
+      {"srt_agop", "CL", true, t("")},
       {"srt_opt", "C", true, t("")},
       {"srt_avlkey", "CL", true, t("")},
       {"srt_avlago", "CL", true, t("")},
@@ -172,7 +173,7 @@ const std::vector<GroupName>& groupNames() {
       {"join_opernd", "C", true, t("")},
       {"join_concat", "C", true, t("")},
       {"join_sibord", "NC", true, n(0)},
-      {"join_master", "C", true, t("")},
+      {"join_master", "CL", true, t("")},
       {"join_count", "N", false, n(0)},
       // Group options.
       {"grp_key", "C", true, t("")},

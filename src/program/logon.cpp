@@ -48,6 +48,7 @@ constexpr const char* kRefused = "invalid userid or password";
 constexpr const char* kNoPassword =
     "A logon without windows needs the user's password in the environment variable KV_PASSWORD or in a "
     "file named by --password-file.";
+constexpr const char* kNoUserId = "A logon without windows needs the user id: give it with --user.";
 
 // The command table's current row (the first one at start-up).
 rt::WorkArea* batchRow() {
@@ -191,12 +192,14 @@ bool vxlogusr() {
   };
 
   if (source.password || source.unattended) {
-    // Nobody answers: one check with the password the run was given, or a clear refusal.
-    if (!source.password) {
+    // Nobody answers: one check with the user id and password the run was given, or a clear refusal.
+    const bool noId = trimmed(textValue("vx_userid")).empty();
+    if (noId || !source.password) {
       rt::MessageRequest box;
       box.title = kTitle;
-      box.text = kNoPassword;
+      box.text = noId ? kNoUserId : kNoPassword;
       host.messageBox(box);
+      clearPassword();
       answer("Cancel");
       return false;
     }

@@ -269,9 +269,51 @@ bool vxescape(bool returnOnly, std::string_view promptArg) {
   return interrupt();
 }
 
+namespace {
+
+// The object a named value holds, or null.
+rt::ObjectRef namedObject(std::string_view name) {
+  const rt::Variable* v = names().find(name);
+  if (!v || v->isArray() || v->value.type() != rt::Type::Object || v->value.isNull()) return nullptr;
+  return v->value.asObject();
+}
+
+// The request editor's form set, while one runs under loReqForm: its Close button is pressed. False
+// when no form set runs.
+bool closeEditorForm() {
+  rt::ObjectRef form = namedObject("loReqForm");
+  if (!form) return false;
+  rt::ObjectRef control = form;
+  for (const char* member : {"Form1", "cntbuttons", "cmdClose"}) {
+    rt::Value next;
+    if (!control->getProperty(member, next) || next.type() != rt::Type::Object || next.isNull() || !next.asObject())
+      return true;
+    control = next.asObject();
+  }
+  rt::Value ignored;
+  control->callMethod("Click", {}, ignored);
+  return true;
+}
+
+void releaseManagerWindow() {
+  if (rt::ObjectRef window = namedObject("wndreqmanager")) {
+    rt::Value ignored;
+    window->callMethod("Release", {}, ignored);
+  }
+}
+
+}  // namespace
+
 Shutdown vxshutdn() {
   rt::Names& n = names();
   if (!n.exists("vx_reqmgr")) return Shutdown::QuitNow;
+  if (closeEditorForm()) {
+    releaseManagerWindow();
+    setSetting("rq_done", rt::Value::logical(true));
+    setSetting("vx_done", rt::Value::logical(true));
+    setSetting("vx_exit", rt::Value::text("QUIT"));
+    return Shutdown::Close;
+  }
   rt::Value manager = n.value("vx_reqmgr");
   if (manager.type() == rt::Type::Logical && !manager.asLogical()) {
     msgsvc(rt::Value::text(" %C1%   "), rt::Value::text(textSetting("pg_shutdn1", "You must exit Kelvane! before quitting.")));

@@ -72,6 +72,7 @@ const rt::FunctionRegistrar registrar{
     {"FNVIEWOUTPUT", 1, 1, [](std::vector<rt::CallArg>& a) {
        return Value::logical(fnViewOutput(textOf(argOf(a, 0))));
      }},
+    {"FNLBLPROMPT", 1, 1, [](std::vector<rt::CallArg>& a) { return Value::text(fnLblPrompt(textOf(argOf(a, 0)))); }},
 };
 const rt::PureFunctionRegistrar pureRegistrar{
     {"NOTNULL", 1, 1, [](std::vector<rt::CallArg>& a) { return NotNull(argOf(a, 0)); }},

@@ -2,15 +2,12 @@
 // Running the program itself in the tests: a copy of the bundled installation for one test, and a run of
 // the program without a display.
 
-#include <stdlib.h>
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "../support/programs.h"
 #include "shell/site.h"
 
 namespace app {
@@ -42,17 +39,14 @@ class Installation {
   std::string path_;
 };
 
-// Runs the program without a display; returns its exit status and fills `out` with what it printed.
+// Runs the program without a display; returns its exit status and fills `out` with what it printed. ARGS
+// is the rest of its command line, quoted by the caller.
 inline int runKelvane(const std::string& args, std::string& out) {
-  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(KV_KELVANE) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  size_t n;
-  out.clear();
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  kvtest::RunOptions options;
+  options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  kvtest::ProgramRun r = kvtest::runBuiltCommandLine(KV_KELVANE, args, options);
+  out = r.output;
+  return r.status;
 }
 
 }  // namespace app

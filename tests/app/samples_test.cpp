@@ -50,9 +50,10 @@ class SampleRequests : public ::testing::Test {
   }
   // What the reader makes of the output file: "OK" or what differs.
   std::string check(const std::string& name, const std::string& file) {
-    std::string out = plat::testing::output("/usr/bin/python3 '" + std::string(KV_TEST_DIR) + "/samples/samples.py' '" +
-                                            name + "' '" + home_.path() + "/OUTPUT/" + file + "' '" + home_.path() +
-                                            "/SAMPLE'");
+    kvtest::requireProgram("pdftotext");  // the reader turns PDF files into text with it
+    std::string out = kvtest::runPython(std::string(KV_TEST_DIR) + "/samples/samples.py",
+                                        {name, home_.path() + "/OUTPUT/" + file, home_.path() + "/SAMPLE"})
+                          .output;
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
   }

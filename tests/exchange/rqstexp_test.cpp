@@ -17,6 +17,7 @@
 #include "runtime/host/scriptedhost.h"
 #include "runtime/value/date.h"
 #include "shell/newobj.h"
+#include "../support/programs.h"
 
 namespace exchange {
 namespace {
@@ -465,12 +466,9 @@ for rec in root:
     else:
         print(rec.tag)
 )");
-  FILE* p = popen(("/usr/bin/python3 " + script + " " + dir.file("check.vxx") + " 2>&1").c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string output;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) output += buf;
-  EXPECT_EQ(pclose(p), 0) << output;
+  kvtest::ProgramRun r = kvtest::runPython(script, {dir.file("check.vxx")});
+  const std::string& output = r.output;
+  EXPECT_EQ(r.status, 0) << output;
   EXPECT_EQ(output,
             "CHECK.VXX\n"
             "RequestRecord CARS [] []\n"

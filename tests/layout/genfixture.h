@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../shell/tempdir.h"
+#include "../support/programs.h"
 #include "layout/genlabel.h"
 #include "layout/genreport.h"
 #include "platform/printers.h"
@@ -134,16 +135,8 @@ class LabelTemplateGen : public genlabel {
   }
 };
 
-// The standard output of a shell command.
-inline std::string run(const std::string& command) {
-  std::string out;
-  std::array<char, 4096> buf{};
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  pclose(p);
-  return out;
-}
+// The standard output of the outside program NAME with the rest of its command line REST.
+inline std::string run(const std::string& name, const std::string& rest) { return kvtest::commandStdout(name, rest); }
 
 // A request ready to generate: the shipped report template in a folder of its own, an installed printer
 // (Letter), the style row with Arial 10 in every band, the request and program values the generator

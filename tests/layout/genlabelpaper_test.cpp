@@ -54,7 +54,7 @@ class LabelPaper : public RequestFixture {
 
 TEST_F(LabelPaper, BuyersOfARegionPrintThirtyToAPage) {
   const std::string region = "Yorkshire";
-  const std::string listing = run("/usr/bin/python3 '" KV_TEST_DIR "/scripts/buyers.py' '" + copy.file("SAMPLE") + "' " + region);
+  const std::string listing = run("python3", "'" KV_TEST_DIR "/scripts/buyers.py' '" + copy.file("SAMPLE") + "' " + region);
   std::vector<std::pair<std::string, std::string>> expected;
   std::istringstream in(listing);
   for (std::string line; std::getline(in, line);) {
@@ -94,7 +94,7 @@ TEST_F(LabelPaper, BuyersOfARegionPrintThirtyToAPage) {
   const size_t pages = (expected.size() + 29) / 30;
   EXPECT_EQ(doc.pages.size(), pages);
   // Page by page: the labels run across and then down, so the names of one row of labels share a line.
-  const std::string text = run("pdftotext -raw '" + pdf + "' -");
+  const std::string text = run("pdftotext", "-raw '" + pdf + "' -");
   size_t at = 0;
   for (const auto& [name, city] : expected) {
     size_t found = text.find(name, at);

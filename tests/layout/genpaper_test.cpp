@@ -121,9 +121,9 @@ TEST_F(Paper, FirstQuarterSalesPrintAsTheTablesSay) {
   rpt::writePdf(doc, pdf);
   if (const char* keep = std::getenv("KV_SHOTS")) fs::copy_file(pdf, fs::path(keep) / "first-quarter-sales.pdf", fs::copy_options::overwrite_existing);
 
-  const std::string text = run("pdftotext -layout '" + pdf + "' -");
+  const std::string text = run("pdftotext", "-layout '" + pdf + "' -");
   const std::vector<std::string> expected =
-      linesOf(run("/usr/bin/python3 '" KV_TEST_DIR "/scripts/q1sales.py' '" + copy.file("SAMPLE") + "'"));
+      linesOf(run("python3", "'" KV_TEST_DIR "/scripts/q1sales.py' '" + copy.file("SAMPLE") + "'"));
   ASSERT_GT(expected.size(), 1u) << "the dbfread script gave nothing";
   for (const char* heading : {"Sale", "Number", "Date", "Make", "Amount", "Count"})
     EXPECT_NE(text.find(heading), std::string::npos) << heading;
@@ -172,9 +172,9 @@ TEST_F(Paper, FirstQuarterGroupedByMake) {
   rpt::writePdf(doc, pdf);
   if (const char* keep = std::getenv("KV_SHOTS")) fs::copy_file(pdf, fs::path(keep) / "sales-by-make.pdf", fs::copy_options::overwrite_existing);
 
-  const std::string text = run("pdftotext -layout '" + pdf + "' -");
+  const std::string text = run("pdftotext", "-layout '" + pdf + "' -");
   const std::vector<std::string> expected =
-      linesOf(run("/usr/bin/python3 '" KV_TEST_DIR "/scripts/q1sales.py' --by-make '" + copy.file("SAMPLE") + "'"));
+      linesOf(run("python3", "'" KV_TEST_DIR "/scripts/q1sales.py' --by-make '" + copy.file("SAMPLE") + "'"));
   ASSERT_GT(expected.size(), 3u) << "the dbfread script gave nothing";
   // One header per make in alphabetical order, under it exactly its sales, then its count.
   size_t at = 0;
@@ -229,7 +229,7 @@ TEST_F(Paper, GroupTotalsAverageAndGrandTotals) {
   plat::Chart(chart).save(shell::requestChartFile(shell::textSetting("rq_name")));
   rt::session().select(rt::session().find("Sales_Q1")->number());
   const std::vector<std::string> expected =
-      linesOf(run("/usr/bin/python3 '" KV_TEST_DIR "/scripts/q1sales.py' --totals '" + copy.file("SAMPLE") + "'"));
+      linesOf(run("python3", "'" KV_TEST_DIR "/scripts/q1sales.py' --totals '" + copy.file("SAMPLE") + "'"));
   ASSERT_GT(expected.size(), 4u) << "the dbfread script gave nothing";
 
   for (const bool summary : {false, true}) {
@@ -244,9 +244,9 @@ TEST_F(Paper, GroupTotalsAverageAndGrandTotals) {
     if (const char* keep = std::getenv("KV_SHOTS"))
       fs::copy_file(pdf, fs::path(keep) / (summary ? "sales-by-make-summary.pdf" : "sales-by-make-totals.pdf"),
                     fs::copy_options::overwrite_existing);
-    const std::string text = run("pdftotext -layout '" + pdf + "' -");
+    const std::string text = run("pdftotext", "-layout '" + pdf + "' -");
     // The chart, once, in the summary band.
-    EXPECT_EQ(linesOf(run("pdfimages -list '" + pdf + "'")).size(), 3u) << "one picture in the PDF";
+    EXPECT_EQ(linesOf(run("pdfimages", "-list '" + pdf + "'")).size(), 3u) << "one picture in the PDF";
     for (const char* heading : {"Make", "Model", "Sale", "Date", "Amount", "Commission", "Count"})
       EXPECT_NE(text.find(heading), std::string::npos) << heading;
     // Per make, in order: its header, its sums and count on one footer line, its average; then the grand totals.

@@ -13,6 +13,7 @@
 #include "reports/painter.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "../support/programs.h"
 
 namespace layout {
 namespace {
@@ -152,12 +153,11 @@ TEST(ShippedTemplates, AnotherReaderReadsThem) {
             "    t = dbfread.DBF(f, load=True)\n"
             "    for r in t.records:\n"
             "        print(f, r['PLATFORM'], r['OBJTYPE'], r['OBJCODE'], r['TIMESTAMP'], r['EXPR'] or '', r['COMMENT'] or '')\n");
-  std::string out;
-  FILE* p = popen(("cd '" + dir.path() + "' && /usr/bin/python3 read.py 2>&1").c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0) << out;
+  kvtest::RunOptions inDir;
+  inDir.dir = dir.path();
+  kvtest::ProgramRun r = kvtest::runPython("read.py", {}, inDir);
+  const std::string& out = r.output;
+  EXPECT_EQ(r.status, 0) << out;
   EXPECT_NE(out.find("R.DBF WINDOWS 1 53 1545666560 ORIENTATION=0"), std::string::npos) << out;
   EXPECT_NE(out.find("R.DBF WINDOWS 8 0 1545666560 rpt_desc #CHANGE FONT"), std::string::npos) << out;
   EXPECT_NE(out.find("L.DBF WINDOWS 9 4"), std::string::npos) << out;

@@ -352,7 +352,7 @@ TEST_F(XtabPaper, StripesPrintTheMonthlySumsOfEachMake) {
 
   // What dbfread says: make, then the twelve monthly sums as the picture prints them.
   std::map<std::string, std::vector<std::string>> expected;
-  std::istringstream lines(run("/usr/bin/python3 '" KV_TEST_DIR "/scripts/xtabsales.py' '" + copy.file("SAMPLE") + "'"));
+  std::istringstream lines(run("python3", "'" KV_TEST_DIR "/scripts/xtabsales.py' '" + copy.file("SAMPLE") + "'"));
   for (std::string line; std::getline(lines, line);) {
     std::vector<std::string> parts;
     std::istringstream fields(line);
@@ -371,7 +371,7 @@ TEST_F(XtabPaper, StripesPrintTheMonthlySumsOfEachMake) {
     rpt::writePdf(doc, pdf);
     if (const char* keep = std::getenv("KV_SHOTS"))
       fs::copy_file(pdf, fs::path(keep) / ("xtab-stripe-" + std::to_string(n) + ".pdf"), fs::copy_options::overwrite_existing);
-    const std::string text = run("pdftotext -layout '" + pdf + "' -");
+    const std::string text = run("pdftotext", "-layout '" + pdf + "' -");
     // The month headings of this stripe, in order, on one line.
     std::vector<int> shown;
     size_t headings = std::string::npos;

@@ -20,6 +20,7 @@
 #include "runtime/session/session.h"
 #include "runtime/session/structure.h"
 #include "systables/tabledef.h"
+#include "../support/programs.h"
 
 namespace maintenance {
 namespace {
@@ -227,12 +228,9 @@ TEST_F(StructEdit, RebuildCarriesValuesByNameAndRunsConversionsInOrder) {
                            "t = dbfread.DBF(sys.argv[1], load=True, char_decode_errors='strict')\n"
                            "for r in t.records:\n"
                            "    print(r['RQ_NAME'], r['OUT_GSTYLE'], int(r['RQ_ADDED']), len(r['RQ_NOTES']))\n";
-  FILE* p = popen(("/usr/bin/python3 '" + script + "' '" + path + "' 2>&1").c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0) << out;
+  const kvtest::ProgramRun read = kvtest::runPython(script, {path});
+  const std::string& out = read.output;
+  EXPECT_EQ(read.status, 0) << out;
   EXPECT_EQ(out, "First Plain 12 23\nThird Boxed 12 300\n");
 }
 

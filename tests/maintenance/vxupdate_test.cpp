@@ -27,6 +27,7 @@
 #include "systables/fieldlist.h"
 #include "systables/tabledef.h"
 #include "ui/qthost.h"
+#include "../support/programs.h"
 
 namespace maintenance {
 namespace {
@@ -191,9 +192,11 @@ TEST_F(Upgrade, AReadOnlySystemObjectTableCreatesNoFolderTable) {
   setPref("pf_groupfl", Value::memo(""));
   // Read-only even for the superuser the tests may run as.
   const std::string sysobj = dir.file("DBFS/VXSYSOBJ.DBF");
-  if (std::system(("chattr +i '" + sysobj + "' 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "chattr is not available";
+  const kvtest::ProgramRun locked = kvtest::runProgram("chattr", {"+i", sysobj});
+  if (!locked.found) return;  // failed with the package to install
+  if (locked.status != 0) GTEST_SKIP() << "this file system or user cannot make a file immutable: " << locked.output;
   const bool result = vxupdate();
-  (void)!std::system(("chattr -i '" + sysobj + "'").c_str());
+  kvtest::runProgram("chattr", {"-i", sysobj});
   EXPECT_FALSE(result);
   bool said = false;
   for (const std::string& m : messages()) said = said || m.find("read-only") != std::string::npos;

@@ -3,6 +3,8 @@
 // descriptions or from a field list, and rows appended by field name.
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -109,6 +111,18 @@ class PlainObject : public DynamicObject {
  public:
   std::string className() const override { return "plainobject"; }
 };
+
+// A file's bytes as they stand ("" for a missing file).
+inline std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+// A table's file and its memo file, as they stand.
+inline std::string tableBytes(const std::string& dbf) {
+  return fileBytes(dbf) + fileBytes(dbf.substr(0, dbf.size() - 3) + "fpt");
+}
 
 inline rt::Value text(const char* s) {
   return rt::Value::text(s);

@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "../shell/otheruser.h"
 #include "model/crqstfilter.h"
 #include "model/crqstitem.h"
@@ -26,13 +23,6 @@ namespace {
 
 using namespace model::testing;
 
-std::string bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class SaveTest : public RequestFixture {
  protected:
   SaveTest() {
@@ -52,7 +42,7 @@ class SaveTest : public RequestFixture {
     return load();
   }
   // The request table's files as they stand.
-  std::string files() { return bytes(tablePath) + bytes(tablePath.substr(0, tablePath.size() - 3) + "fpt"); }
+  std::string files() { return model::testing::tableBytes(tablePath); }
 };
 
 TEST_F(SaveTest, VerifyRepairs) {

@@ -87,7 +87,7 @@ class DrillDown : public OutputStage {
                                           "    if r['BUYER'].strip() == buyer:\n"
                                           "        print('%s|%.2f' % (r['ITEM'].strip(), r['AMOUNT']))\n";
     std::multiset<std::string> rows;
-    std::istringstream lines(rpt::testing::capture("/usr/bin/python3 '" + dir.file("rows.py") + "' '" +
+    std::istringstream lines(rpt::testing::capture("python3", "'" + dir.file("rows.py") + "' '" +
                                                    dir.file("sales.dbf") + "' '" + dir.file("buyer.txt") + "'"));
     for (std::string line; std::getline(lines, line);) rows.insert(line);
     return rows;

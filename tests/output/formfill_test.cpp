@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 
 #include "../shell/tempdir.h"
+#include "../support/programs.h"
 #include "optionsfixture.h"
 #include "runtime/resultset.h"
 #include "runtime/session/session.h"
@@ -25,16 +25,6 @@ using namespace output::testing;
 using rt::Value;
 using shell::testing::fieldDef;
 namespace fs = std::filesystem;
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  if (p) pclose(p);
-  return out;
-}
 
 // The request object as the fillers ask it: its name, its output file and its custom content.
 class FakeRequest : public rt::Object {
@@ -110,7 +100,7 @@ class FormFill : public OptionsFixture {
   }
   // The value attributes of a page as html.parser reads them, "id=value" a line.
   static std::string parsed(const std::string& file) {
-    return run("python3 -c \"import sys,html.parser\n"
+    return kvtest::commandStdout("python3", "-c \"import sys,html.parser\n"
                "class P(html.parser.HTMLParser):\n"
                "  def handle_starttag(s,t,a):\n"
                "    a=dict(a)\n"
@@ -170,11 +160,11 @@ TEST_F(FormFill, APdfFormPerRecord) {
   cpdfform form;
   EXPECT_EQ(form.fill("buyerform.pdf", "", request), 2);
   EXPECT_EQ(written(".PDF"), (std::set<std::string>{"B01.PDF", "B02.PDF"}));
-  const std::string first = run("pdftotext OUT/B01.PDF -"), second = run("pdftotext OUT/B02.PDF -");
+  const std::string first = kvtest::commandStdout("pdftotext", "OUT/B01.PDF -"), second = kvtest::commandStdout("pdftotext", "OUT/B02.PDF -");
   EXPECT_NE(first.find("Ann Archer"), std::string::npos) << first;
   EXPECT_NE(first.find("12.50"), std::string::npos) << first;
   EXPECT_NE(second.find("Bob Baker"), std::string::npos) << second;
-  const std::string fields = run("qpdf --json --json-key=acroform OUT/B01.PDF");
+  const std::string fields = kvtest::commandStdout("qpdf", "--json --json-key=acroform OUT/B01.PDF");
   EXPECT_NE(fields.find("Ann Archer"), std::string::npos);
   const std::vector<std::string> shown = messages();
   ASSERT_FALSE(shown.empty());
@@ -211,7 +201,7 @@ TEST_F(FormFill, WhatKeepsAFillFromWritingIsReported) {
   // The sample map that a missing map is replaced by.
   fs::remove("PDFFIELDS.XML");
   chtmlform().fill("buyers.htm", "", request);
-  const std::string sample = run("python3 -c \"import xml.etree.ElementTree as E; r=E.parse('PDFFIELDS.XML').getroot(); "
+  const std::string sample = kvtest::commandStdout("python3", "-c \"import xml.etree.ElementTree as E; r=E.parse('PDFFIELDS.XML').getroot(); "
                                  "print([(c.tag, c.text) for c in r[0]])\"");
   EXPECT_NE(sample.find("('filename', 'Sample')"), std::string::npos) << sample;
   EXPECT_NE(sample.find("('coutputfield', 'Cursor Field')"), std::string::npos) << sample;

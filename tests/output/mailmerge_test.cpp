@@ -81,7 +81,7 @@ class Merge : public ::testing::Test {
     return a;
   }
   std::string check(const char* kind, const std::string& file, const std::string& table, int n) {
-    return capture("/usr/bin/python3 '" + std::string(KV_SOURCE_DIR) + "/tests/output/export/merge.py' " + kind + " '" + file + "' '" +
+    return capture("python3", "'" + std::string(KV_SOURCE_DIR) + "/tests/output/export/merge.py' " + kind + " '" + file + "' '" +
                    dir.file(table) + "' " + std::to_string(n));
   }
 
@@ -162,7 +162,7 @@ TEST_F(Merge, ReportTextBecomesHtml) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
     vxwebxlt(file);
     EXPECT_EQ(readAll(file), c.html) << c.what;
-    EXPECT_EQ(capture("/usr/bin/python3 '" + dir.file("parse.py") + "' '" + file + "'"), "parsed\n") << c.what;
+    EXPECT_EQ(capture("python3", "'" + dir.file("parse.py") + "' '" + file + "'"), "parsed\n") << c.what;
   }
   vxwebxlt(dir.file("absent.txt"));
   EXPECT_FALSE(fs::exists(dir.file("absent.txt")));

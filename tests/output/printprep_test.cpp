@@ -28,6 +28,7 @@
 #include "runtime/session/session.h"
 #include "shell/text.h"
 #include "shell/values.h"
+#include "../support/programs.h"
 
 namespace output {
 namespace {
@@ -56,12 +57,7 @@ std::string storedUserprn() {
 std::string dbfread(const std::string& folder, const std::string& body) {
   const std::string script = folder + "/read.py";
   std::ofstream(script) << "import dbfread\n" << body;
-  std::string out;
-  FILE* p = popen(("/usr/bin/python3 '" + script + "' 2>&1").c_str(), "r");
-  char buf[4096];
-  for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  if (p) pclose(p);
-  return out;
+  return kvtest::runPython(script).output;
 }
 
 class Printing : public shell::testing::ShellFixture {

@@ -36,20 +36,10 @@ using testing::OutputStage;
 
 using Rows = std::map<std::string, std::multiset<std::string>>;  // recipient -> "item|amount" lines
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  if (p) pclose(p);
-  return out;
-}
-
 // The sales lines of a PDF: the detail lines "buyer: item|amount", without the buyer.
 std::multiset<std::string> pdfRows(const std::string& pdf) {
   std::multiset<std::string> rows;
-  std::istringstream lines(run("pdftotext -layout '" + pdf + "' -"));
+  std::istringstream lines(kvtest::commandStdout("pdftotext", "-layout '" + pdf + "' -"));
   std::string line;
   while (std::getline(lines, line)) {
     size_t bar = line.find('|'), colon = line.find(": ");

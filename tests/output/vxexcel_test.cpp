@@ -26,8 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using rt::Value;
 
-std::string command(const std::string& cmd) { return rpt::testing::capture(cmd); }
-
 std::vector<std::string> lines(const std::string& text, std::string_view prefix) {
   std::vector<std::string> out;
   std::istringstream in(text);
@@ -59,7 +57,7 @@ class VxExcel : public shell::testing::ShellFixture {
   }
 
   std::string facts(const std::string& file) {
-    return command("/usr/bin/python3 '" KV_TEST_DIR "/fixtures/xlsxfacts.py' '" + file + "'");
+    return rpt::testing::capture("python3", "'" KV_TEST_DIR "/fixtures/xlsxfacts.py' '" + file + "'");
   }
 
   // The sample sales with their make, the seller's city and the amount, selected, and copied to a
@@ -117,7 +115,7 @@ TEST_F(VxExcel, LaunchPutsTheHeadingsOverTheSalesWithAnAutoFilter) {
   ASSERT_EQ(rows.size(), static_cast<size_t>(n + 1)) << f.substr(0, 2000);
   EXPECT_EQ(rows[0], "Make\tRegion / City\tSUM of Amount");
   // The values are the sales of the sample tables, as another reader joins them.
-  std::vector<std::string> expected = lines(command("/usr/bin/python3 '" KV_TEST_DIR "/fixtures/salesrows.py' '" +
+  std::vector<std::string> expected = lines(rpt::testing::capture("python3", "'" KV_TEST_DIR "/fixtures/salesrows.py' '" +
                                                     dir.path() + "'"), "");
   std::vector<std::string> got;
   for (size_t i = 1; i < rows.size(); ++i) {
@@ -169,7 +167,7 @@ TEST_F(VxExcel, PivotSumsEachRegionAsAGroupByOverTheSampleTables) {
   // The group-by of another reader over the same tables.
   std::map<std::string, double> sums;
   double total = 0;
-  for (const std::string& l : lines(command("/usr/bin/python3 '" KV_TEST_DIR "/fixtures/salesrows.py' '" +
+  for (const std::string& l : lines(rpt::testing::capture("python3", "'" KV_TEST_DIR "/fixtures/salesrows.py' '" +
                                             dir.path() + "'"), "")) {
     size_t t1 = l.find('\t'), t2 = l.rfind('\t');
     double amount = std::stod(l.substr(t2 + 1));

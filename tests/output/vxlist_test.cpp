@@ -286,7 +286,7 @@ else:
   for (const auto& c : cases) {
     host->queue(rt::Answer::path(dir.file(c.file)));
     ASSERT_TRUE(list.runExport(c.format)) << c.kind << ::testing::PrintToString(host->texts(rt::Shown::Kind::Message));
-    EXPECT_EQ(capture("/usr/bin/python3 '" + dir.file("read.py") + "' " + c.kind + " '" + dir.file(c.file) + "'"), c.want) << c.kind;
+    EXPECT_EQ(capture("python3", "'" + dir.file("read.py") + "' " + c.kind + " '" + dir.file(c.file) + "'"), c.want) << c.kind;
   }
   host->queue(rt::Answer::cancel());
   EXPECT_FALSE(list.runExport(3));
@@ -350,7 +350,7 @@ TEST_F(ResultsList, ExportsOfTheSampleSalesHoldTheTablesRows) {
     return lines;
   };
   const std::string fixtures = KV_SOURCE_DIR "/tests/output/fixtures/";
-  const auto expected = sorted(capture("/usr/bin/python3 '" + fixtures + "salesrows.py' '" + dir.path() + "'", false));
+  const auto expected = sorted(capture("python3", "'" + fixtures + "salesrows.py' '" + dir.path() + "'", false));
   ASSERT_GT(expected.size(), 100u);
   ListArguments a;
   a.alias = "sample", a.exportFlag = a.outputGrid = true;
@@ -366,7 +366,7 @@ TEST_F(ResultsList, ExportsOfTheSampleSalesHoldTheTablesRows) {
     const std::string file = dir.file(name);
     host->queue(rt::Answer::path(file));
     ASSERT_TRUE(list.runExport(format));
-    EXPECT_EQ(sorted(capture("/usr/bin/python3 '" + fixtures + "listrows.py' " + kind + " '" + file + "'", false)), expected);
+    EXPECT_EQ(sorted(capture("python3", "'" + fixtures + "listrows.py' " + kind + " '" + file + "'", false)), expected);
   }
 }
 

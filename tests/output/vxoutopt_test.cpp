@@ -18,6 +18,7 @@
 #include "reports/layout.h"
 #include "runtime/functions.h"
 #include "shell/values.h"
+#include "../support/programs.h"
 
 namespace output {
 namespace {
@@ -294,12 +295,7 @@ class LayoutEdit : public OutputManager {
     const std::string script = dir.file("read.py");
     std::ofstream(script) << "import dbfread\nfor r in dbfread.DBF('" << dir.file("RPT_RQST.DBF")
                           << "'): print(repr(r['OUT_FRX']))\n";
-    std::string out;
-    FILE* p = popen(("/usr/bin/python3 '" + script + "' 2>&1").c_str(), "r");
-    char buf[512];
-    for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    if (p) pclose(p);
-    return out;
+    return kvtest::runPython(script).output;
   }
 
   LayoutDesigner former;

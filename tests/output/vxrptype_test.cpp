@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "optionsfixture.h"
+#include "runtime/functions.h"
 #include "runtime/session/session.h"
 
 namespace output {
@@ -68,6 +69,27 @@ class OutputDialog : public OptionsFixture {
   }
   static std::string entry(const char* array, size_t i) { return rt::current().names().array(array).at(i).asString(); }
 };
+
+// The Labels entry names the request's label format as the label service shows it, reached by name.
+TEST_F(OutputDialog, TheLabelsEntryShowsTheFormatsText) {
+  rt::Session& s = rt::session();
+  s.createTable(dir.file("VXLABELS.DBF"),
+                {shell::testing::field("NAME", 'C', 30), shell::testing::field("AVERY", 'L', 1),
+                 shell::testing::field("COLUMNS", 'C', 5), shell::testing::field("DSPHEIGHT", 'C', 10),
+                 shell::testing::field("DSPWIDTH", 'C', 10)});
+  rt::WorkArea& l = s.current();
+  l.appendBlank();
+  l.replace("NAME", Value::text("5160"));
+  l.replace("AVERY", Value::logical(true));
+  l.replace("COLUMNS", Value::text("3"));
+  l.replace("DSPHEIGHT", Value::text("1\""));
+  l.replace("DSPWIDTH", Value::text("2 5/8\""));
+  s.close(l.number());
+  set("pg_labelfl", dir.file("VXLABELS.DBF").c_str());
+  ASSERT_NE(rt::functions().find("FNLBLPROMPT"), nullptr);
+  set("ot_label", "5160");
+  EXPECT_EQ(subOptions(3), std::vector<std::string>{"5160: 3 across, 1\" x 2 5/8\""});
+}
 
 TEST_F(OutputDialog, TheTypeListsFollowTheRequestAndTheSwitches) {
   struct Case {

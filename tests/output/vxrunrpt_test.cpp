@@ -27,16 +27,6 @@ namespace fs = std::filesystem;
 using namespace output::testing;
 using rpt::ReportCommand;
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  if (p) pclose(p);
-  return out;
-}
-
 // A command as one short text: kind, layout (@variable or the file's name), summary, target and prompt.
 std::string describe(const ReportCommand& c) {
   std::string s = c.kind == ReportCommand::Kind::Label ? "L " : "R ";
@@ -359,9 +349,8 @@ TEST_F(RunReport, PdfCaptureWritesTheReportWithoutALoop) {
   std::string magic(5, '\0');
   in.read(magic.data(), 5);
   EXPECT_EQ(magic, "%PDF-");
-  const std::string text = run("pdftotext -layout '" + pdf + "' -");
-  const std::string expected = run(
-      "/usr/bin/python3 -c \"from dbfread import DBF; from decimal import Decimal; rows = list(DBF('" +
+  const std::string text = kvtest::commandStdout("pdftotext", "-layout '" + pdf + "' -");
+  const std::string expected = kvtest::commandStdout("python3", "-c \"from dbfread import DBF; from decimal import Decimal; rows = list(DBF('" +
       dir.file("SALES.DBF") + "')); print('TOTAL|%.2f' % sum(Decimal(str(r['AMOUNT'])) for r in rows)); "
       "print('COUNT|%d' % len(rows))\"");
   std::istringstream lines(expected);

@@ -97,10 +97,11 @@ class ReportExport : public ::testing::Test {
     return vxxrep();
   }
   std::string check(const std::string& kind, const std::string& file, const std::string& region = {}) {
-    std::string cmd = "/usr/bin/python3 '" + std::string(KV_SOURCE_DIR) + "/tests/output/export/totals.py' " + kind +
-                      " '" + file + "' '" + sampleDir + "'";
-    if (!region.empty()) cmd += " '" + region + "'";
-    return capture(cmd);
+    // The reader turns PDF files into text with pdftotext and word-processor files with unrtf.
+    for (const char* program : {"pdftotext", "unrtf"}) kvtest::requireProgram(program);
+    std::vector<std::string> args{kind, file, sampleDir};
+    if (!region.empty()) args.push_back(region);
+    return kvtest::runPython(std::string(KV_SOURCE_DIR) + "/tests/output/export/totals.py", args).output;
   }
 
   TempDir dir;
@@ -165,7 +166,7 @@ TEST_F(ReportExport, DisplayItemsCarryTheirValuesSoTheSpreadsheetHoldsNumbers) {
   rt::session().current().setFilter(rt::Condition::fromText("ALLTRIM(REGION) == 'Wales'"));
   std::string file = dir.file("detail.xlsx");
   ASSERT_TRUE(exportTo("XLS", file));
-  std::string out = capture("/usr/bin/python3 -c \"import openpyxl,sys; s=openpyxl.load_workbook(sys.argv[1]).active; "
+  std::string out = capture("python3", "-c \"import openpyxl,sys; s=openpyxl.load_workbook(sys.argv[1]).active; "
                             "print(sorted({type(c).__name__ for r in s.iter_rows(values_only=True) for c in r[2:] if c is not None}))\" '" +
                             file + "'");
   EXPECT_TRUE(out == "['int']\n" || out == "['float']\n" || out == "['float', 'int']\n")
@@ -222,7 +223,7 @@ TEST_F(ReportExport, PdfTools) {
     EXPECT_EQ(t->names().value("llreporun").asLogical(), !builtIn) << c.tool;
     EXPECT_EQ(get("lctmpoutfile"), builtIn ? pdf : "before") << c.tool;
     if (c.written && builtIn) {
-      std::string text = capture("pdftotext '" + pdf + "' -");
+      std::string text = capture("pdftotext", "'" + pdf + "' -");
       EXPECT_NE(text.find(c.has), std::string::npos) << c.tool;
       if (c.type == "Cross-Tab") {
         EXPECT_EQ(text.find("Total"), std::string::npos) << "the stripe, not ed_frxname";

@@ -160,10 +160,10 @@ class MailTlsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new rt::testing::TempDir;
-    std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost -addext "
-                      "subjectAltName=DNS:localhost -keyout '" + dir_->file("key.pem") + "' -out '" +
-                      dir_->file("cert.pem") + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    kvtest::ProgramRun made = kvtest::runProgram(
+        "openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost", "-addext",
+                    "subjectAltName=DNS:localhost", "-keyout", dir_->file("key.pem"), "-out", dir_->file("cert.pem")});
+    ASSERT_TRUE(made.ok()) << made.output;
   }
   static void TearDownTestSuite() { delete dir_; }
   static rt::testing::TempDir* dir_;

@@ -2,11 +2,12 @@
 // Helpers of the platform tests: the fixtures folder, whole files, Python programs of the system's
 // interpreter (where the Debian packages the tests check against live), and the message of an error.
 
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+
+#include "../support/programs.h"
 
 namespace plat::testing {
 
@@ -19,21 +20,15 @@ inline std::string readAll(const std::string& path) {
   return s.str();
 }
 
-// What a command line (quoted by the caller) prints, its errors included.
-inline std::string output(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
+// What the outside program NAME prints with the rest of its command line (quoted by the caller), its
+// errors included.
+inline std::string output(const std::string& name, const std::string& rest) {
+  return kvtest::runCommandLine(name, rest).output;
 }
 
 // Runs fixtures/SCRIPT with the arguments (quoted by the caller) and returns what it printed.
 inline std::string python(const std::string& script, const std::string& args) {
-  return output("/usr/bin/python3 '" + fixture(script) + "' " + args);
+  return output("python3", kvtest::shellQuote(fixture(script)) + " " + args);
 }
 
 inline std::string unhex(const std::string& h) {

@@ -10,24 +10,20 @@
 #include <cups/cups.h>
 #include <poll.h>
 #include <pwd.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../runtime/table/tempdir.h"
 #include "platformtesting.h"
-
-extern char** environ;
 
 namespace plat::testing {
 
@@ -65,7 +61,7 @@ inline std::string finishedPdf(const fs::path& folder, const std::string& part) 
 }
 
 // The text of a PDF file, pages ended by form feeds.
-inline std::string pdfText(const std::string& file) { return output("pdftotext '" + file + "' -"); }
+inline std::string pdfText(const std::string& file) { return kvtest::programOutput("pdftotext", {file, "-"}); }
 
 class PrivateCups {
  public:
@@ -74,9 +70,8 @@ class PrivateCups {
       problem_ = "the test starts cupsd as root (the cups-pdf backend runs only so); run it as root";
       return;
     }
-    const char* cupsd = "/usr/sbin/cupsd";
-    if (access(cupsd, X_OK) != 0) {
-      problem_ = "cupsd is not installed (scripts/install-deps installs cups-daemon and printer-driver-cups-pdf)";
+    if (kvtest::locateProgram("cupsd").empty()) {
+      problem_ = kvtest::notInstalledMessage("cupsd");
       return;
     }
     const char* ppd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
@@ -108,12 +103,12 @@ class PrivateCups {
     std::ofstream(d + "/printers.conf") << queue("DefaultPrinter", "KvPdf") << queue("Printer", "LPT1")
                                         << queue("Printer", "Closed", "No");
 
-    std::string c = d + "/cupsd.conf", s = d + "/cups-files.conf";
-    std::vector<char*> argv = {const_cast<char*>(cupsd), const_cast<char*>("-f"), const_cast<char*>("-c"), c.data(),
-                               const_cast<char*>("-s"), s.data(), nullptr};
-    if (posix_spawn(&pid_, cupsd, nullptr, nullptr, argv.data(), environ) != 0) {
-      pid_ = 0;
-      problem_ = "cupsd could not be started";
+    kvtest::RunOptions quiet;
+    quiet.log = d + "/log/cupsd.out";
+    daemon_ = std::make_unique<kvtest::BackgroundProgram>(
+        "cupsd", std::vector<std::string>{"-f", "-c", d + "/cupsd.conf", "-s", d + "/cups-files.conf"}, quiet);
+    if (!daemon_->started()) {
+      problem_ = daemon_->problem();
       return;
     }
     // Up once it says it takes connections (its socket file is there a moment before).
@@ -133,11 +128,7 @@ class PrivateCups {
   }
 
   ~PrivateCups() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
+    daemon_.reset();
     unsetenv("CUPS_SERVER");
     cupsSetServer(nullptr);
   }
@@ -157,7 +148,7 @@ class PrivateCups {
 
  private:
   rt::testing::TempDir dir_;
-  pid_t pid_ = 0;
+  std::unique_ptr<kvtest::BackgroundProgram> daemon_;
   std::string problem_;
   fs::path output_;
 };

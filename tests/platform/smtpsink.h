@@ -3,11 +3,7 @@
 // the test, keeping what it receives in a folder of its own; and the parts of a received message as
 // Python's email package reads them.
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -16,8 +12,6 @@
 #include "../runtime/table/tempdir.h"
 #include "platformtesting.h"
 
-extern char** environ;
-
 namespace plat::testing {
 
 class SmtpSink {
@@ -25,33 +19,15 @@ class SmtpSink {
   // mode: plain, starttls, tls or silent; with a user, the login is required.
   explicit SmtpSink(const std::string& mode, const std::string& user = "", const std::string& password = "",
                     const std::string& cert = "", const std::string& key = "") {
-    std::vector<std::string> args{"/usr/bin/python3", fixture("smtpsink.py"), dir_.path(), mode, user, password,
-                                  cert, key};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (rc != 0) throw std::runtime_error("the mail sink cannot be started");
+    kvtest::RunOptions options;
+    options.errors = false;  // its stdout says the port, nothing else
+    sink_ = std::make_unique<kvtest::BackgroundProgram>(
+        "python3", std::vector<std::string>{fixture("smtpsink.py"), dir_.path(), mode, user, password, cert, key},
+        options);
+    if (!sink_->started()) throw std::runtime_error("the mail sink cannot be started: " + sink_->problem());
     // The sink prints its port once it listens.
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    port_ = std::atoi(line.c_str());
+    port_ = std::atoi(sink_->readLine().c_str());
     if (port_ <= 0) throw std::runtime_error("the mail sink did not start");
-  }
-  ~SmtpSink() {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
   }
   SmtpSink(const SmtpSink&) = delete;
   SmtpSink& operator=(const SmtpSink&) = delete;
@@ -65,7 +41,7 @@ class SmtpSink {
 
  private:
   rt::testing::TempDir dir_;
-  pid_t pid_ = -1;
+  std::unique_ptr<kvtest::BackgroundProgram> sink_;
   int port_ = 0;
 };
 

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +21,7 @@
 #include "runtime/sql/sql.h"
 #include "runtime/value/date.h"
 #include "../runtime/table/tempdir.h"
+#include "../support/programs.h"
 
 namespace plat {
 namespace {
@@ -36,15 +36,7 @@ rt::FieldDef fd(const char* name, char type, int width = 0, int dec = 0, bool nu
 
 // What openpyxl reads from a workbook, one fact a line (see fixtures/dumpxlsx.py).
 std::string readBack(const std::string& file) {
-  std::string cmd = "/usr/bin/python3 '" KV_TEST_DIR "/fixtures/dumpxlsx.py' '" + file + "' 2>&1";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return "popen failed";
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
+  return kvtest::runPython(KV_TEST_DIR "/fixtures/dumpxlsx.py", {file}).output;
 }
 
 std::vector<std::string> lines(const std::string& text, std::string_view prefix = {}) {

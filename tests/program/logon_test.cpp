@@ -218,15 +218,30 @@ TEST_F(LogonTest, TheCommandRowsUserNeedsItsPasswordUnlessTheSiteTrustsItsCaller
   EXPECT_EQ(rowField("action"), "UTILITIES");
 }
 
-TEST_F(LogonTest, AnUnattendedRunWithoutAPasswordIsRefusedClearly) {
+TEST_F(LogonTest, AnUnattendedRunWithoutAUserIdOrAPasswordIsRefusedClearly) {
   auto& source = rt::current().get<LogonSource>();
   source.unattended = true;
-  t->names().assign("vx_userid", Value::text("ANN"));
-  EXPECT_FALSE(vxlogusr());
-  EXPECT_NE(recorded().find("KV_PASSWORD"), std::string::npos);
-  source.password = "pw";
-  EXPECT_TRUE(vxlogusr());
-  EXPECT_EQ(inputs(), 0);
+  struct Case {
+    const char* id;
+    const char* password;  // nullptr: none given
+    const char* said;      // in what the run shows; nullptr: it logs on
+  } cases[] = {
+      {"", "pw", "needs the user id: give it with --user"},
+      {"  ", "pw", "needs the user id"},
+      {"ANN", nullptr, "KV_PASSWORD"},
+      {"ANN", "pw", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("id '") + c.id + "'");
+    host->clearShown();
+    t->names().assign("vx_userid", Value::text(c.id));
+    source.password = c.password ? std::optional<std::string>(c.password) : std::nullopt;
+    EXPECT_EQ(vxlogusr(), c.said == nullptr);
+    if (c.said) {
+      EXPECT_NE(recorded().find(c.said), std::string::npos) << recorded();
+    }
+    EXPECT_EQ(inputs(), 0);
+  }
 }
 
 TEST(OldVersion, QueuePreferenceFieldAndAnOpenTable) {

@@ -15,6 +15,7 @@
 #include "runtime/session/session.h"
 #include "runtime/value/date.h"
 #include "shell/newobj.h"
+#include "../support/programs.h"
 
 namespace query {
 namespace {
@@ -125,12 +126,7 @@ TEST_F(QueryLogTest, ANewLogHasTheWiderFieldsAndReadsElsewhere) {
                                  "t = dbfread.DBF('" + dir.file("VXQLOG.DBF") + "')\n"
                                  "print([(f.name, f.type, f.length, f.decimal_count) for f in t.fields])\n"
                                  "for r in t: print(r['RQ_NAME'], r['NSECONDS'], r['SQL_STRING'], r['SQL_TALLY'])\n");
-  std::string out;
-  FILE* p = popen(("/usr/bin/python3 '" + script + "' 2>&1").c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  pclose(p);
+  const std::string out = kvtest::runPython(script).output;
   EXPECT_EQ(out,
             "[('RQ_NAME', 'C', 15, 0), ('RQ_DESC', 'C', 75, 0), ('NSECONDS', 'N', 10, 2), ('SQL_STRING', 'M', 4, 0), "
             "('SQL_TALLY', 'I', 4, 0), ('DRUN', 'T', 8, 0), ('CUSERNAME', 'C', 50, 0)]\n"

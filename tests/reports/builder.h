@@ -2,13 +2,13 @@
 // Layouts for the report tests, built band by band: each object is placed at an offset inside the band it
 // belongs to, so tests read like the layout they describe. Also: running a program and reading its output.
 
-#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <string>
 
 #include "reports/layout.h"
 #include "../runtime/table/tempdir.h"
+#include "../support/programs.h"
 
 namespace rpt::testing {
 
@@ -72,23 +72,15 @@ class Builder {
   std::deque<LayoutRecord> pending_;
 };
 
-// Runs a shell command and answers what it printed (stdout, and stderr unless `errors` is false).
-inline std::string capture(const std::string& command, bool errors = true) {
-  std::string out;
-  FILE* p = popen((command + (errors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
-  if (!p) return "popen failed";
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
+// What the outside program NAME prints with the rest of its command line REST (quoted by the caller): its
+// standard output, and its errors unless `errors` is false.
+inline std::string capture(const std::string& name, const std::string& rest, bool errors = true) {
+  return errors ? kvtest::commandOutput(name, rest) : kvtest::commandStdout(name, rest);
 }
 
-// Runs a Python program with the system's interpreter (where python3-dbf and python3-dbfread live).
+// Runs a Python program in DIR with the system's interpreter (where python3-dbf and python3-dbfread live).
 inline std::string python(const rt::testing::TempDir& dir, const std::string& program) {
-  std::string script = dir.file("script.py");
-  std::ofstream(script) << program;
-  return capture("cd '" + dir.path() + "' && /usr/bin/python3 '" + script + "'");
+  return kvtest::runPythonIn(dir.path(), program).output;
 }
 
 }  // namespace rpt::testing

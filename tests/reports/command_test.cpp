@@ -46,9 +46,9 @@ void saveList(const std::string& file, const std::string& title) {
   b.layout().save(file);
 }
 
-std::string pdfText(const std::string& pdf) { return capture("pdftotext -layout '" + pdf + "' -"); }
+std::string pdfText(const std::string& pdf) { return capture("pdftotext", "-layout '" + pdf + "' -"); }
 int pdfPages(const std::string& pdf) {
-  std::string info = capture("pdfinfo '" + pdf + "'");
+  std::string info = capture("pdfinfo", "'" + pdf + "'");
   size_t at = info.find("Pages:");
   return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
@@ -194,18 +194,23 @@ TEST(KvshReport, RunsALayoutOverATableOfAFolder) {
     rt::session().closeAll();
     saveList(dir.file("people.frx"), "From kvsh");
   }
-  std::string kvsh = std::string(KV_BINARY_DIR) + "/bin/kvsh";
-  std::string out = capture(kvsh + " report '" + dir.file("people.frx") + "' --dir '" + dir.path() +
-                            "' --for 'RECNO() > 5' --pdf '" + dir.file("k.pdf") + "'", false);
+  auto kvsh = [](const std::vector<std::string>& args, bool errors = true) {
+    kvtest::RunOptions options;
+    options.errors = errors;
+    return kvtest::runBuilt(KV_BINARY_DIR "/bin/kvsh", args, options).output;
+  };
+  std::string out = kvsh({"report", dir.file("people.frx"), "--dir", dir.path(), "--for", "RECNO() > 5", "--pdf",
+                          dir.file("k.pdf")},
+                         false);
   EXPECT_EQ(out, "2 pages\n");
   EXPECT_EQ(pdfPages(dir.file("k.pdf")), 2);
   EXPECT_EQ(pdfText(dir.file("k.pdf")).find("p5\n"), std::string::npos);
-  out = capture(kvsh + " report '" + dir.file("people.frx") + "' --dir '" + dir.path() + "' --png '" + dir.file("png") + "'", false);
+  out = kvsh({"report", dir.file("people.frx"), "--dir", dir.path(), "--png", dir.file("png")}, false);
   EXPECT_EQ(out, "2 pages\n");
   EXPECT_TRUE(std::filesystem::exists(dir.file("png/page-2.png")));
-  out = capture(kvsh + " report '" + dir.file("nosuch.frx") + "' --dir '" + dir.path() + "' --alias people --pdf x.pdf");
+  out = kvsh({"report", dir.file("nosuch.frx"), "--dir", dir.path(), "--alias", "people", "--pdf", "x.pdf"});
   EXPECT_NE(out.find("Error 1:"), std::string::npos) << out;
-  EXPECT_NE(capture(kvsh + " report x.frx").find("usage"), std::string::npos);
+  EXPECT_NE(kvsh({"report", "x.frx"}).find("usage"), std::string::npos);
 }
 
 TEST(Preview, ShowsThePdfsPagesPagesFromTheKeyboardAndReportsItsClosing) {

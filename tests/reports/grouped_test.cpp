@@ -100,11 +100,11 @@ TEST(GroupedReport, PdfShowsGroupsTotalsAndPageNumbersAsSqlComputesThem) {
   Document doc = runLayout(layout);
   std::string pdf = dir.file("sales.pdf");
   writePdf(doc, pdf);
-  std::string text = capture("pdftotext -layout '" + pdf + "' -");
+  std::string text = capture("pdftotext", "-layout '" + pdf + "' -");
   auto pages = pagesOf(text);
   ASSERT_GT(pages.size(), 3u);
   ASSERT_EQ(pages.size(), doc.pages.size());
-  EXPECT_TRUE(std::regex_search(capture("pdfinfo '" + pdf + "'"), std::regex("Pages: +" + std::to_string(pages.size()) + "\n")));
+  EXPECT_TRUE(std::regex_search(capture("pdfinfo", "'" + pdf + "'"), std::regex("Pages: +" + std::to_string(pages.size()) + "\n")));
 
   // Group headers in order, once each.
   size_t at = 0;

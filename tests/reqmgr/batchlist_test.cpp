@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "../model/fixtures.h"
 #include "../shell/shellfixture.h"
+#include "../support/programs.h"
 #include "runtime/session/session.h"
 #include "runtime/table/dbf.h"
 #include "shell/text.h"
@@ -27,16 +27,6 @@ using rt::Answer;
 using rt::Value;
 
 Value text(const std::string& s) { return Value::text(s); }
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 class BatchListTest : public shell::testing::ShellFixture {
  protected:
@@ -87,7 +77,7 @@ class BatchListTest : public shell::testing::ShellFixture {
                                          "print(','.join(t.field_names))\n"
                                          "for r in t: print('%s:%s:%s:%s' % (r['REQUEST'].strip(), r['NORDER'], "
                                          "r['SENDTO'].strip(), r['OUT_B4GEN'] or ''))\n");
-    return run("/usr/bin/python3 '" + script + "' '" + path + "'");
+    return kvtest::commandOutput("python3", "'" + script + "' '" + path + "'");
   }
 };
 

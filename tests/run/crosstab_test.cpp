@@ -72,7 +72,7 @@ TEST_F(CrossTab, ConcordanceFilesMapTheFieldsToTheHeadings) {
   EXPECT_EQ("\"Make\",\"Count\",\"H1\",\"H2\"", bytes(outFile("SALES BY MAKE.PRN")));
   EXPECT_EQ("Make,Count,H1,H2", bytes(outFile("SALES BY MAKE.CSV")));
   EXPECT_EQ("C1|H1\nC2|\nC3|H2\n",
-            shellOut("/usr/bin/python3 -c \"import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1]): "
+            shellOut("python3", "-c \"import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1]): "
                      "print(r['MAP'].strip() + '|' + r['DESCRIP'].strip())\" '" +
                      outFile("SALES BY MAKE._XT") + "' 2>&1"));
   EXPECT_TRUE(fs::is_empty(dir.file("tmp"))) << "the input table and the pivoted table are gone";
@@ -185,7 +185,9 @@ TEST_F(Outputs, GeneratedStylesheetTurnsTheXmlIntoATableWithEveryValueAsText) {
   const std::string xml = bytes(dir.file("out/cars.xml"));
   EXPECT_EQ(0u, xml.find("<?xml version=\"1.0\"?>\r<?xml-stylesheet type=\"text/xsl\" href=\"cars.xsl\"?><xdoc>"));
   // xsltproc applies the stylesheet the file names; Python's parser reads the HTML back.
-  const std::string html = shellOut("cd '" + dir.file("out") + "' && xsltproc cars.xml 2>&1");
+  kvtest::RunOptions inOut;
+  inOut.dir = dir.file("out");
+  const std::string html = kvtest::runProgram("xsltproc", {"cars.xml"}, inOut).output;
   const std::string script = dir.write(
       "cells.py",
       "import sys, html.parser\n"
@@ -199,11 +201,11 @@ TEST_F(Outputs, GeneratedStylesheetTurnsTheXmlIntoATableWithEveryValueAsText) {
       "  def handle_data(s, d):\n"
       "    if s.at in s.out: s.out[s.at] += d\n"
       "    elif s.rows and s.rows[-1] and s.at in ('td', 'b'): s.rows[-1][-1] += d.strip()\n"
-      "p = P(); p.feed(sys.stdin.read())\n"
+      "p = P(); p.feed(open(sys.argv[1], encoding='utf-8').read())\n"
       "print(p.out['title'])\n"
       "for r in p.rows: print('|'.join(r))\n"
       "print(p.out['p'])\n");
-  const std::string cells = shellOut("cd '" + dir.file("out") + "' && xsltproc cars.xml | /usr/bin/python3 '" + script + "' 2>&1");
+  const std::string cells = kvtest::runPython(script, {dir.write("cars.html", html)}).output;
   EXPECT_EQ("Cars <sold> & \"kept\" 'here'\n"
             "Filter:|Price > 5 & <10 'or' \"so\"\n"
             "Name|Price\n"

@@ -109,7 +109,7 @@ class OutputStep : public testing::RunTest {
   }
   std::string python(const std::string& code) {
     const std::string script = dir.write("read.py", code);
-    return shellOut("/usr/bin/python3 '" + script + "' 2>&1");
+    return shellOut("python3", "'" + script + "' 2>&1");
   }
 };
 
@@ -250,7 +250,7 @@ TEST_F(OutputStep, TableFilesReadBackWithTheirMemos) {
     SCOPED_TRACE(std::string(type));
     ASSERT_TRUE(runTo(std::string(type), dir.file("out/cars.dbf")));
     EXPECT_EQ(std::string(version) + "\n" + rows,
-              shellOut("/usr/bin/python3 '" + script + "' '" + dir.file("out/cars.dbf") + "' 2>&1"));
+              shellOut("python3", "'" + script + "' '" + dir.file("out/cars.dbf") + "' 2>&1"));
     for (const char* ext : {"dbf", "fpt", "dbt"}) fs::remove(dir.file(std::string("out/cars.") + ext));
   }
 }
@@ -262,7 +262,7 @@ TEST_F(OutputStep, LotusWorksheetsAndTheWorkbookReadBack) {
     ASSERT_TRUE(runTo(std::string("Spreadsheet-Lotus (") + kind + ")", file));
     const std::string csv = dir.file("out/cars.csv");
     // The cells as their formats show them: two decimals, dates as DD-MMM-YY (with the typographic minus).
-    shellOut("ssconvert --export-type=Gnumeric_stf:stf_assistant -O 'separator=, format=preserve' '" + file + "' '" +
+    shellOut("ssconvert", "--export-type=Gnumeric_stf:stf_assistant -O 'separator=, format=preserve' '" + file + "' '" +
              csv + "' 2>/dev/null");
     EXPECT_EQ("NAME,SOLD,PRICE\n\"Smith, \"\"Al\"\"\",31-Jan-24,1234.50\nPlain,1-Dec-23,7.25\n\"Comma,here\",,\xe2\x88\x92" "3.10\n",
               bytes(csv));
@@ -347,7 +347,11 @@ TEST_F(OutputStep, PreviewedReportIsMailedAsAPdfWrittenForTheMail) {
   outputServices().vxrunrpt = [](std::string_view) { return true; };
   std::string mailed;
   runStages().sendMail = [&](const std::string& f, const std::string& to, const std::string&) {
-    mailed = to + " " + shellOut("pdftotext '" + f + "' - | grep car | head -1");
+    std::istringstream text(shellOut("pdftotext", "'" + f + "' -"));
+    std::string line;
+    while (std::getline(text, line) && line.find("car") == std::string::npos) {
+    }
+    mailed = to + " " + line + "\n";
     return true;
   };
   ASSERT_TRUE(vxreqrun("RUN"));
@@ -463,7 +467,7 @@ TEST_F(OutputStep, BurstMailsEachRecipientOnlyItsOwnRows) {
         const std::string pdf = dir.file("got" + std::to_string(n) + ".pdf");
         std::ofstream(pdf, std::ios::binary) << part.data;
         std::string rows;
-        std::istringstream lines(shellOut("pdftotext -layout '" + pdf + "' -"));
+        std::istringstream lines(shellOut("pdftotext", "-layout '" + pdf + "' -"));
         for (std::string line; std::getline(lines, line);)
           if (line.find("row ") != std::string::npos) rows += trim(line) + ";";
         got[to] = rows;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "../query/literalfixture.h"
+#include "../support/programs.h"
 #include "reports/layout.h"
 #include "run/outputstep.h"
 #include "run/runvalues.h"
@@ -21,14 +21,9 @@
 
 namespace run::testing {
 
-// What a command prints on its standard output.
-inline std::string shellOut(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  char buf[4096];
-  for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  if (p) pclose(p);
-  return out;
+// What the outside program NAME prints on its standard output with the rest of its command line REST.
+inline std::string shellOut(const std::string& name, const std::string& rest) {
+  return kvtest::commandStdout(name, rest);
 }
 
 class RunTest : public query::testing::LiteralTest {

@@ -20,6 +20,7 @@
 #include "runtime/session/transfer.h"
 #include "runtime/sql/sql.h"
 #include "shell/vxbatch.h"
+#include "../support/programs.h"
 
 namespace run {
 namespace {
@@ -313,12 +314,7 @@ TEST_F(RequestRun, TwoTableRunCountsWhatAnIndependentQueryCounts) {
       "read.py", "import dbfread\nt = dbfread.DBF('" + dir.file("sold.dbf") +
                      "', ignore_missing_memofile=True)\n"
                      "print(' '.join(sorted(str(list(r.values())[0]).strip() for r in t)) + ' ', end='')\n");
-  std::string out;
-  FILE* p = popen(("/usr/bin/python3 '" + script + "' 2>&1").c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  pclose(p);
+  const std::string out = kvtest::runPython(script).output;
   EXPECT_EQ(expectedText, out);
   EXPECT_EQ(nullptr, rt::session().find(resultAlias)) << "the result cursor is closed";
   EXPECT_EQ(std::vector<std::string>{"AFTER OUTPUT"}, hooks);

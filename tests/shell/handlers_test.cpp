@@ -161,5 +161,43 @@ TEST_F(HandlerTest, ShutdownRequests) {
   EXPECT_EQ(host->inkey(), rt::key::Down);
 }
 
+// A member chain of a form set (Form1.cntbuttons.cmdClose) whose last member counts its clicks, and a
+// window that counts its releases.
+class Member : public rt::Object {
+ public:
+  Member(std::string child, std::shared_ptr<rt::Object> next) : child_(std::move(child)), next_(std::move(next)) {}
+  std::string className() const override { return "member"; }
+  bool getProperty(std::string_view name, Value& out) const override {
+    if (!next_ || name != child_) return false;
+    out = Value::object(next_);
+    return true;
+  }
+  bool setProperty(std::string_view, const Value&) override { return false; }
+  bool callMethod(std::string_view name, const std::vector<Value>&, Value&) override {
+    calls.push_back(std::string(name));
+    return true;
+  }
+  std::vector<std::string> calls;
+
+ private:
+  std::string child_;
+  std::shared_ptr<rt::Object> next_;
+};
+
+TEST_F(HandlerTest, ShutdownWhileTheEditorRuns) {
+  auto close = std::make_shared<Member>("", nullptr);
+  auto form = std::make_shared<Member>("Form1", std::make_shared<Member>("cntbuttons", std::make_shared<Member>("cmdClose", close)));
+  auto window = std::make_shared<Member>("", nullptr);
+  t->names().assign("vx_reqmgr", Value::logical(true));
+  t->names().assign("vx_modal", Value::logical(true));  // the editor's form set is modal: no refusal for that
+  t->names().assign("loReqForm", Value::object(form));
+  t->names().assign("wndreqmanager", Value::object(window));
+  EXPECT_EQ(vxshutdn(), Shutdown::Close);
+  EXPECT_EQ(close->calls, std::vector<std::string>{"Click"});
+  EXPECT_EQ(window->calls, std::vector<std::string>{"Release"});
+  for (const char* done : {"rq_done", "vx_done"}) EXPECT_TRUE(t->names().value(done).asLogical()) << done;
+  EXPECT_EQ(t->names().value("vx_exit").asString(), "QUIT");
+}
+
 }  // namespace
 }  // namespace shell

@@ -9,11 +9,9 @@
 //   ... SQLSTRINGCONNECT(server.connectionString()) ...
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -21,33 +19,24 @@
 #include <vector>
 
 #include "../shell/tempdir.h"
+#include "programs.h"
 
 namespace kvtest::pg {
 
-const char* const kBin = "/usr/lib/postgresql/15/bin/";
 const char* const kDriver = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
 const char* const kUser = "kvtest";
 const char* const kPassword = "Pg-Test-Secret";
 
-// Runs a program (no shell) with its output appended to `log`; its exit status, or -1.
-inline int run(std::vector<std::string> argv, const std::string& log) {
-  pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (fd >= 0) {
-      dup2(fd, 1);
-      dup2(fd, 2);
-    }
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs the server's program NAME with ARGS, its output appended to LOG; under root as the postgres user.
+// Its exit status, or -1.
+inline int run(const std::string& name, std::vector<std::string> args, const std::string& log) {
+  RunOptions options;
+  options.log = log;
+  if (geteuid() != 0) return runProgram(name, args, options).status;
+  std::string path = requireProgram(name);
+  if (path.empty()) return -1;
+  args.insert(args.begin(), {"-u", "postgres", "--", path});
+  return runProgram("runuser", args, options).status;
 }
 
 // A port that nothing listens on at the moment.
@@ -70,7 +59,6 @@ class Server {
  public:
   // On a free port, or on `port` when one is given (a data source that names it was written first).
   bool start(std::string& why, int port = 0) {
-    std::vector<std::string> as;  // how to run the server's programs
     if (geteuid() == 0) {
       passwd* pw = getpwnam("postgres");
       if (!pw) {
@@ -81,13 +69,7 @@ class Server {
         why = "cannot hand the server's folder to the postgres user";
         return false;
       }
-      as = {"/usr/sbin/runuser", "-u", "postgres", "--"};
     }
-    auto cmd = [&](std::vector<std::string> args) {
-      std::vector<std::string> all = as;
-      all.insert(all.end(), args.begin(), args.end());
-      return run(all, log_);
-    };
     {
       std::ofstream pw(dir_.file("pw"));
       pw << kPassword << "\n";
@@ -97,8 +79,9 @@ class Server {
       if (chown(dir_.file("pw").c_str(), pw->pw_uid, pw->pw_gid) != 0) return false;
     }
     log_ = dir_.file("server.log");
-    if (cmd({std::string(kBin) + "initdb", "-D", dir_.file("data"), "-U", kUser, "--auth=md5",
-             "--pwfile=" + dir_.file("pw"), "-E", "UTF8", "--locale=C", "-N"}) != 0) {
+    if (run("initdb", {"-D", dir_.file("data"), "-U", kUser, "--auth=md5",
+             "--pwfile=" + dir_.file("pw"), "-E", "UTF8", "--locale=C", "-N"},
+            log_) != 0) {
       why = "initdb failed: see " + log_;
       return false;
     }
@@ -108,8 +91,8 @@ class Server {
       // TCP on the loopback only: no socket file, whose path could be too long in a deep temporary folder.
       std::string opts = "-p " + std::to_string(port_) +
                          " -c listen_addresses=127.0.0.1 -c unix_socket_directories='' -c fsync=off";
-      if (cmd({std::string(kBin) + "pg_ctl", "-D", dir_.file("data"), "-l", dir_.file("pg.log"), "-w", "-t",
-               "60", "-o", opts, "start"}) == 0) {
+      if (run("pg_ctl", {"-D", dir_.file("data"), "-l", dir_.file("pg.log"), "-w", "-t", "60", "-o", opts, "start"},
+              log_) == 0) {
         started_ = true;
         return true;
       }
@@ -119,10 +102,7 @@ class Server {
   }
   ~Server() {
     if (!started_) return;
-    std::vector<std::string> argv = {
-        std::string(kBin) + "pg_ctl", "-D", dir_.file("data"), "-m", "immediate", "-w", "stop"};
-    if (geteuid() == 0) argv.insert(argv.begin(), {"/usr/sbin/runuser", "-u", "postgres", "--"});
-    run(argv, log_);
+    run("pg_ctl", {"-D", dir_.file("data"), "-m", "immediate", "-w", "stop"}, log_);
   }
   int port() const { return port_; }
   std::string connectionString(const std::string& password = kPassword) const {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 
+#include "../support/programs.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -140,19 +140,15 @@ TEST_F(WrittenInstallation, AnIndependentReaderOpensEveryTable) {
          "    # VXSYSOBJ's memos hold files (structures, layout templates): bytes, not text\n"
          "    t = dbfread.DBF(sys.argv[1] + '/' + f, load=True, char_decode_errors='strict', raw='VXSYSOBJ' in f)\n"
          "    print(f, len(t.records))\n";
-  std::string cmd = "/usr/bin/python3 '" + script.string() + "' '" + dir_.string() + "'";
+  std::vector<std::string> args{dir_.string()};
   std::string expected;
   for (const TableData& t : inst_->tables) {
-    cmd += " '" + t.file + "'";
+    args.push_back(t.file);
     expected += t.file + " " + std::to_string(t.rows.size()) + "\n";
   }
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0) << out;
-  EXPECT_EQ(out, expected);
+  kvtest::ProgramRun r = kvtest::runPython(script.string(), args);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, expected);
 }
 
 TEST_F(WrittenInstallation, WritingTwiceOnOneDayGivesTheSameFiles) {

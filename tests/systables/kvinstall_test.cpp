@@ -1,13 +1,14 @@
 // The installation tool as the build runs it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <utility>
 #include <vector>
+
+#include "../support/programs.h"
 
 namespace {
 
@@ -18,16 +19,12 @@ struct ToolRun {
   std::string output;
 };
 
+// ARGS is the rest of the tool's command line, quoted by the caller.
 ToolRun kvinstall(const std::string& args, const std::string& password) {
-  std::string cmd = "KV_ADMIN_PASSWORD='" + password + "' '" + std::string(KV_BINARY_DIR) +
-                    "/bin/kvinstall' " + args + " 2>&1";
-  ToolRun r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-  r.status = pclose(p);
-  return r;
+  kvtest::RunOptions options;
+  options.env = {"KV_ADMIN_PASSWORD=" + password};
+  kvtest::ProgramRun run = kvtest::runBuiltCommandLine(KV_BINARY_DIR "/bin/kvinstall", args, options);
+  return {run.status, run.output};
 }
 
 std::string slurp(const fs::path& f) {

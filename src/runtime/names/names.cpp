@@ -156,6 +156,18 @@ void Names::releaseLike(std::string_view pattern, bool except) {
     if (like(pattern, name) != except) release(name);
 }
 
+void Names::emptyLike(std::string_view pattern) {
+  for (const auto& name : visible(pattern)) {
+    Entry* e = findEntry(name);
+    if (e && e->scope == Scope::Private && e->frame > 0) {
+      e->defined = false;
+      e->var = Variable{Value::logical(false), nullptr};
+    } else {
+      release(name);
+    }
+  }
+}
+
 std::vector<std::string> Names::visible(std::string_view pattern) const {
   std::vector<std::string> out;
   for (const auto& [key, stack] : table_) {

@@ -73,6 +73,10 @@ class Names {
   // RELEASE name, and RELEASE ALL LIKE pattern (wildcards * and ?); `except` releases the others.
   void release(std::string_view name);
   void releaseLike(std::string_view pattern, bool except = false);
+  // RELEASE ALL LIKE for a routine that reads a family again: a visible private of a routine's frame is
+  // emptied where it was declared, so that it keeps hiding the outer values of its name (as a fresh
+  // PRIVATE does) and what is assigned to it next lands in that frame again; others are released.
+  void emptyLike(std::string_view pattern);
 
   // Names visible from the current frame that match a pattern, in upper case and sorted.
   std::vector<std::string> visible(std::string_view pattern = "*") const;

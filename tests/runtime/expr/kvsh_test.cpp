@@ -1,19 +1,13 @@
 // kvsh eval prints what the library computes, in the fixed form scripts read.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "../../support/programs.h"
 #include "cases.h"
-
-extern char** environ;
 
 namespace rt {
 namespace {
@@ -23,42 +17,11 @@ struct Result {
   std::string out, err;
 };
 
-std::string readAll(int fd) {
-  std::string s;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
-  close(fd);
-  return s;
-}
-
 Result kvsh(const std::vector<std::string>& words) {
-  std::string exe = std::string(KV_BINARY_DIR) + "/bin/kvsh";
-  std::vector<char*> argv{exe.data()};
-  std::vector<std::string> copy = words;
-  for (auto& w : copy) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  int out[2], err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) return {};
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  posix_spawn_file_actions_adddup2(&fa, err[1], 2);
-  posix_spawn_file_actions_addclose(&fa, out[0]);
-  posix_spawn_file_actions_addclose(&fa, err[0]);
-  pid_t pid;
-  int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  close(out[1]);
-  close(err[1]);
-  Result r;
-  if (rc != 0) return r;
-  r.out = readAll(out[0]);  // outputs are a line each: no risk of filling the other pipe
-  r.err = readAll(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  kvtest::RunOptions apart;
+  apart.errors = false;
+  kvtest::ProgramRun run = kvtest::runBuilt(KV_BINARY_DIR "/bin/kvsh", words, apart);
+  return {run.status, run.output, run.errors};
 }
 
 // Cases that do not read the clock (kvsh runs on the real one).

@@ -70,6 +70,27 @@ TEST(Names, ReleaseLikeLeavesOtherFamiliesAlone) {
   EXPECT_EQ(n.visible(), (std::vector<std::string>{"FLT_ONE"}));
 }
 
+TEST(Names, EmptyLikeKeepsARoutinesPrivatesInItsFrame) {
+  TestRuntime t;
+  Names& n = t->names();
+  n.dimension("fld_key", 1).at(1) = Value::text("CALLER");
+  n.assign("fld_cnt", Value::number(1));
+  {
+    auto routine = n.pushFrame();
+    n.declarePrivate("fld_key");
+    n.dimension("fld_key", 2).at(1) = Value::text("MINE");
+    n.emptyLike("fld_*");
+    // The routine's own name stays declared and empty; the caller's stays hidden. A value of the family
+    // that the routine never declared is released as RELEASE ALL LIKE does.
+    EXPECT_FALSE(n.exists("fld_key"));
+    EXPECT_FALSE(n.exists("fld_cnt"));
+    n.assign("fld_key", Value::text("RELOADED"));
+    EXPECT_EQ(n.value("fld_key").asString(), "RELOADED");
+  }
+  EXPECT_EQ(n.array("fld_key").at(1).asString(), "CALLER");
+  EXPECT_FALSE(n.exists("fld_cnt"));
+}
+
 TEST(Names, WildcardMatching) {
   struct Case {
     const char* pattern;

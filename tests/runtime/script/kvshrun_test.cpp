@@ -1,12 +1,10 @@
 // kvsh run FILE: runs a program file, prints what `?` prints, and reports an error with its place.
 
-#include <stdio.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "../../support/programs.h"
 #include "scripttest.h"
 
 namespace rt {
@@ -18,16 +16,8 @@ struct Ran {
 };
 
 Ran kvshRun(const std::string& file) {
-  std::string command = std::string(KV_BINARY_DIR) + "/bin/kvsh run '" + file + "' 2>&1";
-  Ran r;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  kvtest::ProgramRun run = kvtest::runBuilt(KV_BINARY_DIR "/bin/kvsh", {"run", file});
+  return {run.status, run.output};
 }
 
 TEST(KvshRun, PrintsAndReportsErrors) {

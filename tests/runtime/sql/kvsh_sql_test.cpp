@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <sys/wait.h>
-
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "runtime/value/date.h"
 #include "../table/tempdir.h"
+#include "../../support/programs.h"
 
 namespace rt {
 namespace {
@@ -18,18 +16,9 @@ struct Output {
   int code = -1;
 };
 
-// Runs kvsh with arguments that hold no single quote.
 Output kvshSql(const std::string& statement, const std::string& dir) {
-  std::string cmd = std::string(KV_BINARY_DIR) + "/bin/kvsh sql '" + statement + "' --dir '" + dir + "' 2>&1";
-  Output r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  kvtest::ProgramRun run = kvtest::runBuilt(KV_BINARY_DIR "/bin/kvsh", {"sql", statement, "--dir", dir});
+  return {run.output, run.status};
 }
 
 FieldDef fd(const char* name, char type, int width = 0, int dec = 0) {

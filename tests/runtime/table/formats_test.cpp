@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <tuple>
@@ -13,6 +12,7 @@
 #include "runtime/session/session.h"
 #include "runtime/session/transfer.h"
 #include "runtime/table/dbf.h"
+#include "../../support/programs.h"
 #include "tempdir.h"
 
 namespace rt {
@@ -29,18 +29,9 @@ FieldDef fd(const char* name, char type, int width = 0, int dec = 0, bool nullab
   return f;
 }
 
-// Runs a Python program with the system's interpreter (where python3-dbf and python3-dbfread live).
+// Runs a Python program in DIR with the system's interpreter (where python3-dbf and python3-dbfread live).
 std::string python(const TempDir& dir, const std::string& program) {
-  std::string script = dir.file("script.py");
-  std::ofstream(script) << program;
-  std::string out;
-  FILE* p = popen(("cd '" + dir.path() + "' && /usr/bin/python3 '" + script + "' 2>&1").c_str(), "r");
-  if (!p) return "popen failed";
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
+  return kvtest::runPythonIn(dir.path(), program).output;
 }
 
 std::string text(const Value& v) {

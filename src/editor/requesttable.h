@@ -1,0 +1,20 @@
+#pragma once
+// The request table as an editing holds it: open as Rpt_Rqst, its current row the request being edited,
+// locked by the editing for as long as it runs.
+
+namespace rt {
+class WorkArea;
+}
+
+namespace editor {
+
+// The request table when it is open, or nullptr.
+rt::WorkArea* requestTable();
+// The request table when it stands on a row, or nullptr.
+rt::WorkArea* requestRow();
+// Selects the request table when it is open.
+void selectRequestTable();
+// Lets go of the lock on the current request row, when the table stands on one.
+void releaseRequestLock();
+
+}  // namespace editor
