@@ -326,6 +326,8 @@ void vxxtbbrow() {
 }
 
 void showList(const ListArguments& args) {
+  // The list opens on its first row, wherever the run left the record pointer.
+  if (rt::WorkArea* a = rt::session().find(args.alias); a && a->used()) a->goTop();
   frmvxlist w(args);
   w.setWindowState(w.windowState() | Qt::WindowMaximized);
   w.exec();

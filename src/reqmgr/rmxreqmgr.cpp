@@ -563,7 +563,11 @@ void rmxreqmgr::showRows(const ListLoad& load) {
   };
   for (const RequestRow& r : load.rows) {
     QList<QStandardItem*> items;
-    auto* first = new QStandardItem(icon(imlLvwSmallIcons_, imageKey(r.image)), QString::fromStdString(r.text));
+    // The small picture for the lists and details, the large one for the large-icon view.
+    QIcon pictures = icon(imlLvwSmallIcons_, imageKey(r.image));
+    const QIcon large = icon(imlLvwLargeIcons_, imageKey(r.image));
+    if (!large.isNull()) pictures.addPixmap(large.pixmap(QSize(32, 32)));
+    auto* first = new QStandardItem(pictures, QString::fromStdString(r.text));
     first->setData(QString::fromStdString(r.key), Qt::UserRole);
     first->setToolTip(QString::fromStdString(r.tooltip));
     first->setEditable(false);

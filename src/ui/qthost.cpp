@@ -160,8 +160,12 @@ bool QtHost::eventFilter(QObject* watched, QEvent* event) {
     lastKeyEvent_ = k;
     lastKeyTime_ = k->timestamp();
     int code = keyCode(k->key(), k->modifiers(), k->text());
-    // Keys typed into a dialog belong to it; the others are the run's typeahead.
-    if (code && !k->isAutoRepeat() && !QApplication::activeModalWidget()) {
+    // Keys typed into a window of the program (a dialog, the request manager, a list) belong to it; those
+    // that reach the main screen are the run's typeahead. So an Esc that closed a menu of the request
+    // manager is not read back by the run that the manager starts next.
+    const QWidget* window = static_cast<QWidget*>(watched)->window();
+    const bool typeahead = !QApplication::activeModalWidget() && (!main_ || window == main_.data());
+    if (code && !k->isAutoRepeat() && typeahead) {
       lastKey_ = code;
       pushKey(code);
     }

@@ -3,7 +3,7 @@
 // dialogs are modal; a time-out runs on a timer that closes the dialog with its time-out answer. The
 // progress window floats on top without a title bar and gives way while a modal dialog is open; the
 // status line is the main window's status bar.
-// Keys pressed while no dialog is open go into the run's keyboard buffer.
+// Keys pressed on the main screen while no dialog is open go into the run's keyboard buffer.
 
 #include <QMainWindow>
 #include <QObject>

@@ -723,6 +723,16 @@ TEST_F(ManagerWindowTest, PropertiesContentsAndCommentsOpenOnTheCurrentRequest) 
   object.asObject()->callMethod("Release", {}, ignored);
 }
 
+TEST_F(ManagerWindowTest, TheLargeIconViewShowsLargePictures) {
+  rt::Value object = make("CUSTLIST", "");
+  rmxreqmgr* w = widget(object);
+  int widest = 0;
+  for (const QSize& size : w->list()->model()->item(0, 0)->icon().availableSizes()) widest = std::max(widest, size.width());
+  EXPECT_EQ(widest, 32);
+  rt::Value ignored;
+  object.asObject()->callMethod("Release", {}, ignored);
+}
+
 TEST_F(ManagerWindowTest, TheFindDialogListsItsMatches) {
   rt::Value object = make("CUSTLIST", "");
   rmxreqmgr* w = widget(object);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -330,6 +331,17 @@ TEST(QtHost, KeysPressedOnTheMainScreenReachTheRun) {
   EXPECT_EQ(f.host.lastKey(), rt::key::Esc);
   EXPECT_FALSE(f.host.escapePressed()) << "one press counts once";
   EXPECT_EQ(f.host.inkey(), rt::key::None) << "Esc took the typeahead with it";
+
+  // A key typed into another window of the program (the request manager, shown without being modal)
+  // belongs to it: the next run does not read it back as an interruption.
+  QDialog manager;
+  manager.show();
+  for (int key : {Qt::Key_Escape, Qt::Key_R}) {
+    QKeyEvent press(QEvent::KeyPress, key, key == Qt::Key_R ? Qt::ControlModifier : Qt::NoModifier);
+    QApplication::sendEvent(&manager, &press);
+  }
+  EXPECT_FALSE(f.host.escapePressed());
+  EXPECT_EQ(f.host.inkey(), rt::key::None);
 }
 
 TEST(QtHost, KeyCodes) {
