@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/commandline.h"
+#include "output/vxrunrpt.h"
 #include "program/logon.h"
 #include "program/mainloop.h"
 #include "program/vxkelvane.h"
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
 
   rt::Runtime runtime;
   rt::RuntimeScope scope(runtime);
+  // Without a screen nobody sees a preview, or closes it.
+  const QString platform = QGuiApplication::platformName();
+  runtime.get<output::PreviewScreen>().present = !offscreen && platform != "offscreen" && platform != "minimal";
 
   // With windows, the Qt host asks the person at the screen; without, nobody answers and the log shows
   // what would have been shown.

@@ -58,11 +58,16 @@ double paperNumber(rt::WorkArea& a, const char* field) {
   return v.isNumeric() && !v.isNull() ? v.asNumber() : 0;
 }
 
+// Without the printer services the paper row stands as it is, unless a caller asks for landscape (code
+// 2): then it is turned, so that a switch to landscape gives the long side as the width.
+bool turned(const Value& orientation) { return std::abs(whole(orientation)) == 2; }
+
 Value orientationName(const Value& orientation) {
   if (!loaded()) {
     rt::WorkArea* p = paperRow();
-    if (!p) return Value::text("Portrait");
-    return Value::text(paperNumber(*p, "height") > paperNumber(*p, "width") ? "Portrait" : "Landscape");
+    if (!p) return Value::text(turned(orientation) ? "Landscape" : "Portrait");
+    const bool upright = paperNumber(*p, "height") > paperNumber(*p, "width");
+    return Value::text(upright != turned(orientation) ? "Portrait" : "Landscape");
   }
   switch (whole(orientation)) {
     case 1: return Value::text("Portrait");
@@ -83,7 +88,8 @@ Value paperName(const Value& code) {
 Value paperWidth(const Value& code, const Value& orientation) {
   if (!loaded()) {
     rt::WorkArea* p = paperRow();
-    return Value::number((p ? paperNumber(*p, "width") : 180000) - kUnprintable);
+    if (!p) return Value::number(180000 - kUnprintable);
+    return Value::number(paperNumber(*p, turned(orientation) ? "height" : "width") - kUnprintable);
   }
   int c = whole(code);
   if (c > 41) return Value::number(-1);
@@ -105,8 +111,7 @@ bool defaultPrinter(std::string& destination, std::string& deviceMode) {
     destination.clear(), deviceMode.clear();
   }
   if (destination.empty() && deviceMode.empty()) {
-    verifyMessages();
-    tell(kNoPrinters);
+    tellNoPrinters();
     return false;
   }
   return true;
@@ -204,6 +209,11 @@ bool stuffTags(const std::string& file) {
 }
 
 }  // namespace
+
+void tellNoPrinters() {
+  verifyMessages();
+  tell(kNoPrinters);
+}
 
 std::string fnDestination(std::string_view properties, bool keep) {
   std::string out;

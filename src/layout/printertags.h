@@ -7,7 +7,7 @@
 // The printer services are those of the platform layer (plat::vxdefprint, vxprintdlg, ...); the tag pair
 // is their opaque text. They are "loaded" while pg_loadlibs is true; a call that fails switches them off
 // for the rest of the run. Without them the paper table VXPAPER, when the shell has opened it, answers
-// the paper questions from its current row. Sizes are in ten-thousandths of an inch. Qt-free.
+// the paper questions from its current row, turned where landscape (orientation code 2) is asked for. Sizes are in ten-thousandths of an inch. Qt-free.
 
 #include <string>
 #include <string_view>
@@ -33,6 +33,10 @@ inline constexpr int kUnprintable = 5000;
 rt::Value vxwinprn(int code, rt::Value& arg1, rt::Value& arg2);
 // The same with arguments given by value (what codes 5 and 6 write back is dropped).
 rt::Value vxwinprn(int code, const rt::Value& arg1 = rt::Value(), const rt::Value& arg2 = rt::Value());
+
+// Says that no printer is installed ("There Are no printers installed."), as the default printer's query
+// does when it finds none.
+void tellNoPrinters();
 
 // The destination lines ("DRIVER", "DEVICE", "OUTPUT" at their start, case-sensitive) of a layout's
 // printer properties when `keep` is true, else the other (attribute) lines; each followed by CR LF. Lines

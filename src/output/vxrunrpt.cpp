@@ -21,6 +21,7 @@
 #include "shell/clocktext.h"
 #include "shell/filer.h"
 #include "shell/handlers.h"
+#include "shell/msgsvc.h"
 #include "shell/paths.h"
 #include "shell/status.h"
 #include "shell/text.h"
@@ -36,6 +37,10 @@ using shell::text::upper;
 namespace {
 
 rt::Names& names() { return rt::current().names(); }
+
+constexpr const char* kNoScreenKey = "A preview needs a screen";
+constexpr const char* kNoScreenText =
+    "A preview needs a screen, and this run has none: nothing was shown. Send the request to a file instead.";
 std::string setting(std::string_view name) { return std::string(trimAll(shell::textSetting(name))); }
 bool begins(std::string_view text, std::string_view word) { return upper(trimAll(text)).rfind(upper(word), 0) == 0; }
 bool same(std::string_view a, std::string_view b) { return upper(trimAll(a)) == upper(trimAll(b)); }
@@ -222,6 +227,13 @@ bool vxrunrpt(std::string_view runOptionArg) {
     c.previewPrintPrompt = previewPrompt;
     return c;
   };
+  // The output loop waits for someone to close the preview; without a screen nobody can.
+  auto previewable = [] {
+    if (rt::current().get<PreviewScreen>().present) return true;
+    shell::msgsvcverify(kNoScreenKey, "OK", kNoScreenText, "stop.bmp");
+    shell::msgsvc(rt::Value::text(kNoScreenKey));
+    return false;
+  };
   const std::shared_ptr<CommandList> list = printList();
   auto start = [&](const std::string& to, std::vector<ReportCommand> commands) {
     *list = std::move(commands);
@@ -248,6 +260,8 @@ bool vxrunrpt(std::string_view runOptionArg) {
     const ReportCommand byName = command(reportKind, "ed_frxname", "", summary);
     if (pdf) {
       start(sendto, {toPdf(byName)});
+    } else if (!previewable()) {
+      ok = false;
     } else {
       *list = {toPrinter(byName, prompt)};
       services.vxoutgui(asPreview(byName), list, "D", layoutFile, settings, 0);
@@ -255,7 +269,9 @@ bool vxrunrpt(std::string_view runOptionArg) {
   } else if (report && preview && graphical && xtab) {  // 2
     const std::string first = stripeFile(layoutFile, 1);
     shell::setSetting("tmp_frxname", rt::Value::text(first));
-    if (stripes("GUI") && services.stufftags(first)) {
+    if (!previewable()) {
+      ok = false;
+    } else if (stripes("GUI") && services.stufftags(first)) {
       const ReportCommand byName = command(reportKind, "tmp_frxname", "", false);
       *list = {toPrinter(byName, false)};
       services.vxoutgui(asPreview(byName), list, "D", layoutFile, settings,
@@ -295,6 +311,7 @@ bool vxrunrpt(std::string_view runOptionArg) {
   } else if (report && option == "RUN" && xtab) {  // 8
     services.runError(kCrossTabCharacterError, "Character is not a supported platform for Cross-tabs.");
   } else if (label && preview && graphical) {  // 9
+    if (!previewable()) return false;
     const ReportCommand byName = command(labelKind, "ed_frxname", "", false);
     *list = {toPrinter(byName, prompt)};
     services.vxoutgui(asPreview(byName), list, "D", layoutFile, settings, 0);

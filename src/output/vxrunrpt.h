@@ -19,8 +19,10 @@
 //     folder (written by the report engine) instead of the printer; no loop opens.
 // Afterwards, also after a failure or a run error, it deletes the "Screen" work file, the generated layout
 // with its .FRT (not for "VANTORIS" or a custom layout) and every stripe, and selects the work area again.
-// False only when the printer tags could not be written into the layout or a stripe, or the stripes of a
-// printed cross-tab could not be generated. Also in the function registry as VXRUNRPT (and STUFFTAGS,
+// A graphical preview needs a screen with someone at it: in a run without one (PreviewScreen below) the
+// preview is not attempted; the run says once that a preview needs a screen and the step fails.
+// False when the printer tags could not be written into the layout or a stripe, the stripes of a printed
+// cross-tab could not be generated, or a preview was asked for without a screen. Also in the function registry as VXRUNRPT (and STUFFTAGS,
 // FIX60FRX). Qt-free.
 
 #include <functional>
@@ -37,6 +39,12 @@ namespace output {
 // The run errors raised, with their numbers.
 inline constexpr int kCrossTabCharacterError = 1098;  // "Character is not a supported platform for Cross-tabs."
 inline constexpr int kUnsupportedPlatformError = 1098;  // "Unsupported platform"
+
+// Whether the run has a screen on which a preview reaches a person. The program clears it for a run
+// without one (headless, or the offscreen platform); it is a component of the run (rt::current()).
+struct PreviewScreen {
+  bool present = true;
+};
 
 // What vxrunrpt reaches outside itself; tests put fakes in. The defaults: stufftags below, layout::vxgenxtb,
 // FNSETOUTPUT of the function registry (without one, the commands are played through vxdorepo), vxoutgui,

@@ -110,6 +110,16 @@ class SystemPrinters : public Printers {
     return out;
   }
 
+  // Asks the CUPS library alone: no application object is needed for it.
+  bool any() override {
+    cups_dest_t* dests = nullptr;
+    int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i) found = dests[i].instance == nullptr;
+    cupsFreeDests(count, dests);
+    return found;
+  }
+
   std::string defaultPrinter() override {
     rpt::ensureGui();
     return QPrinterInfo::defaultPrinterName().toStdString();

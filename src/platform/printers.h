@@ -68,6 +68,8 @@ class Printers {
   virtual std::optional<PrinterInfo> find(const std::string& name);
   // The default printer's name; empty when there is none.
   virtual std::string defaultPrinter() = 0;
+  // Whether any printer is installed; false also when the print system cannot be reached.
+  virtual bool any() { return !list().empty(); }
 
   // Sends bytes to a printer as they are. Throws PrinterError.
   virtual void printRaw(const std::string& printer, const std::string& bytes, const JobOptions& options) = 0;

@@ -5,6 +5,7 @@
 
 #include "maintenance/vxupdate.h"
 #include "model/vxapplication.h"
+#include "platform/printers.h"
 #include "program/logon.h"
 #include "query/vxreqpro.h"
 #include "runtime/error.h"
@@ -30,6 +31,7 @@
 #include "shell/startaids.h"
 #include "shell/status.h"
 #include "shell/text.h"
+#include "shell/values.h"
 #include "shell/vxbatch.h"
 #include "shell/vxldutils.h"
 #include "shell/vxtables.h"
@@ -151,6 +153,7 @@ StartupServices StartupServices::defaults() {
     return mgr;
   };
   // The list controls are part of the program's own window layer here: nothing to look up or register.
+  s.printersInstalled = [] { return plat::printers().any(); };
   s.registryAvailable = [] { return true; };
   s.classRegistered = [](std::string_view) { return true; };
   s.registerServer = [](const std::string& file) { return RegisterOleServer(file, false, true); };
@@ -423,6 +426,10 @@ bool Startup::run(const EntryParameters& p) {
   step("31");
   assignSettings(SettingGroup::Defaults, inputs);
   assignSettings(SettingGroup::Last, inputs);
+  // Without a printer the printer functions run as without their library: layouts take their paper from
+  // the paper table, and the file outputs, which need no printer, still run. A printer set up later is
+  // seen at the next start.
+  if (flagSetting("pg_loadlibs") && !services_.printersInstalled()) set("pg_loadlibs", logical(false));
 
   step("32");
   for (const char* lib : {"VXBASECTRLS", "VXRDFCTRLS", "VXCUSTCTRLS", "VXRDFCUSTCTRLS", "VXFORMS", "VXFORMSRDF",

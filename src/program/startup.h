@@ -54,6 +54,9 @@ struct StartupServices {
   std::function<bool()> logon;
   // The SQL connection manager.
   std::function<rt::Value()> createSqlManager;
+  // Whether the machine has a printer: a print queue that the print system lists. False also when the
+  // print system cannot be reached.
+  std::function<bool()> printersInstalled;
   // The system registry: whether it can be reached, whether a class is registered, and registering a
   // component file.
   std::function<bool()> registryAvailable;

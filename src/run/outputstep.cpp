@@ -115,7 +115,8 @@ void reportOutput(const std::string& opt) {
   if (!names().exists("opm_frx")) priv("opm_frx", Value::text(text("ed_frxname")));
   const std::string dest = upper(trim(text("out_sendto")));
   if (dest.starts_with("SCREEN") || dest.starts_with("PRINTER")) {
-    assignValue("ret_val", Value::logical(outputServices().vxrunrpt(opt)));
+    // A print stage that failed has said so in ret_val already; a successful command step keeps that.
+    if (!outputServices().vxrunrpt(opt)) assignValue("ret_val", Value::logical(false));
     return;
   }
   if (begins(text("out_type"), "Report")) {
@@ -571,6 +572,7 @@ bool CopyTo(const std::string& file, const std::string& clause) {
     o.type = rt::FileType::Sdf;
   } else if (word(i) == "DELIMITED") {
     o.type = rt::FileType::Delimited;
+    o.heading = flag("out_fldhdr");  // the request exports its field names as a heading line
     if (word(i + 1) == "WITH" && word(i + 2) == "TAB") o.separator = '\t';
     else if (word(i + 1) == "WITH" && word(i + 2) == "CHARACTER" && i + 3 < w.size()) o.separator = w[i + 3][0];
   } else if (word(i) == "TYPE") {

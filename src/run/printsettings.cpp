@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "layout/printertags.h"
 #include "output/printers.h"
 #include "output/printprep.h"
 #include "platform/printers.h"
@@ -368,6 +369,14 @@ bool fnGenOutput(const std::string& destination, const output::CommandList& comm
     }
   };
   std::string queue;
+  // A graphical report or label on a machine without a printer: said before anything is rendered, and no
+  // job is sent.
+  if (!character && !plat::printers().any()) {
+    layout::tellNoPrinters();
+    restore();
+    assignValue("ret_val", Value::logical(false));
+    return false;
+  }
   if (character) {
     if (!fnSetPrinter(fnGetPrnDev(device))) {
       printerReady(text("run_printqueue"));

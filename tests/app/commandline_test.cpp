@@ -199,8 +199,9 @@ TEST(Kelvane, EntryCallRefusalsAndTheCommandTable) {
   EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --log " + log + " REPORT", out), 1) << out;
   EXPECT_NE(logText().find("Application must be started using \"DO VERARUD\"..."), std::string::npos) << logText();
 
+  // The request's PDF needs no printer, so the run succeeds also on a machine without one.
   std::ofstream(home.path() + "/KELVANE.CFG") << "TrustedLogon=ON\n";
-  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --user ADMIN --dump-batch --log " + log + " REQUEST 'sales by make'", out), 1)
+  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --user ADMIN --dump-batch --log " + log + " REQUEST 'sales by make'", out), 0)
       << out << logText();
   EXPECT_NE(out.find("request=SALES BY MAKE\taction=RUN\tuser_id=ADMIN\tuse_login=.T.\n"), std::string::npos) << out;
 

@@ -9,7 +9,10 @@
 #include <string>
 
 #include "../platform/privatecups.h"
+#include "../support/programs.h"
 #include "kelvanerun.h"
+#include "runtime/table/dbf.h"
+#include "shell/vxbatch.h"
 
 namespace app {
 namespace {
@@ -38,13 +41,13 @@ class SampleRequests : public ::testing::Test {
   void TearDown() override { unsetenv("KV_PASSWORD"); }
 
   // Runs `REQUEST 'name'` on the copy; the exit status, with what the run showed in `log`.
-  int request(const std::string& name, std::string& log) {
+  int request(const std::string& name, std::string& log) { return runWith("REQUEST '" + name + "'", log); }
+  // Runs the program on the copy, logged on as ADMIN, with these arguments last.
+  int runWith(const std::string& args, std::string& log) {
     const std::string logFile = home_.path() + "/run.log";
     fs::remove(logFile);
     std::string out;
-    int status = runKelvane("--headless --home " + home_.path() + " --log " + logFile + " --user ADMIN REQUEST '" +
-                                name + "'",
-                            out);
+    int status = runKelvane("--headless --home " + home_.path() + " --log " + logFile + " --user ADMIN " + args, out);
     log = out + home_.read("run.log");
     return status;
   }
@@ -114,6 +117,89 @@ TEST_F(SampleRequests, ARequestThatIsNotThereFailsAndChangesNothing) {
     EXPECT_TRUE(it != after.end() && it->second == bytes) << file << " changed";
   }
   for (const auto& [file, bytes] : after) EXPECT_TRUE(before.count(file)) << file << " is new";
+}
+
+// A machine where no printer was ever set up: a private CUPS daemon without any queue. Report and label
+// requests whose output is a file run as they do with a printer, laid out on the paper of the paper table;
+// the same requests sent to the printer fail at their print step without a job, and sent to the screen a
+// headless run says that a preview needs a screen and fails.
+class SampleRequestsWithoutAPrinter : public SampleRequests {
+ protected:
+  static void SetUpTestSuite() { cups_ = new plat::testing::PrivateCups(plat::testing::PrivateCups::Queues::None); }
+
+  // Runs the request as the one row of a command table of the caller's own, sent to `sendto`.
+  int requestTo(const std::string& name, const std::string& sendto, std::string& log) {
+    const std::string table = home_.path() + "/ONEROW.DBF";
+    fs::remove(table);
+    {
+      std::shared_ptr<rt::Table> t = rt::Table::create(table, shell::batchFields());
+      std::string row = t->blankRecord();
+      for (auto [field, value] : {std::pair{"request", name}, {"action", "RUN"}, {"user_id", "ADMIN"}, {"sendto", sendto}})
+        t->put(row, t->fieldIndex(field), rt::Value::text(value));
+      t->append(row);
+    }
+    return runWith("--batch " + table + " REQUEST", log);
+  }
+
+  static size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+  }
+};
+
+TEST_F(SampleRequestsWithoutAPrinter, ReportAndLabelFilesAreWritten) {
+  struct Case {
+    const char* request;
+    const char* file;
+  } cases[] = {
+      {"SALES BY MAKE", "SALESMAKE.PDF"},
+      {"MODEL SUMMARY", "MODELSUMMARY.PDF"},
+      {"BUYER LABELS", "BUYERLABELS.PDF"},
+      {"BIG SALES 2025", "BIGSALES.HTM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    std::string log;
+    ASSERT_EQ(request(c.request, log), 0) << log;
+    EXPECT_EQ(log.find("There Are no printers"), std::string::npos) << log;
+    ASSERT_TRUE(fs::exists(home_.path() + "/OUTPUT/" + c.file)) << log;
+    EXPECT_EQ(check(c.request, c.file), "OK");
+  }
+
+  // The labels are laid out on the paper table's first paper, Letter: its 11 inches less the format's top
+  // margin of half an inch take ten rows of labels one inch high, three across.
+  std::shared_ptr<rt::Table> buyers = rt::Table::open(home_.path() + "/SAMPLE/BUYERS.DBF");
+  const int region = buyers->fieldIndex("region");
+  int labels = 0;
+  for (uint32_t r = 1; r <= buyers->recordCount(); ++r)
+    labels += buyers->get(buyers->record(r), region).asString().starts_with("Wales");
+  const std::string info = kvtest::programOutput("pdfinfo", {home_.path() + "/OUTPUT/BUYERLABELS.PDF"});
+  EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
+  const size_t pages = info.find("Pages:");
+  ASSERT_NE(pages, std::string::npos) << info;
+  EXPECT_EQ(std::stoi(info.substr(pages + 6)), (labels + 29) / 30) << labels << " labels";
+}
+
+TEST_F(SampleRequestsWithoutAPrinter, ToThePrinterOrTheScreenTheRunFails) {
+  struct Case {
+    const char* request;
+    const char* sendto;
+    const char* message;  // the beginning of the one message that says why
+  } cases[] = {
+      {"SALES BY MAKE", "PRINTER", "There Are no printers installed."},
+      {"BUYER LABELS", "PRINTER", "There Are no printers installed."},
+      {"SALES BY MAKE", "SCREEN", "A preview needs a screen"},
+      {"BUYER LABELS", "SCREEN", "A preview needs a screen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.request) + " to " + c.sendto);
+    std::string log;
+    EXPECT_EQ(requestTo(c.request, c.sendto, log), 1) << log;
+    EXPECT_EQ(count(log, c.message), 1u) << log;
+    EXPECT_EQ(log.find("Class definition"), std::string::npos) << log;
+  }
+  EXPECT_EQ(cups_->log().find("[Job "), std::string::npos) << "no job reached the print system:\n" << cups_->log();
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST_F(EntryTest, TheCommandRowNamesThePage) {
     batch.appendBlank();
     batch.replace("action", Value::text(action));
     table().goTo(1);
-    edit("EDIT...");
+    EXPECT_EQ(reqmgr::rq_buttons("EDIT..."), std::string(reqmgr::kDone));
     ASSERT_FALSE(handed.empty());
     EXPECT_EQ(handed.back().page,
               std::string(action).size() > 5 ? rt::chars::upper(std::string(action).substr(5)) : "");

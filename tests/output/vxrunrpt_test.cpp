@@ -209,6 +209,50 @@ TEST_F(RunReport, ThePrinterPromptRule) {
   EXPECT_EQ(commands.substr(0, commands.find(',')), "R @ed_frxname preview");
 }
 
+// A run without a screen: no graphical preview is attempted, the run says once why and the step fails;
+// what goes to the printer or into a PDF file runs as it does with a screen.
+TEST_F(RunReport, WithoutAScreenNoPreviewIsAttempted) {
+  struct Case {
+    const char* what;
+    std::string type, option, sendto;
+    bool xtab;
+    std::string action;
+    bool ok;
+    std::string starter;
+  };
+  const std::vector<Case> cases{
+      {"report to the screen", "Report-Columns", "RUN", "Screen", false, "", false, ""},
+      {"report previewed", "Report-Columns", "PREVIEW", "Printer", false, "", false, ""},
+      {"cross-tab to the screen", "Report-Columns", "RUN", "Screen", true, "", false, ""},
+      {"labels to the screen", "Labels-Avery", "RUN", "Screen", false, "", false, ""},
+      {"report to the screen, captured as PDF", "Report-Columns", "RUN", "Screen", false, "RUN PDF", true,
+       "fnsetoutput Screen"},
+      {"report printed", "Report-Columns", "RUN", "Printer", false, "", true, "fnsetoutput Printer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunReportCase r;
+    rt::current().get<PreviewScreen>().present = false;
+    r.stripesMade = 2;
+    r.action(c.action);
+    shell::setSetting("out_type", rt::Value::text(c.type));
+    shell::setSetting("out_sendto", rt::Value::text(c.sendto));
+    shell::setSetting("glxtab", rt::Value::logical(c.xtab));
+    auto& shownBy = dynamic_cast<rt::ScriptedHost&>(rt::current().host());
+    const size_t shown = shownBy.texts(rt::Shown::Kind::Message).size();
+    EXPECT_EQ(vxrunrpt(c.option), c.ok);
+    EXPECT_EQ(r.starter, c.starter);
+    EXPECT_TRUE(r.generated.empty()) << "no stripes are made for a preview that cannot be shown";
+    const auto messages = shownBy.texts(rt::Shown::Kind::Message);
+    if (c.ok) {
+      EXPECT_EQ(messages.size(), shown);
+    } else {
+      ASSERT_EQ(messages.size(), shown + 1);
+      EXPECT_EQ(messages.back().rfind("A preview needs a screen", 0), 0u) << messages.back();
+    }
+  }
+}
+
 TEST_F(RunReport, CrossTabStripes) {
   shell::setSetting("glxtab", rt::Value::logical(true));
   // Printed: one command a stripe, each with the same prompt, and no stripe left afterwards.

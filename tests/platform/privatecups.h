@@ -1,7 +1,8 @@
 #pragma once
 // A CUPS daemon of a test's own, on a configuration folder and socket of its own, with the cups-pdf virtual
 // printer as its default queue "KvPdf", a second one named as the character device port "LPT1" and a
-// third, "Closed", that takes no jobs. The daemon is stopped when the object goes.
+// third, "Closed", that takes no jobs; or, asked for, a daemon without any queue, as on a machine where no
+// printer was ever set up. The daemon is stopped when the object goes.
 //
 // cups-pdf runs only under a daemon started as root (its backend is root's alone), and writes its files
 // into the job owner's ~/PDF, the place its system-wide configuration names; printed() removes what it
@@ -65,7 +66,9 @@ inline std::string pdfText(const std::string& file) { return kvtest::programOutp
 
 class PrivateCups {
  public:
-  PrivateCups() {
+  enum class Queues { Three, None };
+
+  explicit PrivateCups(Queues queues = Queues::Three) {
     if (geteuid() != 0) {
       problem_ = "the test starts cupsd as root (the cups-pdf backend runs only so); run it as root";
       return;
@@ -100,8 +103,10 @@ class PrivateCups {
              "\nDeviceURI cups-pdf:/\nState Idle\nAccepting " + accepting +
              "\nShared No\nOption pdftops-renderer pdftocairo\n</" + tag + ">\n";
     };
-    std::ofstream(d + "/printers.conf") << queue("DefaultPrinter", "KvPdf") << queue("Printer", "LPT1")
-                                        << queue("Printer", "Closed", "No");
+    std::ofstream conf(d + "/printers.conf");
+    if (queues == Queues::Three)
+      conf << queue("DefaultPrinter", "KvPdf") << queue("Printer", "LPT1") << queue("Printer", "Closed", "No");
+    conf.close();
 
     kvtest::RunOptions quiet;
     quiet.log = d + "/log/cupsd.out";

@@ -12,6 +12,8 @@
 #include <functional>
 #include <iterator>
 #include <sstream>
+#include <tuple>
+#include <vector>
 
 #include "platform/areasheet.h"
 #include "runtime/error.h"
@@ -243,6 +245,45 @@ TEST_F(WorkbookTest, CopyToTypeXlsWritesAWorkbookOfTheChosenRecords) {
   EXPECT_EQ(lines(readBack(kept), "sheets"), (std::vector<std::string>{"sheets kept"}));
   // Workbooks are written, never read.
   EXPECT_EQ(rt::testing::errorOf([&] { rt::appendFrom(a, kept, o); }), rt::err::NotAvailable);
+
+  // A number field that was never given a value is an empty cell; a stored 0 stays a 0.
+  rt::WorkArea& cells = rt::session().createCursor("cells", {fd("NAME", 'C', 4), fd("N", 'N', 6, 2), fd("F", 'F', 6, 1)});
+  cells.appendBlank();
+  cells.replace(0, Value::text("none"));
+  cells.appendBlank();
+  cells.replace(std::vector<std::pair<int, Value>>{
+      {0, Value::text("zero")}, {1, Value::number(0, 6, 2)}, {2, Value::floatNumber(0, 6, 1)}});
+  rt::TransferOptions all;
+  all.type = rt::FileType::Xls;
+  EXPECT_EQ(rt::copyTo(cells, dir_.file("cells.xlsx"), all), 2u);
+  EXPECT_EQ(lines(readBack(dir_.file("cells.xlsx")), "row "),
+            (std::vector<std::string>{"row s:NAME [bold] | s:N [bold] | s:F [bold]", "row s:none |  | ",
+                                      "row s:zero | n:0 [0.00] | n:0 [0.0]"}));
+}
+
+// kvsh loads the platform's registrations as the program does: its scripts write workbooks too.
+TEST_F(WorkbookTest, KvshRunsCopyToTypeXlsAsTheProgramDoes) {
+  rt::WorkArea& a = rt::session().createTable(dir_.file("models.dbf"), {fd("NAME", 'C', 12), fd("PRICE", 'N', 8, 2), fd("QTY", 'I')});
+  const std::vector<std::tuple<const char*, double, int>> rows = {{"Ascot", 12500.5, 3}, {"Brio & Co", 9.99, 0}, {"", 0, -2}};
+  for (const auto& [name, price, qty] : rows) {
+    a.appendBlank();
+    a.replace(std::vector<std::pair<int, Value>>{{0, Value::text(name)}, {1, Value::number(price, 8, 2)}, {2, Value::integer(qty)}});
+  }
+  rt::session().closeAll();
+  std::ofstream(dir_.file("copy.prg")) << "USE models.dbf\nCOPY TO out TYPE XLS\n";
+  kvtest::RunOptions here;
+  here.dir = dir_.path();
+  const kvtest::ProgramRun run = kvtest::runBuilt(KV_BINARY_DIR "/bin/kvsh", {"run", "copy.prg"}, here);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const kvtest::ProgramRun same = kvtest::runPythonCode(
+      "import sys, dbfread, openpyxl\n"
+      "norm = lambda vs: [v.strip() if isinstance(v, str) else '' if v is None else float(v) for v in vs]\n"
+      "dbf = [norm(r.values()) for r in dbfread.DBF(sys.argv[1])]\n"
+      "sheet = list(openpyxl.load_workbook(sys.argv[2]).active.iter_rows(values_only=True))\n"
+      "print(list(sheet[0]))\n"
+      "print('same rows' if dbf == [norm(r) for r in sheet[1:]] else (dbf, sheet[1:]))\n",
+      {dir_.file("models.dbf"), dir_.file("out.xlsx")});
+  EXPECT_EQ(same.output, "['NAME', 'PRICE', 'QTY']\nsame rows\n");
 }
 
 TEST_F(WorkbookTest, ChartKindsTitlesLegendsAndTrendLinesReachTheFile) {

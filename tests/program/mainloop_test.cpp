@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/printers.h"
 #include "program/vxkelvane.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/odbc/odbc.h"
@@ -127,7 +128,10 @@ TEST_F(MainLoopTest, TheRequestManagerAsksForAReload) {
 }
 
 TEST_F(MainLoopTest, ThePaperTableIsOpenWheneverThePrinterServicesAreOff) {
-  // The first pass runs with the printer services; they fail and are off for the next pass.
+  // The first pass runs with the printer services (the machine has a printer); they fail and are off for
+  // the next pass.
+  plat::UsePrinters machine(std::make_shared<plat::FakePrinters>(
+      std::vector<plat::PrinterInfo>{plat::fakePrinter("Office")}, "Office"));
   reloads = 1;
   std::vector<bool> paperOpen;
   t->get<MainLoopServices>().requestManager = [&] {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/printers.h"
 #include "runtime/expr/expr.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
@@ -50,6 +51,7 @@ class StartupTest : public ::testing::Test {
   // The default services, with the host environment's calls written into the trace.
   void resetServices() {
     services = StartupServices::defaults();
+    services.printersInstalled = [] { return true; };
     services.getout = [this] { note("getout"); };
     services.dtsess = [this](std::string_view a) {
       note("dtsess " + std::string(a));
@@ -222,6 +224,37 @@ TEST_F(StartupTest, UpdateNeedsNoUserTableButStillChecksTheListControls) {
   EXPECT_FALSE(host->screen().getProperty("oVX", oVX));
   EXPECT_TRUE(value("pg_osqlmgr").asObject());
   EXPECT_FALSE(value("pg_loadlibs").asLogical());
+}
+
+// The printer functions run with their library only where the print system lists a printer; the action
+// "UPDATE" never loads it, so the print system is not asked then.
+TEST_F(StartupTest, WithoutAPrinterThePrinterFunctionsRunWithoutTheirLibrary) {
+  struct Case {
+    const char* function;
+    bool printer;
+    bool loadLibs;
+  } cases[] = {
+      {"REQUEST", true, true},
+      {"REQUEST", false, false},
+      {"UPDATE", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.function) + (c.printer ? " with a printer" : " without a printer"));
+    std::vector<plat::PrinterInfo> installed;
+    if (c.printer) installed.push_back(plat::fakePrinter("Office"));
+    plat::UsePrinters machine(std::make_shared<plat::FakePrinters>(installed, c.printer ? "Office" : ""));
+    int asked = 0;
+    services.printersInstalled = [&asked, all = StartupServices::defaults().printersInstalled] {
+      ++asked;
+      return all();
+    };
+    entry.function = Value::text(c.function);
+    auto frame = t->names().pushFrame();
+    ASSERT_TRUE(run()) << trace() << shownText();
+    EXPECT_EQ(value("pg_loadlibs").asLogical(), c.loadLibs);
+    EXPECT_EQ(asked, std::string(c.function) == "UPDATE" ? 0 : 1);
+    rt::session().closeAll();
+  }
 }
 
 TEST_F(StartupTest, OldTablesAreUpgradedBeforeTheUserTableOpens) {

@@ -195,6 +195,13 @@ TEST_F(OutputStep, TextFilesHoldWhatTheRowsSay) {
     ASSERT_TRUE(runTo(c.type, dir.file("out/cars.txt")));
     EXPECT_EQ(c.text, bytes(dir.file("out/cars.txt")));
   }
+  // A request that exports its field names heads a delimited file with them; an SDF file has no heading.
+  set("out_fldhdr", Value::logical(true));
+  ASSERT_TRUE(runTo("ASCII-DELIMITED (Standard)", dir.file("out/cars.txt")));
+  EXPECT_EQ(0u, bytes(dir.file("out/cars.txt")).find("\"NAME\",\"SOLD\",\"PRICE\"\r\n\"Smith, \"Al\"\",20240131,1234.50\r\n"));
+  ASSERT_TRUE(runTo("ASCII-SDF", dir.file("out/cars.txt")));
+  EXPECT_EQ(0u, bytes(dir.file("out/cars.txt")).find("Smith"));
+  set("out_fldhdr", Value::logical(false));
   // A hidden column is left out.
   t->names().array("fld_rpt").at(2) = Value::logical(false);
   ASSERT_TRUE(runTo("ASCII-SDF", dir.file("out/cars.txt")));
@@ -330,6 +337,22 @@ TEST_F(OutputStep, PreviewLeavesAnExistingPdfOfTheRequestAlone) {
   ASSERT_TRUE(vxreqrun("PREVIEW"));
   EXPECT_EQ(std::vector<std::string>{"PREVIEW"}, previews);
   EXPECT_EQ("%PDF-1.4 earlier output", bytes(pdf));
+}
+
+// The print stage says a failure in ret_val (no printer, a printer that took no job) while the command
+// step itself went well: the run fails.
+TEST_F(OutputStep, APrintStageThatFailedFailsTheRun) {
+  for (bool printed : {true, false}) {
+    SCOPED_TRACE(printed ? "printed" : "the print stage failed");
+    outputServices().vxrunrpt = [printed](std::string_view) {
+      if (!printed) rt::current().names().assign("ret_val", Value::logical(false));
+      return true;
+    };
+    set("out_type", Value::text("Report-Columns"));
+    set("out_sendto", Value::text("Printer"));
+    set("out_file", Value::text(""));
+    EXPECT_EQ(vxreqrun("RUN"), printed);
+  }
 }
 
 TEST_F(OutputStep, PreviewedReportIsMailedAsAPdfWrittenForTheMail) {

@@ -238,5 +238,28 @@ TEST_F(Printing, PrinterThatCannotPrintFailsTheRunWithAMessage) {
   }
 }
 
+// A machine without any printer: a report or label sent to the printer fails at its print step with the
+// message of the default printer's query, said once, before anything is rendered; no job is sent.
+TEST_F(Printing, WithoutAnyPrinterTheReportIsNotRenderedAndNoJobIsSent) {
+  auto none = std::make_shared<plat::FakePrinters>(std::vector<plat::PrinterInfo>{}, "");
+  use_.reset();
+  use_.emplace(none);
+  int rendered = 0;
+  output::reportServices().runCommand = [&rendered](const rpt::ReportCommand&, rpt::PrintJob*) { return ++rendered > 0; };
+  for (auto kind : {rpt::ReportCommand::Kind::Report, rpt::ReportCommand::Kind::Label}) {
+    SCOPED_TRACE(kind == rpt::ReportCommand::Kind::Report ? "report" : "label");
+    assignValue("ret_val", Value::logical(true));
+    rpt::ReportCommand p = command(rpt::ReportCommand::Target::Printer);
+    p.kind = kind;
+    const size_t shown = messages().size();
+    EXPECT_FALSE(fnSetOutput("Printer", {p}));
+    EXPECT_FALSE(flag("ret_val"));
+    ASSERT_EQ(messages().size(), shown + 1);
+    EXPECT_EQ(messages().back(), "There Are no printers installed.");
+  }
+  EXPECT_EQ(rendered, 0);
+  EXPECT_TRUE(none->jobs().empty());
+}
+
 }  // namespace
 }  // namespace run

@@ -152,7 +152,7 @@ bool plainName(const std::string& s) {
 }
 
 const std::vector<std::string_view> kTableWords = {"SELECT", "USE", "GO", "GOTO", "SKIP", "REPLACE", "APPEND",
-                                                   "DELETE", "LOCATE", "SEEK", "INDEX", "REINDEX"};
+                                                   "COPY", "DELETE", "LOCATE", "SEEK", "INDEX", "REINDEX"};
 
 // One statement from its line. Errors here are kept in the statement and raised when it runs.
 Stmt compileLine(const SourceLine& sl) {

@@ -1,8 +1,9 @@
 // The table commands of scripts over the current data session: SELECT, USE, GO, SKIP, REPLACE,
-// APPEND BLANK, DELETE, LOCATE, SEEK, INDEX ON, REINDEX, SET ORDER and SCAN.
+// APPEND BLANK, COPY TO, DELETE, LOCATE, SEEK, INDEX ON, REINDEX, SET ORDER and SCAN.
 
 #include "runtime/script/tablecommands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -13,6 +14,7 @@
 #include "runtime/script/lines.h"
 #include "runtime/script/program.h"
 #include "runtime/session/session.h"
+#include "runtime/session/transfer.h"
 
 namespace rt::script {
 
@@ -237,6 +239,55 @@ void appendCommand(const std::string& rest) {
   areaOf(in).appendBlank();
 }
 
+// COPY TO file [FIELDS list] [scope] [FOR condition] [[TYPE] DBF | FOX2X | SDF | XLS | XL5 | DELIMITED
+// [WITH TAB | WITH BLANK | WITH CHARACTER c | WITH quote]]: the selected area's records into another
+// table, a text file or a workbook. Without a scope or FOR clause, every record.
+void copyCommand(const std::string& rest) {
+  if (upper(firstWord(rest)) != "TO") throw Error(err::Syntax);
+  auto clauses = splitClauses(afterWord(rest), {"FIELDS", "FOR", "NEXT", "ALL", "REST", "RECORD", "TYPE", "DBF", "FOX2X",
+                                                 "SDF", "XLS", "XL5", "DELIMITED"});
+  const std::string file = nameOf(clauses[0].text);
+  if (file.empty() || upper(file) == "ARRAY") throw Error(err::Syntax);
+  TransferOptions o;
+  Visit v = visitOf(clauses);
+  o.scope = v.explicitScope ? v.scope : RecordScope::all();
+  o.forCond = v.forCond;
+  for (const auto& c : clauses) {
+    if (c.key == "FIELDS")
+      for (const std::string& f : splitCommas(c.text)) o.fields.push_back(trim(f));
+    std::string type = c.key == "TYPE" ? upper(firstWord(c.text)) : c.key;
+    std::string with = c.key == "TYPE" ? afterWord(c.text) : c.text;
+    static const std::vector<std::string> kTypes = {"", "DBF", "FOX2X", "SDF", "XLS", "XL5", "DELIMITED"};
+    if (c.key == "TYPE" && std::find(kTypes.begin(), kTypes.end(), type) == kTypes.end()) throw Error(err::Syntax);
+    if (type == "DBF") o.type = FileType::Dbf;
+    if (type == "FOX2X") o.type = FileType::Older;
+    if (type == "SDF") o.type = FileType::Sdf;
+    if (type == "XLS") o.type = FileType::Xls;
+    if (type == "XL5") o.type = FileType::Xl5;
+    if (type != "DELIMITED") continue;
+    o.type = FileType::Delimited;
+    if (with.empty()) continue;
+    if (upper(firstWord(with)) != "WITH") throw Error(err::Syntax);
+    const std::string how = trim(afterWord(with));
+    const std::string word = upper(firstWord(how));
+    if (word == "TAB") {
+      o.separator = '\t';
+    } else if (word == "BLANK") {
+      o.quote = 0;
+      o.separator = ' ';
+    } else if (word == "CHARACTER") {
+      const std::string ch = trim(afterWord(how));
+      if (ch.size() != 1) throw Error(err::Syntax);
+      o.separator = ch[0];
+    } else if (how.size() == 1) {
+      o.quote = how[0];
+    } else {
+      throw Error(err::Syntax);
+    }
+  }
+  copyTo(session().current(), file, o);
+}
+
 // DELETE TAG name [, name ...] | ALL: tags of the selected table's indexes, as INDEX ON makes them.
 void deleteTagCommand(const std::string& names) {
   WorkArea& a = session().current();
@@ -378,6 +429,7 @@ void tableCommand(const std::string& word, const std::string& rest) {
   if (word == "SKIP") return skipCommand(rest);
   if (word == "REPLACE") return replaceCommand(rest);
   if (word == "APPEND") return appendCommand(rest);
+  if (word == "COPY") return copyCommand(rest);
   if (word == "DELETE") return deleteCommand(rest);
   if (word == "LOCATE") return locateCommand(rest);
   if (word == "SEEK") return seekCommand(rest);

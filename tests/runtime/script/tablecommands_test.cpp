@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "runtime/error.h"
 #include "runtime/script/script.h"
@@ -293,6 +296,57 @@ TEST_F(TableScriptTest, AnAreasFilterAndRelationKeyReadItsOwnFields) {
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"Ann", "Cy"}));
   EXPECT_EQ(session().selected(), ages.number());
+}
+
+TEST_F(TableScriptTest, CopyToWritesTheChosenRecordsAndFieldsInTheNamedForm) {
+  struct Case {
+    const char* command;  // run on record 2
+    const char* file;
+    const char* written;  // the text file, or for a table its names and ages
+  } cases[] = {
+      {"COPY TO out SDF", "out.txt", "Ann        30\r\nBob        17\r\nCy         45\r\n"},
+      {"COPY TO out.csv FIELDS name FOR age > 20 TYPE DELIMITED", "out.csv", "\"Ann\"\r\n\"Cy\"\r\n"},
+      {"COPY TO out NEXT 2 FIELDS age, name DELIMITED WITH TAB", "out.txt", "17\t\"Bob\"\r\n45\t\"Cy\"\r\n"},
+      {"COPY TO out REST DELIMITED WITH CHARACTER |", "out.txt", "\"Bob\"|17\r\n\"Cy\"|45\r\n"},
+      {"COPY TO out RECORD 1 DELIMITED WITH BLANK", "out.txt", "Ann 30\r\n"},
+      {"COPY TO out FOR age < 40", "out.dbf", "Ann 30|Bob 17|"},
+      {"COPY TO out FIELDS age TYPE FOX2X", "out.dbf", "30|17|45|"},
+  };
+  const std::filesystem::path former = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.path());  // where the files are written
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::filesystem::remove(c.file);
+    ASSERT_NO_THROW(execScript(std::string("SELECT people\nGO 2\n") + c.command + "\n"));
+    std::string written;
+    if (std::string(c.file).ends_with(".dbf")) {
+      ASSERT_NO_THROW(execScript("USE out IN 0\n"));
+      WorkArea& out = session().byAlias("out");
+      for (out.goTop(); !out.eof(); out.skip()) {
+        for (const FieldDef& f : out.table().fields()) {
+          std::string v = plainText(out.get(f.name));
+          written += (f.name == "NAME" ? v.substr(0, v.find_last_not_of(' ') + 1) + " " : v);
+        }
+        written += "|";
+      }
+      ASSERT_NO_THROW(execScript("USE IN out\n"));
+    } else {
+      std::ifstream in(c.file, std::ios::binary);
+      written.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(written, c.written);
+  }
+  // Without the platform's spreadsheet writer a workbook is not available; a form it does not know is an error.
+  for (auto [command, number] : {std::pair{"COPY TO book TYPE XLS", err::NotAvailable},
+                                 std::pair{"COPY TO out TYPE LOTUS", err::Syntax}, std::pair{"COPY out", err::Syntax}}) {
+    try {
+      execScript(command);
+      ADD_FAILURE() << command;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), number) << command;
+    }
+  }
+  std::filesystem::current_path(former);
 }
 
 TEST_F(TableScriptTest, CommandsThatReachFilesAreNotAvailable) {
