@@ -369,7 +369,9 @@ bool steps(std::string_view opt) {
         !runStages().fnSetPrnEnv())
       return false;
     if (xtab && !runStages().crossTab()) return false;
-    ok = runStages().output();
+    // Showing the statement writes no output: without the layout choice a report or label output could
+    // only fail.
+    if (!begins(opt, "SQL-SHOW")) ok = runStages().output();
     shell::vxmessag(Value::text("#RESET"));
   }
   assign("ret_val", Value::logical(ok));

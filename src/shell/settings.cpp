@@ -23,7 +23,7 @@ const Setting kSettings[] = {
     {"pg_highlightcolor", 'N', "16768959", G::Early},
     {"pg_allodbc", 'L', ".T.", G::Early},
     {"pg_exportname", 'C',
-     R"~([ "KelvaneExport" + DTOS(DATE()) + LEFT(STRTRAN(TIME(), ":", ""), 4) + "-" + GETENV("USER") + ".VXX" ])~",
+     R"~([ "KelvaneExport" + DTOS(DATE()) + LEFT(STRTRAN(TIME(), ":", ""), 4) + IIF(EMPTY(GETENV("USER")), "", "-" + ALLTRIM(GETENV("USER"))) + ".VXX" ])~",
      G::Early},
     {"pg_exporteval", 'C',
      R"~([ "The attached file contains the following requests and was prepared on " + DTOC(DATE()) + " by " + GETENV("USER") + ":" + CHR(13) + CHR(10) ])~",

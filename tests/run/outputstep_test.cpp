@@ -17,6 +17,8 @@
 #include "runfixture.h"
 #include "runtime/functions.h"
 #include "shell/outputtypes.h"
+#include "shell/status.h"
+#include "shell/values.h"
 
 #undef KV_TEST_DIR
 #define KV_TEST_DIR KV_SOURCE_DIR "/tests/platform"
@@ -205,6 +207,27 @@ TEST_F(OutputStep, TextFilesHoldWhatTheRowsSay) {
   t->names().array("fld_rpt").at(2) = Value::logical(false);
   ASSERT_TRUE(runTo("ASCII-SDF", dir.file("out/cars.txt")));
   EXPECT_EQ("Smith, \"Al\"   1234.50\r\nPlain            7.25\r\nComma,here      -3.10\r\n", bytes(dir.file("out/cars.txt")));
+}
+
+TEST_F(OutputStep, TheFileWrittenIsNamedForTheStatusLine) {
+  const struct Case {
+    const char* type;
+    const char* given;
+    const char* written;
+  } cases[] = {{"ASCII-SDF", "out/cars.txt", "out/cars.txt"},
+               {"ASCII-DELIMITED (Tab)", "out/cars.tab", "out/cars.tab"},
+               {"Spreadsheet-XLS", "out/cars.txt", "out/cars.xlsx"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_TRUE(runTo(c.type, dir.file(c.given)));
+    EXPECT_EQ(shell::textSetting("vx_lastfile"), fs::absolute(dir.file(c.written)).lexically_normal().string());
+    EXPECT_EQ(shell::writtenMessage(shell::textSetting("vx_lastfile")),
+              "Output written to " + shell::textSetting("vx_lastfile"));
+  }
+  // A run that writes nothing names no file.
+  for (size_t i = 1; i <= 4; ++i) t->names().array("fld_rpt").at(i) = Value::logical(false);
+  EXPECT_FALSE(runTo("ASCII-SDF", dir.file("out/hidden.txt")));
+  EXPECT_EQ(shell::textSetting("vx_lastfile"), "");
 }
 
 TEST_F(OutputStep, EveryColumnHiddenIsRefusedBeforeTheCopy) {

@@ -462,6 +462,11 @@ TEST_F(RequestRun, SqlShowHandsTheStatementToTheSqlWindowReadOnly) {
     sql = Value::text("SELECT 1");
     return true;
   };
+  std::vector<std::string> outputs;
+  runStages().output = [&] {
+    outputs.push_back(t->names().value("run_opt").asString());
+    return true;
+  };
   set("out_sql", Value::memo(""));
   ASSERT_TRUE(vxreqrun("SQL-SHOW"));
   set("out_sql", Value::memo("SELECT 2"));
@@ -469,6 +474,7 @@ TEST_F(RequestRun, SqlShowHandsTheStatementToTheSqlWindowReadOnly) {
   ASSERT_TRUE(vxreqrun("SQL"));
   const std::vector<std::pair<std::string, bool>> want{{"SELECT 1", true}, {"SELECT 1", false}};
   EXPECT_EQ(want, shown);
+  EXPECT_EQ(outputs, std::vector<std::string>{"SQL"}) << "showing the statement writes no report";
 }
 
 TEST(RequestFileStem, IsOneSafeComponent) {

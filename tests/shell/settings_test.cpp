@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "runtime/expr/chars.h"
@@ -105,8 +106,8 @@ TEST_F(SettingsTest, ComputedDefaultsAndTheValuesOtherPartsRelyOn) {
   EXPECT_EQ(t->names().array("pg_webcodes").at(6).asString(), "<HI>");
   // The export name is an expression evaluated when exporting (the test clock: 2024-01-15 10:30).
   std::string name = rt::evaluate(text("pg_exportname")).asString();
-  EXPECT_EQ(name.substr(0, 26), "KelvaneExport202401151030-");
-  EXPECT_EQ(name.substr(name.size() - 4), ".VXX");
+  const char* user = std::getenv("USER");
+  EXPECT_EQ(name, std::string("KelvaneExport202401151030") + (user && *user ? std::string("-") + user : "") + ".VXX");
   EXPECT_NE(rt::evaluate(text("pg_exporteval")).asString().find("prepared on 01/15/24 by "), std::string::npos);
 
   inputs.firstAction = "UPDATE";
