@@ -132,7 +132,13 @@ int main(int argc, char** argv) {
 
   bool ok = false;
   QTimer::singleShot(0, [&] {
-    ok = program::vxkelvane(cl.entry);
+    try {
+      ok = program::vxkelvane(cl.entry);
+    } catch (const std::exception& e) {
+      // Nothing may leave through the event loop: the run fails with the reason on the error output.
+      std::fprintf(stderr, "kelvane: %s\n", e.what());
+      ok = false;
+    }
     // The run ends with its entry call: the request manager (or whatever the call did) has been left. The
     // main screen goes without a shut-down request (quit() would ask it to close).
     QCoreApplication::exit(0);

@@ -219,8 +219,13 @@ bool fnBuildResult(const std::string& lcinputfile, std::string& lcrsltdbf, std::
     throw rt::Error::withMessage(rt::err::InvalidArgument, "The cross-tab input has too few fields.");
 
   // 3, 4: the orders and the sort fields.
-  const bool rowsUp = upper(trimAll(requestText("srt_ord", 1))) == "A";
-  const bool columnsUp = requestCount("srt_ord") < 2 || upper(trimAll(requestText("srt_ord", 2))) == "A";
+  // An axis descends only when its sort line says so: without sort lines both ascend.
+  auto descends = [](size_t n) {
+    const std::string order = upper(trimAll(requestText("srt_ord", n)));
+    return !order.empty() && order != "A";
+  };
+  const bool rowsUp = !descends(1);
+  const bool columnsUp = requestCount("srt_ord") < 2 || !descends(2);
   int rowOrder = 0, columnOrder = 1, rowBreak = 0;
   for (size_t f = wanted; f < fields.size(); ++f) {
     const std::string& name = fields[f].name;
@@ -447,7 +452,7 @@ bool fnBuildResult(const std::string& lcinputfile, std::string& lcrsltdbf, std::
   }
 
   // 17: the rows, one per row break value in the order of the grouping.
-  const std::string detsum = upper(trimAll(requestText("out_detsum")));
+  const bool noZero = upper(trimAll(requestText("out_detsum"))) == "NO ZERO";
   auto emptyOf = [](const rt::FieldDef& f, const Value& v) {
     if (!v.isNull()) return v;
     return f.type == 'C' || f.type == 'M' ? Value::text("") : f.type == 'D' ? Value::date(0)
@@ -470,7 +475,7 @@ bool fnBuildResult(const std::string& lcinputfile, std::string& lcrsltdbf, std::
   }
   // 18: the totals row.
   if (columnTotals) {
-    if (detsum == "NO ZERO") out.appendBlank();
+    if (noZero) out.appendBlank();
     std::vector<std::pair<int, Value>> buffer;
     if (rowField.type == 'C') buffer.emplace_back(0, Value::text(aggregateWord.substr(0, shell::text::byteOffsetOf(aggregateWord, rowField.width))));
     if (rowTotals) buffer.emplace_back(1, Value::number(grand.result(aggregate), defs[1].width, decimals));

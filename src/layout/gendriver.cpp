@@ -94,7 +94,12 @@ bool runGeneration(genreport& g, const std::string& file, const std::string& wha
   } catch (const rt::Error& e) {
     rt::MessageRequest box;
     box.title = shell::textSetting("vx_title", "Kelvane!");
+    // The message names the file that failed: the one the error is about, else the layout file.
+    std::string failed = e.detail().empty() ? file : e.detail();
+    std::error_code ec;
+    if (fs::path whole = fs::absolute(failed, ec); !ec) failed = whole.string();
     box.text = "The " + what + " layout could not be generated: " + std::string(e.what());
+    if (box.text.find(failed) == std::string::npos) box.text += " (" + failed + ")";
     box.icon = rt::Icon::Stop;
     rt::current().host().messageBox(box);
     ok = false;

@@ -120,8 +120,10 @@ void genreport::normaltotals(int level) {
     expr_obj(band, level, totalRow, col_hpos, wavgexp(resultName, level, col_value, base), width, {}, {}, comment,
              col_align);
   } else {
+    // A count prints as the counts of the detail lines do; other totals take the item's picture.
     std::optional<std::string> picture;
     if (same(agop, "Distinct Count")) picture = std::string();
+    else if (same(agop, "Count")) picture = ccount_pict;
     expr_obj(band, level, totalRow, col_hpos, col_value, width, picture, {}, comment, col_align);
     if (theForm.records().size() > from) {
       calc_sum(level, aggregate.calculation);
@@ -176,8 +178,10 @@ void genreport::othertotal(int level) {
     expr_obj(band, level, totalRow, col_hpos, wavgexp(fieldName, level, textOf(item("rdi_frxexp")), base), width, {},
              {}, comment, col_align);
   } else {
+    // A count of the item's values prints with the count picture; other totals take the item's picture.
+    const std::optional<std::string> picture = calculation == 1 ? std::optional<std::string>(ccount_pict) : std::nullopt;
     const size_t before = theForm.records().size();
-    expr_obj(band, level, totalRow, col_hpos, own.empty() ? col_value : own, width, {}, {}, comment, col_align);
+    expr_obj(band, level, totalRow, col_hpos, own.empty() ? col_value : own, width, picture, {}, comment, col_align);
     if (theForm.records().size() > before) {
       calc_sum(level, calculation);
       last().name = last().tag2 = fieldName;
@@ -211,7 +215,8 @@ void genreport::separatelinetotal(int level) {
   const double chars = numberOf(item("rdi_sumwid"));
   const std::optional<double> width = chars > 0 ? std::optional<double>(chars) : std::nullopt;
   const std::string pict(trimAll(textOf(item("rdi_sumpic"))));
-  const std::optional<std::string> picture = pict.empty() ? std::nullopt : std::optional<std::string>(pict);
+  std::optional<std::string> picture = pict.empty() ? std::nullopt : std::optional<std::string>(pict);
+  if (!picture && calculation == 1) picture = ccount_pict;
   if (tagged(own)) {
     expr_obj(band, level, row, hpos, taggedexp(level), width, picture, {}, comment);
   } else if (calculation == 0) {

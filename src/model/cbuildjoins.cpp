@@ -2,6 +2,8 @@
 
 #include "model/cbuildjoins.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -18,8 +20,17 @@
 namespace model {
 
 void appendCheckText(std::string_view text) {
+  // Beside the tables when this user may write there, else in the user's own folder; a trace that cannot
+  // be written is left out.
   std::optional<std::string> found = shell::findFile("CHECK.TXT");
-  const std::string file = found ? *found : (std::filesystem::current_path() / "CHECK.TXT").string();
+  std::string file;
+  if (found && ::access(found->c_str(), W_OK) == 0) {
+    file = *found;
+  } else {
+    const std::string folder = shell::ownFilesFolder(std::filesystem::current_path().string());
+    if (folder.empty()) return;
+    file = shell::targetPath((std::filesystem::path(folder) / "CHECK.TXT").string());
+  }
   std::ofstream out(file, std::ios::app | std::ios::binary);
   out << text;
 }

@@ -52,7 +52,8 @@ class cbuildjoins : public DynamicObject {
   rt::ObjectRef request_, app_;
 };
 
-// Appends text to CHECK.TXT in the working folder (created when missing).
+// Appends text to CHECK.TXT in the working folder (created when missing), or in the user's own folder
+// (shell::ownFilesFolder) when the working folder cannot be written.
 void appendCheckText(std::string_view text);
 
 }  // namespace model

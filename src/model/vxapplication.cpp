@@ -98,11 +98,6 @@ rt::Session& session() {
   return rt::session();
 }
 
-// The engine's index errors: the structural index file is missing (1707), or damaged (19, 114, 1141).
-bool isIndexError(int n) {
-  return n == rt::err::StructuralIndexMissing || n == 19 || n == rt::err::TableCorrupted || n == 1141;
-}
-
 rt::Condition pureCondition(const std::string& text) {
   rt::Expr e = rt::Expr::compilePure(text);
   return rt::Condition{text, [e] { return e.test(); }};
@@ -357,7 +352,8 @@ int vxapplication::openAt(std::string_view kindName, const std::string& path, co
     area.goTop();
   } catch (const rt::Error& e) {
     closeAlias(kind.alias);
-    if (!isIndexError(e.number()))
+    // The engine's text names the damaged file: the table, its memo file or its index.
+    if (e.number() != rt::err::StructuralIndexMissing)
       shell::logProblem("The table " + path + " could not be opened: " + e.what());
     erropenvxfiles(e.number(), path);
   }
@@ -519,33 +515,12 @@ void vxapplication::showfiles() {
 // ---- index repair --------------------------------------------------------------------------------------
 
 void vxapplication::erropenvxfiles(int errorNumber, std::string_view fileArg) {
-  if (!isIndexError(errorNumber)) return;
-  bool damaged = errorNumber != rt::err::StructuralIndexMissing;
+  // Only a missing index is rebuilt here. A damaged file (index, memo or table: the engine's error cannot
+  // always tell which) is left as it is, so that nothing is written to it behind the user's back; the
+  // table stays closed, its opener reports it, and the repair the user may choose rebuilds the index.
+  if (errorNumber != rt::err::StructuralIndexMissing) return;
   std::string file(trim(fileArg));
   setFlag("RecursiveErrReIndx", true);
-  if (damaged) {
-    // A damaged index file is removed only while this program holds the table alone; a table another
-    // user has open keeps its index, and stays closed here.
-    KeepSelection keep;
-    rt::Session& s = session();
-    try {
-      rt::OpenWithoutIndexes without;
-      rt::UseOptions o;
-      o.alias = "_VXREPAIR";
-      o.exclusive = true;
-      o.again = true;
-      o.area = 0;
-      rt::WorkArea& area = s.use(file, o);
-      if (std::optional<std::string> cdx = structuralIndexOf(file)) fs::remove(*cdx);
-      s.close(area.number());
-    } catch (const rt::Error& e) {
-      closeAlias("_VXREPAIR");
-      shell::logProblem("The damaged index of " + file +
-                        " was not repaired, the table is in use: " + e.what());
-      if (repairs_.empty()) setFlag("RecursiveErrReIndx", false);
-      return;
-    }
-  }
   bool known = false;
   for (const IndexRepair& r : repairs_) known = known || r.file == file;
   if (!known) repairs_.push_back({file, openingKind_});

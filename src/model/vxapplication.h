@@ -73,7 +73,8 @@ class vxapplication : public DynamicObject, public std::enable_shared_from_this<
   // Close the object's tables for a while (the run queue stays open) and open them again.
   void hidefiles();
   void showfiles();
-  // Repairs a table that failed to open with one of the engine's index errors; other errors are left alone.
+  // Rebuilds the index of a table that failed to open because its index file is missing; a damaged file
+  // and every other error are left alone.
   void erropenvxfiles(int errorNumber, std::string_view file);
   // The text of a code.
   static std::string errorinfo(double code);

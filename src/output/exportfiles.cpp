@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <map>
 
 #include "platform/workbook.h"
+#include "reports/painter.h"
 #include "runtime/error.h"
 
 namespace output {
@@ -192,19 +194,151 @@ void writeReportRtf(const rpt::Document& doc, const std::string& path) {
   writeReplacing(path, r);
 }
 
-void writeReportHtml(const rpt::Document& doc, const std::string& path, std::string_view title) {
-  std::string h = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + escapeMarkup(title) +
-                  "</title>\n<style>.page{margin-bottom:2em;page-break-after:always}.page p{margin:0}"
-                  ".page span{margin-right:1.5em}</style>\n</head>\n<body>\n";
+namespace {
+
+// CSS pixels (96 to the inch) with two decimals.
+std::string px(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2fpx", std::abs(v) < 0.005 ? 0.0 : v);
+  return buf;
+}
+
+std::string cssColor(const rpt::Color& c) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.r & 0xFF, c.g & 0xFF, c.b & 0xFF);
+  return buf;
+}
+
+// The font as CSS: the face first, then a generic family of its kind.
+std::string cssFont(const rpt::FontSpec& f, bool character) {
+  std::string face = character ? std::string("Courier New") : f.face;
+  std::string lowerFace = face;
+  for (char& c : lowerFace) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool fixed = character || lowerFace.find("courier") != std::string::npos || lowerFace.find("mono") != std::string::npos;
+  const bool serif = !fixed && (lowerFace.find("times") != std::string::npos || lowerFace.find("serif") != std::string::npos);
+  std::string family = "'" + escapeMarkup(face) + "'," + (fixed ? "monospace" : serif ? "serif" : "sans-serif");
+  std::string css = "font:" + std::string(f.italic ? "italic " : "") + (f.bold ? "bold " : "") +
+                    number(character ? 10 : std::max(1.0, f.size)) + "pt " + family;
+  if (f.underline || f.strikeout)
+    css += std::string(";text-decoration:") + (f.underline ? "underline" : "") + (f.underline && f.strikeout ? " " : "") +
+           (f.strikeout ? "line-through" : "");
+  return css;
+}
+
+std::string cssBorder(const rpt::Item& it) {
+  const char* style = it.penPattern == 1 ? "dotted" : it.penPattern == 2 || it.penPattern == 3 || it.penPattern == 4 ? "dashed" : "solid";
+  // A hairline still shows one pixel.
+  return number(std::max(0.75, it.penWidth)) + "pt " + style + " " + cssColor(it.pen);
+}
+
+// A picture's bytes as a data address, typed by their first bytes.
+std::string dataAddress(const std::string& bytes) {
+  auto starts = [&](std::string_view magic) { return bytes.compare(0, magic.size(), magic) == 0; };
+  const char* type = starts("\x89PNG") ? "image/png" : starts("\xFF\xD8") ? "image/jpeg" : starts("GIF8") ? "image/gif"
+                     : starts("BM") ? "image/bmp" : "application/octet-stream";
+  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out = std::string("data:") + type + ";base64,";
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t n = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+    if (i + 1 < bytes.size()) n |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
+    out += digits[(n >> 18) & 63];
+    out += digits[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+  }
+  return out;
+}
+
+// A file's address for a page: file:// and the path, each byte outside the safe set escaped.
+std::string fileAddress(const std::string& file) {
+  std::string path = fs::absolute(file).string(), out = "file://";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+// A link's address: only web, mail and in-page addresses lead anywhere from a page.
+bool safeAddress(const std::string& href) {
+  std::string lower = href;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.rfind("#", 0) == 0 || lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0 ||
+         lower.rfind("mailto:", 0) == 0;
+}
+
+}  // namespace
+
+void writeReportHtml(const rpt::Document& doc, const std::string& path) {
+  // Positions in CSS pixels: layout units are ten-thousandths of an inch, or columns and rows.
+  const double sx = doc.character ? rpt::kCharColumnInch * 96 : 96 / 10000.0;
+  const double sy = doc.character ? rpt::kCharRowInch * 96 : 96 / 10000.0;
+  std::string h = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + escapeMarkup(doc.title) +
+                  "</title>\n<style>\nbody{margin:0;padding:12px 0;background:#d8d8d8}\n"
+                  ".page{position:relative;overflow:hidden;margin:0 auto 12px auto;background:#fff;"
+                  "box-shadow:0 1px 4px #888;break-after:page}\n"
+                  ".page>*{position:absolute;box-sizing:border-box;margin:0;padding:0}\n"
+                  ".t{white-space:pre;line-height:normal;color:#000}\n.f{overflow:hidden}\n"
+                  "@media print{body{padding:0;background:none}.page{margin:0;box-shadow:none}}\n"
+                  "</style>\n</head>\n<body>\n";
   for (size_t i = 0; i < doc.pages.size(); ++i) {
-    h += "<div class=\"page\" id=\"page-" + std::to_string(i + 1) + "\">\n";
-    for (const auto& line : printedLines(doc.pages[i])) {
-      h += "<p>";
-      for (const rpt::Item* it : line) {
-        h += it->font.bold ? "<span style=\"font-weight:bold\">" : "<span>";
-        h += escapeMarkup(it->text) + "</span>";
+    h += "<div class=\"page\" id=\"page-" + std::to_string(i + 1) + "\" style=\"width:" +
+         px(rpt::pageWidthInch(doc) * 96) + ";height:" + px(rpt::pageHeightInch(doc) * 96) + "\">\n";
+    for (const rpt::Item& it : doc.pages[i].items) {
+      const double x = it.x * sx, y = it.y * sy, w = std::max(0.0, it.w * sx), ht = std::max(0.0, it.h * sy);
+      const std::string box = "left:" + px(x) + ";top:" + px(y) + ";width:" + px(w) + ";height:" + px(ht);
+      switch (it.kind) {
+        case rpt::Item::Kind::Text: {
+          if (it.text.empty()) break;
+          // Fields are cut at their width as printed; literal texts are drawn whole.
+          std::string tag = "<div class=\"t" + std::string(it.value.isUndefined() ? "" : " f") + "\"";
+          if (!it.anchor.empty()) tag += " id=\"" + escapeMarkup(it.anchor) + "\"";
+          if (!it.tooltip.empty()) tag += " title=\"" + escapeMarkup(it.tooltip) + "\"";
+          tag += " style=\"" + box + ";" + cssFont(it.font, doc.character);
+          if (it.align != rpt::Align::Left) tag += std::string(";text-align:") + alignName(it.align);
+          if (it.pen.r || it.pen.g || it.pen.b) tag += ";color:" + cssColor(it.pen);
+          tag += "\">";
+          std::string text = escapeMarkup(it.text);
+          if (!it.href.empty() && safeAddress(it.href))
+            text = "<a href=\"" + escapeMarkup(it.href) + "\" style=\"color:inherit\">" + text + "</a>";
+          h += tag + text + "</div>\n";
+          break;
+        }
+        case rpt::Item::Kind::Line: {
+          if (it.penWidth <= 0 || it.penPattern == 0) break;
+          // Drawn through the middle of its frame, across its longer side.
+          if (w >= ht)
+            h += "<div style=\"left:" + px(x) + ";top:" + px(y + ht / 2) + ";width:" + px(w) + ";height:0;border-top:" +
+                 cssBorder(it) + "\"></div>\n";
+          else
+            h += "<div style=\"left:" + px(x + w / 2) + ";top:" + px(y) + ";width:0;height:" + px(ht) + ";border-left:" +
+                 cssBorder(it) + "\"></div>\n";
+          break;
+        }
+        case rpt::Item::Kind::Box: {
+          if (!it.filled && (it.penWidth <= 0 || it.penPattern == 0)) break;
+          std::string style = box;
+          if (it.filled) style += ";background:" + cssColor(it.fill);
+          if (it.penWidth > 0 && it.penPattern != 0) style += ";border:" + cssBorder(it);
+          h += "<div style=\"" + style + "\"></div>\n";
+          break;
+        }
+        case rpt::Item::Kind::Picture: {
+          if (it.imageBytes.empty() && it.imageFile.empty()) break;
+          const std::string src = it.imageBytes.empty() ? fileAddress(it.imageFile) : dataAddress(it.imageBytes);
+          const char* fit = it.fit == 2 ? "fill" : it.fit == 1 ? "contain" : "none";
+          h += "<img alt=\"\" src=\"" + escapeMarkup(src) + "\" style=\"" + box + ";object-fit:" + fit +
+               ";object-position:left top\">\n";
+          break;
+        }
+        case rpt::Item::Kind::Link: break;
       }
-      h += "</p>\n";
     }
     h += "</div>\n";
   }

@@ -31,8 +31,12 @@ void writeReportXml(const rpt::Document& doc, const std::string& path);
 void writeReportXlsx(const rpt::Document& doc, const std::string& path);
 // RTF: the lines of each page, items separated by tabs, a page break after every page but the last.
 void writeReportRtf(const rpt::Document& doc, const std::string& path);
-// HTML: one <div class="page"> per page, one <p> per printed line, one <span> per item, all text escaped.
-void writeReportHtml(const rpt::Document& doc, const std::string& path, std::string_view title);
+// HTML: the pages as they print. One <div class="page"> per page, of the paper's size, holding every text,
+// line, box and picture at its own position (absolute CSS positions in pixels of 96 to the inch), with the
+// font and alignment it prints in; a text is one <div class="t"> (class "t f" for a field), its text escaped
+// and its line breaks kept. The page's <title> is the document's title. Links lead only to web, mail and
+// in-page addresses.
+void writeReportHtml(const rpt::Document& doc, const std::string& path);
 
 // Text escaped for XML and HTML content and attributes (&, <, >, "), control characters other than tab
 // and line breaks dropped.

@@ -58,7 +58,14 @@ rpt::ReportCommand commandFor(const std::string& layout) {
   return c;
 }
 
-// The pages of a layout over the selected cursor, the selected work area kept.
+// The title of the report's files: the request's description, else its name, else the layout's name.
+std::string reportTitle(const std::string& layout) {
+  for (const char* name : {"rq_desc", "rq_name"})
+    if (std::string t = trimmedSetting(name); !t.empty()) return t;
+  return fs::path(layout).stem().string();
+}
+
+// The pages of a layout over the selected cursor, the selected work area kept, titled for the request.
 rpt::Document renderLayout(const rpt::ReportCommand& c) {
   rt::Session& s = rt::session();
   int area = s.selected();
@@ -67,7 +74,9 @@ rpt::Document renderLayout(const rpt::ReportCommand& c) {
     int area;
     ~Reselect() { s.select(area); }
   } reselect{s, area};
-  return rpt::render(c);
+  rpt::Document doc = rpt::render(c);
+  doc.title = reportTitle(c.layout);
+  return doc;
 }
 
 std::string errorText(const std::exception& e) { return e.what(); }
@@ -110,7 +119,7 @@ bool vxxrep() {
       case Kind::Xml: writeReportXml(doc, target); break;
       case Kind::Xls: writeReportXlsx(doc, target); break;
       case Kind::Doc: writeReportRtf(doc, target); break;
-      case Kind::Htm: writeReportHtml(doc, target, fs::path(layout).stem().string()); break;
+      case Kind::Htm: writeReportHtml(doc, target); break;
       case Kind::Preview: break;
     }
   } catch (const rt::Error& e) {

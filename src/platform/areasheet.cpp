@@ -142,6 +142,12 @@ NumberStyle styleOf(const rt::FieldDef& f) {
   }
 }
 
+bool blankNumber(rt::WorkArea& area, int field) {
+  const rt::FieldDef& f = area.table().fields()[static_cast<size_t>(field)];
+  if (f.type != 'N' && f.type != 'F') return false;
+  return area.raw(field).find_first_not_of(' ') == std::string_view::npos;
+}
+
 }  // namespace
 
 SheetBlock writeDataSheet(Worksheet& sheet, rt::WorkArea& area, const DataSheetOptions& o) {
@@ -158,7 +164,8 @@ SheetBlock writeDataSheet(Worksheet& sheet, rt::WorkArea& area, const DataSheetO
     if (row + 1 >= kMaxSheetRows) tooManyRows();
     ++row;
     for (size_t c = 0; c < columns.size(); ++c) {
-      rt::Value v = area.get(columns[c]);
+      // A number field left blank (no value was ever stored) is an empty cell, not 0.
+      rt::Value v = blankNumber(area, columns[c]) ? rt::Value() : area.get(columns[c]);
       sheet.write(row, static_cast<uint32_t>(c), v);
       longest[c] = std::max(longest[c], shownWidth(v));
     }

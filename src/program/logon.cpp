@@ -161,11 +161,13 @@ bool LoginLogic::check(std::string_view idArg, std::string_view password) {
   int former = s.selected();
   rt::WorkArea* users = s.find("VX_USER");
   model::vxapplication* app = application();
-  if (users && !id.empty() && !password.empty() && seekUser(*users, id)) {
-    std::string stored = trimmed(users->get("lg_passwrd").asString());
+  if (!id.empty() && !password.empty()) {
+    // An unknown user id, or one without a password, costs the same verification as a wrong password,
+    // so that neither the answer nor the time tells which user ids exist.
+    std::string stored = users && seekUser(*users, id) ? trimmed(users->get("lg_passwrd").asString()) : std::string();
     // The application object's user table stands on the same row, then logs the user on.
-    accepted = !stored.empty() && shell::verifyPassword(stored, password) && app &&
-               app->logonuser(id, password);
+    accepted = stored.empty() ? shell::verifyAgainstNothing(password)
+                              : shell::verifyPassword(stored, password) && app && app->logonuser(id, password);
   }
   if (!accepted && app) app->logonuser(id, "");  // a refusal leaves nobody logged on
   s.select(former);
@@ -283,12 +285,15 @@ bool startupLogon() {
   if (user.empty()) {
     if (fnLogIn(true) < 0) return false;
   } else {
-    if (!users || !seekUser(*users, user)) {
+    bool trusted = trustedLogon();
+    bool known = users && seekUser(*users, user);
+    // Only a trusted caller, who names users without their passwords, hears that a user id is unknown; a
+    // logon with a password refuses an unknown id with the same answer as a wrong password.
+    if (!known && trusted) {
       shell::vxmsgsvc(rt::Value::text("Cannot find User Id: %C1%"), rt::Value::text(user));
       return false;
     }
-    scatterUser(*users);
-    bool trusted = trustedLogon();
+    if (known) scatterUser(*users);
     if (!trusted) assign("vx_userid", rt::Value::text(user));
     if (trusted) rt::current().get<shell::LogonSecret>().typed.clear();
     if (fnLogIn(!trusted) < 0) return false;

@@ -192,7 +192,7 @@ bool Startup::abortAfter() {
 bool Startup::siteInformation() {
   if (auto info = readSiteFile(folder_)) {
     assignSiteValues(*info);
-    if (!fileExists((fs::path(folder_) / "support.htm").string())) writeSupportPage(folder_, *info);
+    if (!supportPage(folder_)) writeSupportPage(folder_, *info);
     return true;
   }
   vxsetappenv(folder_);

@@ -21,8 +21,18 @@ bool vxkelvane(const EntryParameters& p) {
     Startup startup(options, StartupServices::defaults());
     if (!startup.run(p)) return false;
     vxmessag(rt::Value::text("#RESET"));  // the load banner gives way to the ready message
-    return mainloop();
+    bool ok = mainloop();
+    // An error the error handler reported (a configuration program's, say) fails the call, also where
+    // the run went on after it.
+    return ok && rt::current().get<ErrorsReported>().count == 0;
   } catch (const RunInterrupted&) {
+    return false;
+  } catch (const rt::Error& e) {
+    // An error no routine handled reaches the error handler here rather than ending the process.
+    try {
+      vxerroru(e.number(), e.message(), "VXKELVANE", 0);
+    } catch (const rt::Error&) {
+    }
     return false;
   }
 }

@@ -62,6 +62,7 @@ struct OutlineEntry {
 };
 
 struct Document {
+  std::string title;        // the document's title (the PDF's Title, the HTML page's <title>)
   bool character = false;   // units are columns and rows
   double pageWidth = 85000;  // the paper, in the layout's units
   double pageHeight = 110000;

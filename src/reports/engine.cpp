@@ -812,13 +812,27 @@ class Engine {
         rt::current().names().assign("_PAGENO", rt::Value::number(1, 10, 0));
       } else if (h.rec->pagebreak && !atPageTop) {
         newPage();
-      } else if (h.rec->width > 0 && y_ + h.rec->width > bodyBottom() && !atPageTop) {
-        newPage();  // not enough room left for the group to start here
+      } else if (!atPageTop && y_ + std::max(h.rec->width, static_cast<int>(g) == level ? startRoom(g) : 0.0) >
+                                     bodyBottom() + 1e-6) {
+        // Not enough room left for the group to start here: the space its header asks for, or the headers
+        // that start now with the first line under them.
+        newPage();
       }
       openGroups_ = g;  // a page break before this header repeats only the outer ones
       printBand(h);
       openGroups_ = g + 1;
     }
+  }
+
+  // The room the groups from level `from` in need to start: their headers and the first line under the
+  // innermost one (a detail line, or in a summary the innermost footer), so that no page ends with a header.
+  double startRoom(size_t from) const {
+    double room = 0;
+    for (size_t g = from; g < groupHeaders_.size(); ++g) room += groupHeaders_[g]->height;
+    if (!opt_.summaryOnly && detail_) room += detail_->height;
+    else if (!groupHeaders_.empty() && groupHeaders_.size() - 1 < groupFooters_.size())
+      room += groupFooters_[groupHeaders_.size() - 1]->height;
+    return room;
   }
 
   void groupFootersTo(int level) {

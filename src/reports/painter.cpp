@@ -214,6 +214,7 @@ void writePdf(const Document& doc, const std::string& path) {
     QPdfWriter writer(QString::fromStdString(tmp));
     writer.setResolution(1200);
     writer.setCreator("Kelvane!");
+    writer.setTitle(QString::fromStdString(doc.title));
     writer.setPageSize(QPageSize(QSizeF(pageWidthInch(doc), pageHeightInch(doc)), QPageSize::Inch));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter;

@@ -501,6 +501,8 @@ void vxreqmgr() {
 
   // Opening.
   if (!openDictionary()) {
+    // Whatever the answer, the run did not do what it was called for.
+    resume.rowFailed = true;
     offerRepair();
     return;
   }

@@ -20,6 +20,7 @@
 #include "shell/filecase.h"
 #include "shell/handlers.h"
 #include "shell/msgsvc.h"
+#include "shell/site.h"
 #include "shell/status.h"
 #include "shell/text.h"
 #include "shell/values.h"
@@ -48,12 +49,12 @@ bool userFlag(std::string_view property) {
   return user.asObject()->getProperty(property, v) && v.type() == rt::Type::Logical && v.asLogical();
 }
 
-// A file of the installation: the folder of the report-set table, else the folder the program started in.
-std::optional<std::string> installationFile(std::string_view name) {
+// The support page of the installation (the folder of the report-set table, else the folder the program
+// started in), or the one written into the user's own folder when the installation could not be written.
+std::optional<std::string> supportPageFile() {
   std::string home(trimAll(shell::textSetting("vx_homedir")));
   if (home.empty()) home = std::filesystem::current_path().string();
-  if (!home.empty() && home.back() != '/') home += '/';
-  return shell::findFile(home + std::string(name));
+  return shell::supportPage(home);
 }
 
 // The toolbar buttons whose enabled state follows a flag the moment it is assigned.
@@ -138,8 +139,8 @@ void rmxreqmgr::declareBars() {
   bars_->addEntry(H, {"_help", "&Help", "", "", "", false, true, flag("lmenu_help_visible"), nullptr, nullptr, [] {
                         rt::current().host().openDocument(shell::textSetting("pg_helpdoc", "kelvane-help.html"));
                       }, ""});
-  bars_->addEntry(H, {"_menuItem3", "&Technical Support...", "", "", "", false, true, nullptr, [] { return !installationFile("SUPPORT.HTM"); }, nullptr, [] {
-                        if (auto page = installationFile("SUPPORT.HTM")) rt::current().host().openDocument(*page);
+  bars_->addEntry(H, {"_menuItem3", "&Technical Support...", "", "", "", false, true, nullptr, [] { return !supportPageFile(); }, nullptr, [] {
+                        if (auto page = supportPageFile()) rt::current().host().openDocument(*page);
                       }, ""});
   bars_->addEntry(H, {"_web", "Kelvane! on the &Web", "", "", "", true, true, flag("lmenu_web_visible"), [] { return trimAll(shell::textSetting("pg_webaddr")).empty(); }, nullptr, [] {
                         rt::current().host().openDocument(std::string(trimAll(shell::textSetting("pg_webaddr"))));

@@ -572,6 +572,7 @@ bool CopyTo(const std::string& file, const std::string& clause) {
     o.type = rt::FileType::Sdf;
   } else if (word(i) == "DELIMITED") {
     o.type = rt::FileType::Delimited;
+    o.heading = flag("out_fldhdr");  // the request exports its field names as a heading line
     if (word(i + 1) == "WITH" && word(i + 2) == "TAB") o.separator = '\t';
     else if (word(i + 1) == "WITH" && word(i + 2) == "CHARACTER" && i + 3 < w.size()) o.separator = w[i + 3][0];
   } else if (word(i) == "TYPE") {

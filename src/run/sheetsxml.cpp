@@ -245,6 +245,14 @@ std::string xmlFileName() {
   return file;
 }
 
+// The look of the pages a generated stylesheet makes of an XML output.
+constexpr const char* kPlainStyles =
+    "body { font-family: sans-serif; font-size: 10pt; margin: 1em; }\n"
+    "h1 { font-size: 14pt; }\n"
+    "table { border-collapse: collapse; }\n"
+    "td { padding: 2px 8px; border-bottom: 1px solid #ccc; vertical-align: top; }\n"
+    "tr:first-child td { font-weight: bold; border-bottom: 2px solid #888; }\n";
+
 std::string generatedStylesheet(const std::vector<std::string>& fields) {
   const auto esc = [](const std::string& s) { return output::escapeMarkup(s); };
   const std::string desc = esc(trim(text("rq_desc")));
@@ -292,7 +300,8 @@ void xmlOutput() {
   o.declaration = false;
   const std::string body = rt::cursorToXml(rs, a.used() ? a.alias() : std::string("result"), o);
   std::string file = xmlFileName();
-  std::string head = "<?xml version=\"1.0\"?>\r";
+  // The declaration's line ends as the serialiser ends every other line.
+  std::string head = "<?xml version=\"1.0\"?>\n";
   if (!containsWord(text("out_type"), "No Stylesheet")) {
     std::error_code ec;
     const std::string own = trim(text("out_frx"));
@@ -302,6 +311,10 @@ void xmlOutput() {
     } else {
       sheet = file.substr(0, file.size() - 4) + (file.ends_with(".xml") ? ".xsl" : ".XSL");
       output::writeReplacing(sheet, generatedStylesheet(fields));
+      // The generated stylesheet links styles.css beside it: a plain one is written when there is none,
+      // and a site's own is kept.
+      const fs::path css = fs::path(sheet).parent_path() / "styles.css";
+      if (!fs::exists(css, ec)) output::writeReplacing(css.string(), kPlainStyles);
       sheet = fs::path(sheet).filename().string();
     }
     head += "<?xml-stylesheet type=\"text/xsl\" href=\"" + output::escapeMarkup(sheet) + "\"?>";

@@ -87,8 +87,8 @@ Error::Error(int number, std::string_view detail)
 Error::Error(Raw, int number, std::string message, std::string detail)
     : std::runtime_error(message), number_(number), message_(std::move(message)), detail_(std::move(detail)) {}
 
-Error Error::withMessage(int number, std::string message) {
-  return Error(Raw{}, number, std::move(message), std::string());
+Error Error::withMessage(int number, std::string message, std::string detail) {
+  return Error(Raw{}, number, std::move(message), std::move(detail));
 }
 
 }  // namespace rt

@@ -75,8 +75,8 @@ class Error : public std::runtime_error {
  public:
   // An error with its number and the platform's text for it, "%1" replaced by `detail`.
   explicit Error(int number, std::string_view detail = {});
-  // An error with its number and a message of the caller's own.
-  static Error withMessage(int number, std::string message);
+  // An error with its number and a message of the caller's own, about `detail` when it names something.
+  static Error withMessage(int number, std::string message, std::string detail = {});
 
   int number() const noexcept { return number_; }
   const std::string& message() const noexcept { return message_; }

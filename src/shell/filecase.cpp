@@ -1,6 +1,10 @@
 #include "shell/filecase.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -106,6 +110,22 @@ std::optional<std::string> findSystemFile(std::string_view name, std::string_vie
   if (folder.empty()) return std::nullopt;
   if (folder.back() != '\\' && folder.back() != '/') folder += '/';
   return findFile(folder + n);
+}
+
+std::string ownFilesFolder(const std::string& folder) {
+  const std::string here = folder.empty() ? "." : folder;
+  if (::access(here.c_str(), W_OK | X_OK) == 0) return folder;
+  const char* tmp = std::getenv("TMPDIR");
+  std::error_code ec;
+  fs::path base = tmp && *tmp ? fs::path(tmp) : fs::temp_directory_path(ec);
+  if (base.empty()) return {};
+  const std::string own = (base / ("kelvane-" + std::to_string(::getuid()))).string();
+  ::mkdir(own.c_str(), 0700);
+  // A folder someone else made under that name, or a link, is not used.
+  struct stat st {};
+  if (::lstat(own.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
+    return {};
+  return own;
 }
 
 }  // namespace shell

@@ -14,6 +14,10 @@ namespace shell {
 // exact match is preferred); nothing when there is none.
 std::optional<std::string> findFile(std::string_view name);
 bool fileExists(std::string_view name);
+// The folder the program writes its own small files for `folder` into (the support page, the join trace):
+// `folder` itself when this user may write there, else a folder of this user's own in the temporary
+// folder (made readable by this user only); empty when neither can be used.
+std::string ownFilesFolder(const std::string& folder);
 // Where a file of this name is written: the existing file in any case when there is one, else the name
 // with its folder found in any case and the file name as given.
 std::string targetPath(std::string_view name);

@@ -178,6 +178,7 @@ void vxerroru(int number, const std::string& message, const std::string& routine
   } reset{guard};
 
   const bool suggestion = upper(routine) == "VXER";
+  if (!suggestion) ++run.get<ErrorsReported>().count;
   std::string text =
       suggestion ? "Please report the problem or tell us about any features that would improve your experience with the "
                    "Report Writer."
@@ -210,7 +211,7 @@ void vxerroru(int number, const std::string& message, const std::string& routine
   // Exit, and a dialog closed without a choice: the run ends cleanly rather than going on unseen.
   msgsvc(rt::Value::text("Kelvane! Cancelled"));
   try {
-    hook("CLEANUP");
+    rt::callConfig("CLEANUP");  // not hook(): an error here is logged, not answered by this handler again
   } catch (const rt::Error& e) {
     // The run ends whatever the configuration program does on the way out.
     logError("CLEANUP failed: " + e.message(), "VXERRORU", 0);

@@ -22,6 +22,11 @@ class RunInterrupted : public rt::ScriptStopped {
 // is the suggestion mode: the program always goes on afterwards.
 void vxerroru(int number, const std::string& message, const std::string& routine, int line,
               const std::string& lineText = {}, bool expand = false);
+// The errors vxerroru has answered in this run (not the suggestion mode): a run that met one fails, even
+// where the user chose to go on (a runtime component: rt::current().get<ErrorsReported>()).
+struct ErrorsReported {
+  int count = 0;
+};
 
 // Makes vxerroru the handler of every error that a script does not trap itself.
 void installErrorHandler();

@@ -12,6 +12,7 @@
 #include "runtime/session/session.h"
 #include "shell/features.h"
 #include "shell/filecase.h"
+#include "shell/handlers.h"
 #include "shell/text.h"
 #include "shell/values.h"
 #include "shell/vocabulary.h"
@@ -377,7 +378,19 @@ std::string messageText(std::string_view key) {
 void NoConfig(std::string_view event) { (void)event; }
 
 void hook(std::string_view event) {
-  rt::callConfig(event);
+  try {
+    rt::callConfig(event);
+  } catch (const rt::ScriptStopped&) {
+    throw;  // Esc, CANCEL and Exit in the error dialog end the run on their own way
+  } catch (const rt::Error& e) {
+    // The configuration program could not be called or failed where nothing trapped it: the error
+    // handler shows and logs it like any other.
+    const auto* where = dynamic_cast<const rt::ScriptError*>(&e);
+    std::string routine = where && !where->where().procedure.empty() ? where->where().procedure
+                                                                      : upper(rt::configProgram());
+    vxerroru(e.number(), e.message() + " (hook \"" + std::string(event) + "\")", routine,
+             where ? where->where().line : 0, where ? where->where().lineText : std::string());
+  }
   if (resetsFeatures(event)) vxcfgchk();
 }
 

@@ -34,7 +34,8 @@ std::string LoadConfig();
 // The configuration program that stands in when there is none: does nothing.
 void NoConfig(std::string_view event);
 // A hook: calls the configuration program named by pg_config with the event name. After the events
-// through which a site could change program values, the feature switches are set on again.
+// through which a site could change program values, the feature switches are set on again. An error of
+// the program that nothing trapped goes to the error handler (vxerroru), which marks the run as failed.
 void hook(std::string_view event);
 
 }  // namespace shell

@@ -6,6 +6,7 @@
 #include "runtime/session/condition.h"
 #include "runtime/session/session.h"
 #include "runtime/session/structure.h"
+#include "runtime/table/dbf.h"
 #include "shell/msgsvc.h"
 #include "shell/netuse.h"
 #include "shell/text.h"
@@ -55,6 +56,16 @@ void applicationFiles(const char* function) {
   }
 }
 
+// Reads every record and memo of the table once, so that a damaged table or memo file is reported when
+// the table opens, not taken for an empty or shorter list later.
+void readThrough(rt::Table& table) {
+  const uint32_t count = table.recordCount();
+  for (uint32_t r = 1; r <= count; ++r) {
+    const char* rec = table.record(r);
+    for (int f = 0; f < table.fieldCount(); ++f) table.get(rec, f);
+  }
+}
+
 void setFilter(rt::WorkArea& area, std::string_view filter) {
   std::string f(trimAll(filter));
   area.setFilter(f.empty() ? rt::Condition{} : rt::Condition::fromText(f));
@@ -88,6 +99,17 @@ bool vxopenfl(std::string_view name, std::string_view aliasArg, std::string_view
       show("The  %C1%  file ( %C2% ) is fr", std::string(name) + "~" + file);
       return false;
     }
+  }
+
+  try {
+    readThrough(area.table());
+  } catch (const rt::Error& e) {
+    // The engine's text names the damaged file; nothing is written to it.
+    s.close(area.number());
+    int level = NetOk;
+    vxneterr(level, e.number(), e.message(), alias, /*noretry=*/true);
+    if (upper(alias) != "VXMSGSVC") show("Cannot open  %C1%  file!", std::string(name));
+    return false;
   }
 
   setFilter(area, o.filter);

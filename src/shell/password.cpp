@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "runtime/runtime.h"
+
 namespace shell {
 namespace {
 
@@ -24,7 +26,16 @@ std::string hashPassword(std::string_view password) {
 
 bool verifyPassword(const std::string& hash, std::string_view password) {
   startSodium();
+  ++rt::current().get<PasswordChecks>().verifications;
   return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+}
+
+bool verifyAgainstNothing(std::string_view password) {
+  // The hash of 32 random bytes that were thrown away, made with the limits hashPassword uses.
+  static const std::string kNobody =
+      "$argon2id$v=19$m=65536,t=2,p=1$GNr2j1oVShDt63QKnpYUCA$w5V0nPCqg64fIlaUKjG7fbHV3XK1LkoXtEEnWQEh78s";
+  verifyPassword(kNobody, password);
+  return false;
 }
 
 std::string generatePassword() {

@@ -144,10 +144,18 @@ bool writeSupportPage(const std::string& folder, const SiteInfo& info) {
   if (!templ) return false;
   auto text = readText(*templ);
   if (!text) return false;
-  std::string target = targetPath((fs::path(folder) / "support.htm").string());
+  const std::string into = ownFilesFolder(folder);
+  if (into.empty()) return false;
+  std::string target = targetPath((fs::path(into) / "support.htm").string());
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   out << mergeSupportPage(*text, info);
   return static_cast<bool>(out.flush());
+}
+
+std::optional<std::string> supportPage(const std::string& folder) {
+  if (auto page = inFolder(folder, "support.htm")) return page;
+  const std::string own = ownFilesFolder(folder);
+  return own.empty() || own == folder ? std::nullopt : inFolder(own, "support.htm");
 }
 
 void assignSiteValues(const SiteInfo& info) {
@@ -182,7 +190,7 @@ bool vxsetappenv(const std::string& folder) {
       rt::InputRequest request;
       request.title = "Kelvane! Site Information";
       request.prompt = std::string(f.label);
-      if (i == 0) request.prompt = "Welcome to Kelvane! \n\nFilling in the enter the following default site settings to continue.\n\n" + request.prompt;
+      if (i == 0) request.prompt = "Welcome to Kelvane! \n\nPlease fill in the following default site settings to continue.\n\n" + request.prompt;
       request.text = info.*f.value;
       rt::InputAnswer answer = host.inputBox(request);
       if (!answer.ok) return false;  // Cancel: nothing is written
@@ -200,7 +208,12 @@ bool vxsetappenv(const std::string& folder) {
   }
   for (const SiteField& f : kSiteFields) info.*f.value = trimmed(info.*f.value);
   assignSiteValues(info);
-  writeSiteFile(folder, info);
+  try {
+    writeSiteFile(folder, info);
+  } catch (const rt::Error& e) {
+    msgsvc(rt::Value::text(" %C1%   "), rt::Value::text(e.message()));
+    return false;
+  }
   writeSupportPage(folder, info);
   return true;
 }

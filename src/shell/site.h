@@ -50,8 +50,12 @@ void writeSiteFile(const std::string& folder, const SiteInfo& info);
 std::string mergeSupportPage(std::string_view templ, const SiteInfo& info);
 // A text with the characters HTML gives a meaning (& < > " ') escaped.
 std::string escapeHtml(std::string_view s);
-// Reads SUPPORT.TEM of `folder` and writes support.htm beside it; false when there is no template.
+// Reads SUPPORT.TEM of `folder` and writes support.htm beside it, or into this user's own folder when
+// `folder` cannot be written (ownFilesFolder); false when there is no template or nowhere to write.
 bool writeSupportPage(const std::string& folder, const SiteInfo& info);
+// The support page of `folder`: beside the template, else in this user's own folder; nothing when neither
+// has one.
+std::optional<std::string> supportPage(const std::string& folder);
 
 // Sets vx_company, vx_contact, vx_supportemail, vx_salesemail and vx_telephone.
 void assignSiteValues(const SiteInfo& info);

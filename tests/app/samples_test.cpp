@@ -3,6 +3,8 @@
 // compared with what SQLite computes over the same sample tables (samples/samples.py).
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -92,6 +94,30 @@ TEST_F(SampleRequests, EachRunsHeadlessIntoAFileThatItsReaderReadsBackRight) {
     ASSERT_TRUE(fs::exists(home_.path() + "/OUTPUT/" + c.file)) << log;
     EXPECT_EQ(check(c.request, c.file), "OK");
   }
+}
+
+// A report and a label run into an output folder this user cannot write (read-only; for root, who writes
+// into any such folder, the folder is a link to /sys, where nobody can make a file): the run fails and
+// names the file it could not write.
+TEST_F(SampleRequests, AnOutputFolderThatCannotBeWrittenIsNamedWithTheFile) {
+  const std::string out = home_.path() + "/OUTPUT";
+  if (geteuid() == 0) {
+    fs::remove_all(out);
+    fs::create_directory_symlink("/sys", out);
+  } else {
+    chmod(out.c_str(), 0555);
+  }
+  for (const char* name : {"SALES BY MAKE", "BUYER LABELS"}) {
+    SCOPED_TRACE(name);
+    std::string log;
+    EXPECT_NE(request(name, log), 0) << log;
+    EXPECT_NE(log.find("could not be generated"), std::string::npos) << log;
+    EXPECT_NE(log.find(out + "/"), std::string::npos) << log;
+  }
+  if (geteuid() == 0)
+    fs::remove(out);
+  else
+    chmod(out.c_str(), 0755);
 }
 
 // A request that is not there: the run says so and fails, and the installation keeps its tables (only the

@@ -142,6 +142,8 @@ TEST_F(CrossTabBuild, AggregatesOrdersAndOutputTypes) {
       {"Average", "Report-Columns", "D", 0, 1, "",
        "West|3.000000|0.000000\nNorth|0.000000|7.250000\nEast|6.000000|5.500000\nAverag|5.000000|6.375000\n"},
       {"Minimum", "Report-Columns", "A", 1, 0, "", "East|2.00|2.00|5.50\nNorth|7.25|0.00|7.25\nWest|3.00|3.00|0.00\n"},
+      // Without sort lines the rows ascend too.
+      {"Maximum", "Report-Columns", "", 0, 0, "", "East|10.00|5.50\nNorth|0.00|7.25\nWest|3.00|0.00\n"},
       {"Maximum", "Report-Columns", "A", 0, 0, "", "East|10.00|5.50\nNorth|0.00|7.25\nWest|3.00|0.00\n"},
       // A blank row before the totals row when zeros are suppressed.
       {"Sum", "Report-Columns", "A", 0, 1, "NO ZERO", "East|12.00|5.50\nNorth|0.00|7.25\nWest|3.00|0.00\n|0.00|0.00\nSum|15.00|12.75\n"},

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "../ui/uitest.h"
@@ -182,9 +183,11 @@ TEST_F(Paper, FirstQuarterGroupedByMake) {
   for (const std::string& line : expected) {
     if (line.rfind("MAKE\t", 0) == 0) {
       make = line.substr(5);
-      size_t found = text.find("Make: " + make, at);
-      if (found == std::string::npos) found = text.find(make, at);
-      ASSERT_NE(found, std::string::npos) << "no header for " << make;
+      // The header: the label, the blanks pdftotext keeps between the two and the make (its footer repeats it).
+      std::smatch header;
+      const std::string rest = text.substr(at);
+      ASSERT_TRUE(std::regex_search(rest, header, std::regex("Make: +" + make))) << "no header for " << make;
+      const size_t found = at + static_cast<size_t>(header.position(0)) + static_cast<size_t>(header.length(0)) - make.size();
       at = found + make.size();
     } else if (line.rfind("COUNT\t", 0) == 0) {
       const std::string count = line.substr(6);

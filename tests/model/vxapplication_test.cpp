@@ -332,7 +332,9 @@ TEST_F(RepairTest, AMissingIndexIsRebuiltByOneRepairAfterEveryTableOpened) {
   EXPECT_TRUE(isOpen("_VXJOINS"));
 }
 
-TEST_F(RepairTest, ADamagedIndexOfATableAnotherProcessHoldsStaysInPlace) {
+// A damaged index file is not deleted behind the user's back, whether or not another process holds the
+// table: the table stays closed and the log names the damaged file.
+TEST_F(RepairTest, ADamagedIndexStaysInPlaceAndTheTableClosed) {
   int toChild[2], toParent[2];
   ASSERT_EQ(pipe(toChild), 0);
   ASSERT_EQ(pipe(toParent), 0);
@@ -365,16 +367,17 @@ TEST_F(RepairTest, ADamagedIndexOfATableAnotherProcessHoldsStaysInPlace) {
   EXPECT_EQ(repairs, 0);
   std::ifstream log(dir.file("VXERROR.LOG"));
   std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  EXPECT_NE(logged.find("REQS.DBF"), std::string::npos);
+  EXPECT_NE(logged.find("REQS.cdx"), std::string::npos) << logged;
 
   (void)!write(toChild[1], &c, 1);
   int status = 0;
   waitpid(pid, &status, 0);
 
-  // Once nobody else holds it, the same error is repaired.
-  EXPECT_EQ(app->openvxfile("REQUESTS"), code::Ok);
-  EXPECT_EQ(repairs, 1);
-  EXPECT_EQ(visibleRows("_VXREQS"), 1);
+  // Nobody else holds it now: still nothing is written to it.
+  EXPECT_EQ(app->openvxfile("REQUESTS"), code::RequestFileMissing);
+  EXPECT_EQ(fs::file_size(cdx("REQS")), size);
+  EXPECT_EQ(repairs, 0);
+  EXPECT_FALSE(app->recursiveErrReIndx());
 }
 
 TEST_F(RepairTest, ErrorTextsAndOtherErrorsLeftAlone) {

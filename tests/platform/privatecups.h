@@ -4,9 +4,11 @@
 // third, "Closed", that takes no jobs; or, asked for, a daemon without any queue, as on a machine where no
 // printer was ever set up. The daemon is stopped when the object goes.
 //
-// cups-pdf runs only under a daemon started as root (its backend is root's alone), and writes its files
-// into the job owner's ~/PDF, the place its system-wide configuration names; printed() removes what it
-// reads there. problem() says why the daemon could not be started.
+// Started by root, the queues print through cups-pdf, which writes its files into the job owner's ~/PDF,
+// the place its system-wide configuration names (its backend runs only under a daemon started as root).
+// Started by any other user, the daemon runs as that user, and a backend of the test's own under the same
+// name turns each job into a PDF file with Ghostscript, as cups-pdf does, in a folder of the daemon's.
+// printed() removes what it reads there. problem() says why the daemon could not be started.
 
 #include <cups/cups.h>
 #include <poll.h>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "../runtime/table/tempdir.h"
+#include "../support/programs.h"
 #include "platformtesting.h"
 
 namespace plat::testing {
@@ -69,10 +72,7 @@ class PrivateCups {
   enum class Queues { Three, None };
 
   explicit PrivateCups(Queues queues = Queues::Three) {
-    if (geteuid() != 0) {
-      problem_ = "the test starts cupsd as root (the cups-pdf backend runs only so); run it as root";
-      return;
-    }
+    const bool root = geteuid() == 0;
     if (kvtest::locateProgram("cupsd").empty()) {
       problem_ = kvtest::notInstalledMessage("cupsd");
       return;
@@ -82,17 +82,40 @@ class PrivateCups {
       problem_ = "the cups-pdf printer is not installed (printer-driver-cups-pdf)";
       return;
     }
+    const std::string gs = kvtest::locateProgram("gs");
+    if (!root && gs.empty()) {
+      problem_ = kvtest::notInstalledMessage("gs");
+      return;
+    }
     const std::string d = dir_.path();
     chmod(d.c_str(), 0755);  // the filters run as the daemon's user
     for (const char* sub : {"spool", "spool/tmp", "cache", "state", "log", "ppd"}) fs::create_directories(d + "/" + sub);
+    std::string serverBin = "/usr/lib/cups";
+    if (!root) {
+      // The daemon's programs, with the backend cups-pdf replaced by one this user may run.
+      serverBin = d + "/bin";
+      output_ = d + "/PDF";
+      fs::create_directories(serverBin + "/backend");
+      fs::create_directories(output_);
+      for (const char* sub : {"filter", "cgi-bin", "daemon", "notifier", "monitor", "driver"})
+        fs::create_directory_symlink("/usr/lib/cups/" + std::string(sub), serverBin + "/" + sub);
+      const std::string backend = serverBin + "/backend/cups-pdf";
+      std::ofstream(backend) << "#!/bin/sh\n"
+                             << "# job-id user title copies options [file]: the job as a PDF file named after its title.\n"
+                             << "[ $# -eq 0 ] && { echo 'file cups-pdf \"Kelvane test PDF\" \"Kelvane test PDF\"'; exit 0; }\n"
+                             << "title=$(printf '%s' \"$3\" | tr -c 'A-Za-z0-9._-' '_')\n"
+                             << "exec " << gs << " -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -sOutputFile=\""
+                             << output_.string() << "/job$1-$title.pdf\" \"${6:--}\"\n";
+      chmod(backend.c_str(), 0755);
+    }
     fs::copy_file(ppd, d + "/ppd/KvPdf.ppd");
     fs::copy_file(ppd, d + "/ppd/LPT1.ppd");
     std::ofstream(d + "/cups-files.conf") << "ServerRoot " << d << "\nRequestRoot " << d << "/spool\nTempDir " << d
                                           << "/spool/tmp\nCacheDir " << d << "/cache\nStateDir " << d
-                                          << "/state\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nErrorLog " << d
+                                          << "/state\nServerBin " << serverBin << "\nDataDir /usr/share/cups\nErrorLog " << d
                                           << "/log/error_log\nAccessLog " << d << "/log/access_log\nPageLog " << d
-                                          << "/log/page_log\nPrintcap " << d << "/printcap\nSystemGroup root\n"
-                                          << "Sandboxing Relaxed\n";
+                                          << "/log/page_log\nPrintcap " << d << "/printcap\n"
+                                          << (root ? "SystemGroup root\n" : "") << "Sandboxing Relaxed\n";
     std::ofstream(d + "/cupsd.conf") << "Listen " << socket() << "\nLogLevel info\nBrowsing No\nDefaultShared No\n"
                                      << "WebInterface No\nErrorPolicy abort-job\n"
                                      << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
@@ -126,10 +149,12 @@ class PrivateCups {
     }
     setenv("CUPS_SERVER", socket().c_str(), 1);
     cupsSetServer(socket().c_str());  // also where an earlier daemon of this process was
-    // The folder cups-pdf writes into: ~/PDF of the job's owner.
-    const passwd* pw = getpwuid(geteuid());
-    output_ = fs::path(pw && pw->pw_dir ? pw->pw_dir : "/root") / "PDF";
-    fs::create_directories(output_);
+    if (root) {
+      // The folder cups-pdf writes into: ~/PDF of the job's owner.
+      const passwd* pw = getpwuid(geteuid());
+      output_ = fs::path(pw && pw->pw_dir ? pw->pw_dir : "/root") / "PDF";
+      fs::create_directories(output_);
+    }
   }
 
   ~PrivateCups() {

@@ -245,6 +245,20 @@ TEST_F(WorkbookTest, CopyToTypeXlsWritesAWorkbookOfTheChosenRecords) {
   EXPECT_EQ(lines(readBack(kept), "sheets"), (std::vector<std::string>{"sheets kept"}));
   // Workbooks are written, never read.
   EXPECT_EQ(rt::testing::errorOf([&] { rt::appendFrom(a, kept, o); }), rt::err::NotAvailable);
+
+  // A number field that was never given a value is an empty cell; a stored 0 stays a 0.
+  rt::WorkArea& cells = rt::session().createCursor("cells", {fd("NAME", 'C', 4), fd("N", 'N', 6, 2), fd("F", 'F', 6, 1)});
+  cells.appendBlank();
+  cells.replace(0, Value::text("none"));
+  cells.appendBlank();
+  cells.replace(std::vector<std::pair<int, Value>>{
+      {0, Value::text("zero")}, {1, Value::number(0, 6, 2)}, {2, Value::floatNumber(0, 6, 1)}});
+  rt::TransferOptions all;
+  all.type = rt::FileType::Xls;
+  EXPECT_EQ(rt::copyTo(cells, dir_.file("cells.xlsx"), all), 2u);
+  EXPECT_EQ(lines(readBack(dir_.file("cells.xlsx")), "row "),
+            (std::vector<std::string>{"row s:NAME [bold] | s:N [bold] | s:F [bold]", "row s:none |  | ",
+                                      "row s:zero | n:0 [0.00] | n:0 [0.0]"}));
 }
 
 // kvsh loads the platform's registrations as the program does: its scripts write workbooks too.

@@ -209,13 +209,50 @@ TEST_F(LogonTest, TheCommandRowsUserNeedsItsPasswordUnlessTheSiteTrustsItsCaller
   EXPECT_EQ(logonId(), "ANN");
   EXPECT_EQ(rt::current().get<shell::LogonSecret>().typed, "");
 
-  rowUser("nobody");
+  rowUser("nobody");  // a trusted caller is told that the id is unknown
   EXPECT_FALSE(startupLogon());
   EXPECT_NE(recorded().find("Cannot find User Id: NOBODY"), std::string::npos) << recorded();
 
   rowUser("ops");  // an administrator without designer and run-time rights goes to the utilities
   ASSERT_TRUE(startupLogon());
   EXPECT_EQ(rowField("action"), "UTILITIES");
+}
+
+// A refusal does not tell whether the user id exists: an unknown id, a wrong password and a user without a
+// stored password get the same answer after the same number of hash verifications, and the log names the
+// id tried, never the password.
+TEST_F(LogonTest, AnUnknownUserAndAWrongPasswordAreRefusedAlike) {
+  rt::WorkArea& users = *rt::session().find("VX_USER");
+  users.appendBlank();
+  users.replace("lg_userid", Value::text("EMPTY"));
+  struct Case {
+    const char* user;
+    const char* password;
+  };
+  const Case cases[] = {{"NOBODY", "pw"}, {"ANN", "wrong"}, {"EMPTY", "pw"}};
+  std::vector<std::string> answers;
+  std::vector<int64_t> verifications;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    host->clearShown();
+    rowUser(c.user);
+    auto& source = rt::current().get<LogonSource>();
+    source.unattended = true;
+    source.password = c.password;
+    const int64_t before = rt::current().get<shell::PasswordChecks>().verifications;
+    EXPECT_FALSE(startupLogon());
+    verifications.push_back(rt::current().get<shell::PasswordChecks>().verifications - before);
+    answers.push_back(recorded());
+    EXPECT_EQ(logonId(), "");
+    std::string log = dir.read("VXERROR.LOG");
+    EXPECT_NE(log.find("Logon refused for user id \"" + std::string(c.user) + "\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("wrong"), std::string::npos) << log;
+  }
+  EXPECT_EQ(answers[0], answers[1]);
+  EXPECT_EQ(answers[1], answers[2]);
+  EXPECT_NE(answers[0].find("invalid userid or password"), std::string::npos) << answers[0];
+  EXPECT_EQ(answers[0].find("NOBODY"), std::string::npos) << answers[0];
+  EXPECT_EQ(verifications, (std::vector<int64_t>{1, 1, 1}));
 }
 
 TEST_F(LogonTest, AnUnattendedRunWithoutAUserIdOrAPasswordIsRefusedClearly) {

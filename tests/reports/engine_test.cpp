@@ -185,5 +185,67 @@ TEST(Bands, ALineLeftBlankIsRemovedAndFloatingObjectsMoveBelowAStretchedOne) {
   EXPECT_DOUBLE_EQ(af->y, c->y + 1000);
 }
 
+// Where pages break around groups. The page body runs from 7500 to 102500 (a letter page, a page header and
+// footer of 5000 each): the cases are built so that a header would fit exactly at the foot of a page.
+TEST(Groups, NoPageEndsWithAGroupHeaderAndTheSummaryStaysWhenItFits) {
+  struct Case {
+    const char* what;
+    std::vector<int> groups;  // records per group, groups named A, B, ...
+    bool summaryOnly;
+    double header, footer, headerSpace;  // band heights, the header's "new page when less than"
+    std::string firstOnPage2;            // the first text below the page header of page 2
+    size_t summaryPage;                  // the page (from 1) of the summary
+  } cases[] = {
+      {"a header at the foot of a page goes over with its first row", {7, 2}, false, 10000, 5000, 0, "Group B", 2},
+      {"in a summary a header goes over with its footer", {1, 1, 1, 1, 1, 1, 1, 1}, true, 5000, 10000, 0, "Group G", 2},
+      {"the space the header asks for", {3, 3}, false, 10000, 5000, 60000, "Group B", 2},
+      {"a summary that fits shares the last page", {2, 2}, false, 10000, 5000, 0, "", 1},
+      {"a summary that does not fit goes over", {8}, false, 10000, 5000, 0, "The end", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::TestRuntime t;
+    TempDir dir;
+    rt::FieldDef g;
+    g.name = "GRP", g.type = 'C', g.width = 1;
+    auto& a = rt::session().createTable(dir.file("groups.dbf"), {g});
+    for (size_t n = 0; n < c.groups.size(); ++n)
+      for (int i = 0; i < c.groups[n]; ++i) a.appendBlank(), a.replace("GRP", rt::Value::text(std::string(1, char('A' + n))));
+    Builder b;
+    b.band(band::PageHeader, 5000);                              // 0
+    b.band(band::GroupHeader, c.header, "GRP").width = c.headerSpace;  // 1
+    b.band(band::Detail, 10000);                                 // 2
+    b.band(band::GroupFooter, c.footer);                         // 3
+    b.band(band::PageFooter, 5000);                              // 4
+    b.band(band::Summary, 10000).ejectbefor = false;             // 5
+    // One text in each band, in band order.
+    size_t n = 0;
+    for (const char* expr : {"'Header'", "'Group ' + GRP", "'Row ' + GRP", "'Total ' + GRP", "'Page'", "'The end'"})
+      b.field(n++, expr, 0, 0, 10000);
+    RunOptions o;
+    o.summaryOnly = c.summaryOnly;
+    Document doc = runLayout(b.layout(), o);
+    std::vector<std::vector<std::string>> body;  // each page's texts between its header and footer
+    for (const Page& p : doc.pages) {
+      body.emplace_back();
+      for (const auto& it : p.items)
+        if (it.text != "Header" && it.text != "Page") body.back().push_back(it.text);
+    }
+    for (size_t p = 0; p < body.size(); ++p)
+      EXPECT_TRUE(body[p].empty() || body[p].back().rfind("Group ", 0) != 0) << "page " << p + 1 << " ends with " << body[p].back();
+    EXPECT_EQ(body.size() > 1 && !body[1].empty() ? body[1].front() : std::string(), c.firstOnPage2);
+    size_t summaryPage = 0, rows = 0;
+    for (size_t p = 0; p < body.size(); ++p)
+      for (const auto& text : body[p]) {
+        if (text == "The end") summaryPage = p + 1;
+        rows += text.rfind("Row ", 0) == 0;
+      }
+    EXPECT_EQ(summaryPage, c.summaryPage);
+    size_t records = 0;
+    for (int count : c.groups) records += static_cast<size_t>(count);
+    EXPECT_EQ(rows, c.summaryOnly ? 0 : records);
+  }
+}
+
 }  // namespace
 }  // namespace rpt

@@ -167,7 +167,7 @@ TEST_F(Outputs, XmlIsTheRowsUnderXdocInfo) {
     SCOPED_TRACE(c.given);
     set("out_file", Value::text(dir.file(std::string("out/") + c.given)));
     ASSERT_TRUE(vxreqrun("RUN"));
-    EXPECT_EQ("<?xml version=\"1.0\"?>\r" + rows, bytes(dir.file(std::string("out/") + c.written)));
+    EXPECT_EQ("<?xml version=\"1.0\"?>\n" + rows, bytes(dir.file(std::string("out/") + c.written)));
   }
   // To the screen: the request name in the current folder, opened for the user.
   set("out_sendto", Value::text("Screen"));
@@ -183,7 +183,9 @@ TEST_F(Outputs, GeneratedStylesheetTurnsTheXmlIntoATableWithEveryValueAsText) {
   set("out_file", Value::text(dir.file("out/cars.xml")));
   ASSERT_TRUE(vxreqrun("RUN"));
   const std::string xml = bytes(dir.file("out/cars.xml"));
-  EXPECT_EQ(0u, xml.find("<?xml version=\"1.0\"?>\r<?xml-stylesheet type=\"text/xsl\" href=\"cars.xsl\"?><xdoc>"));
+  EXPECT_EQ(0u, xml.find("<?xml version=\"1.0\"?>\n<?xml-stylesheet type=\"text/xsl\" href=\"cars.xsl\"?><xdoc>"));
+  // The look the stylesheet links is written beside it.
+  EXPECT_NE(bytes(dir.file("out/styles.css")).find("table"), std::string::npos);
   // xsltproc applies the stylesheet the file names; Python's parser reads the HTML back.
   kvtest::RunOptions inOut;
   inOut.dir = dir.file("out");

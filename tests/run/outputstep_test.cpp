@@ -193,6 +193,13 @@ TEST_F(OutputStep, TextFilesHoldWhatTheRowsSay) {
     ASSERT_TRUE(runTo(c.type, dir.file("out/cars.txt")));
     EXPECT_EQ(c.text, bytes(dir.file("out/cars.txt")));
   }
+  // A request that exports its field names heads a delimited file with them; an SDF file has no heading.
+  set("out_fldhdr", Value::logical(true));
+  ASSERT_TRUE(runTo("ASCII-DELIMITED (Standard)", dir.file("out/cars.txt")));
+  EXPECT_EQ(0u, bytes(dir.file("out/cars.txt")).find("\"NAME\",\"SOLD\",\"PRICE\"\r\n\"Smith, \"Al\"\",20240131,1234.50\r\n"));
+  ASSERT_TRUE(runTo("ASCII-SDF", dir.file("out/cars.txt")));
+  EXPECT_EQ(0u, bytes(dir.file("out/cars.txt")).find("Smith"));
+  set("out_fldhdr", Value::logical(false));
   // A hidden column is left out.
   t->names().array("fld_rpt").at(2) = Value::logical(false);
   ASSERT_TRUE(runTo("ASCII-SDF", dir.file("out/cars.txt")));

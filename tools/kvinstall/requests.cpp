@@ -48,6 +48,20 @@ bool addLine(model::orequest& r, const CsvTable& lines, size_t i, std::string& w
   if (kind == "column") {
     why = "no data item " + item;
     if (!r.columns()->additem(item)) return false;
+    std::shared_ptr<model::crqstitem> added = r.columns()->column(r.columns()->Count());
+    // A column of a summary request: its aggregate (Count, Sum ...), one line per group of the other columns.
+    if (!calculation.empty()) added->setProperty("Calculation", rt::Value::text(calculation));
+    // A column's own setting as Property=number, such as CustomCalculation=-1 for a column without totals.
+    if (const std::string& setting = lines.at(i, "value"); !setting.empty()) {
+      const size_t eq = setting.find('=');
+      why = "a column setting " + setting + " that is not Property=number";
+      if (eq == std::string::npos || eq == 0) return false;
+      try {
+        added->setProperty(setting.substr(0, eq), rt::Value::number(std::stod(setting.substr(eq + 1))));
+      } catch (const std::exception&) {
+        return false;
+      }
+    }
     // A label's field goes on the line given (the first when none is).
     if (const std::string& line = lines.at(i, "line"); !line.empty())
       r.columns()->column(r.columns()->Count())->setProperty("Line", rt::Value::number(std::stod(line)));
@@ -85,6 +99,14 @@ bool addLine(model::orequest& r, const CsvTable& lines, size_t i, std::string& w
     return calcs && calcs->additem(calculation, item);
   }
   if (kind == "total") return r.calculations()->additem(calculation, item);
+  // A property of the request itself, such as ExportFieldNames for a heading line of field names.
+  if (kind == "option") {
+    why = "no request property " + item;
+    rt::Value was;
+    if (!r.getProperty(item, was)) return false;
+    r.set(item, rt::Value::text(lines.at(i, "value")));
+    return true;
+  }
   if (kind == "cell") {
     r.columns()->TypeAG = calculation;
     return true;

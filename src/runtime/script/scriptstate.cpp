@@ -53,7 +53,10 @@ std::string ScriptState::findProgram(std::string_view name) const {
   };
   fs::path p(n);
   if (p.is_absolute()) return find(p);
-  std::vector<std::string> folders = programPath.empty() ? std::vector<std::string>{"."} : programPath;
+  // The working folder is searched too, after the folders of the path: a program the start-up found
+  // there is found by every later call.
+  std::vector<std::string> folders = programPath;
+  folders.push_back(".");
   for (const auto& folder : folders) {
     std::string found = find(fs::path(folder) / p);
     if (!found.empty()) return found;

@@ -77,7 +77,7 @@ class ScriptState {
   ErrorInfo lastError;
   std::vector<StackEntry> stack;
 
-  // Folders searched for program files, in order; empty: the current folder.
+  // Folders searched for program files, in order; the current folder is searched after them.
   std::vector<std::string> programPath;
   // Where `?` and `??` write; by default nowhere.
   std::function<void(const std::string&)> print;

@@ -438,6 +438,15 @@ uint32_t copyTo(WorkArea& a, const std::string& name, const TransferOptions& o) 
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   if (!f) throw Error(err::AccessDenied);
   std::string line;
+  if (o.heading && o.type == FileType::Delimited) {
+    for (size_t i = 0; i < cols.size(); ++i) {
+      if (i) line += o.separator;
+      if (o.quote) line += o.quote;
+      line += encodeFor(src, src.fields()[static_cast<size_t>(cols[i])].name);
+      if (o.quote) line += o.quote;
+    }
+    f << line << "\r\n";
+  }
   a.forEach(o.scope, o.forCond, {}, [&] {
     line.clear();
     for (size_t i = 0; i < cols.size(); ++i) {

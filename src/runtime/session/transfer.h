@@ -27,6 +27,8 @@ struct TransferOptions {
   // `separator` (WITH TAB, WITH CHARACTER c).
   char quote = '"';
   char separator = ',';
+  // DELIMITED: a first line of the field names, quoted and parted as the text fields are.
+  bool heading = false;
 };
 
 // Answers how many records were written.

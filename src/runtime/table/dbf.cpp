@@ -319,7 +319,8 @@ void Table::parseHeader(const std::string& shownName) {
         throw Error(err::MemoMissing, memoPath_);
       }
       if (!m->writable()) readOnly_ = true;
-      memo_ = MemoFile::open(std::move(m), dbt ? MemoFile::Kind::Dbt : MemoFile::Kind::Fpt, shownName);
+      // A damaged memo file is named by its errors, not the table.
+      memo_ = MemoFile::open(std::move(m), dbt ? MemoFile::Kind::Dbt : MemoFile::Kind::Fpt, memoPath_);
       if (dbt) readOnly_ = true;
     }
   }
@@ -530,7 +531,7 @@ const char* Table::record(uint32_t recno, bool readAhead) {
   size_t got = store_->read(static_cast<uint64_t>(headerLength_) + uint64_t{start - 1} * recordLength_, window_.data(), window_.size());
   if (got < size_t{recno - start + 1} * recordLength_) {
     windowCount_ = 0;
-    throw Error(err::TableCorrupted, name_);
+    throw Error(err::TableCorrupted, path_.empty() ? name_ : path_);
   }
   windowStart_ = start;
   windowCount_ = static_cast<uint32_t>(got / recordLength_);

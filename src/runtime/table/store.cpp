@@ -20,7 +20,7 @@ namespace {
 Error ioError(const std::string& path) {
   if (errno == ENOENT) return Error(err::FileNotFound, path);
   if (errno == EMFILE || errno == ENFILE) return Error(err::TooManyFiles);
-  return Error(err::AccessDenied);
+  return Error(err::AccessDenied, path);  // the text has no place for it; detail() names the file
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "runtime/value/date.h"
@@ -115,14 +116,30 @@ std::vector<TableData> makeSampleTables(const std::filesystem::path& dir, uint64
   };
   const int32_t firstDay = rt::julianFromYmd(2021, 1, 1), lastDay = rt::julianFromYmd(2025, 12, 31);
 
+  // Every seller's name is its own, so that a list by name has a line per seller: a name already given
+  // takes the next suffix (a dealer) or the next last name (a private seller) that makes it new.
+  std::set<std::string> sellerNames;
+  auto uniqueName = [&](const std::string& lead, const std::string& drawn, const std::vector<std::string>& tails) {
+    const size_t from = static_cast<size_t>(std::find(tails.begin(), tails.end(), drawn) - tails.begin());
+    for (size_t k = 0; k < tails.size(); ++k) {
+      std::string name = lead + " " + tails[(from + k) % tails.size()];
+      if (sellerNames.insert(name).second) return name;
+    }
+    throw std::runtime_error("too few names for the sample sellers");
+  };
   for (int i = 1; i <= sizes.sellers; ++i) {
     Row& r = sellers.addRow();
     size_t city = static_cast<size_t>(rnd.between(0, static_cast<int64_t>(cities.size()) - 1));
     bool dealer = i % 3 != 0;
     sellers.set(r, "seller_id", Value::text(numbered("SE", i, 4)));
-    sellers.set(r, "name",
-                Value::text(dealer ? cities.at(city, "city") + " " + pick(rnd, suffixes)
-                                   : pick(rnd, first) + " " + pick(rnd, last)));
+    std::string name;
+    if (dealer) {
+      name = uniqueName(cities.at(city, "city"), pick(rnd, suffixes), suffixes);
+    } else {
+      const std::string& f = pick(rnd, first);
+      name = uniqueName(f, pick(rnd, last), last);
+    }
+    sellers.set(r, "name", Value::text(name));
     sellers.set(r, "kind", Value::text(dealer ? "Dealer" : "Private"));
     sellers.set(r, "city", Value::text(cities.at(city, "city")));
     sellers.set(r, "phone",

@@ -6,6 +6,7 @@ Prints OK, or what differs (exit status 1)."""
 import csv
 import datetime
 import html.parser
+import os
 import re
 import sqlite3
 import subprocess
@@ -73,7 +74,10 @@ STOCK = """SELECT mk.make_name, m.model_name, c.year, c.asking FROM CARS c JOIN 
 
 
 def cars_in_stock():
-    rows = [(r[0], r[1], int(r[2]), money(r[3])) for r in csv.reader(open(path, encoding="cp1252", newline=""))]
+    lines = list(csv.reader(open(path, encoding="cp1252", newline="")))
+    if lines[0] != ["MAKE_NAME", "MODEL_NAME", "YEAR", "ASKING"]:
+        problems.append(f"heading line {lines[0]}")
+    rows = [(r[0], r[1], int(r[2]), money(r[3])) for r in lines[1:]]
     want = [(a, b, int(c), money(d)) for a, b, c, d in query(STOCK)]
     same("rows", sorted(rows), sorted(want))
     same("make and model order", [r[:2] for r in rows], [r[:2] for r in want])
@@ -117,7 +121,14 @@ def models_xml():
     if not sheet:
         problems.append("no style sheet named")
     else:
-        ET.parse(sheet.group(1) if sheet.group(1).startswith("/") else f"{path.rsplit('/', 1)[0]}/{sheet.group(1)}")
+        xsl = sheet.group(1) if sheet.group(1).startswith("/") else f"{path.rsplit('/', 1)[0]}/{sheet.group(1)}"
+        ET.parse(xsl)
+        # What the stylesheet links is there beside it.
+        for css in re.findall(r'href="([^"]+)"', open(xsl, encoding="utf-8").read()):
+            if not os.path.exists(f"{xsl.rsplit('/', 1)[0]}/{css}"):
+                problems.append(f"the stylesheet links {css}, which is not there")
+    if re.search(rb"\r(?!\n)", open(path, "rb").read()):
+        problems.append("a line ends with a bare CR")
 
 
 def buyer_merge():
@@ -128,27 +139,48 @@ def buyer_merge():
     same("rows in buyer number order", [tuple(r) for r in lines[1:]], want)
 
 
-class Paragraphs(html.parser.HTMLParser):
-    """The text of each <p> of a page, one cell per <span>."""
+class Positioned(html.parser.HTMLParser):
+    """The page's <title> and its texts as the page places them: (page, top, anchor, alignment, text), the
+    anchor being the left edge of a left-aligned text, the right edge of a right-aligned one and the middle
+    of a centred one, in CSS pixels."""
 
     def __init__(self):
         super().__init__()
-        self.rows, self.cell = [], None
+        self.page, self.cur, self.texts, self.title, self.in_title = 0, None, [], "", False
 
     def handle_starttag(self, tag, attrs):
-        if tag == "p":
-            self.rows.append([])
-        elif tag == "span":
-            self.cell = ""
+        a = dict(attrs)
+        if tag == "title":
+            self.in_title = True
+        elif tag == "div" and a.get("class") == "page":
+            self.page += 1
+        elif tag == "div" and "t" in (a.get("class") or "").split():
+            style = dict(p.split(":", 1) for p in a.get("style", "").split(";") if ":" in p)
+            left, width = float(style["left"][:-2]), float(style["width"][:-2])
+            align = style.get("text-align", "left")
+            anchor = left + width if align == "right" else left + width / 2 if align == "center" else left
+            self.cur = [self.page, float(style["top"][:-2]), round(anchor, 2), align, ""]
 
     def handle_endtag(self, tag):
-        if tag == "span" and self.cell is not None:
-            self.rows[-1].append(self.cell.strip())
-            self.cell = None
+        if tag == "title":
+            self.in_title = False
+        elif tag == "div" and self.cur is not None:
+            self.texts.append(tuple(self.cur[:4]) + (self.cur[4].strip(),))
+            self.cur = None
 
     def handle_data(self, data):
-        if self.cell is not None:
-            self.cell += data
+        if self.in_title:
+            self.title += data
+        elif self.cur is not None:
+            self.cur[4] += data
+
+    def lines(self):
+        """The printed lines: the texts of one page at one top, left to right."""
+        rows = {}
+        for page, top, anchor, align, text in self.texts:
+            if text:
+                rows.setdefault((page, top), []).append((anchor, align, text))
+        return [sorted(rows[k]) for k in sorted(rows)]
 
 
 def amount(text):
@@ -156,9 +188,13 @@ def amount(text):
 
 
 def big_sales():
-    page = Paragraphs()
+    page = Positioned()
     page.feed(open(path, encoding="utf-8").read())
-    rows = [tuple(r) for r in page.rows if r and re.fullmatch(r"SA\d+", r[0])]
+    if page.title != "Sales above 40000 in 2025":
+        problems.append(f"the page's title is {page.title!r}, not the request's description")
+    lines = page.lines()
+    sale_lines = [l for l in lines if l and re.fullmatch(r"SA\d+", l[0][2])]
+    rows = [tuple(t for _, _, t in l) for l in sale_lines]
     rows = [(a, b, c, d, amount(e)) for a, b, c, d, e in rows]
     want = [(a, f"{b[5:7]}/{b[8:10]}/{b[0:4]}", c, d, money(e)) for a, b, c, d, e in query(
         "SELECT s.sale_id, s.sale_date, mk.make_name || ' ' || m.model_name, b.first_name || ' ' || b.last_name, "
@@ -166,10 +202,22 @@ def big_sales():
         "JOIN MAKES mk ON mk.make_id = m.make_id JOIN BUYERS b ON b.buyer_id = s.buyer_id "
         "WHERE s.amount > 40000 AND s.sale_date LIKE '2025-%' ORDER BY s.sale_date, s.sale_id")]
     same("rows in date order", rows, want)
-    cells = [c for r in page.rows for c in r]
+    # Each column's values share one edge on every row: the left edge of texts, the right edge of amounts.
+    for n in range(5):
+        edges = {(l[n][0], l[n][1]) for l in sale_lines if len(l) == 5}
+        if len(edges) != 1:
+            problems.append(f"column {n + 1} stands at {len(edges)} positions: {sorted(edges)[:4]}")
+    if any(len(l) == 5 and l[4][1] != "right" for l in sale_lines):
+        problems.append("the amounts are not right-aligned")
+    # The grand total on the caption's line (a caption's box is a little lower than a field's of its row).
     total = sum((r[4] for r in want), Decimal(0))
-    if "GRAND TOTAL:" not in cells or f"{total:,.2f}" not in cells[cells.index("GRAND TOTAL:"):]:
-        problems.append(f"no grand total {total:,.2f} after GRAND TOTAL:")
+    caption = [(p, top) for p, top, _, _, t in page.texts if t == "GRAND TOTAL:"]
+    beside = [(anchor, t) for p, top, anchor, _, t in page.texts
+              if caption and p == caption[0][0] and abs(top - caption[0][1]) < 5 and t != "GRAND TOTAL:"]
+    if len(caption) != 1 or f"{total:,.2f}" not in [t for _, t in beside]:
+        problems.append(f"the grand total {total:,.2f} is not on the line of GRAND TOTAL: {beside}")
+    elif sale_lines and beside[-1][0] != sale_lines[0][-1][0]:
+        problems.append("the grand total does not stand under the amounts")
 
 
 def pdf_text():
@@ -199,6 +247,35 @@ def average(total, count):
     return (Decimal(total) / count).quantize(Decimal("0.01"), rounding=ROUND_HALF_UP)
 
 
+def pages_of(text):
+    """The printed lines of each page, without the blank ones and the page footer."""
+    pages = []
+    for page in text.split("\f"):
+        lines = [l.strip() for l in page.split("\n") if l.strip()]
+        while lines and re.fullmatch(r"Page \d+", lines[-1]):
+            lines.pop()
+        if lines:
+            pages.append(lines)
+    return pages
+
+
+def grouped_pages(text, most=None):
+    """No page ends with a group header; every figure of a thousand or more has its thousands separators
+    (model names such as 3008 are no figures)."""
+    pages = pages_of(text)
+    for n, lines in enumerate(pages):
+        if lines[-1].startswith(("Make:", "Model:")):
+            problems.append(f"page {n + 1} of {len(pages)} ends with the group header {lines[-1]!r}")
+    if most is not None and len(pages) > most:
+        problems.append(f"{len(pages)} pages, at most {most} expected")
+    for (model,) in query("SELECT model_name FROM MODELS"):
+        text = text.replace(model, "")
+    plain = [f for f in FIGURE.findall(text) if re.fullmatch(r"\d{4,}(\.\d\d)?", f)]
+    if plain:
+        problems.append(f"figures without thousands separators: {plain[:5]}")
+    return pages
+
+
 SALES_OF_MAKES = """SELECT mk.make_name, m.model_name, s.sale_id, s.sale_date, s.amount FROM SALES s
                     JOIN CARS c ON c.car_id = s.car_id JOIN MODELS m ON m.model_id = c.model_id
                     JOIN MAKES mk ON mk.make_id = m.make_id"""
@@ -208,14 +285,16 @@ def sales_by_make():
     text = pdf_text()
     sales = query(SALES_OF_MAKES)
     makes = sorted({r[0] for r in sales})
-    # Each make's sales are printed before its group's count label.
-    sections = text.split("Count of Sale Number")
+    # Each make's sales are printed before its group's average; the totals are printed once.
+    sections = text.split("Avg of Sale Amount")
     if len(sections) != len(makes) + 2:
-        problems.append(f"{len(sections) - 1} count labels for {len(makes)} makes and the grand total")
+        problems.append(f"{len(sections) - 1} averages for {len(makes)} makes and the grand total")
         return
     for make, section in zip(makes, sections):
         printed = set(re.findall(r"\b(SA\d{5}) \d\d/\d\d/\d{4}", section))
         same(f"sales of {make}", sorted(printed), sorted(r[2] for r in sales if r[0] == make))
+    if "Count of" in text or "Sum of" in text:
+        problems.append("a group's count or sum is printed twice: under the columns and in the calculations")
     # Each sale with its date and amount.
     lines = re.findall(r"\b(SA\d{5}) (\d\d)/(\d\d)/(\d{4})\s+([\d,]+\.\d\d)", text)
     same("sales with their date and amount", sorted((i, f"{y}-{m}-{d}", amount(a)) for i, m, d, y, a in lines),
@@ -225,6 +304,10 @@ def sales_by_make():
         amounts = [money(r[4]) for r in sales if make is None or r[0] == make]
         wanted += [Decimal(len(amounts)), sum(amounts), average(sum(amounts), len(amounts))]
     in_order("count, total and average of each make, then of all sales", figures(text), wanted)
+    pages = grouped_pages(text)
+    # The grand total shares the last page with the last make's sales (they fit on it here).
+    if not any(l.startswith("GRAND TOTAL:") for l in pages[-1]) or not any(re.search(r"\bSA\d{5}\b", l) for l in pages[-1]):
+        problems.append(f"the last page holds {pages[-1][:8]}, not the last sales and the grand total")
 
 
 def model_summary():
@@ -233,14 +316,23 @@ def model_summary():
         problems.append("a summary prints no sales")
     sales = query(SALES_OF_MAKES)
     wanted = []
+    models = 0
     for make in sorted({r[0] for r in sales}):
         for model in sorted({r[1] for r in sales if r[0] == make}):
             amounts = [money(r[4]) for r in sales if r[0] == make and r[1] == model]
             wanted += [Decimal(len(amounts)), sum(amounts)]
+            models += 1
         amounts = [money(r[4]) for r in sales if r[0] == make]
         wanted += [Decimal(len(amounts)), sum(amounts)]
     wanted += [Decimal(len(sales)), sum(money(r[4]) for r in sales)]
     in_order("count and total of each model, of its make, then of all sales", figures(text), wanted)
+    pages = grouped_pages(text, most=3)
+    # A line per model: its name (after its make on the make's first line), its number of sales and their total.
+    names = {r[1] for r in sales}
+    line = re.compile(r"(?:.+?\s{2,})?(\S.*?)\s{2,}[\d,]+\s+[\d,]+\.\d\d")
+    lines = [l for p in pages for l in p if line.fullmatch(l) and line.fullmatch(l).group(1) in names]
+    if len(lines) != models:
+        problems.append(f"{len(lines)} model lines for {models} models sold")
 
 
 def buyer_labels():
@@ -290,18 +382,33 @@ def seller_months():
     def figures(r):
         return money(r[1] or 0), tuple(money(v or 0) for v in r[2:14])
     # The row of column totals is headed by the aggregate's word; a row without a seller is empty.
-    got = sorted((r[0].rstrip(),) + figures(r) for r in rows[1:] if r[0] and r[0].rstrip() != "Sum")
+    sellers = [r for r in rows[1:] if r[0] and r[0].rstrip() != "Sum"]
+    got = sorted((r[0].rstrip(),) + figures(r) for r in sellers)
     totals = [figures(r) for r in rows[1:] if r[0] and r[0].rstrip() == "Sum"]
-    if any(figures(r) != (0, (0,) * 12) for r in rows[1:] if not r[0]):
+    if any(v is not None for r in rows[1:] if not r[0] for v in r):
         problems.append("a row without a seller holds figures")
+    names = [r[0].rstrip() for r in sellers]
+    if names != sorted(names):
+        problems.append(f"the sellers are not in ascending order: {names[:3]} ...")
     cells = query("""SELECT se.name, CAST(strftime('%m', s.sale_date) AS INTEGER), SUM(s.amount) FROM SALES s
                      JOIN CARS c ON c.car_id = s.car_id JOIN SELLERS se ON se.seller_id = c.seller_id
                      WHERE s.sale_date LIKE '2025-%' GROUP BY se.name, 2""")
     table = {}
     for name, month, total in cells:
-        table.setdefault(name, [Decimal(0)] * 12)[month - 1] = money(total)
-    want = sorted((name, sum(months), tuple(months)) for name, months in table.items())
+        table.setdefault(name, [None] * 12)[month - 1] = money(total)
+    want = sorted((name, sum(m or 0 for m in months), tuple(m or 0 for m in months)) for name, months in table.items())
     same("sellers with their year and month totals", got, want)
+    # Under "NO ZERO" a month without sales is an empty cell.
+    for r in sellers:
+        months = table.get(r[0].rstrip(), [None] * 12)
+        shown = [n + 1 for n in range(12) if (r[2 + n] is None) != (months[n] is None)]
+        if shown:
+            problems.append(f"{r[0].rstrip()}: months {shown} are empty where there are sales, or show a figure where there are none")
+            break
+    sold = query("""SELECT COUNT(DISTINCT c.seller_id) FROM SALES s JOIN CARS c ON c.car_id = s.car_id
+                    WHERE s.sale_date LIKE '2025-%'""")[0][0]
+    if len(sellers) != sold:
+        problems.append(f"{len(sellers)} rows for {sold} sellers with sales in 2025")
     months = tuple(sum(w[2][m] for w in want) for m in range(12))
     if totals != [(sum(months), months)]:
         problems.append(f"column totals {totals}, expected {(sum(months), months)}")

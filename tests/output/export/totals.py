@@ -69,21 +69,30 @@ def lines():
             out.append(" ".join(cells))
         return out
     if kind == "htm":
+        # The page places every text by position: a printed line is the texts of one page at one top.
         class P(html.parser.HTMLParser):
             def __init__(self):
                 super().__init__()
-                self.lines, self.cur, self.inp = [], [], False
+                self.page, self.cur, self.texts = 0, None, []
             def handle_starttag(self, tag, attrs):
-                if tag == "p":
-                    self.inp, self.cur = True, []
+                a = dict(attrs)
+                if tag == "div" and a.get("class") == "page":
+                    self.page += 1
+                elif tag == "div" and "t" in (a.get("class") or "").split():
+                    style = dict(p.split(":", 1) for p in a.get("style", "").split(";") if ":" in p)
+                    self.cur = [self.page, float(style["top"][:-2]), float(style["left"][:-2]), ""]
             def handle_endtag(self, tag):
-                if tag == "p":
-                    self.lines.append(" ".join(self.cur)); self.inp = False
+                if tag == "div" and self.cur is not None:
+                    self.texts.append(tuple(self.cur)); self.cur = None
             def handle_data(self, data):
-                if self.inp and data.strip():
-                    self.cur.append(data.strip())
+                if self.cur is not None:
+                    self.cur[3] += data
         p = P(); p.feed(open(path, encoding="utf-8").read()); p.close()
-        return p.lines
+        rows = defaultdict(list)
+        for page, top, left, text in p.texts:
+            if text.strip():
+                rows[(page, top)].append((left, text.strip()))
+        return [" ".join(t for _, t in sorted(rows[k])) for k in sorted(rows)]
     raise SystemExit("unknown kind " + kind)
 
 

@@ -218,24 +218,28 @@ TEST(Formats, DamagedTablesAreReportedNotRead) {
     std::ifstream m(dir.file("good.fpt"), std::ios::binary);
     memo.assign(std::istreambuf_iterator<char>(m), {});
   }
+  // Each error names the file that is damaged: the table or its memo file.
   struct Case {
     const char* what;
     std::function<void(std::string& dbf, std::string& fpt)> damage;
     int error;
+    const char* names;
   };
   std::vector<Case> cases = {
-      {"truncated header", [](std::string& d, std::string&) { d.resize(20); }, err::TableCorrupted},
-      {"truncated records", [](std::string& d, std::string&) { d.resize(d.size() - 8); }, err::TableCorrupted},
-      {"header longer than the file", [](std::string& d, std::string&) { d[8] = '\xFF', d[9] = '\x7F'; }, err::TableCorrupted},
-      {"wrong record length", [](std::string& d, std::string&) { d[10] = 40; }, err::TableCorrupted},
-      {"count past the end", [](std::string& d, std::string&) { d[4] = 9; }, err::TableCorrupted},
-      {"unknown type byte", [](std::string& d, std::string&) { d[0] = 0x77; }, err::TableCorrupted},
-      {"field width zero", [](std::string& d, std::string&) { d[32 + 16] = 0; }, err::TableCorrupted},
-      {"no terminator", [](std::string& d, std::string&) { d[32 + 64] = 'X'; }, err::TableCorrupted},
-      {"memo file too short", [](std::string&, std::string& m) { m.resize(100); }, err::TableCorrupted},
-      {"memo block past the end", [](std::string& d, std::string&) { d[d.size() - 5] = 0x7F; }, err::TableCorrupted},
-      {"memo length past the end", [](std::string&, std::string& m) { m[512 + 4] = 0x7F; }, err::TableCorrupted},
-      {"memo file missing", [](std::string&, std::string& m) { m = "<missing>"; }, err::MemoMissing},
+      {"truncated header", [](std::string& d, std::string&) { d.resize(20); }, err::TableCorrupted, "bad.dbf"},
+      {"truncated records", [](std::string& d, std::string&) { d.resize(d.size() - 8); }, err::TableCorrupted, "bad.dbf"},
+      {"header longer than the file", [](std::string& d, std::string&) { d[8] = '\xFF', d[9] = '\x7F'; }, err::TableCorrupted, "bad.dbf"},
+      {"wrong record length", [](std::string& d, std::string&) { d[10] = 40; }, err::TableCorrupted, "bad.dbf"},
+      {"count past the end", [](std::string& d, std::string&) { d[4] = 9; }, err::TableCorrupted, "bad.dbf"},
+      {"unknown type byte", [](std::string& d, std::string&) { d[0] = 0x77; }, err::TableCorrupted, "bad.dbf"},
+      {"field width zero", [](std::string& d, std::string&) { d[32 + 16] = 0; }, err::TableCorrupted, "bad.dbf"},
+      {"no terminator", [](std::string& d, std::string&) { d[32 + 64] = 'X'; }, err::TableCorrupted, "bad.dbf"},
+      {"memo file empty", [](std::string&, std::string& m) { m.clear(); }, err::TableCorrupted, "bad.fpt"},
+      {"memo file too short", [](std::string&, std::string& m) { m.resize(100); }, err::TableCorrupted, "bad.fpt"},
+      {"memo file cut after its header", [](std::string&, std::string& m) { m.resize(512); }, err::TableCorrupted, "bad.fpt"},
+      {"memo block past the end", [](std::string& d, std::string&) { d[d.size() - 5] = 0x7F; }, err::TableCorrupted, "bad.fpt"},
+      {"memo length past the end", [](std::string&, std::string& m) { m[512 + 4] = 0x7F; }, err::TableCorrupted, "bad.fpt"},
+      {"memo file missing", [](std::string&, std::string& m) { m = "<missing>"; }, err::MemoMissing, "bad.fpt"},
   };
   for (const auto& c : cases) {
     std::string d = bytes, m = memo;
@@ -243,12 +247,19 @@ TEST(Formats, DamagedTablesAreReportedNotRead) {
     std::ofstream(dir.file("bad.dbf"), std::ios::binary | std::ios::trunc) << d;
     std::remove(dir.file("bad.fpt").c_str());
     if (m != "<missing>") std::ofstream(dir.file("bad.fpt"), std::ios::binary | std::ios::trunc) << m;
+    std::string named;
     int e = errorOf([&] {
-      auto tab = Table::open(dir.file("bad.dbf"));
-      for (uint32_t r = 1; r <= tab->recordCount(); ++r)
-        for (int f = 0; f < tab->fieldCount(); ++f) tab->get(tab->record(r), f);
+      try {
+        auto tab = Table::open(dir.file("bad.dbf"));
+        for (uint32_t r = 1; r <= tab->recordCount(); ++r)
+          for (int f = 0; f < tab->fieldCount(); ++f) tab->get(tab->record(r), f);
+      } catch (const Error& e) {
+        named = e.message();
+        throw;
+      }
     });
     EXPECT_EQ(e, c.error) << c.what;
+    EXPECT_NE(named.find(c.names), std::string::npos) << c.what << ": " << named;
   }
 }
 

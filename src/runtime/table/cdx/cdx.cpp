@@ -232,7 +232,7 @@ Cdx::~Cdx() {
 }
 
 void Cdx::damaged(const std::string& what) const {
-  throw Error::withMessage(err::TableCorrupted, errorMessage(err::TableCorrupted, path_) + " (" + what + ")");
+  throw Error::withMessage(err::TableCorrupted, errorMessage(err::TableCorrupted, path_) + " (" + what + ")", path_);
 }
 
 namespace {
