@@ -70,6 +70,13 @@ TEST_F(KvInstall, TwoBuildsGiveTheSameTablesAndNeverShowAGivenPassword) {
   }
   EXPECT_EQ(a.output.find(secret), std::string::npos);
   EXPECT_EQ(ma.find(secret), std::string::npos);
+  // The new-request samples: a picture of each kind, and a sample row of each kind in each template.
+  const std::string sysobj = slurp(dir_ / "a" / "DBFS" / "VXSYSOBJ.DBF");
+  for (const char* kind : {"DETAIL", "GROUP", "XTAB", "LABELS", "FORM"}) {
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "a" / "BMPS" / (std::string(kind) + ".BMP"))) << kind;
+    for (const char* style : {"PRESENTATION", "LEDGER", "CHARACTER"})
+      EXPECT_NE(sysobj.find(std::string(kind) + "-" + style), std::string::npos) << kind << "-" << style;
+  }
 }
 
 TEST_F(KvInstall, AGeneratedPasswordIsShownOnceAndARebuildKeepsTheUsers) {

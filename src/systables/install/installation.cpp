@@ -203,6 +203,14 @@ Installation buildInstallation(const BuildOptions& o) {
   TableData& sysobj = add(systemObjectTable(), "DBFS/VXSYSOBJ.DBF");
   CsvTable objs = CsvTable::read(sys / "sysobj.csv");
   for (size_t i = 0; i < objs.size(); ++i) {
+    if (objs.at(i, "structure").empty()) {
+      // A new-request sample: the picture file its memo names.
+      Row& r = sysobj.addRow();
+      for (const char* f : {"obj_class", "obj_type", "obj_desc"}) sysobj.set(r, f, Value::text(objs.at(i, f)));
+      sysobj.set(r, "obj_memo", Value::memo(objs.at(i, "obj_memo")));
+      for (const char* flag : {"obj_win", "obj_unix", "obj_6x"}) sysobj.set(r, flag, Value::logical(true));
+      continue;
+    }
     const TableDef* described = findTable(objs.at(i, "structure"));
     if (!described) throw std::runtime_error(objs.source() + ": no table " + objs.at(i, "structure"));
     Row& r = sysobj.addRow();
