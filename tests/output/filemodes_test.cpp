@@ -81,7 +81,7 @@ TEST_F(FileModes, EveryWriterGivesItsFileTheUmasksModeAndAFailureKeepsTheOldFile
        }},
       {"PDF report", [](const std::string& f) { rpt::writePdf(onePage(), f); }},
       {"text report", [](const std::string& f) { rpt::writeText(onePage(), f); }},
-      {"HTML report", [](const std::string& f) { writeReportHtml(onePage(), f, "Sellers"); }},
+      {"HTML report", [](const std::string& f) { writeReportHtml(onePage(), f); }},
       {"filled PDF form",
        [](const std::string& f) {
          plat::PdfForm form(KV_TEST_DIR "/fixtures/buyerform.pdf");
