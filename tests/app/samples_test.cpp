@@ -49,12 +49,7 @@ class SampleRequests : public ::testing::Test {
   int request(const std::string& name, std::string& log) { return runWith("REQUEST '" + name + "'", log); }
   // Runs the program on the copy, logged on as ADMIN, with these arguments last.
   int runWith(const std::string& args, std::string& log) {
-    const std::string logFile = home_.path() + "/run.log";
-    fs::remove(logFile);
-    std::string out;
-    int status = runKelvane("--headless --home " + home_.path() + " --log " + logFile + " --user ADMIN " + args, out);
-    log = out + home_.read("run.log");
-    return status;
+    return runAsAdmin(home_, args, log);
   }
   // What the reader makes of the output file: "OK" or what differs.
   std::string check(const std::string& name, const std::string& file) {

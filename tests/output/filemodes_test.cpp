@@ -74,10 +74,10 @@ TEST_F(FileModes, EveryWriterGivesItsFileTheUmasksModeAndAFailureKeepsTheOldFile
        }},
       {"chart picture",
        [](const std::string& f) {
-         plat::ChartSpec spec;
-         spec.categories = {"York Motors", "Bath Cars"};
-         spec.series = {{"Total", {35920, 1200.5}, {}}};
-         plat::Chart(spec).save(f);
+         plat::ChartSpec chart;
+         chart.categories = {"York Motors", "Bath Cars"};
+         chart.series = {{"Total", {35920, 1200.5}, {}}};
+         plat::Chart(chart).save(f);
        }},
       {"PDF report", [](const std::string& f) { rpt::writePdf(onePage(), f); }},
       {"text report", [](const std::string& f) { rpt::writeText(onePage(), f); }},
