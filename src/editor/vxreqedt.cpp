@@ -93,14 +93,6 @@ void tellInUse() {
   shell::msgsvc(Value::text(std::string(kInUse)), Value::text(word + "~" + word));
 }
 
-void tell(const std::string& text) {
-  rt::MessageRequest box;
-  box.title = shell::textSetting("vx_title", "Kelvane!");
-  box.text = text;
-  box.icon = rt::Icon::Stop;
-  rt::current().host().messageBox(box);
-}
-
 // The editing's row lock, taken again: at once, else counting down the wait rounds.
 bool lockRow(rt::WorkArea& area) {
   rt::session().select(area.number());
@@ -236,7 +228,7 @@ bool edit(const EditingKind& kind, rt::WorkArea* area) {
     try {
       loadStoredRequest(*area);
     } catch (const rt::Error& e) {
-      tell(e.message());
+      tellStop(e.message());
       return false;
     }
     // A stored labels request whose own format is empty asks for one too.
@@ -264,7 +256,7 @@ bool edit(const EditingKind& kind, rt::WorkArea* area) {
         tellInUse();
         aborted = true;
       } else if (const int code = model::writeRequestRow(*area, message); code != 0) {
-        tell(message);
+        tellStop(message);
         aborted = true;
       } else {
         reloadRequests();
@@ -319,7 +311,7 @@ void vxreqedt() {
   const bool stored = beginsWith(verb, "EDIT") || beginsWith(verb, "SAVEAS");
   rt::WorkArea* area = stored ? requestRow() : nullptr;
   if (stored && !area) {
-    tell("There is no request to edit: the request table is not open on a request.");
+    tellStop("There is no request to edit: the request table is not open on a request.");
     return;
   }
   EditingKind kind;

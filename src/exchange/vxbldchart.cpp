@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "query/vxreqpro.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
 #include "runtime/expr/compare.h"
@@ -162,6 +163,14 @@ rt::WorkArea& grouped(rt::WorkArea& area, const query::ChartRequest& r, int calc
   return tmp;
 }
 
+// The result a chart is drawn from: the run's result cursor, else the cursor the engine names after the
+// request (a name with blanks is no alias: its result is "Query").
+std::string resultOf(const std::string& request) {
+  const rt::Variable* v = rt::current().names().find("run_resultcursor");
+  const std::string run = v && !v->isArray() && v->value.isText() ? trim(v->value.asString()) : std::string();
+  return run.empty() ? query::resultAliasFor(request) : run;
+}
+
 }  // namespace
 
 std::string chartTag(std::string_view options, std::string_view tag) {
@@ -187,7 +196,7 @@ plat::ChartSpec chartSpecOf(const query::ChartRequest& r, const std::string& opt
   // A count keeps a single series.
   const bool second = !trim(r.y2Field).empty() && calc != 1;
 
-  rt::WorkArea& area = rt::session().byAlias(trim(r.request));
+  rt::WorkArea& area = rt::session().byAlias(resultOf(r.request));
   plat::ChartSpec def;
   if (calc == 1 || calc == 2 || calc == 3) {
     std::vector<std::string> fields{"NTOTAL"}, names{yName};
@@ -234,9 +243,10 @@ plat::ChartSpec chartSpecOf(const query::ChartRequest& r, const std::string& opt
   return def;
 }
 
-void vxbldchart(const query::ChartRequest& r) {
+std::string vxbldchart(const query::ChartRequest& r) {
   rt::Session& session = rt::session();
   const int selected = session.selected();
+  std::string failure;
   try {
     std::string options;
     rt::Names& names = rt::current().names();
@@ -249,21 +259,23 @@ void vxbldchart(const query::ChartRequest& r) {
     std::filesystem::remove(file, ec);
     plat::Chart(std::move(def)).save(file);
   } catch (const std::exception& e) {
+    failure = e.what();
+    if (const auto* err = dynamic_cast<const rt::Error*>(&e)) failure = err->message();
     rt::MessageRequest box;
-    box.text = "Error: " + std::string(e.what());
-    if (const auto* err = dynamic_cast<const rt::Error*>(&e)) box.text = "Error: " + err->message();
+    box.text = "Error: " + failure;
     rt::current().host().messageBox(box);
   }
   try {
     session.select(selected);
   } catch (const rt::Error&) {
   }
+  return failure;
 }
 
 namespace {
 // The request run reaches the chart builder through the query engine's table.
 const bool registered = [] {
-  query::runServices().vxbldchart = [](const query::ChartRequest& r) { vxbldchart(r); };
+  query::runServices().vxbldchart = [](const query::ChartRequest& r) { return vxbldchart(r); };
   return true;
 }();
 }  // namespace

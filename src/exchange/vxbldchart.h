@@ -1,5 +1,5 @@
 #pragma once
-// The summary chart of a charted request: after the query, the result (open under the request's name) is
+// The summary chart of a charted request: after the query, the result (the run's result cursor) is
 // grouped by the category field, drawn as one or two series and saved as the request's JPEG image in the
 // current folder, the file the generated layout's summary band shows. The request's chart-options text
 // (cal_chart) adjusts the drawing.
@@ -20,7 +20,8 @@ std::string chartTag(std::string_view options, std::string_view tag);
 // options text applied. Errors (a result that is not open, a field it lacks) are rt::Error.
 plat::ChartSpec chartSpecOf(const query::ChartRequest& request, const std::string& options);
 
-// Builds and saves the image; an error is shown as "Error: " and its message, and the run goes on.
-void vxbldchart(const query::ChartRequest& request);
+// Builds and saves the image. An error is shown as "Error: " and its message, which is the answer (empty
+// when the image was saved), so that the run can mark itself failed once its output is written.
+std::string vxbldchart(const query::ChartRequest& request);
 
 }  // namespace exchange

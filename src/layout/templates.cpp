@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "platform/transporter.h"
+#include "runtime/besidefile.h"
 #include "runtime/error.h"
 #include "runtime/host/host.h"
 #include "runtime/index/indexes.h"
@@ -233,13 +235,6 @@ std::optional<std::string> storedFile(rt::WorkArea& sysobj, const std::string& c
   return sysobj.get("obj_memo").asString();
 }
 
-void writeBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw rt::Error(rt::err::InvalidPath, path.string());
-}
-
 }  // namespace
 
 void raiseRunError(int number, const std::string& message, const std::string& procedure) {
@@ -411,25 +406,15 @@ bool fnTemplCpy(const std::string& path, const std::string& description, const s
   // both are complete, so no lone or half-written layout is ever left.
   std::vector<std::pair<fs::path, std::string>> files{{fs::path(shell::targetPath(path)), *layoutBytes}};
   if (!second.empty()) files.emplace_back(fs::path(shell::targetPath(memoFileOf(path))), *memoBytes);
-  std::vector<fs::path> temps;
-  auto cleanup = [&] {
-    std::error_code ec;
-    for (const fs::path& t : temps) fs::remove(t, ec);
-  };
   try {
+    std::vector<std::unique_ptr<rt::BesideFile>> written;
     for (const auto& [target, bytes] : files) {
-      fs::path tmp = target.parent_path() / (".~" + target.filename().string() + "." + std::to_string(getpid()));
-      temps.push_back(tmp);
-      writeBytes(tmp, bytes);
+      written.push_back(std::make_unique<rt::BesideFile>(target));
+      written.back()->write(bytes);
     }
     // The memo file first: a layout file never stands without its memo file.
-    for (size_t i = files.size(); i-- > 0;) {
-      std::error_code ec;
-      fs::rename(temps[i], files[i].first, ec);
-      if (ec) throw rt::Error(rt::err::InvalidPath, files[i].first.string());
-    }
+    for (size_t i = written.size(); i-- > 0;) written[i]->commit();
   } catch (const rt::Error&) {
-    cleanup();
     show("Unable to create  %C1%  templa", description);
     return false;
   }

@@ -11,6 +11,7 @@
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "runtime/session/structure.h"
+#include "shell/filecase.h"
 #include "shell/msgsvc.h"
 #include "shell/netuse.h"
 #include "shell/values.h"
@@ -274,6 +275,8 @@ bool upgradePrinterTable() {
   rt::Session& s = rt::session();
   std::string file = trimmed(shell::textSetting("pg_prntfl"));
   if (file.empty()) file = shell::textSetting("pg_dbfdir") + "VXPRINTF.DBF";
+  // A stored name may use "\" as its separator and any letter case.
+  if (std::optional<std::string> found = shell::findFile(file)) file = *found;
   if (!fs::exists(file)) {
     shell::msgsvcverify("The Printer file was not found", "OK", "The Printer file %C1% was not found.");
     shell::msgsvc(Value::text("The Printer file was not found"), Value::text(file));

@@ -274,15 +274,25 @@ bool vxupdate() {
   upgradeProgressLine() = [progress](const std::string& text) { progress->showmessage(text); };
   MiscQuestion formerQuestion = miscQuestion();
   miscQuestion() = frmupdatemisc;
+  // The window closes however the upgrade ends, stopped or done.
   struct Restore {
     UpgradeProgress& line;
     UpgradeProgress former;
     MiscQuestion formerQuestion;
+    Value& window;
     ~Restore() {
       line = former;
       miscQuestion() = formerQuestion;
+      release(window);
     }
-  } restore{upgradeProgressLine(), formerLine, formerQuestion};
+    static void release(Value& w) {
+      if (w.type() == rt::Type::Object && !w.isNull() && w.asObject()) {
+        Value ignored;
+        w.asObject()->callMethod("Release", {}, ignored);
+      }
+      w = Value();
+    }
+  } restore{upgradeProgressLine(), formerLine, formerQuestion, window};
   auto stopped = [&](const std::string& set, const std::string& table) {
     shell::msgsvcverify("The upgrade stopped at %C1%", "OK",
                         "The upgrade stopped at the %C1% table of the report set %C2%. The tables upgraded so far "
@@ -362,7 +372,7 @@ bool vxupdate() {
 
   // 10. The tables open again as the program uses them.
   rt::current().host().clearWait();
-  window = Value();
+  Restore::release(window);
   for (const char* alias : {"VXPREFER", "Rpt_Ditem", "Rpt_Join", "Rpt_Rqst", "REQ_TREE", "Rpt_Style", "VXSYSOBJ"})
     if (rt::WorkArea* a = s.find(alias)) s.close(a->number());
   s.select(0);

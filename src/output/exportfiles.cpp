@@ -12,6 +12,7 @@
 
 #include "platform/workbook.h"
 #include "reports/painter.h"
+#include "runtime/besidefile.h"
 #include "runtime/error.h"
 
 namespace output {
@@ -19,24 +20,10 @@ namespace output {
 namespace fs = std::filesystem;
 
 void writeReplacing(const std::string& path, std::string_view bytes) {
-  fs::path p(path);
-  std::string tmp = (p.parent_path() / (".~" + p.filename().string() + "." + std::to_string(getpid()))).string();
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw rt::Error(rt::err::InvalidPath, path);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      throw rt::Error(rt::err::InvalidPath, path);
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    throw rt::Error(rt::err::InvalidPath, path);
+  try {
+    rt::writeFileBeside(path, bytes);
+  } catch (const rt::Error& e) {
+    throw rt::Error::withMessage(rt::err::InvalidPath, e.message());
   }
 }
 

@@ -12,6 +12,7 @@
 #include "output/common.h"
 #include "output/outputfiles.h"
 #include "platform/pdfform.h"
+#include "runtime/besidefile.h"
 #include "runtime/error.h"
 #include "runtime/expr/expr.h"
 #include "runtime/functions.h"
@@ -168,7 +169,7 @@ bool cmergeform::start(std::string_view formFile, std::string& formPath, std::ve
     sample.rows.push_back({rt::Value::text("Sample"), rt::Value::number(1, 3, 0), rt::Value::text("PDF Field Name"),
                            rt::Value::text("VX Data Item"), rt::Value::text("Cursor Field")});
     try {
-      writeFileBeside(kMap, rt::cursorToXml(sample, "pdffieldlink"));
+      rt::writeFileBeside(kMap, rt::cursorToXml(sample, "pdffieldlink"));
     } catch (const std::exception& e) {
       report(std::string("the field map cannot be written: ") + e.what());
       return false;
@@ -316,7 +317,7 @@ int chtmlform::fill(std::string_view formFile, std::string_view outputFile, cons
     }
     const std::string path = outputPath(request, outputFile, ".HTM");
     if (path.empty()) continue;
-    writeFileBeside(path, page);
+    rt::writeFileBeside(path, page);
     ++files;
   }
   rt::session().select(resultArea_);

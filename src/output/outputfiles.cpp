@@ -43,36 +43,4 @@ std::string namePart(std::string_view part) {
   return std::string(shell::text::trimAll(out));
 }
 
-void writeFileBeside(const std::string& target, const std::string& text) {
-  const fs::path path(target);
-  std::error_code ec;
-  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  if (!fs::is_directory(dir, ec)) throw std::runtime_error("the folder of " + target + " does not exist");
-  std::string temp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) throw std::runtime_error(target + " cannot be written: " + std::strerror(errno));
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const std::string why = std::strerror(errno);
-      close(fd);
-      fs::remove(temp, ec);
-      throw std::runtime_error(target + " cannot be written: " + why);
-    }
-    done += static_cast<size_t>(n);
-  }
-  fchmod(fd, 0644);
-  if (close(fd) != 0) {
-    fs::remove(temp, ec);
-    throw std::runtime_error(target + " cannot be written");
-  }
-  fs::rename(temp, path, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    throw std::runtime_error(target + " cannot be replaced");
-  }
-}
-
 }  // namespace output

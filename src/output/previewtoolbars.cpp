@@ -18,7 +18,7 @@
 #include "shell/msgsvc.h"
 #include "shell/text.h"
 #include "shell/values.h"
-#include "shell/vocabulary.h"
+#include "shell/outputtypes.h"
 
 namespace output {
 
@@ -115,8 +115,9 @@ std::vector<std::string> sendToEntries() {
     if (xtab && (name == "Excel-Formatted" || name == "Word Document" || name == "HTML Document")) continue;
     entries.emplace_back(name);
   }
-  entries.emplace_back(shell::kDbfCurrentFormat);
-  entries.emplace_back(shell::kDbfOlderFormat);
+  // The native-table and older-layout choices of the output-type list.
+  entries.emplace_back(shell::dataTableFormat(shell::kDataDbfCurrent));
+  entries.emplace_back(shell::dataTableFormat(shell::kDataDbfOlder));
   for (const char* e : {"ASCII-SDF", "ASCII-Std. Delimited", "ASCII-Tab Delimited", "ASCII-Custom Delimited",
                         "Mail Merge-Generic", "Mail Merge-Microsoft Word"})
     entries.emplace_back(e);

@@ -51,6 +51,7 @@ class ListModel : public QAbstractTableModel {
   int rowCount(const QModelIndex& = {}) const override { return static_cast<int>(rows_.size()); }
   int columnCount(const QModelIndex& = {}) const override { return static_cast<int>(list_.columnFields.size()); }
   QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::TextAlignmentRole && index.isValid()) return QVariant::fromValue(alignment(index.column()));
     if (role != Qt::DisplayRole || !index.isValid()) return {};
     rt::WorkArea& a = rt::session().byAlias(list_.qryAlias);
     uint32_t here = a.recno();
@@ -71,6 +72,16 @@ class ListModel : public QAbstractTableModel {
   }
 
  private:
+  // Amounts and other numbers stand to the right, as in a spreadsheet; texts and dates to the left.
+  Qt::Alignment alignment(int column) const {
+    const std::string& field = list_.columnFields[static_cast<size_t>(column)];
+    const rt::Table& table = rt::session().byAlias(list_.qryAlias).table();
+    const int at = field.empty() ? -1 : table.fieldIndex(field);
+    const char type = at < 0 ? 'C' : static_cast<char>(table.fields()[static_cast<size_t>(at)].type);
+    const bool number = type == 'N' || type == 'F' || type == 'I' || type == 'Y' || type == 'B';
+    return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+  }
+
   VxList& list_;
   std::vector<uint32_t> rows_;
 };
@@ -315,6 +326,8 @@ void vxxtbbrow() {
 }
 
 void showList(const ListArguments& args) {
+  // The list opens on its first row, wherever the run left the record pointer.
+  if (rt::WorkArea* a = rt::session().find(args.alias); a && a->used()) a->goTop();
   frmvxlist w(args);
   w.setWindowState(w.windowState() | Qt::WindowMaximized);
   w.exec();

@@ -7,6 +7,7 @@
 #include "output/common.h"
 #include "output/vxmodrpt.h"
 #include "output/vxsavfrm.h"
+#include "runtime/besidefile.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
 #include "runtime/functions.h"
@@ -18,7 +19,7 @@
 #include "shell/filer.h"
 #include "shell/outerror.h"
 #include "shell/paths.h"
-#include "shell/vocabulary.h"
+#include "shell/outputtypes.h"
 #include "shell/status.h"
 #include "shell/text.h"
 #include "shell/types.h"
@@ -169,10 +170,11 @@ bool xmlExport(const std::string& choice) {
   o.root = "info";
   o.row = "row";
   o.declaration = false;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << "<?xml version=\"1.0\"?>\r" << rt::cursorToXml(rs, alias, o);
-  out.close();
-  if (!out) throw rt::Error::withMessage(rt::err::AccessDenied, "The file '" + file + "' could not be written.");
+  try {
+    rt::writeFileBeside(file, "<?xml version=\"1.0\"?>\r" + rt::cursorToXml(rs, alias, o));
+  } catch (const rt::Error&) {
+    throw rt::Error::withMessage(rt::err::AccessDenied, "The file '" + file + "' could not be written.");
+  }
   set("lctmpoutfile", rt::Value::text(file));
   if (upper(choice).find("LAUNCH") != std::string::npos) rt::current().host().openDocument(file);
   return true;
@@ -357,13 +359,15 @@ std::optional<bool> exportByTable(const std::string& choice) {
     return mergeExport("VXMRGGRC", "TXT", "Creating GENERIC mail merge fi", "Creating GENERIC mail merge file: ");
   if (is("Mail Merge-Microsoft Word"))
     return mergeExport("VXMRGDOC", "DOC", "Creating Microsoft Word mail m", "Creating Microsoft Word mail merge file: ");
-  // The table choices of the output types; the older layout is written as such on the newer run time.
-  const bool older = is(shell::kDbfOlderFormat);
+  // The table choices of the output types, in the formats a run of each type writes; the older layout is
+  // written as such on the newer run time.
+  const bool older = is(shell::dataTableFormat(shell::kDataDbfOlder));
   if (older && shell::flagSetting("vx_visualnatrt", true))
     return tableExport(shell::textSetting("vx_type2x", "TYPE XBASE2X"), "Creating 2.x table file: ", "Creating 2.x table file: ");
-  if (older || is(shell::kDbfCurrentFormat)) return tableExport("", "Creating table file: ", "Creating table file: ");
-  if (is(shell::kDbfDbaseFormat))
-    return tableExport("TYPE DBASE", "Creating dBASE table file: ", "Creating dBASE table file: ");
+  if (older || is(shell::dataTableFormat(shell::kDataDbfCurrent)))
+    return tableExport("", "Creating table file: ", "Creating table file: ");
+  if (is(shell::dataTableFormat(shell::kDataDbfDbase3)))
+    return tableExport("TYPE DBASE3", "Creating dBASE table file: ", "Creating dBASE table file: ");
   return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include "output/charprint.h"
 #include "output/common.h"
 #include "output/vxoutopt.h"
+#include "runtime/besidefile.h"
 #include "runtime/functions.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
@@ -206,12 +207,13 @@ void OutputViewer::copyToDisk() {
   }
   shell::vxmessag(Value::text("Copying..."));
   // Written beside the target and renamed into place, so a failed copy leaves no half file.
-  const fs::path target(name);
-  const fs::path beside = target.parent_path() / (target.filename().string() + ".kvtmp");
-  fs::copy_file(file, beside, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::rename(beside, target, ec);
-  if (ec) {
-    fs::remove(beside, ec);
+  bool copied = true;
+  try {
+    rt::copyFileBeside(file, name);
+  } catch (const rt::Error&) {
+    copied = false;
+  }
+  if (!copied) {
     shell::msgsvcverify("The output could not be copied", "OK", "The output could not be copied to %C1%.", "stop.bmp");
     shell::msgsvc(Value::text("The output could not be copied"), Value::text(name));
   }

@@ -8,12 +8,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "runtime/besidefile.h"
+#include "runtime/error.h"
 #include "runtime/value/value.h"
 #include "shell/msgsvc.h"
 #include "shell/status.h"
@@ -103,10 +104,12 @@ void frmvxoutmgr::showText(const std::string& file, bool editable, const OutputF
 }
 
 bool frmvxoutmgr::writeText() {
-  QSaveFile out(QString::fromStdString(file_));
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  out.write(text->toPlainText().toUtf8());
-  if (!out.commit()) return false;
+  const QByteArray bytes = text->toPlainText().toUtf8();
+  try {
+    rt::writeFileBeside(file_, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  } catch (const rt::Error&) {
+    return false;
+  }
   text->document()->setModified(false);
   return true;
 }

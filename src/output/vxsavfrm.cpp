@@ -2,12 +2,14 @@
 
 #include <cctype>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <optional>
 #include <vector>
 
 #include "layout/templates.h"
 #include "output/charprint.h"
+#include "runtime/besidefile.h"
 #include "runtime/error.h"
 #include "runtime/functions.h"
 #include "runtime/host/host.h"
@@ -99,32 +101,18 @@ std::string inFolder(const std::string& folder, const std::string& name) {
 void copyLayout(const std::string& from, const std::string& target) {
   const std::vector<std::pair<fs::path, fs::path>> files{{located(from), located(target)},
                                                          {located(memoOf(from)), located(memoOf(target))}};
-  std::vector<fs::path> temps;
-  auto cleanup = [&] {
+  // Both copies are made before either is renamed, the memo file first: no layout stands without its memo.
+  std::vector<std::unique_ptr<rt::BesideFile>> copies;
+  const char* steps[] = {"layout", "memo"};
+  for (size_t i = 0; i < files.size(); ++i) {
+    const auto& [src, dst] = files[i];
     std::error_code ec;
-    for (const fs::path& t : temps) fs::remove(t, ec);
-  };
-  try {
-    const char* steps[] = {"layout", "memo"};
-    for (size_t i = 0; i < files.size(); ++i) {
-      const auto& [src, dst] = files[i];
-      std::error_code ec;
-      if (!fs::exists(src, ec)) continue;
-      fs::path tmp = dst;
-      tmp += ".kvtmp";
-      temps.push_back(tmp);
-      fs::copy_file(src, tmp, fs::copy_options::overwrite_existing);
-      if (copyHook()) copyHook()(steps[i]);
-    }
-    for (size_t i = 0, t = 0; i < files.size(); ++i) {
-      std::error_code ec;
-      if (!fs::exists(files[i].first, ec)) continue;
-      fs::rename(temps[t++], files[i].second);
-    }
-  } catch (...) {
-    cleanup();
-    throw;
+    if (!fs::exists(src, ec)) continue;
+    copies.push_back(std::make_unique<rt::BesideFile>(dst));
+    fs::copy_file(src, copies.back()->path(), fs::copy_options::overwrite_existing);
+    if (copyHook()) copyHook()(steps[i]);
   }
+  for (size_t i = copies.size(); i-- > 0;) copies[i]->commit();
 }
 
 void deleteLayout(const std::string& path) {

@@ -16,6 +16,7 @@
 
 #include "output/common.h"
 #include "output/outputfiles.h"
+#include "runtime/besidefile.h"
 #include "runtime/functions.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
@@ -307,7 +308,7 @@ bool CloseVXExcel() {
   bool written = false;
   try {
     if (target.empty()) throw std::runtime_error("the workbook has no output file");
-    writeFileBeside(target, workbookDocument(sheets));
+    rt::writeFileBeside(target, workbookDocument(sheets));
     written = true;
   } catch (const std::exception& e) {
     report(std::string("the workbook was not written: ") + e.what());
@@ -357,7 +358,7 @@ bool CloseVXExcelBatch() {
   std::ostringstream text;
   book.save(text, "", pugi::format_raw, pugi::encoding_utf8);
   try {
-    writeFileBeside(target, text.str());
+    rt::writeFileBeside(target, text.str());
   } catch (const std::exception& e) {
     report(std::string("the batch workbook was not written: ") + e.what());
     return false;

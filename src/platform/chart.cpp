@@ -1,12 +1,12 @@
 #include "platform/chart.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCursor>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QSaveFile>
 #include <QToolTip>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "runtime/besidefile.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
 #include "runtime/value/date.h"
@@ -390,9 +391,10 @@ void Chart::save(const std::string& path) const {
   const char* format = ext == ".jpg" || ext == ".jpeg" ? "JPEG" : ext == ".png" ? "PNG" : nullptr;
   if (!format) throw rt::Error::withMessage(rt::err::InvalidArgument, "Chart images are saved as .jpg or .png files: " + path);
   QImage picture = image();
-  QSaveFile file(q(path));
-  if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, format, 90) || !file.commit())
-    throw rt::Error(rt::err::AccessDenied, path);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, format, 90)) throw rt::Error(rt::err::AccessDenied, path);
+  rt::writeFileBeside(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 }  // namespace plat

@@ -19,6 +19,8 @@
 #include <sstream>
 #include <utility>
 
+#include "runtime/besidefile.h"
+
 namespace plat {
 namespace {
 
@@ -314,27 +316,12 @@ void PdfForm::save(const std::filesystem::path& file) {
     // The values are in the file all the same; the viewer draws them.
   }
 
-  std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-  std::string tmp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) throw PdfFormError("The filled form cannot be written in " + folder.string() + ": " + std::strerror(errno));
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  FILE* out = ::fdopen(fd, "wb");
-  if (!out) ::close(fd);
   try {
-    if (!out) throw std::runtime_error(std::strerror(errno));
-    QPDFWriter writer(pdf);
-    writer.setOutputFile(tmp.c_str(), out, false);
+    rt::BesideFile out(file);
+    QPDFWriter writer(pdf, out.path().c_str());
     writer.write();
-    bool ok = std::fflush(out) == 0 && ::fsync(fd) == 0;
-    std::fclose(std::exchange(out, nullptr));
-    if (!ok) throw std::runtime_error(std::strerror(errno));
-    if (::rename(tmp.c_str(), file.c_str()) != 0) throw std::runtime_error(std::strerror(errno));
+    out.commit();
   } catch (const std::exception& e) {
-    if (out) std::fclose(out);
-    ::unlink(tmp.c_str());
     throw PdfFormError("The filled form " + file.string() + " cannot be written: " + e.what());
   }
 }

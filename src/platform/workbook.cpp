@@ -10,6 +10,7 @@
 #include <map>
 #include <unistd.h>
 
+#include "runtime/besidefile.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
 #include "runtime/value/date.h"
@@ -134,7 +135,7 @@ std::string columnLetters(uint32_t column) {
 // ---- workbook
 
 struct Workbook::Impl {
-  std::string temp;
+  std::unique_ptr<rt::BesideFile> file;  // written by the library by name, renamed by save()
   lxw_workbook* book = nullptr;
   std::vector<std::unique_ptr<Worksheet>> sheets;
   std::vector<std::string> names;  // every sheet, chart sheets too
@@ -153,29 +154,16 @@ struct Workbook::Impl {
 };
 
 Workbook::Workbook(std::string path) : path_(std::move(path)), impl_(std::make_unique<Impl>()) {
-  fs::path target = fs::absolute(path_);
-  std::error_code ec;
-  if (!fs::is_directory(target.parent_path(), ec)) throw rt::Error(rt::err::InvalidPath, path_);
-  // The file is written under a name of its own beside the target and renamed by save().
-  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  int fd = mkstemp(temp.data());
-  if (fd < 0) throw rt::Error(rt::err::AccessDenied, path_);
-  close(fd);
-  impl_->temp = temp;
+  impl_->file = std::make_unique<rt::BesideFile>(fs::absolute(path_));
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.use_zip64 = LXW_TRUE;  // more than 4 GB of sheet data is still a valid file
-  impl_->book = workbook_new_opt(impl_->temp.c_str(), &options);
-  if (!impl_->book) {
-    fs::remove(impl_->temp, ec);
-    throw rt::Error(rt::err::AccessDenied, path_);
-  }
+  impl_->book = workbook_new_opt(impl_->file->path().c_str(), &options);
+  if (!impl_->book) throw rt::Error(rt::err::AccessDenied, path_);
 }
 
 Workbook::~Workbook() {
-  std::error_code ec;
   if (impl_->book) lxw_workbook_free(impl_->book);
-  if (!impl_->temp.empty()) fs::remove(impl_->temp, ec);
 }
 
 std::string Workbook::uniqueName(std::string_view name) const {
@@ -279,10 +267,8 @@ void Workbook::save() {
   lxw_error e = workbook_close(impl_->book);  // frees the workbook, also on failure
   impl_->book = nullptr;
   if (e != LXW_NO_ERROR) fail(e, path_);
-  std::error_code ec;
-  fs::rename(impl_->temp, path_, ec);
-  if (ec) throw rt::Error::withMessage(rt::err::AccessDenied, path_ + ": " + ec.message());
-  impl_->temp.clear();
+  impl_->file->commit();
+  impl_->file.reset();
   impl_->sheets.clear();
 }
 

@@ -223,6 +223,7 @@ bool vxlogusr() {
   if (std::shared_ptr<shell::ShellForm> form = shell::makeForm("vxlogusr_rdf", "vxformsrdf", args)) {
     form->showModal();
     clearPassword();
+    host.clearWait();  // a refusal note goes with the dialog
     return textValue("lcokcan") == "OK";
   }
 
@@ -244,6 +245,7 @@ bool vxlogusr() {
     std::fill(typed.text.begin(), typed.text.end(), '\0');
     clearPassword();
     if (ok) {
+      host.clearWait();  // a refusal note of an earlier try
       answer("OK");
       return true;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "query/dialect.h"
 #include "query/ditem.h"
@@ -764,17 +765,12 @@ class Walk {
   std::vector<ClauseRow> whereRows_, havingRows_;
 };
 
-std::optional<FilterTexts>& lastTexts() {
-  static std::optional<FilterTexts> t;
-  return t;
-}
-
-bool translate(bool odbc) {
+// One translation: its named results published to the working values, and its texts.
+FilterTexts translate(bool odbc) {
   Walk w(odbc);
   const bool ok = w.run();
   w.publish();
-  lastTexts() = w.texts(ok);
-  return ok;
+  return w.texts(ok);
 }
 
 // The working values of one translation, private to it.
@@ -832,22 +828,17 @@ std::string gen_instname(std::string_view alias, int n) {
   return std::string(chars::trimRight(chars::slice(chars::trim(alias), 0, 8))) + "_" + static_cast<char>('A' + n - 1);
 }
 
-void setSelectFieldHook(SelectFieldHook h) { hook() = std::move(h); }
+SelectFieldHook setSelectFieldHook(SelectFieldHook h) { return std::exchange(hook(), std::move(h)); }
 
 void declareFilterValues(const std::vector<std::string>& outerJoins) { declareWorkingValues(outerJoins); }
 
-bool gen_filter() { return translate(false); }
-bool odbc_genfilter() { return translate(true); }
+bool gen_filter() { return translate(false).ok; }
+bool odbc_genfilter() { return translate(true).ok; }
 
 FilterTexts buildFilter(const std::vector<std::string>& outerJoins) {
   rt::Names::Frame frame = names().pushFrame();
   declareWorkingValues(outerJoins);
-  lastTexts().reset();
-  const bool ok = currentDialect() == Dialect::Native ? gen_filter() : odbc_genfilter();
-  FilterTexts t = lastTexts() ? *lastTexts() : FilterTexts{};
-  t.ok = ok;
-  lastTexts().reset();
-  return t;
+  return translate(currentDialect() != Dialect::Native);
 }
 
 bool vxbldflt() { return buildFilter().ok; }

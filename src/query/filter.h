@@ -76,10 +76,26 @@ inline constexpr int kMaxInstances = 26;
 // The select-list procedures of the query engine, called for a filter-only item (one with additional
 // where text that is not a column of the request) while the working values exist: `procedure` is
 // "select_field" (native) or "odbcselectfield" (ODBC), then the item's rdi_name, an empty text, its
-// rdi_fldnam and "FLT". Until the engine sets its own, the calls go nowhere.
+// rdi_fldnam and "FLT". Until the engine sets its own, the calls go nowhere. The engine sets its own
+// when the program loads; it lasts for the whole program.
 using SelectFieldHook = std::function<void(std::string_view procedure, std::string_view name,
                                            std::string_view alias, std::string_view field,
                                            std::string_view use)>;
-void setSelectFieldHook(SelectFieldHook hook);
+// Sets the procedures and answers the ones they replace, so that a caller that stands in for the engine
+// for a while puts the engine's back (ScopedSelectFieldHook).
+SelectFieldHook setSelectFieldHook(SelectFieldHook hook);
+
+// Stands in for the select-list procedures while it lives; the former ones come back when it goes, also
+// when the translation in between throws.
+class ScopedSelectFieldHook {
+ public:
+  explicit ScopedSelectFieldHook(SelectFieldHook hook) : former_(setSelectFieldHook(std::move(hook))) {}
+  ~ScopedSelectFieldHook() { setSelectFieldHook(std::move(former_)); }
+  ScopedSelectFieldHook(const ScopedSelectFieldHook&) = delete;
+  ScopedSelectFieldHook& operator=(const ScopedSelectFieldHook&) = delete;
+
+ private:
+  SelectFieldHook former_;
+};
 
 }  // namespace query

@@ -27,8 +27,9 @@ struct RunServices {
   // The layout preparation of a report or label run: generates or converts the layout and fills print
   // settings 2 and 5; false stops the run.
   std::function<bool()> vxprpfrx;
-  // The dashboards' chart builder, after a query whose request asks for a chart.
-  std::function<void(const ChartRequest&)> vxbldchart;
+  // The dashboards' chart builder, after a query whose request asks for a chart: empty when the picture
+  // was saved, else the reason it was not (the builder has shown it).
+  std::function<std::string(const ChartRequest&)> vxbldchart;
   // The request editor's SQL window: shows a statement, read-only when asked.
   std::function<void(const std::string& sql, bool readOnly)> vxedtsql;
   // The cross-tab result builder of the editor extensions: pivots the table open as `input` into the

@@ -619,10 +619,7 @@ struct Statement {
   std::vector<std::pair<size_t, bool>> cutKeys;  // the sort columns, for its ties
 };
 
-std::string resultAlias() {
-  const std::string name = trimmed(value("rq_name"));
-  return plainIdentifier(name) ? name : "Query";
-}
+std::string resultAlias() { return resultAliasFor(value("rq_name")); }
 
 Statement buildStatement() {
   Select s = buildSelect(true);
@@ -835,6 +832,11 @@ Outcome run(const std::string& option) {
 }
 
 }  // namespace
+
+std::string resultAliasFor(std::string_view requestName) {
+  const std::string name = trimmed(requestName);
+  return plainIdentifier(name) ? name : "Query";
+}
 
 bool plainIdentifier(std::string_view name, bool dotted) {
   if (name.empty() || name.size() > 128) return false;

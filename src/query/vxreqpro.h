@@ -32,8 +32,8 @@ namespace query {
 
 // The engine's request procedure. `option` is the run option ("RUN", "PREVIEW", "COUNT", "COUNT-RETURN",
 // "SQL", "SQL-SHOW", "FILTER STRING") or "SQL-STRING". The last four are the caller's: the filter in words,
-// the row count, the count sentence and the statement. True: the result cursor, named by the trimmed
-// request name, is open and selected, and run_resultcursor names it. "SQL-STRING" only builds the
+// the row count, the count sentence and the statement. True: the result cursor, named by
+// resultAliasFor(rq_name), is open and selected, and run_resultcursor names it. "SQL-STRING" only builds the
 // statement into `sql_string` (empty when it cannot be built); nothing runs.
 bool VXREQPRO(std::string_view option, rt::Value& flt_display, rt::Value& sql_tally, rt::Value& sql_tallytxt,
               rt::Value& sql_string);
@@ -52,6 +52,11 @@ void odbcselectfield(std::string_view name, std::string_view alias, std::string_
 
 // The engine's start: hands the filter translation its select-list procedures. Answers true.
 bool startQueryEngine();
+
+// The alias of a request's result cursor: the trimmed request name when it is a plain identifier, else
+// "Query" (a name with blanks, "SALES BY MAKE", is no alias). Whatever looks for the result of a run
+// (run_resultcursor when it is set) follows this rule.
+std::string resultAliasFor(std::string_view requestName);
 
 // A table reference or alias the engine may write: letters, digits and "_", not beginning with a digit,
 // at most 128 characters; with `dotted` also schema.table.

@@ -17,6 +17,7 @@
 
 #include "reports/engine.h"
 #include "reports/pdflinks.h"
+#include "runtime/besidefile.h"
 #include "runtime/error.h"
 
 namespace rpt {
@@ -74,12 +75,6 @@ Qt::PenStyle penStyle(int pattern) {
 }
 
 QColor qcolor(const Color& c) { return QColor(c.r, c.g, c.b); }
-
-// A temporary name beside a file, in the same folder, so that renaming it into place is atomic.
-std::string besideName(const std::string& path) {
-  std::filesystem::path p(path);
-  return (p.parent_path() / (".~" + p.filename().string() + "." + std::to_string(getpid()))).string();
-}
 
 }  // namespace
 
@@ -209,38 +204,36 @@ QImage pageImage(const Document& doc, size_t page, double dpi) {
 
 void writePdf(const Document& doc, const std::string& path) {
   ensureGui();
-  std::string tmp = besideName(path);
-  {
-    QPdfWriter writer(QString::fromStdString(tmp));
-    writer.setResolution(1200);
-    writer.setCreator("Kelvane!");
-    writer.setTitle(QString::fromStdString(doc.title));
-    writer.setPageSize(QPageSize(QSizeF(pageWidthInch(doc), pageHeightInch(doc)), QPageSize::Inch));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-      std::filesystem::remove(tmp);
-      throw rt::Error(rt::err::InvalidPath, path);
-    }
-    for (size_t i = 0; i < doc.pages.size(); ++i) {
-      if (i) writer.newPage();
-      paintPage(painter, doc, doc.pages[i], 1200);
-    }
-    painter.end();
-  }
-  bool links = !doc.outline.empty();
-  for (const auto& p : doc.pages)
-    for (const auto& it : p.items) links = links || !it.href.empty();
+  // A file that cannot be made, drawn or given its links leaves the old one as it was.
   try {
-    if (links) addPdfLinks(doc, tmp);
-  } catch (const std::exception& e) {
-    std::filesystem::remove(tmp);
-    throw rt::Error::withMessage(rt::err::InvalidPath, std::string("The PDF links could not be written: ") + e.what());
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
+    rt::BesideFile out(path);
+    const std::string& tmp = out.path();
+    {
+      QPdfWriter writer(QString::fromStdString(tmp));
+      writer.setResolution(1200);
+      writer.setCreator("Kelvane!");
+      writer.setTitle(QString::fromStdString(doc.title));
+      writer.setPageSize(QPageSize(QSizeF(pageWidthInch(doc), pageHeightInch(doc)), QPageSize::Inch));
+      writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+      QPainter painter;
+      if (!painter.begin(&writer)) throw rt::Error(rt::err::InvalidPath, path);
+      for (size_t i = 0; i < doc.pages.size(); ++i) {
+        if (i) writer.newPage();
+        paintPage(painter, doc, doc.pages[i], 1200);
+      }
+      painter.end();
+    }
+    bool links = !doc.outline.empty();
+    for (const auto& p : doc.pages)
+      for (const auto& it : p.items) links = links || !it.href.empty();
+    try {
+      if (links) addPdfLinks(doc, tmp);
+    } catch (const std::exception& e) {
+      throw rt::Error::withMessage(rt::err::InvalidPath, std::string("The PDF links could not be written: ") + e.what());
+    }
+    out.commit();
+  } catch (const rt::Error& e) {
+    if (e.number() == rt::err::InvalidPath) throw;
     throw rt::Error(rt::err::InvalidPath, path);
   }
 }
@@ -250,9 +243,10 @@ std::vector<std::string> writePng(const Document& doc, const std::string& folder
   std::filesystem::create_directories(folder);
   for (size_t i = 0; i < doc.pages.size(); ++i) {
     std::string file = (std::filesystem::path(folder) / ("page-" + std::to_string(i + 1) + ".png")).string();
-    std::string tmp = besideName(file);
-    if (!pageImage(doc, i, dpi).save(QString::fromStdString(tmp), "PNG")) throw rt::Error(rt::err::InvalidPath, file);
-    std::filesystem::rename(tmp, file);
+    rt::BesideFile picture(file);
+    if (!pageImage(doc, i, dpi).save(QString::fromStdString(picture.path()), "PNG"))
+      throw rt::Error(rt::err::InvalidPath, file);
+    picture.commit();
     out.push_back(file);
   }
   return out;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "runtime/besidefile.h"
 #include "runtime/error.h"
 
 namespace rpt {
@@ -98,28 +99,15 @@ std::vector<std::string> pageLines(const Document& doc, const Page& page) {
 }
 
 void writeText(const Document& doc, const std::string& path, const TextOptions& options) {
-  std::filesystem::path p(path);
-  std::string tmp = (p.parent_path() / (".~" + p.filename().string() + "." + std::to_string(getpid()))).string();
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw rt::Error(rt::err::InvalidPath, path);
-    out << options.startCodes;
-    for (size_t i = 0; i < doc.pages.size(); ++i) {
-      if (i && options.formFeed) out << '\f';
-      for (const auto& line : pageLines(doc, doc.pages[i])) out << line << "\r\n";
-    }
-    out << options.endCodes;
-    out.flush();
-    if (!out) {
-      out.close();
-      std::filesystem::remove(tmp);
-      throw rt::Error(rt::err::InvalidPath, path);
-    }
+  std::string text = options.startCodes;
+  for (size_t i = 0; i < doc.pages.size(); ++i) {
+    if (i && options.formFeed) text += '\f';
+    for (const auto& line : pageLines(doc, doc.pages[i])) text += line + "\r\n";
   }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
+  text += options.endCodes;
+  try {
+    rt::writeFileBeside(path, text);
+  } catch (const rt::Error&) {
     throw rt::Error(rt::err::InvalidPath, path);
   }
 }

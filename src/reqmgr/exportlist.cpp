@@ -85,8 +85,9 @@ std::string exportFileName() {
   const int64_t minutes = rt::msOfDay(now) / 60000;
   char date[16];
   std::snprintf(date, sizeof date, "%04d%02d%02d", d.year, d.month, d.day);
+  const std::string user = loginName();
   return lower("KelvaneExport" + std::string(date) + two(static_cast<int>(minutes / 60)) +
-               two(static_cast<int>(minutes % 60)) + "-" + loginName() + ".VXX");
+               two(static_cast<int>(minutes % 60)) + (user.empty() ? "" : "-" + user) + ".VXX");
 }
 
 std::string exportLetters(int n) {

@@ -135,10 +135,10 @@ const std::vector<std::string>& commandFlags() {
       const char* endings;  // v visible, e enabled, c checked
     };
     static constexpr Command commands[] = {
-        {"run", "ve"},          {"preview", "e"},        {"sendto", "e"},         {"new", "ve"},
+        {"run", "ve"},          {"preview", "ve"},       {"sendto", "ve"},        {"new", "ve"},
         {"design", "ve"},       {"dataitems", "ve"},     {"filters", "ve"},       {"sortgroup", "ve"},
-        {"output", "ve"},       {"count", "e"},          {"showsql", "ve"},       {"comments", "ve"},
-        {"saveas", "ve"},       {"delete", "ve"},        {"moverequest", "ve"},   {"properties", "e"},
+        {"output", "ve"},       {"count", "ve"},         {"showsql", "ve"},       {"comments", "ve"},
+        {"saveas", "ve"},       {"delete", "ve"},        {"moverequest", "ve"},   {"properties", "ve"},
         {"viewimportlist", "vec"}, {"viewexportlist", "vec"}, {"viewbatchlist", "vec"}, {"viewdashboards", "c"},
         {"newfolder", "ve"},    {"renamefolder", "ve"},  {"deletefolder", "ve"},  {"requesttree", "vc"},
         {"toolbar", "v"},       {"statusbar", "v"},      {"descriptionbar", "v"}, {"preferencesets", "ve"},
@@ -388,10 +388,10 @@ bool ReqMgrWindow::optbtn_val(std::string_view verb) {
 
 void ReqMgrWindow::save_state(std::string_view event, const SavedSettings& settings) {
   const std::vector<UserField> fields = userFields(settings);
-  if (upper(event) != "DESTROY") {
-    for (const UserField& f : fields) shell::setSetting(f.name, f.value, false);
-    return;
-  }
+  // The user's values in memory are what the next window of this session opens with, so they follow the
+  // window on every event; "Destroy" writes the user's row as well.
+  for (const UserField& f : fields) shell::setSetting(f.name, f.value, false);
+  if (upper(event) != "DESTROY") return;
   rt::Session& s = rt::session();
   rt::WorkArea* users = s.find("VX_USER");
   if (!users || !users->used()) return;

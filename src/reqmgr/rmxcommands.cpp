@@ -20,6 +20,7 @@
 #include "shell/netuse.h"
 #include "shell/newobj.h"
 #include "shell/prompts.h"
+#include "shell/status.h"
 #include "shell/text.h"
 #include "shell/values.h"
 #include "shell/vocabulary.h"
@@ -202,6 +203,12 @@ void rmxreqmgr::deleteKey() {
 
 void rmxreqmgr::listGotFocus() {
   if (rt::WorkArea* r = requestTable()) rt::session().select(r->number());
+  // Back from a run that wrote a file: the status line says where it went, once.
+  if (const std::string written(shell::text::trimAll(shell::textSetting("vx_lastfile"))); !written.empty()) {
+    shell::setSetting("vx_lastfile", rt::Value::text(""));
+    rt::current().host().setStatus(shell::writtenMessage(written));
+    return;
+  }
   const rt::Value help = shell::vxmsghlp(rt::Value::number(1));
   rt::current().host().setStatus(help.isText() ? std::string(shell::text::trimRight(help.asString())) : std::string());
 }

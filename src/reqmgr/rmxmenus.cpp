@@ -19,6 +19,7 @@
 #include "runtime/session/session.h"
 #include "shell/filecase.h"
 #include "shell/handlers.h"
+#include "shell/help.h"
 #include "shell/msgsvc.h"
 #include "shell/site.h"
 #include "shell/status.h"
@@ -137,13 +138,13 @@ void rmxreqmgr::declareBars() {
 
   const std::string H = "helpbar";
   bars_->addEntry(H, {"_help", "&Help", "", "", "", false, true, flag("lmenu_help_visible"), nullptr, nullptr, [] {
-                        rt::current().host().openDocument(shell::textSetting("pg_helpdoc", "kelvane-help.html"));
+                        shell::openHelp();
                       }, ""});
   bars_->addEntry(H, {"_menuItem3", "&Technical Support...", "", "", "", false, true, nullptr, [] { return !supportPageFile(); }, nullptr, [] {
-                        if (auto page = supportPageFile()) rt::current().host().openDocument(*page);
+                        if (auto page = supportPageFile()) shell::openShown(*page);
                       }, ""});
   bars_->addEntry(H, {"_web", "Kelvane! on the &Web", "", "", "", true, true, flag("lmenu_web_visible"), [] { return trimAll(shell::textSetting("pg_webaddr")).empty(); }, nullptr, [] {
-                        rt::current().host().openDocument(std::string(trimAll(shell::textSetting("pg_webaddr"))));
+                        shell::openShown(std::string(trimAll(shell::textSetting("pg_webaddr"))));
                       }, ""});
   bars_->addEntry(H, {"_custom", "Custom...", "", "", "", true, false, nullptr, nullptr, nullptr, nullptr, ""});
   bars_->addEntry(H, {"_repair", "&Detect and Repair...", "", "", "", false, true, [] { return commandRights(CommandInput::gather(0, false, 0)).repair; }, nullptr, nullptr, closing("UPDATE"), ""});

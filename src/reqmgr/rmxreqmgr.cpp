@@ -276,7 +276,9 @@ void rmxreqmgr::makeMembers() {
     lvwReqMgr_->listView()->setSelectionModel(details->selectionModel());
     connect(details->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-              if (!filling_) logic_.selectRow(current.isValid() ? current.row() : -1);
+              if (filling_) return;
+              logic_.selectRow(current.isValid() ? current.row() : -1);
+              rq_readwhen();  // the commands and the help pane follow the selected request
             });
     details->header()->setSectionsClickable(true);
     connect(details->header(), &QHeaderView::sectionClicked, this, [this](int column) { logic_.sortClick(column); });
@@ -561,7 +563,11 @@ void rmxreqmgr::showRows(const ListLoad& load) {
   };
   for (const RequestRow& r : load.rows) {
     QList<QStandardItem*> items;
-    auto* first = new QStandardItem(icon(imlLvwSmallIcons_, imageKey(r.image)), QString::fromStdString(r.text));
+    // The small picture for the lists and details, the large one for the large-icon view.
+    QIcon pictures = icon(imlLvwSmallIcons_, imageKey(r.image));
+    const QIcon large = icon(imlLvwLargeIcons_, imageKey(r.image));
+    if (!large.isNull()) pictures.addPixmap(large.pixmap(QSize(32, 32)));
+    auto* first = new QStandardItem(pictures, QString::fromStdString(r.text));
     first->setData(QString::fromStdString(r.key), Qt::UserRole);
     first->setToolTip(QString::fromStdString(r.tooltip));
     first->setEditable(false);

@@ -22,6 +22,7 @@
 #include "shell/memvars.h"
 #include "shell/msgsvc.h"
 #include "shell/netuse.h"
+#include "shell/outputtypes.h"
 #include "shell/paths.h"
 #include "shell/shellprocs.h"
 #include "shell/text.h"
@@ -115,7 +116,7 @@ bool applyTarget(const std::string& target, const std::string& oldSendTo) {
     putText("out_aftout", "");
     viewAfterRun = true;
   } else if (target == "DBF") {
-    set("Data-DBF/" + shell::textSetting("vx_dbfengine", "DBF"), "File...");
+    set(std::string(shell::kDataDbfCurrent), "File...");
     putText("out_file", name + ".DBF");
   } else if (target == "PREVIEW") {
     set(report ? "" : "Report-Columns", "Screen");

@@ -8,6 +8,7 @@
 #include "output/vxsavfrm.h"
 #include "query/runservices.h"
 #include "run/runvalues.h"
+#include "runtime/besidefile.h"
 #include "runtime/error.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -42,18 +43,24 @@ std::vector<std::string> headings() {
 }
 
 bool writeLine(const std::string& file, const std::string& line) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << line;
-  out.flush();
-  return static_cast<bool>(out);
+  try {
+    rt::writeFileBeside(file, line);
+    return true;
+  } catch (const rt::Error&) {
+    return false;
+  }
 }
 
 void writeConcordance(const std::vector<std::string>& heads, const std::string& csvLine, const std::string& prnLine) {
   const std::string stem = concordanceStem(text("rq_name"));
-  // The field of each heading in the pivoted table: the fields after the row field, in order.
+  // The field of each heading in the pivoted table: its column fields in order, after the row field and
+  // the row-totals field SUBTTL when the pivot has one (heading n is the n-th column field).
   std::vector<std::string> fields;
-  if (rt::WorkArea* w = rt::session().find(text("gcxtbalias")); w && w->used())
-    for (const rt::FieldDef& f : w->table().fields()) fields.push_back(f.name);
+  if (rt::WorkArea* w = rt::session().find(text("gcxtbalias")); w && w->used()) {
+    const std::vector<rt::FieldDef>& all = w->table().fields();
+    for (size_t i = 1; i < all.size(); ++i)
+      if (upper(trim(all[i].name)) != "SUBTTL") fields.push_back(all[i].name);
+  }
   try {
     std::vector<rt::FieldDef> defs(2);
     defs[0].name = "map", defs[0].type = 'C', defs[0].width = 5;
@@ -66,7 +73,7 @@ void writeConcordance(const std::vector<std::string>& heads, const std::string& 
     auto table = rt::Table::create(xt, defs, o);
     for (size_t i = 0; i < heads.size(); ++i) {
       std::string rec = table->blankRecord();
-      table->put(rec, 0, Value::text(i + 1 < fields.size() ? fields[i + 1] : std::string()));
+      table->put(rec, 0, Value::text(i < fields.size() ? fields[i] : std::string()));
       table->put(rec, 1, Value::text(heads[i]));
       table->append(rec);
     }

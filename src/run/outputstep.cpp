@@ -576,10 +576,11 @@ bool CopyTo(const std::string& file, const std::string& clause) {
     if (word(i + 1) == "WITH" && word(i + 2) == "TAB") o.separator = '\t';
     else if (word(i + 1) == "WITH" && word(i + 2) == "CHARACTER" && i + 3 < w.size()) o.separator = w[i + 3][0];
   } else if (word(i) == "TYPE") {
+    // XBASE2X: the older layout as the vx_type2x setting names it.
     static const std::pair<const char*, rt::FileType> kTypes[] = {
-        {"OLDER", rt::FileType::Older}, {"DBASE3", rt::FileType::Dbase3}, {"XLS", rt::FileType::Xls},
-        {"XL5", rt::FileType::Xl5},     {"WKS", rt::FileType::Wks},       {"WK1", rt::FileType::Wk1},
-        {"SDF", rt::FileType::Sdf},     {"DELIMITED", rt::FileType::Delimited}};
+        {"OLDER", rt::FileType::Older}, {"XBASE2X", rt::FileType::Older},      {"DBASE3", rt::FileType::Dbase3},
+        {"XLS", rt::FileType::Xls},     {"XL5", rt::FileType::Xl5},           {"WKS", rt::FileType::Wks},
+        {"WK1", rt::FileType::Wk1},     {"SDF", rt::FileType::Sdf},           {"DELIMITED", rt::FileType::Delimited}};
     bool known = false;
     for (const auto& [k, t] : kTypes)
       if (word(i + 1) == k) o.type = t, known = true;
@@ -616,6 +617,34 @@ int outputCase() {
   return static_cast<int>(table.size());
 }
 
+namespace {
+
+// The file a run wrote: the output file, or that name with the extension of the report writer's kind.
+std::string writtenFile(const std::string& dest) {
+  const std::string file = trim(text("lctmpoutfile"));
+  if (file.empty()) return {};
+  std::vector<std::string> names{file};
+  // The report writers give the file the extension of its kind ("PDF" writes NAME.pdf).
+  for (const char* kind : {"PDF", "XML", "XLS", "DOC", "HTM"})
+    if (upper(trim(dest)).starts_with(kind)) names.push_back(STRIPEXT(file) + "." + lower(kind));
+  for (const std::string& n : names) {
+    std::error_code ec;
+    if (fs::is_regular_file(n, ec)) return fs::absolute(n, ec).lexically_normal().string();
+  }
+  return {};
+}
+
+// Where the output went: the text for the status line, and vx_lastfile for the request manager's status
+// line when it is back.
+std::string noteWrittenFile(const std::string& dest) {
+  const std::string file = writtenFile(dest);
+  if (file.empty()) return {};
+  shell::setSetting("vx_lastfile", Value::text(file));
+  return shell::writtenMessage(file);
+}
+
+}  // namespace
+
 bool outputStep() {
   rt::Session& s = rt::session();
   const int former = s.selected();
@@ -625,13 +654,15 @@ bool outputStep() {
     rt::Session& s;
     int former;
     fs::path folder;
+    std::string note;  // where the output went, else the ready message
     ~Restore() {
       std::error_code e;
       if (former > 0 && s.area(former).used()) s.select(former);
       if (!folder.empty()) fs::current_path(folder, e);
-      shell::vxmessag(Value::text("#RESET"));
+      shell::vxmessag(Value::text(note.empty() ? std::string("#RESET") : note));
     }
-  } restore{s, former, folder};
+  } restore{s, former, folder, {}};
+  shell::setSetting("vx_lastfile", Value::text(""));
 
   const std::string type = text("out_type"), opt = text("run_opt"), dest = text("out_sendto");
   assignValue("copy_flds", Value::text(copyFieldList()));
@@ -658,6 +689,7 @@ bool outputStep() {
 
   const auto& table = dispatchTable();
   table[static_cast<size_t>(outputCase() - 1)].act();
+  if (writesFile && flag("ret_val")) restore.note = noteWrittenFile(dest);
   return flag("ret_val");
 }
 

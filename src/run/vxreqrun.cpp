@@ -32,6 +32,7 @@
 #include "shell/msgsvc.h"
 #include "shell/outputtypes.h"
 #include "shell/paths.h"
+#include "shell/runlog.h"
 #include "shell/sqlconmgr.h"
 #include "shell/status.h"
 #include "shell/values.h"
@@ -244,11 +245,13 @@ std::shared_ptr<query::ChartRequest>& pendingChart() {
   return chart;
 }
 
-// One engine call's chart: after the query, the chart builder gets it.
-void buildChart() {
+// One engine call's chart: after the query, the chart builder gets it. Answers why no picture was saved,
+// empty when it was (or when the request has no chart).
+std::string buildChart() {
   auto chart = pendingChart();
   pendingChart().reset();
-  if (chart && query::runServices().vxbldchart) query::runServices().vxbldchart(*chart);
+  if (!chart || !query::runServices().vxbldchart) return {};
+  return query::runServices().vxbldchart(*chart);
 }
 
 bool steps(std::string_view opt) {
@@ -328,6 +331,7 @@ bool steps(std::string_view opt) {
   priv("plrerun", Value::logical(false));
   // 16
   bool succeeded = false;
+  std::string chartFailure;
   if (ok) {
     priv("fl_btnok", Value::text(""));
     while (!succeeded && number("sql_tally") == 0) {
@@ -340,7 +344,7 @@ bool steps(std::string_view opt) {
       assign("sql_tallytxt", tallyText);
       assign("sql_string", sql);
       if (succeeded) {
-        buildChart();
+        chartFailure = buildChart();
         break;
       }
       pendingChart().reset();
@@ -365,7 +369,9 @@ bool steps(std::string_view opt) {
         !runStages().fnSetPrnEnv())
       return false;
     if (xtab && !runStages().crossTab()) return false;
-    ok = runStages().output();
+    // Showing the statement writes no output: without the layout choice a report or label output could
+    // only fail.
+    if (!begins(opt, "SQL-SHOW")) ok = runStages().output();
     shell::vxmessag(Value::text("#RESET"));
   }
   assign("ret_val", Value::logical(ok));
@@ -396,6 +402,15 @@ bool steps(std::string_view opt) {
   if (!ok && !email.empty() && number("sql_tally") == 0 && mailableOption(opt) && !begins(email, "BURST-") &&
       !trim(text("pf_noresults")).empty())
     runStages().sendMail("NO RESULTS", email, text("pf_noresults"));
+  // A chart that could not be drawn fails the run once its output has gone out without the chart: the
+  // row says why, and an unattended run ends with a failure.
+  if (!chartFailure.empty()) {
+    const std::string why = "The chart of " + name + " was not drawn: " + chartFailure;
+    shell::UpdBatch("error", Value::memo(why));
+    shell::logProblem(why);
+    ok = false;
+    assign("ret_val", Value::logical(false));
+  }
   // 21
   if (begins(opt, "SQL-SHOW") && !trim(text("sql_string")).empty()) show_Sql();
   return ok;

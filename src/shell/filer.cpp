@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "runtime/besidefile.h"
 #include "runtime/error.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
@@ -67,17 +68,10 @@ void removeIfExists(std::string_view name) {
 
 // Copies through a temporary file beside the target, so a copy that fails leaves the old target intact.
 void copyFile(const std::string& from, const std::string& to) {
-  std::string tmp = to + ".kvtmp" + std::to_string(::getpid());
-  std::error_code ec;
-  if (!fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec)) {
-    fs::remove(tmp, ec);
-    fail("Cannot copy", from, ec ? ec : std::make_error_code(std::errc::io_error));
-  }
-  fs::rename(tmp, to, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
-    fail("Cannot copy", from, ec);
+  try {
+    rt::copyFileBeside(from, to);
+  } catch (const rt::Error& e) {
+    throw rt::Error::withMessage(rt::err::AccessDenied, "Cannot copy '" + from + "': " + e.message());
   }
 }
 

@@ -4,6 +4,8 @@
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "shell/filecase.h"
+#include "shell/msgsvc.h"
 #include "shell/text.h"
 #include "shell/values.h"
 
@@ -22,8 +24,29 @@ std::string helpTopic(std::string_view caption, int contextId) {
   return topic;
 }
 
-void showHelpTopic(std::string_view topic) {
-  rt::current().host().openDocument(textSetting("pg_helpdoc", "kelvane-help.html") + "#" + std::string(topic));
+void showHelpTopic(std::string_view topic) { openHelp(topic); }
+
+std::string helpDocument() {
+  const std::string name(text::trimAll(textSetting("pg_helpdoc", "kelvane-help.html")));
+  std::string home(text::trimAll(textSetting("vx_homedir")));
+  if (!home.empty() && home.back() != '/') home += '/';
+  if (!home.empty())
+    if (std::optional<std::string> found = findFile(home + name)) return *found;
+  return findFile(name).value_or(name);
+}
+
+bool openShown(const std::string& pathOrUrl) {
+  if (rt::current().host().openDocument(pathOrUrl)) return true;
+  msgsvcverify("The document could not be opened", "OK",
+               "%C1% could not be opened: the file is missing or no program on this desktop opens it.");
+  msgsvc(rt::Value::text("The document could not be opened"), rt::Value::text(pathOrUrl));
+  return false;
+}
+
+bool openHelp(std::string_view topic) {
+  std::string document = helpDocument();
+  if (!topic.empty()) document += "#" + std::string(topic);
+  return openShown(document);
 }
 
 rt::Value vxmsghlp(const rt::Value& action, const rt::Value& second, const rt::Value& third, const rt::Value& subsystem) {
@@ -33,7 +56,7 @@ rt::Value vxmsghlp(const rt::Value& action, const rt::Value& second, const rt::V
     if (window.exists)
       showHelpTopic(helpTopic(window.caption, window.helpContextId));
     else
-      run.host().openDocument(textSetting("pg_helpdoc", "kelvane-help.html"));
+      openHelp();
     return rt::Value();
   }
   const rt::Variable* service = run.names().find("gohelp");

@@ -23,6 +23,15 @@ rt::Value vxmsghlp(const rt::Value& action, const rt::Value& second = {}, const 
 // Opens the help viewer at a named topic ("Report Layout").
 void showHelpTopic(std::string_view topic);
 
+// The help document: pg_helpdoc ("kelvane-help.html" by default) found in the installation's folder
+// (vx_homedir) or the current one, in any letter case; the name as it stands when it is in neither.
+std::string helpDocument();
+// Opens the help document, at a topic when one is given. False, after a message naming the document, when
+// it cannot be opened.
+bool openHelp(std::string_view topic = {});
+// Opens a file or an address with the desktop's program; false, after a message naming it, when none could.
+bool openShown(const std::string& pathOrUrl);
+
 // The active window as F1 sees it; a window layer sets it.
 struct ActiveWindow {
   bool exists = false;

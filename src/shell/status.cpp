@@ -54,6 +54,12 @@ void vxmessag(const rt::Value& messageArg, bool persist) {
   host.waitWindow(request);
 }
 
+std::string writtenMessage(const std::string& file) {
+  msgsvcverify("Output written to", "TEXT", "Output written to %C1%");
+  const rt::Value shown = msgsvc(rt::Value::text("Output written to"), rt::Value::text(file));
+  return shown.isText() && !shown.asString().empty() ? shown.asString() : "Output written to " + file;
+}
+
 void vxhilite() { vxmessag(rt::Value::text(rt::current().host().status())); }
 
 rt::Value vxthermo(std::string_view actionArg, const rt::Value& first, const rt::Value& second) {

@@ -1,6 +1,7 @@
 #pragma once
 // Feedback while the program works: the one-line status message, and the progress window of long steps.
 
+#include <string>
 #include <string_view>
 
 #include "runtime/value/value.h"
@@ -12,6 +13,9 @@ namespace shell {
 void vxmessag(const rt::Value& message, bool persist = false);
 // Shows the current status message again.
 void vxhilite();
+
+// The message that names the file an output was written to ("Output written to /home/.../SALES.PDF").
+std::string writtenMessage(const std::string& file);
 
 // The progress window: "CREATE" with two prompts (true), "UPDATE" with a percentage (an empty text, so the
 // call can stand inside an expression), "DESTROY" (true).

@@ -8,6 +8,7 @@
 #include "runtime/runtime.h"
 #include "runtime/table/dbf.h"
 #include "shell/filecase.h"
+#include "shell/outputtypes.h"
 #include "shell/text.h"
 #include "shell/registry.h"
 
@@ -45,7 +46,8 @@ std::vector<std::string> wholeWords() {
     // Text-file sub-options
     "SDF (fixed length)", "DELIMITED (standard)", "DELIMITED (custom)",
     // Data sub-options
-    std::string(kDbfCurrentFormat), std::string(kDbfOlderFormat), std::string(kDbfDbaseFormat), "Cursor", "Array",
+    std::string(dataTableFormat(kDataDbfCurrent)), std::string(dataTableFormat(kDataDbfOlder)),
+    std::string(dataTableFormat(kDataDbfDbase3)), "Cursor", "Array",
     // Graph and spreadsheet sub-options
     "Generic (GENGRAPH)", "Excel Chart -- 3D Pie", "Excel Chart -- 3D Column", "Excel Chart -- 3D Bar",
     "Excel Chart -- 3D Line", "Excel Chart -- Pie", "Excel Chart -- Column", "Excel Chart -- Bar",
@@ -72,7 +74,7 @@ std::vector<std::string> leadingParts() {
     "Spreadsheet-Lotus (WKS)", "Spreadsheet-Lotus (WK1)", "Mail Merge-Microsoft Word",
     "Mail Merge-WordPerfect 5.x", "Mail Merge-Generic Wordprocessor", "ASCII-SDF (fixed length)",
     "ASCII-DELIMITED (Standard)",
-    "Data-" + std::string(kDbfCurrentFormat), "Data-" + std::string(kDbfDbaseFormat),
+    std::string(kDataDbfCurrent), std::string(kDataDbfDbase3),
     "Data-Cursor", "Data-Array", "Reports", "Output", "Job Queue", "of", "Rows", "[Read Only]",
   };
 }

@@ -14,11 +14,6 @@
 
 namespace shell {
 
-// The table-file formats of the Data output, as stored after "Data-" in an output type.
-inline constexpr std::string_view kDbfCurrentFormat = "DBF/Kelvane";
-inline constexpr std::string_view kDbfOlderFormat = "DBF/Kelvane 2.x";
-inline constexpr std::string_view kDbfDbaseFormat = "DBF/dBASE IV";
-
 class Vocabulary {
  public:
   enum class Match { WholeWord, LeadingPart };

@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "platform/qtprintsetup.h"
 
@@ -78,10 +79,13 @@ class ProgressWindow : public QWidget {
     layout->addWidget(bar_);
     setMinimumWidth(360);
   }
-  void show(const rt::ProgressState& s, QWidget* over) {
+  void setLines(const rt::ProgressState& s) {
     first_->setText(q(s.firstLine));
     second_->setText(q(s.secondLine));
     bar_->setValue(s.percent);
+  }
+  void show(const rt::ProgressState& s, QWidget* over) {
+    setLines(s);
     if (!isVisible()) {
       adjustSize();
       QRect area = over ? over->geometry() : QApplication::primaryScreen()->availableGeometry();
@@ -145,6 +149,10 @@ void QtHost::setMainWindow(QMainWindow* window) {
 }
 
 bool QtHost::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
+    auto* w = static_cast<QWidget*>(watched);
+    if (w->isWindow() && w->isModal() && w != progress_window_.get()) modalShown(w, event->type() == QEvent::Show);
+  }
   if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
     auto* k = static_cast<QKeyEvent*>(event);
     // A key press counts once, where it is first delivered (Qt offers it to the parents as well).
@@ -152,8 +160,12 @@ bool QtHost::eventFilter(QObject* watched, QEvent* event) {
     lastKeyEvent_ = k;
     lastKeyTime_ = k->timestamp();
     int code = keyCode(k->key(), k->modifiers(), k->text());
-    // Keys typed into a dialog belong to it; the others are the run's typeahead.
-    if (code && !k->isAutoRepeat() && !QApplication::activeModalWidget()) {
+    // Keys typed into a window of the program (a dialog, the request manager, a list) belong to it; those
+    // that reach the main screen are the run's typeahead. So an Esc that closed a menu of the request
+    // manager is not read back by the run that the manager starts next.
+    const QWidget* window = static_cast<QWidget*>(watched)->window();
+    const bool typeahead = !QApplication::activeModalWidget() && (!main_ || window == main_.data());
+    if (code && !k->isAutoRepeat() && typeahead) {
       lastKey_ = code;
       pushKey(code);
     }
@@ -184,7 +196,7 @@ rt::MessageAnswer QtHost::messageBox(const rt::MessageRequest& request) {
       guard->done(0);
     });
   }
-  box.exec();
+  execOver(box);
 
   rt::MessageAnswer answer;
   if (timedOut) {
@@ -274,7 +286,12 @@ rt::WaitAnswer QtHost::waitWindow(const rt::WaitRequest& request) {
 }
 
 void QtHost::clearWait() {
-  if (wait_) wait_->deleteLater();
+  // Off the screen at once: the deferred delete may come only when the program's own loop next runs.
+  if (wait_) {
+    wait_->hide();
+    wait_->close();
+    wait_->deleteLater();
+  }
   wait_ = nullptr;
 }
 
@@ -293,7 +310,7 @@ rt::InputAnswer QtHost::inputBox(const rt::InputRequest& request) {
       guard->reject();
     });
   }
-  int result = dlg.exec();
+  int result = execOver(dlg);
   rt::InputAnswer answer;
   if (timedOut) {
     answer.timedOut = true;
@@ -316,7 +333,7 @@ std::optional<std::string> QtHost::runFileDialog(const rt::FileRequest& request,
   dlg.setDirectory(request.folder.empty() ? QDir::currentPath() : q(request.folder));
   if (!request.fileName.empty()) dlg.selectFile(q(request.fileName));
   if (!request.buttonCaption.empty()) dlg.setLabelText(QFileDialog::Accept, qtCaption(request.buttonCaption));
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+  if (execOver(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
   std::string path = dlg.selectedFiles().front().toStdString();
   return save ? rt::withExtension(path, request.extensions) : path;
 }
@@ -330,7 +347,7 @@ std::optional<std::string> QtHost::getFolder(const rt::FolderRequest& request) {
   dlg.setFileMode(QFileDialog::Directory);
   dlg.setOption(QFileDialog::ShowDirsOnly);
   dlg.setDirectory(request.folder.empty() ? QDir::currentPath() : q(request.folder));
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+  if (execOver(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
   return dlg.selectedFiles().front().toStdString();
 }
 
@@ -347,7 +364,7 @@ std::optional<rt::PrinterSetup> QtHost::printerDialog(const rt::PrinterDialogReq
   for (QDialogButtonBox* box : dlg.findChildren<QDialogButtonBox*>())
     for (QAbstractButton* b : box->buttons())
       if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) b->setText("OK");
-  if (dlg.exec() != QDialog::Accepted || printer.outputFormat() != QPrinter::NativeFormat) return std::nullopt;
+  if (execOver(dlg) != QDialog::Accepted || printer.outputFormat() != QPrinter::NativeFormat) return std::nullopt;
   rt::PrinterSetup chosen = plat::setupOf(printer);
   chosen.port = request.start.port;
   // Qt's dialog puts the printer's default paper and portrait in place whenever its paper page was not
@@ -365,11 +382,59 @@ std::optional<rt::PrinterSetup> QtHost::printerDialog(const rt::PrinterDialogReq
 
 void QtHost::progressChanged() {
   if (!progress_window_) progress_window_ = std::make_unique<ProgressWindow>();
-  if (progress().open)
-    progress_window_->show(progress(), main_);
-  else
-    progress_window_->hide();
+  placeProgress();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtHost::modalShown(QWidget* dialog, bool shown) {
+  modals_.removeIf([dialog](const QPointer<QWidget>& d) { return !d || d == dialog; });
+  if (shown) modals_.append(dialog);
+  if (progress_window_) placeProgress();
+}
+
+void QtHost::placeProgress() {
+  modals_.removeIf([](const QPointer<QWidget>& d) { return !d || !d->isVisible(); });
+  // The progress window stays above every other window, so it gives way while a dialog is open: the
+  // dialog's buttons would be hidden under it.
+  if (progress().open && modals_.isEmpty()) {
+    progress_window_->show(progress(), main_);
+    return;
+  }
+  progress_window_->setLines(progress());
+  progress_window_->hide();
+}
+
+QWidget* QtHost::dialogOwner() const {
+  auto usable = [this](QWidget* w) {
+    return w && w->isVisible() && w != progress_window_.get() && w != wait_.data();
+  };
+  if (QWidget* modal = QApplication::activeModalWidget(); usable(modal)) return modal;
+  if (QWidget* active = QApplication::activeWindow(); usable(active)) return active;
+  return main_.data();
+}
+
+int QtHost::execOver(QDialog& dialog) {
+  QPointer<QWidget> opener = dialogOwner();
+  if (!dialog.parent() && main_) dialog.setParent(main_, dialog.windowFlags());
+  // The window manager keeps a dialog above the window it belongs to, and gives that one the focus back.
+  if (opener && opener->windowHandle() && opener != dialog.parentWidget()) {
+    dialog.winId();
+    if (QWindow* window = dialog.windowHandle()) window->setTransientParent(opener->windowHandle());
+  }
+  const int result = dialog.exec();
+  if (opener && opener->isVisible()) {
+    opener->raise();
+    opener->activateWindow();
+  }
+  return result;
+}
+
+QWidget* QtHost::topWindow() const {
+  for (auto it = modals_.crbegin(); it != modals_.crend(); ++it)
+    if (*it && (*it)->isVisible()) return it->data();
+  if (progress_window_ && progress_window_->isVisible()) return progress_window_.get();
+  if (wait_ && wait_->isVisible()) return wait_.data();
+  return main_.data();
 }
 
 QWidget* QtHost::progressWindow() const { return progress_window_.get(); }
@@ -422,7 +487,14 @@ bool QtHost::fontOffered(std::string_view face, double size) {
 bool QtHost::openDocument(const std::string& pathOrUrl) {
   QString target = q(pathOrUrl);
   QFileInfo info(target);
+  // A file with a place in it ("kelvane-help.html#Find Requests").
+  QString fragment;
+  if (qsizetype hash = target.indexOf('#'); !info.exists() && hash > 0 && QFileInfo(target.left(hash)).isFile()) {
+    fragment = target.mid(hash + 1);
+    info = QFileInfo(target.left(hash));
+  }
   QUrl url = info.exists() ? QUrl::fromLocalFile(info.absoluteFilePath()) : QUrl(target);
+  if (!fragment.isEmpty()) url.setFragment(fragment);
   if (!url.isValid() || url.scheme().isEmpty()) return false;
   return QDesktopServices::openUrl(url);
 }

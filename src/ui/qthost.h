@@ -1,8 +1,9 @@
 #pragma once
 // ui::QtHost: the Host that shows real windows with Qt Widgets. Message boxes, input boxes and file
 // dialogs are modal; a time-out runs on a timer that closes the dialog with its time-out answer. The
-// progress window floats on top without a title bar; the status line is the main window's status bar.
-// Keys pressed while no dialog is open go into the run's keyboard buffer.
+// progress window floats on top without a title bar and gives way while a modal dialog is open; the
+// status line is the main window's status bar.
+// Keys pressed on the main screen while no dialog is open go into the run's keyboard buffer.
 
 #include <QMainWindow>
 #include <QObject>
@@ -12,6 +13,7 @@
 
 #include "runtime/host/host.h"
 
+class QDialog;
 class QWidget;
 class QLabel;
 
@@ -63,6 +65,15 @@ class QtHost : public QObject, public rt::Host {
   // The windows that live between calls, for whoever needs to look at them.
   QWidget* progressWindow() const;
   QWidget* waitWindowWidget() const;
+  // The window a dialog opens from now: the modal dialog on top, else the active window (never the progress
+  // or a wait window), else the main window.
+  QWidget* dialogOwner() const;
+  // Runs a dialog modally over the window that opens it, stacked above that window, which is active again
+  // when the dialog closes. A dialog without a parent is owned by the main window.
+  int execOver(QDialog& dialog);
+  // The window that is on top of the others: the last modal dialog still open, else the progress window,
+  // else the wait window, else the main window.
+  QWidget* topWindow() const;
 
  protected:
   void progressChanged() override;
@@ -71,11 +82,15 @@ class QtHost : public QObject, public rt::Host {
  private:
   std::optional<std::string> runFileDialog(const rt::FileRequest& request, bool save);
   QWidget* makeWaitWindow(const rt::WaitRequest& request);
+  // A modal dialog has been shown or hidden; the progress window makes way for it.
+  void modalShown(QWidget* dialog, bool shown);
+  void placeProgress();
 
   QPointer<QMainWindow> main_;
   Scheduler schedule_;
   std::unique_ptr<ProgressWindow> progress_window_;
   QPointer<QWidget> wait_;
+  QList<QPointer<QWidget>> modals_;  // modal dialogs open now, the latest last
   const QEvent* lastKeyEvent_ = nullptr;
   quint64 lastKeyTime_ = 0;
 };

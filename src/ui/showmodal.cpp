@@ -77,8 +77,7 @@ int showModal(QDialog& form) {
   if (run.hasHost())
     if (auto* scriptedHost = dynamic_cast<rt::ScriptedHost*>(&run.host())) return scripted(form, *scriptedHost);
   if (run.hasHost())
-    if (auto* host = dynamic_cast<QtHost*>(&run.host()); host && host->mainWindow() && !form.parent())
-      form.setParent(host->mainWindow(), form.windowFlags());
+    if (auto* host = dynamic_cast<QtHost*>(&run.host())) return host->execOver(form);
   return form.exec();
 }
 

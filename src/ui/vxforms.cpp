@@ -1,6 +1,9 @@
 #include "ui/vxforms.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -146,6 +149,38 @@ vxedtmsg::vxedtmsg(std::shared_ptr<shell::EditMessageDialog> logic, shell::Objec
   edit_->selectAll();
 }
 
+vxabouts::vxabouts(std::shared_ptr<shell::AboutBox> logic, shell::ObjectArgs&)
+    : FormDialog(logic->caption()), logic_(std::move(logic)) {
+  setObjectName("vxabouts");
+  withoutControlBox(*this);
+  panels_ = new QComboBox(this);
+  panels_->setObjectName("cboPanels");
+  for (const auto& [name, number] : logic_->panels()) panels_->addItem(QString::fromStdString(name), number);
+  body_->addWidget(panels_);
+  text_ = new QPlainTextEdit(this);
+  text_->setObjectName("edtText");
+  text_->setReadOnly(true);
+  text_->setMinimumSize(420, 220);
+  body_->addWidget(text_);
+  auto showPanel = [this](int index) {
+    logic_->choosePanel(static_cast<size_t>(std::max(index, 0)));
+    text_->setPlainText(QString::fromStdString(logic_->text()));
+  };
+  connect(panels_, &QComboBox::currentIndexChanged, this, showPanel);
+  // The overview and the sample-data screens open over the box, which stays.
+  auto* map = new QPushButton(uiText("Map of \\<Kelvane!"), this);
+  map->setObjectName("cmdMap");
+  connect(map, &QPushButton::clicked, this, [this] { logic_->showMap(); });
+  row_->addWidget(map);
+  auto* demo = new QPushButton(uiText("\\<Demo File Relationships"), this);
+  demo->setObjectName("cmdDemo");
+  connect(demo, &QPushButton::clicked, this, [this] { logic_->showDemo(); });
+  row_->addWidget(demo);
+  addButton({"Close", 0, true, true}, [this] { logic_->close(); });
+  finishLayout();
+  showPanel(0);
+}
+
 namespace {
 // The dialog classes of vxforms; windows make them through their customisation classes (overwrite_rdf, ...)
 // in vxformsrdf.
@@ -156,6 +191,7 @@ const shell::ClassRegistrar demov1Class("vxdemov1", kBase, dialogFactory<vxdemov
 const shell::ClassRegistrar msgtxtClass("vxmsgtxt", kBase, dialogFactory<vxmsgtxt, shell::MessageTextDialog>());
 const shell::ClassRegistrar hdrlinClass("vxhdrlin", kBase, dialogFactory<vxhdrlin, shell::HeaderLinesDialog>());
 const shell::ClassRegistrar edtmsgClass("vxedtmsg", kBase, dialogFactory<vxedtmsg, shell::EditMessageDialog>());
+const shell::ClassRegistrar aboutsClass("vxabouts", kBase, dialogFactory<vxabouts, shell::AboutBox>());
 }  // namespace
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #pragma once
 // The windows of the dialog library: each shows its shell logic class and hands every button to it.
-// They are registered in the library vxforms (overwrite, vxreqfin, vxdemov1, vxmsgtxt, vxhdrlin, vxedtmsg)
+// They are registered in the library vxforms (overwrite, vxreqfin, vxdemov1, vxmsgtxt, vxhdrlin, vxedtmsg,
+// vxabouts)
 // and made through their customisation classes (overwrite_rdf, ...) of vxformsrdf.
 
 #include <QDialog>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "shell/dialogs.h"
+#include "shell/prompts.h"
 
+class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -112,6 +115,21 @@ class vxedtmsg : public FormDialog {
  private:
   std::shared_ptr<shell::EditMessageDialog> logic_;
   QLineEdit* edit_;
+};
+
+// The About box: a list of panels, the chosen panel's text, the overview and the sample-data screens, and
+// Close (default and Esc), the only way out.
+class vxabouts : public FormDialog {
+  Q_OBJECT
+ public:
+  vxabouts(std::shared_ptr<shell::AboutBox> logic, shell::ObjectArgs& args);
+  QComboBox* panels() const { return panels_; }
+  QPlainTextEdit* text() const { return text_; }
+
+ private:
+  std::shared_ptr<shell::AboutBox> logic_;
+  QComboBox* panels_;
+  QPlainTextEdit* text_;
 };
 
 }  // namespace ui

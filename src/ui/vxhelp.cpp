@@ -16,6 +16,7 @@
 #include "shell/netuse.h"
 #include "shell/newobj.h"
 #include "shell/text.h"
+#include "shell/help.h"
 #include "shell/values.h"
 #include "ui/controllogic.h"
 
@@ -117,7 +118,7 @@ rt::Value vxhelp::do_(const rt::Value& action, const rt::Value& helpNumber, cons
   rt::Runtime& run = rt::current();
   // After the shut-down the program's settings are gone: only the general help is left.
   if (!names().exists("pg_helpfl")) {
-    if (run.hasHost()) run.host().openDocument(shell::textSetting("pg_helpdoc", "kelvane-help.html"));
+    if (run.hasHost()) shell::openHelp();
     return rt::Value::text("");
   }
   nParm1 = numberOf(action);

@@ -31,12 +31,7 @@ class FailingRuns : public ::testing::Test {
 
   // Runs the program on the copy with `args`; the exit status, with what the run showed in `log`.
   int run(const std::string& args, std::string& log) {
-    const std::string logFile = home_.path() + "/run.log";
-    fs::remove(logFile);
-    std::string out;
-    int status = runKelvane("--headless --home " + home_.path() + " --log " + logFile + " --user ADMIN " + args, out);
-    log = out + home_.read("run.log");
-    return status;
+    return runAsAdmin(home_, args, log);
   }
 
   Installation home_;

@@ -49,4 +49,15 @@ inline int runKelvane(const std::string& args, std::string& out) {
   return r.status;
 }
 
+// Runs the program headless on the installation, logged on as ADMIN, with ARGS last; the exit status, and in
+// `log` what it printed followed by its log file.
+inline int runAsAdmin(const Installation& home, const std::string& args, std::string& log) {
+  const std::string logFile = home.path() + "/run.log";
+  std::filesystem::remove(logFile);
+  std::string out;
+  int status = runKelvane("--headless --home " + home.path() + " --log " + logFile + " --user ADMIN " + args, out);
+  log = out + home.read("run.log");
+  return status;
+}
+
 }  // namespace app

@@ -8,7 +8,10 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../platform/privatecups.h"
 #include "../support/programs.h"
@@ -46,12 +49,7 @@ class SampleRequests : public ::testing::Test {
   int request(const std::string& name, std::string& log) { return runWith("REQUEST '" + name + "'", log); }
   // Runs the program on the copy, logged on as ADMIN, with these arguments last.
   int runWith(const std::string& args, std::string& log) {
-    const std::string logFile = home_.path() + "/run.log";
-    fs::remove(logFile);
-    std::string out;
-    int status = runKelvane("--headless --home " + home_.path() + " --log " + logFile + " --user ADMIN " + args, out);
-    log = out + home_.read("run.log");
-    return status;
+    return runAsAdmin(home_, args, log);
   }
   // What the reader makes of the output file: "OK" or what differs.
   std::string check(const std::string& name, const std::string& file) {
@@ -94,6 +92,59 @@ TEST_F(SampleRequests, EachRunsHeadlessIntoAFileThatItsReaderReadsBackRight) {
     ASSERT_TRUE(fs::exists(home_.path() + "/OUTPUT/" + c.file)) << log;
     EXPECT_EQ(check(c.request, c.file), "OK");
   }
+  // The cross-tab's concordance table: each month's heading names the column that holds that month.
+  EXPECT_EQ(check("SELLER MONTHS CONCORDANCE", "SELLER MONTHS._XT"), "OK");
+}
+
+// The width and height in a JPEG file's frame header; 0 x 0 when it has none.
+std::pair<int, int> jpegSize(const std::string& b) {
+  auto byte = [&](size_t i) { return i < b.size() ? static_cast<unsigned char>(b[i]) : 0; };
+  for (size_t i = 2; i + 9 < b.size() && byte(i) == 0xFF;) {
+    const int marker = byte(i + 1);
+    if (marker >= 0xC0 && marker <= 0xC3) return {byte(i + 7) << 8 | byte(i + 8), byte(i + 5) << 8 | byte(i + 6)};
+    i += 2 + (byte(i + 2) << 8 | byte(i + 3));
+  }
+  return {0, 0};
+}
+
+// The images of a PDF as pdfimages lists them: "page width height" per image.
+std::vector<std::string> pdfImages(const std::string& pdf) {
+  std::vector<std::string> out;
+  std::istringstream lines(kvtest::programOutput("pdfimages", {"-list", pdf}));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream cols(line);
+    std::string page, num, type, width, height;
+    if (cols >> page >> num >> type >> width >> height && type == "image") out.push_back(page + " " + width + " " + height);
+  }
+  return out;
+}
+
+// The charted sample, whose name holds blanks: the chart is drawn from the run's result into the request's
+// JPEG and stands on the report's last (summary) page. A chart that cannot be saved (a folder holds its
+// file's name) fails the run with the reason in the error log, and the report is written without it.
+TEST_F(SampleRequests, AChartedRequestDrawsItsChartOnTheSummaryPage) {
+  const std::string pdf = home_.path() + "/OUTPUT/SALESCHART.PDF", jpeg = home_.path() + "/SALES CHART.JPG";
+  std::string log;
+  ASSERT_EQ(request("SALES CHART", log), 0) << log;
+  EXPECT_EQ(log.find("is not found"), std::string::npos) << log;
+  EXPECT_EQ(jpegSize(readAll(jpeg)), std::make_pair(600, 425));
+  std::istringstream info(kvtest::programOutput("pdfinfo", {pdf}));
+  std::string pages;
+  for (std::string line; std::getline(info, line);)
+    if (line.rfind("Pages:", 0) == 0) pages = line.substr(line.find_first_not_of(" ", 6));
+  ASSERT_FALSE(pages.empty()) << pdf;
+  const std::vector<std::string> images = pdfImages(pdf);
+  ASSERT_EQ(images.size(), 1u) << log;
+  EXPECT_EQ(images[0], pages + " 600 425");
+
+  fs::remove(pdf);
+  fs::remove(jpeg);
+  fs::create_directories(jpeg + "/taken");
+  EXPECT_EQ(request("SALES CHART", log), 1) << log;
+  EXPECT_TRUE(fs::exists(pdf)) << "the report is written without the chart";
+  EXPECT_TRUE(pdfImages(pdf).empty());
+  EXPECT_NE(home_.read("VXERROR.LOG").find("The chart of SALES CHART was not drawn"), std::string::npos)
+      << home_.read("VXERROR.LOG") << log;
 }
 
 // A report and a label run into an output folder this user cannot write (read-only; for root, who writes

@@ -145,6 +145,16 @@ TEST_F(Upgrade, TwoRunsOnTheBundledInstallation) {
   EXPECT_EQ(stored, upgraded);
 }
 
+TEST_F(Upgrade, TheShippedTableNamesWithBackslashesAreFound) {
+  // A fresh installation names its tables as the settings' defaults do, with "\\" separators.
+  for (auto [name, value] : {std::pair{"pg_dbfdir", "DBFS\\"}, {"pg_prntfl", "DBFS\\VXPRINTF.DBF"},
+                             {"pg_sysobj", "DBFS\\VXSYSOBJ.DBF"}, {"pg_labelfl", "DBFS\\VXLABELS.DBF"}})
+    set(name, Value::text(value));
+  ASSERT_TRUE(vxupdate()) << ::testing::PrintToString(messages());
+  EXPECT_NE(lastMessage().find("ready to go"), std::string::npos) << lastMessage();
+  for (const std::string& m : messages()) EXPECT_EQ(m.find("not found"), std::string::npos) << m;
+}
+
 TEST_F(Upgrade, AHeldReportSetTableStopsIt) {
   const std::string before = dir.read("VXPREFER.DBF");
   {

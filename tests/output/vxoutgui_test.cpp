@@ -147,9 +147,9 @@ TEST_F(OutputLoop, EachExportChoiceWritesItsFile) {
       {"PDF", "PDF", "export PDF", false},
       {"Word Document", "DOC", "export DOC", false},
       {"XML (Formatted)", "XML", "export XML", false},
-      {"DBF/Kelvane 2.x", "DBF", "copyto TYPE XBASE2X", false},
-      {"DBF/Kelvane", "DBF", "copyto ", false},
-      {"DBF/dBASE IV", "DBF", "copyto TYPE DBASE", false},
+      {"DBF/Older", "DBF", "copyto TYPE XBASE2X", false},
+      {"DBF/Current", "DBF", "copyto ", false},
+      {"DBF/dBase III", "DBF", "copyto TYPE DBASE3", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.choice);
@@ -179,7 +179,7 @@ TEST_F(OutputLoop, EachExportChoiceWritesItsFile) {
   // On the older run time the older layout is its native table.
   shell::setSetting("vx_visualnatrt", rt::Value::logical(false));
   host->queue(rt::Answer::path(dir.file("old.dbf")));
-  ASSERT_TRUE(exportChoice("DBF/Kelvane 2.x"));
+  ASSERT_TRUE(exportChoice("DBF/Older"));
   EXPECT_EQ(calls.back(), "copyto ");
   // A cancelled dialog writes nothing.
   host->clearShown();

@@ -272,8 +272,9 @@ TEST_F(Filter, FilterStringActionOneTableNoWildcards) {
 
 TEST_F(Filter, FilterOnlyItemsReachTheSelectList) {
   std::vector<std::string> calls;
-  setSelectFieldHook([&](std::string_view p, std::string_view n, std::string_view a, std::string_view f,
-                         std::string_view u) {
+  // The engine's own procedures come back afterwards: later translations in this program need them.
+  ScopedSelectFieldHook standIn([&](std::string_view p, std::string_view n, std::string_view a, std::string_view f,
+                                    std::string_view u) {
     calls.push_back(std::string(p) + "|" + std::string(n) + "|" + std::string(a) + "|" + std::string(f) + "|" +
                     std::string(u) + "|" + t->names().value("q_filter").asString());
     t->names().assign("q_igroup", rt::Value::text("T.A"));
@@ -282,7 +283,6 @@ TEST_F(Filter, FilterOnlyItemsReachTheSelectList) {
   field("B", "rdi_fldnam", rt::Value::text("B"));
   set("fld_key", rt::Value::text("A"));
   FilterTexts f = run({eq("B"), kSep, {"G", "More Than", "5", {}, "Sum"}});
-  setSelectFieldHook({});
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0], "select_field|B||B|FLT|T.B=\"x\"");
   EXPECT_EQ(f.group, "GROUP BY\tT.A");

@@ -483,6 +483,27 @@ TEST_F(QueryEngine, FeaturesChangeTheResult) {
   EXPECT_GE(sorted.rows.front()[2], sorted.rows.back()[2]) << "payment descending";
 }
 
+// Requests run one after the other in one program session: each gets its own rows, whatever the one before
+// filtered, selected or was called. Names with blanks share the result alias "Query".
+TEST_F(QueryEngine, RequestsRunOneAfterTheOtherGetTheirOwnRows) {
+  const Request card{.name = "CARD SALES", .cols = {kSale, kAmount}, .flt = {{kPayment.key, "Equal to", "Card"}}};
+  const Request all{.name = "ALL SALES", .cols = {kSale}};
+  const Result first = run(card, Engine::Native);
+  ASSERT_TRUE(first.ok);
+  EXPECT_EQ(rt::current().names().value("run_resultcursor").asString(), "Query");
+  const Result everything = run(all, Engine::Native);
+  const Result filterOnly = run(named("FILTERONLY"), Engine::Native);
+  const Result plain = run({.name = "PLAIN", .cols = {kSale, kAmount}}, Engine::Native);
+  const Result again = run(card, Engine::Native);
+  EXPECT_EQ(everything.tally, 6000) << "no filter of the request before";
+  EXPECT_EQ(everything.columns, (std::vector<std::string>{"SALE_ID"}));
+  EXPECT_LT(first.rows.size(), everything.rows.size());
+  EXPECT_EQ(filterOnly.columns, (std::vector<std::string>{"SALE_ID", "CHK_AMOUNT"}));
+  EXPECT_EQ(plain.columns, (std::vector<std::string>{"SALE_ID", "AMOUNT"})) << "no filter-only item of the one before";
+  EXPECT_EQ(plain.tally, 6000);
+  EXPECT_EQ(again.rows, first.rows);
+}
+
 TEST_F(QueryEngine, TheResultKeepsTheContract) {
   const Request r = named("SUMMARY");
   const Result built = run(r, Engine::Native, "SQL-STRING");

@@ -116,6 +116,10 @@ TEST_F(ExportListTest, TheNewFileIsNamedFromTheSettingOrTheLowerCasedDefault) {
   EXPECT_EQ(exportFileName(), "kelvaneexport202612211405-ann.vxx");
   set("pg_exportname", Value::text("\"Nightly\" + \".VXX\""));
   EXPECT_EQ(exportFileName(), "Nightly.VXX");
+  // Without a user name the name ends at the time, not in "-.VXX".
+  unsetenv("USER");
+  set("pg_exportname", shipped("pg_exportname"));
+  EXPECT_EQ(exportFileName(), "KelvaneExport202612211405.VXX");
 }
 
 TEST_F(ExportListTest, RenamedExportsCountLettersPastZ) {

@@ -446,6 +446,8 @@ TEST_F(SavedStateTest, DestroyWritesTheUsersRowUnderItsLock) {
   window.save_state("Destroy", settings());
   EXPECT_EQ(stored("lg_wwidth").asNumber(), 900);
   EXPECT_EQ(stored("lg_wheight").asNumber(), 640);
+  EXPECT_EQ(shell::numberSetting("lg_wWidth"), 900) << "the next window of this session opens at that size";
+  EXPECT_EQ(shell::numberSetting("lg_wHeight"), 640);
   EXPECT_EQ(stored("lg_lstview").asNumber(), 1);
   EXPECT_EQ(stored("lg_reqtree").asString(), ".F.") << "the tree was hidden";
   EXPECT_TRUE(stored("lg_toolbar").asLogical());
@@ -459,6 +461,7 @@ TEST_F(SavedStateTest, DestroyWritesTheUsersRowUnderItsLock) {
   window.save_state("Destroy", max);
   EXPECT_EQ(stored("lg_wwidth").asNumber(), 900);
   EXPECT_EQ(stored("lg_wstate").asNumber(), 2);
+  EXPECT_EQ(shell::numberSetting("lg_wState"), 2) << "and maximised again";
 
   // Another event: only the values in memory.
   window.save_state("System Admin", settings());

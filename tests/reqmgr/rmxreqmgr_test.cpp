@@ -491,9 +491,16 @@ TEST_F(ManagerWindowTest, TheRightClickMenusFollowTheFlags) {
     return std::string(kDone);
   };
   std::unique_ptr<QMenu> menu(w->requestMenu());
-  EXPECT_TRUE(action(menu.get(), "Run")->isEnabled());
+  // A full-access user on a selected report request: every request command can be chosen.
+  for (const char* caption : {"Run", "Preview", "Send To", "Edit", "Data Items...", "Filter...", "Sort/Group...",
+                              "Output...", "Count", "Export...", "Add to Batch...", "Save As...", "Delete",
+                              "Move Request", "Report Contents...", "Properties..."}) {
+    ASSERT_NE(action(menu.get(), caption), nullptr) << caption;
+    EXPECT_TRUE(action(menu.get(), caption)->isEnabled()) << caption;
+  }
   action(menu.get(), "PDF")->trigger();
-  EXPECT_EQ(runs, std::vector<std::string>{"RUN-PDF"}) << "Send To runs to that target";
+  action(menu.get(), "Data Browser...")->trigger();
+  EXPECT_EQ(runs, (std::vector<std::string>{"RUN-PDF", "RUN-BROWSE"})) << "Send To runs to that target";
   w->logic().props().setFlag("lmenu_count_visible", false);
   menu.reset(w->requestMenu());
   EXPECT_FALSE(action(menu.get(), "Count")->isEnabled()) << "enabled and visible both count";
@@ -716,6 +723,16 @@ TEST_F(ManagerWindowTest, PropertiesContentsAndCommentsOpenOnTheCurrentRequest) 
   object.asObject()->callMethod("Release", {}, ignored);
 }
 
+TEST_F(ManagerWindowTest, TheLargeIconViewShowsLargePictures) {
+  rt::Value object = make("CUSTLIST", "");
+  rmxreqmgr* w = widget(object);
+  int widest = 0;
+  for (const QSize& size : w->list()->model()->item(0, 0)->icon().availableSizes()) widest = std::max(widest, size.width());
+  EXPECT_EQ(widest, 32);
+  rt::Value ignored;
+  object.asObject()->callMethod("Release", {}, ignored);
+}
+
 TEST_F(ManagerWindowTest, TheFindDialogListsItsMatches) {
   rt::Value object = make("CUSTLIST", "");
   rmxreqmgr* w = widget(object);
@@ -729,6 +746,36 @@ TEST_F(ManagerWindowTest, TheFindDialogListsItsMatches) {
   EXPECT_EQ(w->list()->model()->item(0, 0)->text(), "SALESSUM");
   EXPECT_EQ(w->listBar()->text().toStdString(), "Requests that contain 'sales'");
   EXPECT_EQ(w->tree()->currentItem()->text(0), "Search Results");
+  rt::Value ignored;
+  object.asObject()->callMethod("Release", {}, ignored);
+}
+
+TEST_F(ManagerWindowTest, TheCommandsFollowTheSelectedRowInAFolderAndInTheSearchResults) {
+  rt::Value object = make("CUSTLIST", "");
+  rmxreqmgr* w = widget(object);
+  auto select = [w](const char* name) {
+    QStandardItemModel* m = w->list()->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+      if (m->item(r, 0)->text() == name)
+        w->list()->detailsView()->selectionModel()->setCurrentIndex(
+            m->index(r, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  };
+  // A spreadsheet request has no preview; a report request has one.
+  for (bool searched : {false, true}) {
+    if (searched) {
+      ui::queueFormStep([](QDialog& form) {
+        form.findChild<QLineEdit*>()->setText("s");
+        for (auto* b : form.findChildren<QPushButton*>())
+          if (b->text().remove('&') == "OK") b->click();
+      });
+      w->command("findrequests");
+      ASSERT_EQ(w->tree()->currentItem()->text(0), "Search Results");
+    }
+    select("STOCKPIV");
+    EXPECT_FALSE(w->logic().props().flag("lmenu_preview_enabled")) << (searched ? "search results" : "folder");
+    select("CUSTLIST");
+    EXPECT_TRUE(w->logic().props().flag("lmenu_preview_enabled")) << (searched ? "search results" : "folder");
+  }
   rt::Value ignored;
   object.asObject()->callMethod("Release", {}, ignored);
 }

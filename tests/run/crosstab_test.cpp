@@ -46,9 +46,10 @@ class CrossTab : public testing::RunTest {
       if (failBuilder) return false;
       rt::Session& s = rt::session();
       s.select(0);
-      rt::WorkArea& t = s.createTable(dbf, {shell::testing::fieldDef("ROWKEY", 'C', 10), shell::testing::fieldDef("C1", 'N', 5),
-                                            shell::testing::fieldDef("C2", 'N', 5), shell::testing::fieldDef("C3", 'N', 5)});
-      (void)t;
+      std::vector<rt::FieldDef> fields{shell::testing::fieldDef("ROWKEY", 'C', 10)};
+      if (rowTotals) fields.push_back(shell::testing::fieldDef("SUBTTL", 'N', 6));
+      for (const char* c : {"C1", "C2", "C3"}) fields.push_back(shell::testing::fieldDef(c, 'N', 5));
+      rt::WorkArea& t = s.createTable(dbf, fields);
       alias = t.alias();
       heads.redimension(3, 0);
       heads.at(1) = Value::text("H1"), heads.at(2) = Value::text(""), heads.at(3) = Value::text("H2");
@@ -63,6 +64,7 @@ class CrossTab : public testing::RunTest {
   }
   std::string outFile(const std::string& name) { return dir.file("out/" + name); }
   bool failBuilder = false;
+  bool rowTotals = false;  // the pivoted table has the row-totals field after the row field
   std::string builderInput;
 };
 
@@ -71,10 +73,16 @@ TEST_F(CrossTab, ConcordanceFilesMapTheFieldsToTheHeadings) {
   EXPECT_FALSE(builderInput.empty());
   EXPECT_EQ("\"Make\",\"Count\",\"H1\",\"H2\"", bytes(outFile("SALES BY MAKE.PRN")));
   EXPECT_EQ("Make,Count,H1,H2", bytes(outFile("SALES BY MAKE.CSV")));
-  EXPECT_EQ("C1|H1\nC2|\nC3|H2\n",
-            shellOut("python3", "-c \"import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1]): "
-                     "print(r['MAP'].strip() + '|' + r['DESCRIP'].strip())\" '" +
-                     outFile("SALES BY MAKE._XT") + "' 2>&1"));
+  // Each heading names its own column, with or without the row-totals field before the columns.
+  for (const bool totals : {false, true}) {
+    rowTotals = totals;
+    ASSERT_TRUE(vxreqrun("RUN"));
+    EXPECT_EQ("C1|H1\nC2|\nC3|H2\n",
+              shellOut("python3", "-c \"import dbfread,sys\nfor r in dbfread.DBF(sys.argv[1]): "
+                                  "print(r['MAP'].strip() + '|' + r['DESCRIP'].strip())\" '" +
+                                  outFile("SALES BY MAKE._XT") + "' 2>&1"))
+        << (totals ? "with SUBTTL" : "without SUBTTL");
+  }
   EXPECT_TRUE(fs::is_empty(dir.file("tmp"))) << "the input table and the pivoted table are gone";
   // Without row totals the total word is left out.
   set("fld_totrow", Value::number(0));

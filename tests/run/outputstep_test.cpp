@@ -11,11 +11,14 @@
 
 #include "../reports/builder.h"
 #include "output/vxdorepo.h"
+#include "output/vxoutgui.h"
 #include "query/mailsender.h"
 #include "run/vxreqrun.h"
 #include "runfixture.h"
 #include "runtime/functions.h"
 #include "shell/outputtypes.h"
+#include "shell/status.h"
+#include "shell/values.h"
 
 #undef KV_TEST_DIR
 #define KV_TEST_DIR KV_SOURCE_DIR "/tests/platform"
@@ -206,6 +209,27 @@ TEST_F(OutputStep, TextFilesHoldWhatTheRowsSay) {
   EXPECT_EQ("Smith, \"Al\"   1234.50\r\nPlain            7.25\r\nComma,here      -3.10\r\n", bytes(dir.file("out/cars.txt")));
 }
 
+TEST_F(OutputStep, TheFileWrittenIsNamedForTheStatusLine) {
+  const struct Case {
+    const char* type;
+    const char* given;
+    const char* written;
+  } cases[] = {{"ASCII-SDF", "out/cars.txt", "out/cars.txt"},
+               {"ASCII-DELIMITED (Tab)", "out/cars.tab", "out/cars.tab"},
+               {"Spreadsheet-XLS", "out/cars.txt", "out/cars.xlsx"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_TRUE(runTo(c.type, dir.file(c.given)));
+    EXPECT_EQ(shell::textSetting("vx_lastfile"), fs::absolute(dir.file(c.written)).lexically_normal().string());
+    EXPECT_EQ(shell::writtenMessage(shell::textSetting("vx_lastfile")),
+              "Output written to " + shell::textSetting("vx_lastfile"));
+  }
+  // A run that writes nothing names no file.
+  for (size_t i = 1; i <= 4; ++i) t->names().array("fld_rpt").at(i) = Value::logical(false);
+  EXPECT_FALSE(runTo("ASCII-SDF", dir.file("out/hidden.txt")));
+  EXPECT_EQ(shell::textSetting("vx_lastfile"), "");
+}
+
 TEST_F(OutputStep, EveryColumnHiddenIsRefusedBeforeTheCopy) {
   for (size_t i = 1; i <= 4; ++i) t->names().array("fld_rpt").at(i) = Value::logical(false);
   for (const char* type : {"ASCII-SDF", "Data-DBF/Current", "Spreadsheet-XLS"}) {
@@ -235,7 +259,15 @@ TEST_F(OutputStep, TableFilesReadBackWithTheirMemos) {
     ASSERT_TRUE(runTo(std::string(type), dir.file("out/cars.dbf")));
     EXPECT_EQ(std::string(version) + "\n" + rows,
               shellOut("python3", "'" + script + "' '" + dir.file("out/cars.dbf") + "' 2>&1"));
-    for (const char* ext : {"dbf", "fpt", "dbt"}) fs::remove(dir.file(std::string("out/cars.") + ext));
+    // The preview toolbar's export choice of the same type ("DBF/Current") writes the same format.
+    if (!rt::session().find("RESULT")) fixture();
+    rt::session().select("RESULT");
+    host->queue(rt::Answer::path(dir.file("out/exported.dbf")));
+    ASSERT_TRUE(output::exportChoice(std::string(shell::dataTableFormat(type)))) << messages().size();
+    EXPECT_EQ(std::string(version) + "\n" + rows,
+              shellOut("python3", "'" + script + "' '" + dir.file("out/exported.dbf") + "' 2>&1"));
+    for (const char* stem : {"out/cars.", "out/exported."})
+      for (const char* ext : {"dbf", "fpt", "dbt"}) fs::remove(dir.file(std::string(stem) + ext));
   }
 }
 

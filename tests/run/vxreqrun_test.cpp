@@ -19,6 +19,7 @@
 #include "runtime/index/indexes.h"
 #include "runtime/session/transfer.h"
 #include "runtime/sql/sql.h"
+#include "shell/runlog.h"
 #include "shell/vxbatch.h"
 #include "../support/programs.h"
 
@@ -334,7 +335,10 @@ TEST_F(RequestRun, ChartRequestReachesTheBuilderAndTheStoredCodeStaysAsItWas) {
   set("cal_outxaxis", Value::text("make"));
   std::vector<query::ChartRequest> charts;
   bool placeholderDuringRun = false;
-  query::runServices().vxbldchart = [&](const query::ChartRequest& c) { charts.push_back(c); };
+  query::runServices().vxbldchart = [&](const query::ChartRequest& c) {
+    charts.push_back(c);
+    return std::string();
+  };
   runStages().engine = [](std::string_view, Value&, Value& n, Value&, Value&) {
     n = Value::number(2);
     return true;
@@ -355,6 +359,43 @@ TEST_F(RequestRun, ChartRequestReachesTheBuilderAndTheStoredCodeStaysAsItWas) {
   ASSERT_TRUE(vxreqrun("RUN"));
   EXPECT_FALSE(fs::exists(dir.file("SOLD.PNG")));
   EXPECT_EQ(2u, charts.size());
+}
+
+// A chart the builder cannot draw: the output still goes out, then the run fails with the builder's reason
+// in the command row and the error log; a chart that is drawn leaves the run a success.
+TEST_F(RequestRun, AChartThatCannotBeDrawnFailsTheRunAfterItsOutput) {
+  set("cal_outgraph", Value::number(12));
+  set("cal_outcalc", Value::text("Sum")), set("cal_outYAxis2", Value::text(""));
+  set("cal_outxaxis", Value::text("make")), set("cal_outyaxis", Value::text(""));
+  array("fld_name", {Value::text("sale_no"), Value::text("make")});
+  std::string failure;
+  query::runServices().vxbldchart = [&](const query::ChartRequest&) { return failure; };
+  runStages().engine = [](std::string_view, Value&, Value& n, Value&, Value&) {
+    n = Value::number(2);
+    return true;
+  };
+  int outputs = 0;
+  runStages().output = [&] { return ++outputs > 0; };
+  struct Case {
+    const char* failure;
+    bool ok;
+  } cases[] = {{"", true}, {"Alias 'SOLD' is not found.", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    failure = c.failure;
+    rt::session().byAlias("VX_Batch").replace("error", Value::memo(""));
+    const int before = outputs;
+    EXPECT_EQ(vxreqrun("RUN"), c.ok);
+    EXPECT_EQ(outputs, before + 1) << "the output is written without the chart";
+    if (c.ok) {
+      EXPECT_EQ(batch("error"), "");
+    } else {
+      EXPECT_EQ(batch("error"), "The chart of SOLD was not drawn: Alias 'SOLD' is not found.");
+      std::ifstream log(shell::errorLogFile());
+      const std::string text{std::istreambuf_iterator<char>(log), {}};
+      EXPECT_NE(text.find("The chart of SOLD was not drawn: Alias 'SOLD' is not found."), std::string::npos) << text;
+    }
+  }
 }
 
 TEST_F(RequestRun, NoResultsMailGoesOnlyWhenTheSetHasAText) {
@@ -421,6 +462,11 @@ TEST_F(RequestRun, SqlShowHandsTheStatementToTheSqlWindowReadOnly) {
     sql = Value::text("SELECT 1");
     return true;
   };
+  std::vector<std::string> outputs;
+  runStages().output = [&] {
+    outputs.push_back(t->names().value("run_opt").asString());
+    return true;
+  };
   set("out_sql", Value::memo(""));
   ASSERT_TRUE(vxreqrun("SQL-SHOW"));
   set("out_sql", Value::memo("SELECT 2"));
@@ -428,6 +474,7 @@ TEST_F(RequestRun, SqlShowHandsTheStatementToTheSqlWindowReadOnly) {
   ASSERT_TRUE(vxreqrun("SQL"));
   const std::vector<std::pair<std::string, bool>> want{{"SELECT 1", true}, {"SELECT 1", false}};
   EXPECT_EQ(want, shown);
+  EXPECT_EQ(outputs, std::vector<std::string>{"SQL"}) << "showing the statement writes no report";
 }
 
 TEST(RequestFileStem, IsOneSafeComponent) {

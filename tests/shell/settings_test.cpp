@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
+#include "runtime/expr/chars.h"
 #include "runtime/expr/expr.h"
 #include "runtime/runtime.h"
 
@@ -56,6 +58,21 @@ TEST_F(SettingsTest, EveryDefaultHasItsFamilyAndItsType) {
   }
 }
 
+// The drawing marks line up the summaries' columns: each is one character, whatever the code page.
+TEST_F(SettingsTest, EveryDrawingMarkIsOneCharacter) {
+  assignAll();
+  size_t marks = 0;
+  for (const Setting& s : programSettings()) {
+    const std::string name(s.name);
+    if (!name.starts_with("gf_")) continue;
+    ++marks;
+    const std::string mark = t->names().value(name).asString();
+    EXPECT_EQ(rt::chars::count(mark), 1u) << name << " is " << mark;
+    EXPECT_GE(static_cast<unsigned char>(mark[0]), 0x80u) << name << " is " << mark;
+  }
+  EXPECT_GT(marks, 0u);
+}
+
 TEST_F(SettingsTest, ComputedDefaultsAndTheValuesOtherPartsRelyOn) {
   assignAll();
   auto text = [&](const char* n) { return t->names().value(n).asString(); };
@@ -72,7 +89,8 @@ TEST_F(SettingsTest, ComputedDefaultsAndTheValuesOtherPartsRelyOn) {
   EXPECT_EQ(text("pf_rmctype"), "Kelvane");
   EXPECT_EQ(text("pg_exclusive"), "OFF");
   EXPECT_TRUE(t->names().value("pg_loadlibs").asLogical());
-  EXPECT_EQ(text("gf_hline"), rt::evaluate("CHR(196)").asString());
+  EXPECT_EQ(text("gf_hline"), "─");
+  EXPECT_EQ(text("gf_dnarrow"), "↓");
   // "User" as wide as the command table's user_id.
   EXPECT_EQ(text("pg_prfhdr2"), " " + std::string("Report Set") + std::string(16, ' ') + "User" +
                                     std::string(16, ' ') + " Department");
@@ -88,8 +106,8 @@ TEST_F(SettingsTest, ComputedDefaultsAndTheValuesOtherPartsRelyOn) {
   EXPECT_EQ(t->names().array("pg_webcodes").at(6).asString(), "<HI>");
   // The export name is an expression evaluated when exporting (the test clock: 2024-01-15 10:30).
   std::string name = rt::evaluate(text("pg_exportname")).asString();
-  EXPECT_EQ(name.substr(0, 26), "KelvaneExport202401151030-");
-  EXPECT_EQ(name.substr(name.size() - 4), ".VXX");
+  const char* user = std::getenv("USER");
+  EXPECT_EQ(name, std::string("KelvaneExport202401151030") + (user && *user ? std::string("-") + user : "") + ".VXX");
   EXPECT_NE(rt::evaluate(text("pg_exporteval")).asString().find("prepared on 01/15/24 by "), std::string::npos);
 
   inputs.firstAction = "UPDATE";

@@ -36,7 +36,7 @@ TEST(Vocabulary, WordsShownInEachInterfaceLanguage) {
       {"French", "is not", "is not"},
       {"French", "Labels-Predefined", "Labels-Predefined"},
       {"French", "Spreadsheet-Excel (XLS) -- Launch Pivot Table", "Spreadsheet-Excel (XLS) -- Launch Pivot Table"},
-      {"French", "Data-DBF/Kelvane", "Data-DBF/Kelvane"},
+      {"French", "Data-DBF/Current", "Data-DBF/Current"},
       {"French", "not in the vocabulary", "not in the vocabulary"},
   };
   for (const auto& c : cases) {

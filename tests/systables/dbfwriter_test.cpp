@@ -61,8 +61,13 @@ TEST_F(WrittenInstallation, TablesReadBackAsWrittenAndDifferencesAreFound) {
 TEST_F(WrittenInstallation, StructureRowsHoldTablesWithTheDescribedFields) {
   DbfWriter().write(dir_, *inst_);
   std::shared_ptr<rt::Table> sysobj = rt::Table::open((dir_ / "DBFS" / "VXSYSOBJ.DBF").string());
-  ASSERT_EQ(sysobj->recordCount(), inst_->structureRows.size() + inst_->templateRows.size());
   int memo = sysobj->fieldIndex("obj_memo"), cls = sysobj->fieldIndex("obj_class");
+  // Besides structures and templates: a new-request sample of each of five kinds in each of three styles.
+  size_t samples = 0;
+  for (uint32_t r = 1; r <= sysobj->recordCount(); ++r)
+    samples += sysobj->get(sysobj->record(r), cls).asString().rfind("NEW REQUEST SAMPLE", 0) == 0;
+  EXPECT_EQ(samples, 15u);
+  ASSERT_EQ(sysobj->recordCount(), inst_->structureRows.size() + inst_->templateRows.size() + samples);
   // The template rows hold the bytes of the files the writer put in the layout folder.
   for (const Installation::TemplateRow& t : inst_->templateRows) {
     std::string file = inst_->templates.at(t.templ).file;
@@ -113,7 +118,7 @@ TEST_F(WrittenInstallation, TheSystemTableOpenerAcceptsEveryTableAndKeepsThisPla
       {"Request Groups", "REQ_TREE", "DBFS/VXREQGRP.DBF", "GRP_NAME", "GRP_CKEY", 0},
       {"Rpt Style", "Rpt_Style", "DBFS/VXSTYLEF.DBF", "STYLE_NAME", "VER3X", 3},
       {"Label Layouts", "VX_LABELS", "DBFS/VXLABELS.DBF", "TYPE", "CSPACEBTWN", 3},
-      {"System Object", "VXSYSOBJ", "DBFS/VXSYSOBJ.DBF", "", "", 8},
+      {"System Object", "VXSYSOBJ", "DBFS/VXSYSOBJ.DBF", "", "", 23},  // with the 15 new-request samples
       {"User Table", "VX_USER", "VXUSERTB.DBF", "LG_USERID", "LG_ADMIN", 1},
       {"Message file", "VXMsgSvc", "DBFS/VXMSGSVC.DBF", "", "", 20},
       {"Report Set", "VXPREFER", "VXPREFER.DBF", "PF_NAME", "PF_COLSPC", 1},

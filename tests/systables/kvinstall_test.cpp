@@ -70,6 +70,13 @@ TEST_F(KvInstall, TwoBuildsGiveTheSameTablesAndNeverShowAGivenPassword) {
   }
   EXPECT_EQ(a.output.find(secret), std::string::npos);
   EXPECT_EQ(ma.find(secret), std::string::npos);
+  // The new-request samples: a picture of each kind, and a sample row of each kind in each template.
+  const std::string sysobj = slurp(dir_ / "a" / "DBFS" / "VXSYSOBJ.DBF");
+  for (const char* kind : {"DETAIL", "GROUP", "XTAB", "LABELS", "FORM"}) {
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "a" / "BMPS" / (std::string(kind) + ".BMP"))) << kind;
+    for (const char* style : {"PRESENTATION", "LEDGER", "CHARACTER"})
+      EXPECT_NE(sysobj.find(std::string(kind) + "-" + style), std::string::npos) << kind << "-" << style;
+  }
 }
 
 TEST_F(KvInstall, AGeneratedPasswordIsShownOnceAndARebuildKeepsTheUsers) {
@@ -104,6 +111,8 @@ TEST_F(KvInstall, BrokenSourcesFailTheBuildWithTheirProblem) {
         {"request_lines.csv", "ONE ITEM XTAB,column,Make,,,,,,,"}},
        "A cross tab must have at least two data items."},
       {{{"requests.csv", "NOWHERE,Attic,Detail,d,Report-Columns,Screen,,Detail,,"}}, "no folder Attic"},
+      {{{"request_lines.csv", "SALES CHART,chart,Make,Sum,,Bubble,,Sale Amount,,"}}, "a chart needs a type"},
+      {{{"request_lines.csv", "CARS IN STOCK,chart,Make,Sum,,Bar,,Sale Amount,,"}}, "two columns of the request"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.problem);

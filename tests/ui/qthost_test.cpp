@@ -5,15 +5,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 #include <cstdlib>
 #include <filesystem>
 
@@ -212,6 +215,71 @@ TEST(QtHost, ProgressWindowIsOnTopWithoutTitleBarAndClosesAtAFullBar) {
   EXPECT_FALSE(w->isVisible());
 }
 
+TEST(QtHost, AMessageBoxDuringARunComesAboveTheProgressWindow) {
+  Fixture f;
+  f.fireTimeouts = false;
+  f.host.progressCreate("Generating the layout", "");
+  QWidget* progress = f.host.progressWindow();
+  ASSERT_EQ(f.host.topWindow(), progress);
+  bool progressShown = true;
+  QWidget* top = nullptr;
+  whenShown<QMessageBox>([&](QMessageBox* box) {
+    progressShown = progress->isVisible();
+    top = f.host.topWindow();
+    f.host.progressUpdate(40, std::string("Bands"));  // the run goes on behind the box
+    progressShown = progressShown || progress->isVisible();
+    box->buttons().at(0)->click();
+  });
+  rt::MessageRequest r;
+  r.text = "There Are no printers installed.";
+  f.host.messageBox(r);
+  EXPECT_FALSE(progressShown) << "the progress window gives way to the box";
+  EXPECT_NE(top, progress);
+  EXPECT_TRUE(progress->isVisible()) << "and comes back when the box closes";
+  EXPECT_EQ(f.host.topWindow(), progress);
+  QStringList lines;
+  for (QLabel* l : progress->findChildren<QLabel*>()) lines << l->text();
+  EXPECT_EQ(lines, (QStringList{"Generating the layout", "Bands"})) << "with what the run said meanwhile";
+  f.host.progressDestroy();
+}
+
+TEST(QtHost, DialogsBelongToTheWindowThatOpensThemWhichIsActiveAgainAfterwards) {
+  Fixture f;
+  f.fireTimeouts = false;
+  QMainWindow screen;
+  f.host.setMainWindow(&screen);
+  screen.show();
+  QDialog manager;  // a window of the program over the main screen, as the request manager is
+  manager.setWindowTitle("Request Manager");
+  manager.show();
+  manager.activateWindow();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), &manager);
+
+  QWindow* transientFor = nullptr;
+  whenShown<QMessageBox>([&](QMessageBox* box) {
+    transientFor = box->windowHandle()->transientParent();
+    box->buttons().at(0)->click();
+  });
+  rt::MessageRequest question;
+  question.text = "Delete the request?";
+  question.buttons = rt::Buttons::YesNo;
+  f.host.messageBox(question);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(transientFor, manager.windowHandle()) << "stacked over the window that asked";
+  EXPECT_EQ(QApplication::activeWindow(), &manager) << "not the empty main screen";
+
+  // A form of the program (Find, Properties) likewise.
+  QDialog form;
+  form.setWindowTitle("Find Requests");
+  QTimer::singleShot(0, &form, [&form] { form.accept(); });
+  EXPECT_EQ(f.host.execOver(form), QDialog::Accepted);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form.parentWidget(), &screen) << "owned by the main screen, which outlives every window";
+  EXPECT_EQ(QApplication::activeWindow(), &manager);
+  f.host.setMainWindow(nullptr);
+}
+
 TEST(QtHost, WaitWindowWaitsForAKeyOrItsTimeOut) {
   Fixture f;
   rt::WaitAnswer a = f.host.waitWindow(rt::WaitRequest{"Saved.", true, 2000, {}});
@@ -234,9 +302,14 @@ TEST(QtHost, WaitWindowWaitsForAKeyOrItsTimeOut) {
   EXPECT_EQ(f.host.waitWindowWidget(), nullptr) << "a waiting window closes when it is answered";
 
   f.host.waitWindow(rt::WaitRequest{"Loading View...", false, 0, {}});
-  ASSERT_NE(f.host.waitWindowWidget(), nullptr) << "a window that does not wait stays";
+  QPointer<QWidget> note = f.host.waitWindowWidget();
+  ASSERT_NE(note, nullptr) << "a window that does not wait stays";
+  f.host.waitWindow(rt::WaitRequest{"Loading Sales...", false, 0, {}});
+  EXPECT_FALSE(note && note->isVisible()) << "the next note takes its place at once";
+  note = f.host.waitWindowWidget();
   f.host.clearWait();
   EXPECT_EQ(f.host.waitWindowWidget(), nullptr);
+  EXPECT_FALSE(note && note->isVisible()) << "off the screen before any event loop runs";
 
   // One that does not wait but has a time-out goes on at once and closes when its timer fires.
   f.fireTimeouts = true;
@@ -258,6 +331,17 @@ TEST(QtHost, KeysPressedOnTheMainScreenReachTheRun) {
   EXPECT_EQ(f.host.lastKey(), rt::key::Esc);
   EXPECT_FALSE(f.host.escapePressed()) << "one press counts once";
   EXPECT_EQ(f.host.inkey(), rt::key::None) << "Esc took the typeahead with it";
+
+  // A key typed into another window of the program (the request manager, shown without being modal)
+  // belongs to it: the next run does not read it back as an interruption.
+  QDialog manager;
+  manager.show();
+  for (int key : {Qt::Key_Escape, Qt::Key_R}) {
+    QKeyEvent press(QEvent::KeyPress, key, key == Qt::Key_R ? Qt::ControlModifier : Qt::NoModifier);
+    QApplication::sendEvent(&manager, &press);
+  }
+  EXPECT_FALSE(f.host.escapePressed());
+  EXPECT_EQ(f.host.inkey(), rt::key::None);
 }
 
 TEST(QtHost, KeyCodes) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -123,9 +124,30 @@ TEST(VxForms, HeaderLinesSpinnerAndEditMessage) {
   EXPECT_EQ(run.t->names().value("ret_val").asString(), "Sales by Region");
 }
 
+TEST(VxForms, TheAboutBoxClosesOnlyByClose) {
+  WindowRun run;
+  run.t->names().declarePublic("vx_title");
+  run.t->names().assign("vx_title", rt::Value::text("Kelvane!"));
+  auto logic = std::make_shared<shell::AboutBox>();
+  vxabouts w(logic, run.none);
+  EXPECT_EQ(w.windowTitle(), "Kelvane!");
+  EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
+  QStringList panels;
+  for (int i = 0; i < w.panels()->count(); ++i) panels << w.panels()->itemText(i);
+  EXPECT_EQ(panels, (QStringList{"About Kelvane!", "Customizability", "About Orlavent", "Acknowledgements"}));
+  EXPECT_TRUE(w.text()->isReadOnly());
+  w.panels()->setCurrentIndex(2);
+  EXPECT_EQ(logic->panel(), 2u) << "choosing a panel positions on its help number";
+  testing::shoot(w, "vxabouts");
+  EXPECT_NE(logic->answer(), "Close");
+  w.reject();  // Esc
+  EXPECT_EQ(logic->answer(), "Close");
+}
+
 TEST(VxForms, MadeThroughTheRegistryUnderTheirCustomisationNames) {
   WindowRun run;
-  for (const char* name : {"overwrite_rdf", "vxreqfin_rdf", "vxdemov1_rdf", "vxmsgtxt_rdf", "vxhdrlin_rdf", "vxedtmsg_rdf"})
+  for (const char* name : {"overwrite_rdf", "vxreqfin_rdf", "vxdemov1_rdf", "vxmsgtxt_rdf", "vxhdrlin_rdf", "vxedtmsg_rdf",
+                           "vxabouts_rdf"})
     EXPECT_NE(shell::classes().find(name), nullptr) << name;
   auto form = std::dynamic_pointer_cast<DialogForm>(
       shell::makeForm("overwrite_rdf", shell::kFormsLibrary, std::make_shared<shell::OverwriteDialog>()));

@@ -39,6 +39,36 @@ struct WorkingFolder {
   fs::path was;
 };
 
+// The field name of the request's column of data item `item`; empty when it has none.
+std::string columnField(model::orequest& r, const std::string& item) {
+  // The column's values are padded as their fields are.
+  const auto trimmed = [](std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+  };
+  for (size_t n = 1; n <= r.columns()->Count(); ++n)
+    if (auto c = r.columns()->column(n); c && trimmed(c->text("DataItemName")) == item) return trimmed(c->text("FieldName"));
+  return {};
+}
+
+// A chart line: the category item, the calculation ("Count", "Sum", "Average") of the value item (the
+// line's value), the chart type by name (its test) and the chart-options text (its relationship, tags
+// such as <ScaleLegend>999,999</ScaleLegend>). Both items must be columns of the request.
+bool addChart(model::orequest& r, const CsvTable& lines, size_t i, std::string& why) {
+  static const std::map<std::string, int> kTypes = {{"Pie", 1}, {"Line", 5}, {"Area", 6}, {"Column", 7}, {"Bar", 12}};
+  const std::string& type = lines.at(i, "test");
+  const std::string x = columnField(r, lines.at(i, "item")), y = columnField(r, lines.at(i, "value"));
+  why = "a chart needs a type (Pie, Line, Area, Column, Bar) and two columns of the request";
+  if (!kTypes.count(type) || x.empty() || y.empty()) return false;
+  auto totals = r.calculations();
+  totals->setProperty("GraphType", rt::Value::number(kTypes.at(type)));
+  totals->setProperty("GraphCalculation", rt::Value::text(lines.at(i, "calculation")));
+  totals->setProperty("GraphXAxisField", rt::Value::text(x));
+  totals->setProperty("GraphYAxisField", rt::Value::text(y));
+  totals->setProperty("GraphContent", rt::Value::text(lines.at(i, "relationship")));
+  return true;
+}
+
 // Adds one line of request_lines.csv to the request; false when the request object does not take it.
 bool addLine(model::orequest& r, const CsvTable& lines, size_t i, std::string& why) {
   const std::string& kind = lines.at(i, "kind");
@@ -99,6 +129,7 @@ bool addLine(model::orequest& r, const CsvTable& lines, size_t i, std::string& w
     return calcs && calcs->additem(calculation, item);
   }
   if (kind == "total") return r.calculations()->additem(calculation, item);
+  if (kind == "chart") return addChart(r, lines, i, why);
   // A property of the request itself, such as ExportFieldNames for a heading line of field names.
   if (kind == "option") {
     why = "no request property " + item;

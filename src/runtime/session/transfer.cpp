@@ -7,7 +7,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
+#include "runtime/besidefile.h"
 #include "runtime/error.h"
 #include "runtime/filecase.h"
 #include "runtime/runtime.h"
@@ -265,15 +267,10 @@ uint32_t copyToDbase3(WorkArea& a, const std::string& path, const std::vector<in
   putLe(memoFile, 0, nextBlock, 4);
   memoFile[16] = 0x03;
 
-  const auto write = [](const std::string& file, const std::string& bytes) {
-    std::ofstream f(file, std::ios::binary | std::ios::trunc);
-    f << bytes;
-    f.flush();
-    if (!f) throw Error(err::AccessDenied);
-  };
-  write(path, header + records + "\x1A");
+  // The memo file first: the table never stands without the memo file it points into.
   const std::string dbt = std::filesystem::path(path).replace_extension(".dbt").string();
-  if (memo) write(resolveFileCase(dbt, ".dbt"), memoFile);
+  if (memo) writeFileBeside(resolveFileCase(dbt, ".dbt"), memoFile);
+  writeFileBeside(path, header + records + "\x1A");
   return written;
 }
 
@@ -347,10 +344,7 @@ uint32_t copyToLotus(WorkArea& a, const std::string& path, const std::vector<int
   lotusRecord(out, 0x06, range);
   out += body;
   lotusRecord(out, 0x01, "");
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << out;
-  f.flush();
-  if (!f) throw Error(err::AccessDenied);
+  writeFileBeside(path, out);
   return written;
 }
 
@@ -435,9 +429,9 @@ uint32_t copyTo(WorkArea& a, const std::string& name, const TransferOptions& o) 
     });
     return written;
   }
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) throw Error(err::AccessDenied);
-  std::string line;
+  // Written beside the file and renamed over it when whole; lines go out in blocks.
+  BesideFile f(path);
+  std::string line, block;
   if (o.heading && o.type == FileType::Delimited) {
     for (size_t i = 0; i < cols.size(); ++i) {
       if (i) line += o.separator;
@@ -445,7 +439,7 @@ uint32_t copyTo(WorkArea& a, const std::string& name, const TransferOptions& o) 
       line += encodeFor(src, src.fields()[static_cast<size_t>(cols[i])].name);
       if (o.quote) line += o.quote;
     }
-    f << line << "\r\n";
+    block += line + "\r\n";
   }
   a.forEach(o.scope, o.forCond, {}, [&] {
     line.clear();
@@ -469,12 +463,13 @@ uint32_t copyTo(WorkArea& a, const std::string& name, const TransferOptions& o) 
       }
     }
     line += "\r\n";
-    f << line;
+    block += line;
+    if (block.size() >= 65536) f.write(std::exchange(block, std::string()));
     ++written;
     return true;
   });
-  f.flush();
-  if (!f) throw Error(err::AccessDenied);
+  f.write(block);
+  f.commit();
   return written;
 }
 

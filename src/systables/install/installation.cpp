@@ -7,8 +7,10 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
+#include "runtime/besidefile.h"
 #include "systables/install/csv.h"
 
 namespace systables::install {
@@ -201,6 +203,14 @@ Installation buildInstallation(const BuildOptions& o) {
   TableData& sysobj = add(systemObjectTable(), "DBFS/VXSYSOBJ.DBF");
   CsvTable objs = CsvTable::read(sys / "sysobj.csv");
   for (size_t i = 0; i < objs.size(); ++i) {
+    if (objs.at(i, "structure").empty()) {
+      // A new-request sample: the picture file its memo names.
+      Row& r = sysobj.addRow();
+      for (const char* f : {"obj_class", "obj_type", "obj_desc"}) sysobj.set(r, f, Value::text(objs.at(i, f)));
+      sysobj.set(r, "obj_memo", Value::memo(objs.at(i, "obj_memo")));
+      for (const char* flag : {"obj_win", "obj_unix", "obj_6x"}) sysobj.set(r, flag, Value::logical(true));
+      continue;
+    }
     const TableDef* described = findTable(objs.at(i, "structure"));
     if (!described) throw std::runtime_error(objs.source() + ": no table " + objs.at(i, "structure"));
     Row& r = sysobj.addRow();
@@ -381,17 +391,12 @@ std::string digest(const TableData& t) {
 
 void ManifestWriter::write(const std::filesystem::path& root, const Installation& inst) {
   std::filesystem::create_directories(root);
-  std::filesystem::path tmp = root / "MANIFEST.txt.new";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write " + tmp.string());
-    for (const TableData& t : inst.tables) {
-      out << t.file << " fields=" << t.fields.size() << " rows=" << t.rows.size()
-          << " digest=" << (sameName(t.alias, "VX_USER") ? std::string("salted") : digest(t)) << '\n';
-    }
-    if (!out.flush()) throw std::runtime_error("cannot write " + tmp.string());
+  std::ostringstream out;
+  for (const TableData& t : inst.tables) {
+    out << t.file << " fields=" << t.fields.size() << " rows=" << t.rows.size()
+        << " digest=" << (sameName(t.alias, "VX_USER") ? std::string("salted") : digest(t)) << '\n';
   }
-  std::filesystem::rename(tmp, root / "MANIFEST.txt");
+  rt::writeFileBeside(root / "MANIFEST.txt", out.str());
 }
 
 }  // namespace systables::install

@@ -416,6 +416,28 @@ def seller_months():
         problems.append(f"{len(rows[0])} columns, 14 expected (seller, total, twelve months)")
 
 
+def seller_months_concordance():
+    """The cross-tab's ._XT table: each month's heading names the workbook column that holds that month."""
+    import os
+    import openpyxl
+    rows = list(openpyxl.load_workbook(os.path.join(os.path.dirname(path), "SELLERMONTHS.XLSX")).active.iter_rows(values_only=True))
+    columns = [str(h or "").strip().upper() for h in rows[0]]
+    sellers = [r for r in rows[1:] if r[0] and r[0].rstrip() != "Sum"]
+    months = dict(query("""SELECT strftime('%Y-%m', sale_date), SUM(amount) FROM SALES
+                           WHERE sale_date LIKE '2025-%' GROUP BY 1"""))
+    got, want = [], []
+    for r in DBF(path, lowernames=True):
+        field, heading = r["map"].strip().upper(), r["descrip"].strip()
+        if field not in columns:
+            problems.append(f"{heading} maps to {field!r}, no column of the workbook")
+            continue
+        got.append((heading, field, sum(money(s[columns.index(field)] or 0) for s in sellers)))
+        want.append((heading, field, money(months.get(heading, 0))))
+    if sorted(h for h, _, _ in got) != sorted(months):
+        problems.append(f"headings {[h for h, _, _ in got]}, expected the months {sorted(months)}")
+    same("headings with the total of the column they map to", got, want)
+
+
 CHECKS = {
     "CARS IN STOCK": cars_in_stock,
     "SALES TAB": sales_tab,
@@ -428,6 +450,7 @@ CHECKS = {
     "BUYER LABELS": buyer_labels,
     "BUYERS SHEET": buyers_sheet,
     "SELLER MONTHS": seller_months,
+    "SELLER MONTHS CONCORDANCE": seller_months_concordance,
 }
 
 CHECKS[request]()
