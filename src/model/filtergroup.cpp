@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "model/crqstfilter.h"
 #include "model/requestgroups.h"
@@ -103,8 +104,9 @@ const char* emptyOperatorOf(char t) {
   return isDateType(t) ? "Empty" : isNumberType(t) ? "Zero" : "Blank";
 }
 
-const std::vector<std::string> kCharOperators = {"Like",   "Exactly Like", "Before",       "Before or =", "= or After",
-                                                 "After",  "Between",      "In the List:", "Contains"};
+const std::vector<std::string> kCharOperators = {"Like",        "Exactly Like", "Before",
+                                                 "Before or =", "= or After",   "After",
+                                                 "Between",     "In the List:", "Contains"};
 const std::vector<std::string> kDateOperators = {"Equal to", "Before",  "On or Before", "On or After",
                                                  "After",    "Between", "In the List:"};
 const std::vector<std::string> kNumberOperators = {"Equal to",  "Less Than", "Less or = to", "More or = to",
@@ -159,9 +161,9 @@ void writeFilterLines(const std::vector<FilterLine>& lines, bool writeDynamic) {
   std::vector<std::vector<rt::Value>> cols(std::size(kLineArrays));
   std::vector<rt::Value> dynamic;
   for (const FilterLine& l : lines) {
-    const rt::Value row[] = {t(l.key),       t(l.negation), t(l.opr),           t(l.value),
-                             t(l.displayValue), t(l.valueKind), t(l.modify),     f(l.required),
-                             f(l.promptIfEmpty), f(l.asked),   t(l.aggregate)};
+    const rt::Value row[] = {t(l.key),           t(l.negation),  t(l.opr),      t(l.value),
+                             t(l.displayValue),  t(l.valueKind), t(l.modify),   f(l.required),
+                             f(l.promptIfEmpty), f(l.asked),     t(l.aggregate)};
     for (size_t c = 0; c < cols.size(); ++c) cols[c].push_back(row[c]);
     dynamic.push_back(f(l.dynamic.value_or(false)));
   }
@@ -206,6 +208,10 @@ size_t parenDepth(std::string_view opr) {
   return opr.size();
 }
 
+bool isListOperator(std::string_view opr) {
+  return beginsWith(opr, "In the List");
+}
+
 FilterLineKind filterLineKind(std::string_view key, std::string_view opr, bool afterBar) {
   if (beginsWith(key, kGroupFilterBar)) return FilterLineKind::GroupBar;
   if (isOrOperator(opr)) return FilterLineKind::Or;
@@ -220,7 +226,9 @@ FilterLineKind filterLineKind(std::string_view key, std::string_view opr, bool a
 std::vector<std::string> classicOperators(char type, bool emptyAllowed, bool nullAllowed) {
   char t = letterOf(type);
   if (t == 'L') return {"Equal to"};
-  std::vector<std::string> ops = isDateType(t) ? kDateOperators : isNumberType(t) ? kNumberOperators : kCharOperators;
+  std::vector<std::string> ops = isDateType(t)     ? kDateOperators
+                                 : isNumberType(t) ? kNumberOperators
+                                                   : kCharOperators;
   if (emptyAllowed) ops.push_back(emptyOperatorOf(t));
   if (nullAllowed) ops.push_back("Null");
   return ops;
@@ -332,7 +340,8 @@ std::optional<std::string> brokenPartRule(const std::vector<FilterLine>& part, c
     }
     if (k == FilterLineKind::CloseParen && prev == FilterLineKind::Or)
       return "A closing parenthesis follows an OR line.";
-    if (k == FilterLineKind::CloseParen && prev == FilterLineKind::OpenParen) return "A pair of parentheses is empty.";
+    if (k == FilterLineKind::CloseParen && prev == FilterLineKind::OpenParen)
+      return "A pair of parentheses is empty.";
     if (k == FilterLineKind::OpenParen) depth += static_cast<long>(parenDepth(part[i].opr));
     if (k == FilterLineKind::CloseParen) depth -= static_cast<long>(parenDepth(part[i].opr));
     if (depth < 0) return "A closing parenthesis has no opening one.";
@@ -394,8 +403,10 @@ std::optional<std::string> badLine(const std::vector<FilterLine>& lines, const F
     FilterLineKind k = filterLineKind(l.key, l.opr, afterBar);
     if (k == FilterLineKind::GroupBar) afterBar = true;
     if (isStructural(k)) {
-      if (k != FilterLineKind::GroupBar && !trimmedRight(l.key).empty()) return at + "a structural line names an item.";
-      if (k == FilterLineKind::GroupBar && !trimmedRight(l.opr).empty()) return at + "the group bar has an operator.";
+      if (k != FilterLineKind::GroupBar && !trimmedRight(l.key).empty())
+        return at + "a structural line names an item.";
+      if (k == FilterLineKind::GroupBar && !trimmedRight(l.opr).empty())
+        return at + "the group bar has an operator.";
       continue;
     }
     std::string key = trimmedRight(l.key);
@@ -417,7 +428,7 @@ std::optional<std::string> brokenFilterGroupRule() {
   return brokenGroupRuleIn(names());
 }
 
-std::optional<std::string> readCheckedFilterGroup(std::string_view memo, const FilterGroupRights& rights) {
+std::optional<std::string> checkFilterGroup(std::string_view memo, const FilterGroupRights& rights) {
   rt::Names scratch;
   try {
     scratch.restoreGroup(memo);
@@ -431,8 +442,31 @@ std::optional<std::string> readCheckedFilterGroup(std::string_view memo, const F
   }
   std::vector<std::string> faults = checkGroup(memo);
   if (!faults.empty()) return "The filter group is damaged: " + faults.front();
-  if (auto bad = badLine(linesIn(scratch), rights)) return bad;
-  if (auto broken = brokenGroupRuleIn(scratch)) return broken;
+  const rt::Variable* count = scratch.find("flt_cnt");
+  if (count && count->value.asNumber() != std::floor(count->value.asNumber()))
+    return "The filter group is damaged: flt_cnt is not a whole number.";
+  // The lengths first: a count beyond the arrays is refused before any line is read.
+  size_t lines = countIn(scratch), longest = 0;
+  for (const char* n : kLineArrays) {
+    if (lengthOf(scratch, n) < lines)
+      return std::string("The array ") + n + " holds fewer elements than flt_cnt.";
+    longest = std::max(longest, lengthOf(scratch, n));
+  }
+  // Elements past the count are read by nothing but the request object, which loads every key: they
+  // must stay empty.
+  for (size_t n = lines + 1; n <= longest; ++n) {
+    FilterLine past = lineIn(scratch, n);
+    if (!trimmedRight(past.key).empty() || !trimmedRight(past.opr).empty() ||
+        !trimmedRight(past.valueKind).empty())
+      return "Filter line " + std::to_string(n) + " stands past flt_cnt.";
+  }
+  const std::vector<FilterLine> read = linesIn(scratch);
+  if (auto bad = badLine(read, rights)) return bad;
+  return brokenFilterRule(read);
+}
+
+std::optional<std::string> readCheckedFilterGroup(std::string_view memo, const FilterGroupRights& rights) {
+  if (auto why = checkFilterGroup(memo, rights)) return why;
   readGroup(memo);
   return std::nullopt;
 }

@@ -55,6 +55,8 @@ FilterLineKind filterLineKind(std::string_view key, std::string_view opr, bool a
 bool isOrOperator(std::string_view opr);
 // The levels a parenthesis line opens or closes: the length of its operator.
 size_t parenDepth(std::string_view opr);
+// Whether an operator is the list operator: it begins with "In the List", so "In the List:" is one.
+bool isListOperator(std::string_view opr);
 
 // ---- operators --------------------------------------------------------------------------------------------
 // What the classic editor offers for a data item of the type letter (C, M, D, T, N, L, ...); a count line
@@ -65,6 +67,8 @@ std::vector<std::string> classicOperators(char type, bool emptyAllowed, bool nul
 bool classicOperatorFits(std::string_view opr, char type, bool emptyAllowed, bool nullAllowed);
 // The operator a stored one becomes for a new target type, or none when it goes.
 std::optional<std::string> carriedOperator(std::string_view stored, char type, bool emptyAllowed);
+// The in-place editor's lists are odataitem::setfilters (a data item's FilterValues, also the application
+// object's getfiltervalues), one list per first letter of the type.
 // Every operator any editor stores: both tables, OR, parentheses and "Ignore".
 bool isKnownFilterOperator(std::string_view opr);
 
@@ -89,16 +93,19 @@ std::optional<std::string> brokenFilterRule(const std::vector<FilterLine>& lines
 // The same for the current values, also checking that every line array holds flt_cnt elements.
 std::optional<std::string> brokenFilterGroupRule();
 
-
 // ---- a group from outside the program -------------------------------------------------------------------
 struct FilterGroupRights {
   // Whether the data dictionary holds the item and it may be filtered on.
   std::function<bool(std::string_view key)> filterableItem;
   bool expressions = false;  // the user may filter with expressions
 };
-// Reads a written filter group (a command row's fltarrays) into the current values only when it holds
-// nothing but described flt_ names of their types, lines this program writes and a sound filter; else
-// it changes nothing and answers the reason.
+// Why a written filter group (a command row's fltarrays) may not become the current values, or none: it
+// must hold nothing but described flt_ names of their types and shapes, lines this program writes (an
+// item that may be filtered on, a known operator and value kind, an expression only with the right),
+// nothing past flt_cnt, and a sound filter. Changes nothing.
+std::optional<std::string> checkFilterGroup(std::string_view memo, const FilterGroupRights& rights);
+// Reads such a group into the current values when the check passes; else changes nothing and answers the
+// reason.
 std::optional<std::string> readCheckedFilterGroup(std::string_view memo, const FilterGroupRights& rights);
 
 }  // namespace model

@@ -110,7 +110,8 @@ TEST(FilterGroupTest, WritingDimensionsToTheLineCountAndLeavesDynamicAlone) {
   // No lines: one element each, flt_cnt 0.
   writeFilterLines({}, true);
   EXPECT_EQ(filterCount(), 0u);
-  for (const char* n : {"flt_key", "flt_opr", "flt_vop", "flt_dynamic", "flt_ask"}) EXPECT_EQ(lengthOf(n), 1u) << n;
+  for (const char* n : {"flt_key", "flt_opr", "flt_vop", "flt_dynamic", "flt_ask"})
+    EXPECT_EQ(lengthOf(n), 1u) << n;
   EXPECT_FALSE(filterLine(1).dynamic.value());
 }
 
@@ -155,16 +156,21 @@ TEST(FilterGroupTest, LineKinds) {
       {"Order Date", "Ignore", false, FilterLineKind::Ignored},
       {"Order Date", "ORDER", false, FilterLineKind::RecordCondition},
   };
-  for (const Case& c : cases) EXPECT_EQ(filterLineKind(c.key, c.opr, c.afterBar), c.want) << c.key << "|" << c.opr;
+  for (const Case& c : cases)
+    EXPECT_EQ(filterLineKind(c.key, c.opr, c.afterBar), c.want) << c.key << "|" << c.opr;
   EXPECT_EQ(parenDepth("(("), 2u);
   EXPECT_EQ(parenDepth(")))"), 3u);
+  for (const auto& [opr, list] : {std::pair{"In the List:", true}, std::pair{"In the List", true},
+                                  std::pair{"In the", false}, std::pair{" In the List:", false}})
+    EXPECT_EQ(isListOperator(opr), list) << opr;
 }
 
 TEST(FilterGroupTest, ClassicOfferingPerTypeAndFlags) {
   using S = std::vector<std::string>;
-  const S chars = {"Like", "Exactly Like", "Before", "Before or =", "= or After", "After", "Between", "In the List:",
-                   "Contains"};
-  const S numbers = {"Equal to", "Less Than", "Less or = to", "More or = to", "More Than", "Between", "In the List:"};
+  const S chars = {"Like",  "Exactly Like", "Before",       "Before or =", "= or After",
+                   "After", "Between",      "In the List:", "Contains"};
+  const S numbers = {"Equal to",  "Less Than", "Less or = to", "More or = to",
+                     "More Than", "Between",   "In the List:"};
   auto plus = [](S s, std::initializer_list<const char*> more) {
     for (const char* m : more) s.push_back(m);
     return s;
@@ -178,7 +184,10 @@ TEST(FilterGroupTest, ClassicOfferingPerTypeAndFlags) {
       {'C', false, false, chars},
       {'M', true, true, plus(chars, {"Blank", "Null"})},
       {'C', false, true, plus(chars, {"Null"})},
-      {'D', true, false, {"Equal to", "Before", "On or Before", "On or After", "After", "Between", "In the List:", "Empty"}},
+      {'D',
+       true,
+       false,
+       {"Equal to", "Before", "On or Before", "On or After", "After", "Between", "In the List:", "Empty"}},
       {'N', true, true, plus(numbers, {"Zero", "Null"})},
       {'N', true, false, plus(numbers, {"Zero"})},  // a count line
       {'L', true, true, {"Equal to"}},
@@ -212,12 +221,13 @@ TEST(FilterGroupTest, CarryOverToTargetType) {
       {"Null", 'N', false, std::nullopt},
       {"Between", 'N', true, "Between"},
   };
-  for (const Case& c : cases) EXPECT_EQ(carriedOperator(c.stored, c.type, c.empty), c.want) << c.stored << c.type;
+  for (const Case& c : cases)
+    EXPECT_EQ(carriedOperator(c.stored, c.type, c.empty), c.want) << c.stored << c.type;
 }
 
 TEST(FilterGroupTest, AskModesBothWaysAndModifyRules) {
-  for (AskMode m :
-       {AskMode::EntryRequired, AskMode::IgnoreIfBlank, AskMode::PromptIfEmpty, AskMode::AnyPart, AskMode::Nothing}) {
+  for (AskMode m : {AskMode::EntryRequired, AskMode::IgnoreIfBlank, AskMode::PromptIfEmpty, AskMode::AnyPart,
+                    AskMode::Nothing}) {
     AskFields f = askFields(m);
     EXPECT_EQ(askMode(f.modify, f.required, f.promptIfEmpty), m) << askModeCaption(m);
   }
@@ -239,7 +249,8 @@ TEST(FilterGroupTest, AskModesBothWaysAndModifyRules) {
 }
 
 TEST(FilterGroupTest, InvariantsReportTheirOwnRule) {
-  FilterLine a = cond("Region", "Like"), b = cond("Amount", "More Than"), g = cond("Amount", "More Than", "Sum");
+  FilterLine a = cond("Region", "Like"), b = cond("Amount", "More Than"),
+             g = cond("Amount", "More Than", "Sum");
   FilterLine orLine = structural("OR"), open = structural("(("), close = structural("))");
   struct Case {
     const char* name;
@@ -259,7 +270,9 @@ TEST(FilterGroupTest, InvariantsReportTheirOwnRule) {
       {"( then OR", {a, structural("("), orLine, b, structural(")")}, "An OR line follows an opening"},
       {"OR then )", {structural("("), a, orLine, structural(")"), b}, "A closing parenthesis follows an OR"},
       {"empty pair", {structural("("), structural(")"), a}, "A pair of parentheses is empty"},
-      {"open at the bar", {open, a, structural(")"), bar(), g}, "A parenthesis is still open at the group bar"},
+      {"open at the bar",
+       {open, a, structural(")"), bar(), g},
+       "A parenthesis is still open at the group bar"},
       {"close without open", {a, structural(")")}, "A closing parenthesis has no opening"},
   };
   for (const Case& c : cases) {
@@ -313,6 +326,13 @@ TEST(FilterGroupTest, CheckedReaderRefusesWhatTheProgramNeverWrites) {
       {"unknown value kind", setAt("flt_vop", text("Shell")), "Shell"},
       {"expression without the right", setAt("flt_vop", text("Expr")), "expressions"},
       {"text count", set("flt_cnt", text("1")), "FLT_CNT"},
+      {"count beyond the arrays", set("flt_cnt", num(1e9)), "fewer elements"},
+      {"a line past the count",
+       [] {
+         rt::Array& keys = rt::current().names().dimension("flt_key", 2);
+         keys.at(2) = text("Salary");
+       },
+       "past flt_cnt"},
       {"open parenthesis",
        [=] {
          setAt("flt_key", text(""))();
