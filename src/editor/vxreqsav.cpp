@@ -84,18 +84,12 @@ std::string extensionOf(std::string_view name) {
   return std::string(name.substr(dot));
 }
 
-// The row of the request table whose name is `name` (upper case, trimmed), seen without the filter; 0
-// when there is none. The table is left on that row, or where it was.
+// The row of the request of that name, seen without the filter (0 when none); the table stands on it, or
+// where it stood.
 uint32_t rowNamed(rt::WorkArea& table, const std::string& name) {
-  const uint32_t at = table.recno();
-  const bool atEnd = table.eof();
-  for (table.goTop(); !table.eof(); table.skip())
-    if (upper(trimAll(textOf(table.get("rq_name")))) == name) return table.recno();
-  if (!atEnd && at >= 1 && at <= table.table().recordCount())
-    table.goTo(at);
-  else
-    table.place(0, false);
-  return 0;
+  const uint32_t row = findStoredRequest(name).row;
+  if (row) table.goTo(row);
+  return row;
 }
 
 // What the save changes in the current request values, so that a save that fails leaves them as they

@@ -58,30 +58,6 @@ bool refuse(const ShippedMessage& message, const std::string& values) {
 
 bool plainLetter(uint32_t c) { return c >= 'A' && c <= 'Z'; }
 
-// The description of the request named `name` when one exists: found without the table's filter, the
-// table's row and filter as they were.
-bool storedRequest(const std::string& name, std::string& description) {
-  rt::WorkArea* table = requestTable();
-  if (!table) return false;
-  const uint32_t at = table->recno();
-  const bool atEnd = table->eof();
-  const rt::Condition filter = table->filter();
-  table->setFilter({});
-  bool found = false;
-  for (table->goTop(); !table->eof(); table->skip())
-    if (upper(trimAll(textOf(table->get("rq_name")))) == name) {
-      found = true;
-      description = std::string(trimAll(textOf(table->get("rq_desc"))));
-      break;
-    }
-  table->setFilter(filter);
-  if (!atEnd && at >= 1 && at <= table->table().recordCount())
-    table->goTo(at);
-  else
-    table->place(0, false);
-  return found;
-}
-
 // The request's own stored name while a stored request is edited.
 bool ownName(const std::string& name) {
   rt::WorkArea* table = requestTable();
@@ -111,10 +87,11 @@ bool rules(std::string& name, Use use) {
   }
 
   const std::string key = upper(normal);
-  std::string description;
-  if (use == Use::Entered && !ownName(key) && storedRequest(key, description))
-    return refuse(kTaken, word + "~" + normal + "~" +
-                              (description.empty() ? std::string("No description") : "Description: " + description));
+  if (use == Use::Entered && !ownName(key))
+    if (const StoredRequest found = findStoredRequest(key); found.row != 0)
+      return refuse(kTaken, word + "~" + normal + "~" +
+                                (found.description.empty() ? std::string("No description")
+                                                           : "Description: " + found.description));
 
   bool allowed = true;
   size_t index = 0;
