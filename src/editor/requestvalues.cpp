@@ -167,4 +167,28 @@ void RequestValues::reorderLines(std::string_view family, const std::vector<size
   }
 }
 
+// One path a line.
+void RequestValues::deleteAfterSave(std::string_view path) {
+  std::vector<std::string> files = filesToDelete();
+  if (path.empty() || std::find(files.begin(), files.end(), path) != files.end()) return;
+  std::string listed = text(kFilesToDelete);
+  listed += std::string(path) + "\n";
+  setText(kFilesToDelete, listed);
+}
+
+std::vector<std::string> RequestValues::filesToDelete() const {
+  std::vector<std::string> files;
+  const std::string listed = text(kFilesToDelete);
+  for (size_t start = 0, end; start < listed.size(); start = end + 1) {
+    end = listed.find('\n', start);
+    if (end == std::string::npos) end = listed.size();
+    if (end > start) files.push_back(listed.substr(start, end - start));
+  }
+  return files;
+}
+
+void RequestValues::clearFilesToDelete() {
+  if (exists(kFilesToDelete)) setText(kFilesToDelete, "");
+}
+
 }  // namespace editor

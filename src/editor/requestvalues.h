@@ -59,6 +59,14 @@ class RequestValues {
   // their order.
   void reorderLines(std::string_view family, const std::vector<size_t>& order);
 
+  // The editing's files to delete: a layout the user dropped while editing goes on this list instead of
+  // away, and is deleted with its companion files once the request is saved; an editing that ends
+  // without a save drops the list (it lives in the editor state ed_dropfiles) and the files stay.
+  void deleteAfterSave(std::string_view path);
+  std::vector<std::string> filesToDelete() const;
+  void clearFilesToDelete();
+  static constexpr const char* kFilesToDelete = "ed_dropfiles";
+
  private:
   rt::Names& names_;
 };

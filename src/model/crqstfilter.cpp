@@ -4,6 +4,7 @@
 
 #include "model/classes.h"
 #include "model/crqstfltline.h"
+#include "model/filtergroup.h"
 #include "model/savedrows.h"
 #include "model/textrules.h"
 #include "runtime/runtime.h"
@@ -47,16 +48,17 @@ std::string aggregatePrefix(const FilterRows& rows, size_t r) {
 
 // Fills a line from saved row r: the stored test and the run-time flags, with their defaults for the
 // rows that the shorter arrays do not reach. Runtime comes last, so that its rule decides Modify.
-void fillFromRow(const rt::ObjectRef& line, const FilterRows& rows, size_t r, bool dynamicFlag) {
-  setText(line, "Not", rows.text("flt_not", r));
-  setText(line, "Relationship", rows.text("flt_opr", r));
-  setText(line, "Value", rows.text("flt_val", r));
-  setText(line, "Type", rows.text("flt_vop", r));
-  if (dynamicFlag && flagOf(rows.at("flt_dynamic", r))) setText(line, "Type", "Dynamic");
-  setText(line, "Modify", rows.has("flt_mod", r) ? rows.text("flt_mod", r) : rows.text("flt_mod", 1));
-  set(line, "Required", rt::Value::logical(rows.has("flt_rqd", r) ? flagOf(rows.at("flt_rqd", r)) : true));
-  setText(line, "Calculation", rows.has("flt_agop", r) ? rows.text("flt_agop", r) : std::string());
-  set(line, "Runtime", rt::Value::logical(rows.has("flt_ask", r) && flagOf(rows.at("flt_ask", r))));
+void fillFromRow(const rt::ObjectRef& line, size_t r, bool dynamicFlag) {
+  FilterLine row = filterLine(r);
+  setText(line, "Not", row.negation);
+  setText(line, "Relationship", row.opr);
+  setText(line, "Value", row.value);
+  setText(line, "Type", row.valueKind);
+  if (dynamicFlag && row.dynamic.value_or(false)) setText(line, "Type", "Dynamic");
+  setText(line, "Modify", row.modify);
+  set(line, "Required", rt::Value::logical(row.required));
+  setText(line, "Calculation", row.aggregate);
+  set(line, "Runtime", rt::Value::logical(row.asked));
 }
 
 // The caption a loaded line starts with: the item, then "Does [Not] contain" and the value, or the
@@ -197,7 +199,7 @@ void crqstfilter::Init(const rt::ObjectRef& app, const rt::ObjectRef& request) {
       setText(l, "Caption", caption);
       setText(l, "Description", caption);
       set(l, "DataItem", rt::Value::object(item));
-      fillFromRow(l, rows, r, true);
+      fillFromRow(l, r, true);
     } else {
       // The dictionary no longer has the item: the line keeps the row, so that a save writes it back
       // instead of dropping a filter (which would widen what the request shows).
@@ -205,7 +207,7 @@ void crqstfilter::Init(const rt::ObjectRef& app, const rt::ObjectRef& request) {
       setText(l, "Description", opr);
       setText(l, "StoredKey", key);
       setText(l, "DataItemName", trimmedKey);
-      fillFromRow(l, rows, r, true);
+      fillFromRow(l, r, true);
     }
     append(l);
   }
@@ -287,7 +289,7 @@ void crqstgfilter::Init(const rt::ObjectRef& app, const rt::ObjectRef& request) 
       setText(l, "Description", caption);
       set(l, "DataItem", rt::Value::object(item));
       setText(l, "DataItemName", itemName);
-      fillFromRow(l, rows, r, false);
+      fillFromRow(l, r, false);
     } else {
       // Neither a column nor a dictionary item: the line keeps its text and the whole row.
       setText(l, "Caption",
@@ -296,7 +298,7 @@ void crqstgfilter::Init(const rt::ObjectRef& app, const rt::ObjectRef& request) 
       setText(l, "DataItemName", prefix + key);
       setText(l, "Description", rows.text("flt_opr", r));
       setText(l, "StoredKey", key);
-      fillFromRow(l, rows, r, false);
+      fillFromRow(l, r, false);
     }
     append(l);
   }
@@ -367,37 +369,19 @@ std::string keyOf(const crqstfltline& l) {
   return l.storedKey();
 }
 
-constexpr auto assignArray = &SavedRows::assignArray;
-constexpr auto assignSingle = &SavedRows::assignSingle;
-
 void writeRows(const std::vector<Row>& rows, const FilterLines& options) {
-  std::vector<rt::Value> key, notText, opr, val, dval, vop, mod, rqd, agop, ask, pmt, dynamic;
-  auto text = [](const std::string& s) { return rt::Value::text(s); };
-  auto flag = [](bool b) { return rt::Value::logical(b); };
+  std::vector<FilterLine> lines;
   for (const Row& r : rows) {
-    key.push_back(text(r.key)), notText.push_back(text(r.notText)), opr.push_back(text(r.opr));
-    val.push_back(text(r.val)), dval.push_back(text("")), vop.push_back(text(r.vop)),
-        mod.push_back(text(r.mod));
-    rqd.push_back(flag(r.rqd)), agop.push_back(text(r.agop)), ask.push_back(flag(r.ask));
-    pmt.push_back(flag(r.pmt)), dynamic.push_back(flag(r.dynamic));
+    FilterLine l;
+    l.key = r.key, l.negation = r.notText, l.opr = r.opr, l.value = r.val, l.valueKind = r.vop, l.modify = r.mod;
+    l.required = r.rqd, l.aggregate = r.agop, l.asked = r.ask, l.promptIfEmpty = r.pmt, l.dynamic = r.dynamic;
+    lines.push_back(std::move(l));
   }
-  if (rows.empty()) {
-    // A request without filters stores one row of logical false elements; kind and aggregate are empty.
-    for (auto* a : {&key, &notText, &opr, &val, &dval, &mod, &rqd, &ask, &pmt, &dynamic})
-      a->push_back(flag(false));
-    vop.push_back(text("")), agop.push_back(text(""));
-  }
-  assignArray("flt_key", key), assignArray("flt_not", notText), assignArray("flt_opr", opr);
-  assignArray("flt_val", val), assignArray("flt_dval", dval), assignArray("flt_vop", vop);
-  assignArray("flt_mod", mod), assignArray("flt_rqd", rqd), assignArray("flt_agop", agop);
-  assignArray("flt_ask", ask), assignArray("flt_pmt", pmt), assignArray("flt_dynamic", dynamic);
-  assignSingle("flt_cnt", numberValue(static_cast<double>(rows.size())));
-  assignSingle("flt_advmsg", rt::Value::text(options.Prompt));
-  assignSingle("flt_advspi", rt::Value::text(options.RuntimeHelp));
-  assignSingle("flt_distin", rt::Value::logical(options.Distinct));
-  assignSingle("flt_advadd", rt::Value::logical(options.AllowAdd));
-  assignSingle("flt_advdel", rt::Value::logical(options.AllowDelete));
-  assignSingle("flt_advaar", rt::Value::logical(options.AdvancedRuntime));
+  writeFilterLines(lines, true);
+  FilterSettings s;
+  s.prompt = options.Prompt, s.runtimeHelp = options.RuntimeHelp, s.distinct = options.Distinct;
+  s.allowAdd = options.AllowAdd, s.allowDelete = options.AllowDelete, s.advancedRuntime = options.AdvancedRuntime;
+  writeFilterSettings(s);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "model/codes.h"
 #include "model/groups.h"
 #include "model/keepselection.h"
+#include "model/odataitem.h"
 #include "model/styles.h"
 #include "model/syscollections.h"
 #include "model/textrules.h"
@@ -130,15 +131,7 @@ void vxapplication::loadscheduler() {
 }
 
 std::string vxapplication::getfiltervalues(std::string_view typeArg) {
-  std::string type = upper(trim(typeArg));
-  if (type == "D" || type == "T")
-    return "Equal to,Before,On or Before,On or After,After,Between,In the List:,Empty,Null";
-  if (type == "N" || type == "Y" || type == "I")
-    return "Equal to,Less Than,Less or = to,More or = to,More Than,Between,In the List:,Zero,Null";
-  if (type == "L") return "Yes,No";
-  if (type == "M" || type == "C")
-    return "Like,Exactly Like,Before,Before or =,= or After,After,Between,In the List:,Contain,Blank,Null";
-  return "Like,Exactly Like";
+  return odataitem::setfilters(std::string(typeArg));
 }
 
 void vxapplication::loadviews() {

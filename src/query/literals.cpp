@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "query/ditem.h"
@@ -615,20 +616,15 @@ std::string flt_one_val(std::string_view value, std::string_view kind, const Fil
 }
 
 std::string flt_in_val(std::string_view value, std::string_view kind, const FilterLine& line) {
-  std::string rest = listText(value, kind, line);
-  if (chars::trim(rest).empty())
+  const std::string text = listText(value, kind, line);
+  if (chars::trim(text).empty())
     refuse("Filter list without items", "The In the List filter value %C1% has no items.", trimmed(value));
   const FilterLine part = partLine(kind, line);
   std::string out = "(";
   bool first = true;
-  while (!rest.empty() || first) {
-    const std::string item = shell::vxparser(rest, ",");
-    // An item quoted to hold a comma is the text between its quotes.
-    const std::string_view inner = chars::trim(item);
-    const bool quoted = inner.size() >= 2 && ((inner.front() == '"' && inner.back() == '"') ||
-                                              (inner.front() == '\'' && inner.back() == '\'') ||
-                                              (inner.front() == '[' && inner.back() == ']'));
-    out += (first ? "" : ",") + literal(quoted ? withoutEnclosing(inner, true) : item, {}, part, Place::Part);
+  // An item quoted to hold a comma is the text between its quotes.
+  for (const std::string& item : shell::splitFilterList(text)) {
+    out += (first ? "" : ",") + literal(shell::filterPieceText(item), {}, part, Place::Part);
     first = false;
   }
   return out + ")";
@@ -636,12 +632,16 @@ std::string flt_in_val(std::string_view value, std::string_view kind, const Filt
 
 std::string flt_btwn_val(std::string_view value, std::string_view kind, const FilterLine& line) {
   const std::string text = listText(value, kind, line);
-  const size_t comma = text.find(',');
-  const std::string low = comma == std::string::npos ? std::string() : text.substr(0, comma);
-  const std::string high =
-      comma == std::string::npos ? text : std::string(chars::trimLeft(std::string_view(text).substr(comma + 1)));
+  // The two ends are cut at the first comma outside quotes and brackets; without one the value is the
+  // upper end.
+  std::string rest = text;
+  std::string low = shell::vxparser(rest, ",");
+  std::string high = rest;
+  if (shell::splitFilterList(text).size() < 2) high = std::exchange(low, std::string());
+  high = std::string(chars::trimLeft(high));
   const FilterLine part = partLine(kind, line);
-  return literal(low, {}, part, Place::Part) + " AND " + literal(high, {}, part, Place::Part);
+  return literal(shell::filterPieceText(low), {}, part, Place::Part) + " AND " +
+         literal(shell::filterPieceText(high), {}, part, Place::Part);
 }
 
 rt::Value qry_tokeytype(const rt::Value& value) {

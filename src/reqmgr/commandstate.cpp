@@ -1,5 +1,6 @@
 #include "reqmgr/commandstate.h"
 
+#include "model/partlock.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -75,10 +76,12 @@ CommandInput CommandInput::gather(int listCount, bool listSelected, int treeNode
     in.owner = fieldText(*r, "rq_user");
     in.reqType = fieldText(*r, "rq_reqtype");
     in.outType = fieldText(*r, "out_type");
-    in.lockFld = logical(r->get("rq_lockfld"));
-    in.lockFlt = logical(r->get("rq_lockflt"));
-    in.lockSrt = logical(r->get("rq_locksrt"));
-    in.lockOut = logical(r->get("rq_lockout"));
+    // A stored row, so never a new request; the owner is compared with the logged-on user.
+    auto locked = [&](const char* flag) { return model::partLocked(logical(r->get(flag)), in.owner, false); };
+    in.fldLocked = locked("rq_lockfld");
+    in.fltLocked = locked("rq_lockflt");
+    in.srtLocked = locked("rq_locksrt");
+    in.outLocked = locked("rq_lockout");
   }
   in.crossTabWord = shell::textSetting("lb_xtab", "Cross-Tab");
   in.listCount = listCount;
@@ -158,11 +161,10 @@ void rq_readwhen(WindowProperties& f, const CommandInput& in) {
     both(f, "design", true);
     both(f, "saveas", true);
   }
-  const bool mine = in.fullAccess || owns;
-  enable(f, "dataitems", (mine || !in.lockFld) && !in.atEnd);
-  enable(f, "filters", (mine || !in.lockFlt) && !in.atEnd);
-  enable(f, "sortgroup", (mine || !in.lockSrt) && !in.atEnd);
-  enable(f, "output", (mine || !in.lockOut) && !in.atEnd);
+  enable(f, "dataitems", !in.fldLocked && !in.atEnd);
+  enable(f, "filters", !in.fltLocked && !in.atEnd);
+  enable(f, "sortgroup", !in.srtLocked && !in.atEnd);
+  enable(f, "output", !in.outLocked && !in.atEnd);
   if (in.useLogin && !in.lgDesign)
     for (const char* c : {"output", "sortgroup", "filters", "dataitems", "delete", "saveas"}) show(f, c, false);
   show(f, "datadict", r.dataDict);

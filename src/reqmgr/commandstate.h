@@ -30,7 +30,8 @@ struct CommandInput {
   // the selected request (the request table's current row)
   bool atEnd = true;
   std::string owner, reqType, outType;
-  bool lockFld = false, lockFlt = false, lockSrt = false, lockOut = false;
+  // the part lock rule (model::partLocked) over the row's lock flags and owner: the part is closed
+  bool fldLocked = false, fltLocked = false, srtLocked = false, outLocked = false;
   std::string crossTabWord = "Cross-Tab";  // lb_xtab
   // the list and the tree
   int listCount = 0;

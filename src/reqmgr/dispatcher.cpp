@@ -17,6 +17,7 @@
 #include "runtime/session/session.h"
 #include "shell/hooks.h"
 #include "shell/lists.h"
+#include "shell/memvars.h"
 #include "shell/msgsvc.h"
 #include "shell/netuse.h"
 #include "shell/prompts.h"
@@ -122,7 +123,7 @@ bool filterBuilder() {
   area->scatterToNames({}, false, true);
   rt::current().names().releaseLike("flt_*");
   model::readGroup(area->get("rq_fltvars").asString());
-  adj_fltvars();
+  shell::Adj_FltVars();
   for (const char* count : {"flt_cnt", "fld_cnt", "srt_cnt", "cal_cnt"}) shell::setSetting(count, rt::Value::number(0), false);
   shell::setSetting("flt_advmsg", rt::Value::text(""), false);
   const bool ran = requestRun() ? requestRun()("RUN") : run::vxreqrun("RUN");

@@ -1,8 +1,12 @@
 #include "reqmgr/runverbs.h"
 
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
+#include "model/filtergroup.h"
 #include "model/requestgroups.h"
 #include "model/vkelinfo.h"
 #include "model/vxapplication.h"
@@ -19,6 +23,7 @@
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/clocktext.h"
+#include "shell/memvars.h"
 #include "shell/msgsvc.h"
 #include "shell/netuse.h"
 #include "shell/outputtypes.h"
@@ -69,6 +74,31 @@ int countOf(const rt::ObjectRef& object, std::string_view property) {
   return v.asObject()->getProperty("Count", count) && count.isNumeric() ? static_cast<int>(count.asNumber()) : 0;
 }
 
+
+// What a command row's filter group may name: the data items of the dictionary that may be filtered on
+// (read once per check, the table left where it stood), and expressions for a user with the right.
+model::FilterGroupRights filterRights() {
+  auto items = std::make_shared<std::set<std::string>>();
+  rt::Session& s = rt::session();
+  if (rt::WorkArea* dict = s.find("Rpt_Ditem"); dict && dict->used()) {
+    const int former = s.selected();
+    const bool atEnd = dict->eof();
+    const uint32_t recno = dict->recno();
+    const int name = dict->field("rdi_name"), filter = dict->field("rdi_filter");
+    dict->forEach(rt::RecordScope::all(), {}, {}, [&] {
+      const std::string f = upper(trimAll(dict->get(filter).asString()));
+      if (f != "N" && f != "2") items->insert(upper(trimAll(dict->get(name).asString())));
+      return true;
+    });
+    if (atEnd) dict->place(0, false);
+    else dict->goTo(recno);
+    s.select(former);
+  }
+  model::FilterGroupRights rights;
+  rights.filterableItem = [items](std::string_view key) { return items->count(upper(trimAll(key))) > 0; };
+  rights.expressions = trimAll(val("vx_seclvl")) == "*" || shell::flagSetting("pf_expbldr");
+  return rights;
+}
 
 // A routine of a folder above this one, by name: its answer, or nullopt when it is not there.
 const rt::FunctionInfo* named(std::string_view name) { return rt::functions().find(name); }
@@ -230,28 +260,15 @@ std::function<bool(std::string_view option)>& requestRun() {
 bool chainEnded() { return rt::current().get<ChainFlag>().ended; }
 void endChain(bool on) { rt::current().get<ChainFlag>().ended = on; }
 
-void adj_fltvars() {
-  rt::Names& n = names();
-  const rt::Variable* keys = n.find("flt_key");
-  const size_t lines = keys && keys->isArray() ? keys->array->size() : 0;
-  const rt::Variable* dval = n.find("flt_dval");
-  const bool isList = dval && dval->isArray();
-  const size_t have = isList ? dval->array->size() : 0;
-  const bool logicalFirst = isList && have > 0 && dval->array->at(1).type() == rt::Type::Logical;
-  if (isList && have >= lines && !logicalFirst) return;
-  std::vector<rt::Value> kept;
-  if (isList) kept = dval->array->items();
-  if (!n.exists("flt_dval") || !isList) {
-    if (!n.exists("flt_dval")) n.declarePrivate("flt_dval");
+std::optional<std::string> loadRequestRow(rt::WorkArea& area, std::string_view filters) {
+  // A command row's own filter group comes from outside the program: it is checked before anything of the
+  // current values changes, and a refused one leaves them as they are.
+  const bool rowFilters = !trimAll(filters).empty();
+  model::FilterGroupRights rights;
+  if (rowFilters) {
+    rights = filterRights();
+    if (auto why = model::checkFilterGroup(filters, rights)) return why;
   }
-  rt::Array& a = n.dimension("flt_dval", std::max<size_t>(lines, 1));
-  for (size_t i = 1; i <= a.size(); ++i) {
-    rt::Value v = i <= kept.size() ? kept[i - 1] : rt::Value::logical(false);
-    a.at(i) = v.type() == rt::Type::Logical || v.isEmptyValue() ? rt::Value::text("") : v;
-  }
-}
-
-void loadRequestRow(rt::WorkArea& area, std::string_view filters) {
   rt::Names& n = names();
   // What another request left in the current values must not pass for this one's.
   for (const model::RequestGroup& g : model::requestGroups()) n.releaseLike(std::string(g.family) + "*");
@@ -260,12 +277,17 @@ void loadRequestRow(rt::WorkArea& area, std::string_view filters) {
   putText("cal_caption", "GRAND TOTALS");
   for (const char* field : {"rq_fldvars", "rq_srtvars", "rq_calvars", "rq_joins", "rq_grpvars"})
     model::readGroup(memo(area, field));
-  model::readGroup(trimAll(filters).empty() ? std::string_view(memo(area, "rq_fltvars")) : filters);
+  if (rowFilters) {
+    if (auto why = model::readCheckedFilterGroup(filters, rights)) return why;
+  } else {
+    model::readGroup(memo(area, "rq_fltvars"));
+  }
   for (auto [name, fallback] : {std::pair{"fld_dispcnt", ""}, std::pair{"fld_lblcnt", "Count"},
                                 std::pair{"fld_lbltot", "Total"}})
     if (!n.exists(name)) putText(name, fallback);
-  adj_fltvars();
+  shell::Adj_FltVars();
   putText("out_style", val("out_gstyle"));
+  return std::nullopt;
 }
 
 bool runRowBeforeGeneration(std::string_view given, std::string& why) {
@@ -369,7 +391,10 @@ std::string runVerb(std::string_view given) {
 
   // 4, 5. The recipient, the row, the value groups.
   const std::string rowEmail(trimAll(rowField("rq_email")));
-  loadRequestRow(*area, rowField("fltarrays"));
+  if (auto refused = loadRequestRow(*area, rowField("fltarrays"))) {
+    shell::UpdBatch("error", rt::Value::text(*refused));
+    return stop();
+  }
   if (!rowEmail.empty()) putText("rq_email", rowEmail);
   const std::string oldSendTo = val("out_sendto");
   if (!modelChecked && shell::numberSetting("fld_cnt") <= 0) {

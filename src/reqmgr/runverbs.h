@@ -4,6 +4,7 @@
 // the verb and for the command table's current row, checked, and handed to the request run.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,12 +23,10 @@ std::string runVerb(std::string_view verb);
 // Loads the request row into the current request values: its columns (not its memos), then its value
 // groups in the order columns, sorts, calculations, joins, group options, and the filter group from
 // `filters` when not empty, else from the row's rq_fltvars; the defaults of missing values; flt_dval
-// fitted to the filter lines.
-void loadRequestRow(rt::WorkArea& area, std::string_view filters = {});
-
-// Makes the filter default-value array flt_dval as long as flt_key when it is shorter or its first
-// element is logical; its empty elements become empty texts.
-void adj_fltvars();
+// fitted to the filter lines. A group in `filters` (a command row's fltarrays) is taken only when the
+// filter check passes it over the data dictionary and the user's expression right; a refused one changes
+// no current value, and its reason is the answer.
+std::optional<std::string> loadRequestRow(rt::WorkArea& area, std::string_view filters = {});
 
 // The command table row's before-generation text, carried out as built-in steps: only the blocks the
 // program writes itself are recognised ("TEXT TO VXSCHEDULE NOSHOW" and "TEXT TO VXDASH NOSHOW" blocks,

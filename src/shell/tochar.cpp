@@ -123,6 +123,42 @@ std::string vxparser(std::string& text, std::string_view delimiterArg) {
   return token;
 }
 
+std::vector<std::string> splitFilterList(std::string_view value) {
+  std::vector<std::string> pieces;
+  std::string rest(value);
+  do {
+    pieces.push_back(vxparser(rest, ","));
+  } while (!rest.empty());
+  // A value that ends in a comma has an empty last piece.
+  if (!value.empty() && value.back() == ',' && !pieces.back().empty()) pieces.emplace_back();
+  return pieces;
+}
+
+std::string filterPieceText(std::string_view piece) {
+  const std::string_view inner = text::trimAll(piece);
+  if (inner.size() >= 2 && closingOf(inner.front()) == inner.back()) return std::string(inner.substr(1, inner.size() - 2));
+  return std::string(piece);
+}
+
+std::optional<std::string> writtenFilterPiece(std::string_view t) {
+  if (t.find_first_of(",\"'[]") == std::string_view::npos) return std::string(t);
+  const std::string piece(t);
+  if (piece.find('"') == std::string::npos) return "\"" + piece + "\"";
+  if (piece.find('\'') == std::string::npos) return "'" + piece + "'";
+  if (piece.find(']') == std::string::npos) return "[" + piece + "]";
+  return std::nullopt;
+}
+
+std::optional<std::string> joinFilterList(const std::vector<std::string>& texts) {
+  std::string out;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    std::optional<std::string> piece = writtenFilterPiece(texts[i]);
+    if (!piece) return std::nullopt;
+    out += (i ? "," : "") + *piece;
+  }
+  return out;
+}
+
 void Reset_hotkeys() {}
 
 namespace {

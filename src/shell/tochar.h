@@ -4,8 +4,10 @@
 // text, leaving quoted and bracketed parts whole. Both are functions of the expression language too
 // (VXTOCHAR, VXPARSER).
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/value/value.h"
 
@@ -25,6 +27,17 @@ rt::Value vxtochar(const rt::Value& value, std::string_view conversion = {}, std
 // case; "," when empty) that stands outside "...", '...' and [...]; `text` keeps what follows it. Without
 // such a delimiter the whole text, and `text` becomes empty. Nothing is trimmed.
 std::string vxparser(std::string& text, std::string_view delimiter = ",");
+
+// The list codec of Between and In the List values, one for the value rules, the pickers, the editors and
+// the query. Splitting cuts at every comma outside "...", '...' and [...] (as vxparser does), pieces kept
+// as written; a piece wholly enclosed in quote marks or brackets stands for the text between them.
+// Joining writes a piece as it is unless it holds a comma, a quote mark or a bracket: then in double
+// quotes, in single quotes when it holds a double quote, in brackets when it holds both; a piece that
+// holds a double quote, a single quote and "]" together cannot be written (nullopt).
+std::vector<std::string> splitFilterList(std::string_view value);
+std::string filterPieceText(std::string_view piece);
+std::optional<std::string> writtenFilterPiece(std::string_view text);
+std::optional<std::string> joinFilterList(const std::vector<std::string>& texts);
 
 // Clears the hot keys on Enter and on the mouse. The run time has no hot keys, so there is nothing to do.
 void Reset_hotkeys();

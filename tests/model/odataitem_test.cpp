@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "../shell/otheruser.h"
 #include "fixtures.h"
 #include "model/codes.h"
 #include "model/textrules.h"
+#include "model/vxapplication.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/newobj.h"
+#include "systables/install/csv.h"
 
 namespace model {
 namespace {
@@ -240,6 +244,22 @@ TEST_F(DataItemTest, ReadRules) {
   EXPECT_EQ(str(prop(item, "WindowsStyle")), "I");
   EXPECT_FALSE(prop(item, "FontBold").asLogical());
   EXPECT_TRUE(prop(item, "FontItalic").asLogical());
+}
+
+// The in-place operator list of every item of the shipped dictionary is the application object's list
+// for the item's type letter.
+TEST_F(DataItemTest, ShippedItemsOfferTheApplicationsOperatorsOfTheirType) {
+  const auto dictionary =
+      systables::install::CsvTable::read(std::filesystem::path(KV_SOURCE_DIR) / "data/sample/ditems.csv");
+  ASSERT_GT(dictionary.size(), 0u);
+  for (size_t i = 0; i < dictionary.size(); ++i) {
+    const std::string name = dictionary.at(i, "rdi_name"), type = dictionary.at(i, "rdi_fldtyp");
+    SCOPED_TRACE(name + " " + type);
+    items->goTo(1);
+    items->replace("rdi_name", text(name.c_str()));
+    items->replace("rdi_fldtyp", text(type.c_str()));
+    EXPECT_EQ(str(prop(record(1), "FilterValues")), vxapplication::getfiltervalues(type));
+  }
 }
 
 TEST_F(DataItemTest, AnOlderTableReadsTheDefaultsAndIsWrittenWithoutTheMissingFields) {

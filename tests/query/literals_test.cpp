@@ -78,6 +78,10 @@ const Case kCases[] = {
     {"NAME", "a,b,c", "", Fn::In, {"(\"a\",\"b\",\"c\")", "('a','b','c')", "=", "=", "=", "="}},
     // Quotes keep a comma inside one item; the item is the text between them.
     {"NAME", "\"a,b\",c", "", Fn::In, {"(\"a,b\",\"c\")", "('a,b','c')", "=", "=", "=", "="}},
+    {"NAME", "\"Smith, John\",Brown", "", Fn::In,
+     {"(\"Smith, John\",\"Brown\")", "('Smith, John','Brown')", "=", "=", "=", "="}},
+    // So do they for the two ends of a Between value.
+    {"NAME", "\"A, B\",C", "", Fn::Between, {"\"A, B\" AND \"C\"", "'A, B' AND 'C'", "=", "=", "=", "="}},
     {"BORN",
      "12/31/2020",
      "",

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "../model/fixtures.h"
 #include "../shell/shellfixture.h"
+#include "runtime/session/session.h"
+#include "systables/tabledef.h"
 #include "shell/values.h"
 
 namespace reqmgr::testing {
@@ -54,12 +57,12 @@ TEST_F(CommandStateTest, TheRefreshFollowsTheSelectedRequest) {
         {"delete_enabled", false}, {"new_enabled", true}}},
       {"no data items", [](CommandInput& in) { in.noDataItems = true; },
        {{"new_enabled", false}, {"run_enabled", false}, {"design_enabled", false}, {"delete_enabled", true}}},
-      {"another user's locked request", [](CommandInput& in) {
-         in.fullAccess = false; in.owner = "BOB"; in.lockFld = true; in.lockOut = true;
+      {"another user's request with two parts locked", [](CommandInput& in) {
+         in.fullAccess = false; in.owner = "BOB"; in.fldLocked = true; in.outLocked = true;
        },
        {{"delete_enabled", false}, {"dataitems_enabled", false}, {"filters_enabled", true},
         {"sortgroup_enabled", true}, {"output_enabled", false}, {"run_enabled", true}}},
-      {"one's own locked request", [](CommandInput& in) { in.fullAccess = false; in.lockFld = true; },
+      {"one's own request", [](CommandInput& in) { in.fullAccess = false; },
        {{"dataitems_enabled", true}, {"delete_enabled", true}}},
       {"delete locked by the set", [](CommandInput& in) { in.fullAccess = false; in.lockDel = true; },
        {{"delete_enabled", false}}},
@@ -83,6 +86,51 @@ TEST_F(CommandStateTest, TheRefreshFollowsTheSelectedRequest) {
     menusetup(f, in);
     rq_readwhen(f, in);
     check(c.name, f, c.expect);
+  }
+}
+
+// The four part buttons follow the part lock rule over the selected row: only a set flag on another
+// user's request closes a part, and not for a user of level "*"; names match trimmed, in any case.
+TEST_F(CommandStateTest, ThePartButtonsFollowTheLockRuleOverTheRow) {
+  const std::pair<const char*, const char*> parts[] = {
+      {"rq_lockfld", "dataitems"}, {"rq_lockflt", "filters"}, {"rq_locksrt", "sortgroup"}, {"rq_lockout", "output"}};
+  struct Case {
+    const char* name;
+    bool flag;
+    const char* owner;
+    const char* user;
+    const char* level;
+    bool closed;
+  } cases[] = {
+      {"another user's locked part", true, "BOB", "ANN", "5", true},
+      {"not locked", false, "BOB", "ANN", "5", false},
+      {"one's own", true, "ANN", "ANN", "5", false},
+      {"one's own in another case and with blanks", true, " ann  ", "Ann", "5", false},
+      {"the administrator level", true, "BOB", "ANN", " * ", false},
+      {"an owner that begins with the user", true, "ANNE", "ANN", "5", true},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [flag, button] : parts) {
+      SCOPED_TRACE(std::string(c.name) + " / " + button);
+      set("vx_seclvl", rt::Value::text(c.level));
+      set("pf_user", rt::Value::text(c.user));
+      const std::string path = dir.file("REQS.DBF");
+      rt::session().closeAll();
+      model::testing::makeSystemTable(
+          path, systables::requestTable(),
+          {{{"rq_name", rt::Value::text("A")}, {"rq_user", rt::Value::text(c.owner)},
+            {"rq_reqtype", rt::Value::text("Detail")}, {flag, rt::Value::logical(c.flag)}}});
+      rt::UseOptions o;
+      o.alias = "Rpt_Rqst";
+      rt::session().use(path, o).goTop();
+      WindowProperties f = ReqMgrWindow().props();
+      const CommandInput in = CommandInput::gather(1, true, 0);
+      rq_readwhen(f, in);
+      for (const auto& [other, otherButton] : parts) {
+        const bool closed = c.closed && std::string_view(other) == flag;
+        EXPECT_EQ(f.flag("lmenu_" + std::string(otherButton) + "_enabled"), !closed) << otherButton;
+      }
+    }
   }
 }
 

@@ -16,6 +16,8 @@
 #include "../model/fixtures.h"
 #include "../shell/otheruser.h"
 #include "../shell/shellfixture.h"
+#include "model/filtergroup.h"
+#include "model/requestgroups.h"
 #include "reqmgr/dispatcher.h"
 #include "reqmgr/outputsettings.h"
 #include "reqmgr/state.h"
@@ -68,6 +70,17 @@ class RunVerbTest : public shell::testing::ShellFixture {
     };
     shell::CreateBatch("VX_Batch");
     rt::session().byAlias("VX_Batch").appendBlank();
+    // The data dictionary a command row's filter group is checked against.
+    const std::string items = dir.file("DITEMS.DBF");
+    auto item = [](const char* name, const char* type, const char* filter) {
+      return Row{{"rdi_name", text(name)}, {"rdi_fldtyp", text(type)}, {"rdi_filter", text(filter)}};
+    };
+    model::testing::makeSystemTable(items, systables::dataItemTable(),
+                                    {item("Make Country", "C", "Y"), item("Make", "C", "O"), item("Salary", "N", "N")});
+    rt::UseOptions o;
+    o.alias = "Rpt_Ditem";
+    o.area = 0;
+    rt::session().use(items, o);
   }
   ~RunVerbTest() override {
     requestRun() = nullptr;
@@ -87,15 +100,25 @@ class RunVerbTest : public shell::testing::ShellFixture {
             {"rq_reqtype", text(reqtype)}, {"rq_email", text("boss@example.com")},
             {"rq_fldvars", Value::memo(fields)}, {"rq_fltvars", Value::memo(filterGroup("Germany"))}};
   }
-  std::string filterGroup(const std::string& value) {
+  // A filter group as the program writes it, in a frame of its own so that the current values keep theirs.
+  std::string filterGroup(const std::vector<model::FilterLine>& lines) {
     rt::Names& n = t->names();
     auto frame = n.pushFrame();
-    n.declarePrivate("flt_cnt");
-    n.assign("flt_cnt", Value::number(1));
-    n.dimension("flt_key", 1).at(1) = text("Make Country");
-    n.dimension("flt_val", 1).at(1) = text(value);
+    for (const char* name : {"flt_key", "flt_not", "flt_opr", "flt_val", "flt_dval", "flt_vop", "flt_mod", "flt_rqd",
+                             "flt_pmt", "flt_ask", "flt_agop", "flt_cnt", "flt_advmsg", "flt_advspi", "flt_distin",
+                             "flt_advadd", "flt_advdel", "flt_advaar"})
+      n.declarePrivate(name);
+    model::writeFilterLines(lines);
+    model::writeFilterSettings({});
     return n.saveGroup("flt_*");
   }
+  static model::FilterLine line(const std::string& key, const std::string& opr, const std::string& value) {
+    model::FilterLine l;
+    l.key = key, l.negation = "Is", l.opr = opr, l.value = value, l.modify = "No";
+    return l;
+  }
+  // One line on the country of make.
+  std::string filterGroup(const std::string& value) { return filterGroup({line("Make Country", "Like", value)}); }
   void requests(const std::vector<Row>& rows) {
     rt::Session& s = rt::session();
     if (rt::WorkArea* open = s.find("Rpt_Rqst")) s.close(open->number());
@@ -245,6 +268,87 @@ TEST_F(RunVerbTest, TheRowsSendToDecidesTheOutput) {
     EXPECT_EQ(seen[0].type, c.wantType);
     EXPECT_EQ(seen[0].file, c.wantFile);
   }
+}
+
+// A command row's filter group comes from outside the program: the run sees it only when every name,
+// line and rule is one the program writes; otherwise the row says why, the run is never reached and the
+// current values stay as they were.
+TEST_F(RunVerbTest, TheRowsFilterGroupIsCheckedBeforeItIsTaken) {
+  requests({request("A")});
+  set("vx_seclvl", text("5"));
+  set("pf_expbldr", Value::logical(false));
+  const std::string good = filterGroup("Japan");
+  // The good group with one change made to its names.
+  auto changed = [&](const std::function<void(rt::Names&)>& change) {
+    rt::Names scratch;
+    scratch.restoreGroup(good);
+    change(scratch);
+    return scratch.saveGroup("*");
+  };
+  auto added = [&](const char* name, Value v) {
+    return changed([=](rt::Names& n) {
+      if (!n.exists(name)) n.declarePublic(name);
+      n.assign(name, v);
+    });
+  };
+  auto element = [&](const char* name, const char* v) {
+    return changed([=](rt::Names& n) { n.find(name)->array->at(1) = text(v); });
+  };
+  std::string damaged = good;
+  damaged[damaged.size() / 2] ^= 0x01;
+  struct Case {
+    const char* name;
+    std::string group;
+    const char* reason;  // a part of the row's error
+  } cases[] = {
+      {"the security level", added("vx_seclvl", text("*")), "VX_SECLVL"},
+      {"a name outside the filter group", added("fld_cnt", Value::number(1)), "FLD_CNT"},
+      {"a key the dictionary lacks", element("flt_key", "Engine Code"), "Engine Code"},
+      {"an item that may not be filtered on", element("flt_key", "Salary"), "Salary"},
+      {"an unknown operator", element("flt_opr", "DROP"), "DROP"},
+      {"an unknown value kind", element("flt_vop", "Shell"), "Shell"},
+      {"an expression without the right", element("flt_vop", "Expr"), "expressions"},
+      {"a text count", added("flt_cnt", text("1")), "FLT_CNT"},
+      {"an open parenthesis", filterGroup({line("", "(", ""), line("Make Country", "Like", "Japan")}), "open"},
+      {"a damaged text", damaged, "cannot be read"},
+  };
+  rt::Names& n = t->names();
+  model::readGroup(filterGroup("Current"));
+  const std::string before = n.saveGroup("flt_*");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    row("fltarrays", Value::memo(c.group));
+    row("error", text(""));
+    seen.clear();
+    EXPECT_EQ(runVerb("RUN"), "Unsuccessful");
+    EXPECT_TRUE(seen.empty());
+    EXPECT_NE(batchField("error").find(c.reason), std::string::npos) << batchField("error");
+    EXPECT_EQ(n.saveGroup("flt_*"), before);
+    EXPECT_EQ(trimmed(n.value("vx_seclvl")), "5");
+  }
+
+  // A sound group of several lines is what the run sees, line for line, with the display values of an
+  // older group (logical elements) made texts.
+  const std::vector<model::FilterLine> lines = {line("Make Country", "Like", "Japan"), line("", "OR", ""),
+                                                line("Make", "Exactly Like", "Ford")};
+  rt::Names older;
+  older.restoreGroup(filterGroup(lines));
+  for (rt::Value& v : older.find("flt_dval")->array->items()) v = Value::logical(false);
+  std::vector<model::FilterLine> ran;
+  bool textDisplayValues = false;
+  requestRun() = [&](std::string_view) {
+    ran = model::filterLines();
+    const rt::Variable* dval = n.find("flt_dval");
+    textDisplayValues = dval && dval->isArray() && dval->array->size() == lines.size();
+    for (size_t i = 1; textDisplayValues && i <= lines.size(); ++i) textDisplayValues = dval->array->at(i).isText();
+    return true;
+  };
+  row("fltarrays", Value::memo(older.saveGroup("*")));
+  row("error", text(""));
+  EXPECT_EQ(runVerb("RUN"), "Done");
+  EXPECT_EQ(batchField("error"), "");
+  EXPECT_EQ(ran, lines);
+  EXPECT_TRUE(textDisplayValues);
 }
 
 TEST_F(RunVerbTest, ARowsOutputFileMustBeAPlainFile) {

@@ -113,6 +113,46 @@ TEST(Vxparser, QuotesAndBracketsProtectTheirDelimiters) {
   }
 }
 
+// The list codec splits as vxparser does, and what it joins splits into the same texts again.
+TEST(FilterListCodec, SplitsAsTheParserAndJoinsBackToTheSamePieces) {
+  using Texts = std::vector<std::string>;
+  struct Case {
+    const char* value;
+    Texts pieces;  // as written
+    Texts texts;   // what they stand for
+  } cases[] = {
+      {"\"Smith, John\",Brown", {"\"Smith, John\"", "Brown"}, {"Smith, John", "Brown"}},
+      {"'say \"hi\", ok'", {"'say \"hi\", ok'"}, {"say \"hi\", ok"}},
+      {"[a,b],c", {"[a,b]", "c"}, {"a,b", "c"}},
+      {"O'Brien, D'Arcy", {"O'Brien, D'Arcy"}, {"O'Brien, D'Arcy"}},  // quote marks pair across the comma
+      {" a , b,", {" a ", " b", ""}, {" a ", " b", ""}},
+      {"", {""}, {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Texts byParser;
+    std::string rest = c.value;
+    do byParser.push_back(vxparser(rest, ","));
+    while (!rest.empty());
+    const Texts pieces = splitFilterList(c.value);
+    EXPECT_EQ(pieces, c.pieces);
+    EXPECT_EQ(Texts(pieces.begin(), pieces.begin() + static_cast<long>(byParser.size())), byParser);
+    Texts texts;
+    for (const std::string& p : pieces) texts.push_back(filterPieceText(p));
+    EXPECT_EQ(texts, c.texts);
+    const std::optional<std::string> joined = joinFilterList(texts);
+    ASSERT_TRUE(joined);
+    Texts again;
+    for (const std::string& p : splitFilterList(*joined)) again.push_back(filterPieceText(p));
+    EXPECT_EQ(again, texts) << *joined;
+  }
+  // Single quotes in two pieces are written so that they no longer pair; all three marks cannot be written.
+  EXPECT_EQ(joinFilterList({"O'Brien", "D'Arcy"}), "\"O'Brien\",\"D'Arcy\"");
+  EXPECT_EQ(writtenFilterPiece("a\"b'c"), "[a\"b'c]");
+  EXPECT_FALSE(writtenFilterPiece("a\"b'c]"));
+  EXPECT_FALSE(joinFilterList({"ok", "\"']"}));
+}
+
 TEST(Vxparser, ExpressionsPassTheTextByReference) {
   rt::TestRuntime t;
   t->names().declarePublic("lcList");
