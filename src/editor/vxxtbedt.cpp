@@ -196,7 +196,10 @@ std::vector<Sample> readSamples(const Item& item, bool& said) {
     if (file.empty() || alias.empty() || s.find(alias)) continue;
     bool wasOpen = true;
     std::string failures;
-    const bool opened = shell::vxuserfl(file, alias, wasOpen, true, failures);
+    // The open's own failure is not shown: the one message below says the samples cannot be read.
+    shell::UserFileOptions quiet;
+    quiet.show = false;
+    const bool opened = shell::vxuserfl(file, alias, wasOpen, true, failures, quiet);
     if (!wasOpen && s.find(alias)) addUsed(alias);
     if (!opened) return unable();
   }

@@ -118,7 +118,7 @@ TEST_F(EntryTest, SaveAsOpensNothing) {
   edit("SAVEAS");
   EXPECT_TRUE(handed.empty());
   EXPECT_EQ(ManagerState::optbtn(), "SAVEAS");
-  EXPECT_TRUE(shown("Saving a request is not available yet"));
+  EXPECT_TRUE(messages().empty());  // without a window to answer, the Save As is cancelled
   EXPECT_FALSE(rowLocked());
   EXPECT_EQ(files(), before);
 }

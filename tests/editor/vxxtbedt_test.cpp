@@ -146,12 +146,13 @@ class CrossTabProcedures : public CrossTabEntry {
     set("lb_xtbchval", text("Choose a Value"));
     sample({{"East", 30}, {"West", 10}, {"North", 20}});
     auto item = [this](const char* name, const char* field, const char* type, const char* expr, bool samples,
-                       const char* sort = "") {
+                       const char* sort = "", const char* table = "SAMPLE") {
       return Row{{"rdi_name", text(name)},       {"rdi_fldnam", text(field)},
                  {"rdi_fldtyp", text(type)},     {"rdi_rptexp", Value::memo(expr)},
-                 {"rdi_srtexp", Value::memo(sort)}, {"rdi_alias1", text("SAMPLE")},
-                 {"rdi_file1", Value::memo(dir.file("sample.dbf"))}, {"rdi_xtsamp", flag(samples)}};
+                 {"rdi_srtexp", Value::memo(sort)}, {"rdi_alias1", text(table)},
+                 {"rdi_file1", Value::memo(dir.file(rt::chars::lower(table) + ".dbf"))}, {"rdi_xtsamp", flag(samples)}};
     };
+    // A data table that does not open: its file is missing and the user does not find it.
     const std::string items = dir.file("ditems.dbf");
     model::testing::makeSystemTable(items, systables::dataItemTable(),
                                     {item("Region", "region", "C", "region", true, "rank"),
@@ -159,7 +160,8 @@ class CrossTabProcedures : public CrossTabEntry {
                                      item("Plain", "region", "C", "region", false),
                                      item("Unranked", "region", "C", "region", true),
                                      item("Writes", "region", "C", "region + kvtest_write()", true),
-                                     item("Names", "region", "C", "region + STR(ADIR(files, '*'))", true)},
+                                     item("Names", "region", "C", "region + STR(ADIR(files, '*'))", true),
+                                     item("Missing table", "region", "C", "region", true, "", "GONE")},
                                     true);
     rt::UseOptions o;
     o.alias = "Rpt_Ditem";
@@ -267,6 +269,7 @@ TEST_F(CrossTabProcedures, AxisSamples) {
       {"Unranked", "X", {{"East", 30}, {"West", 10}, {"North", 20}}, "East    |West    |North   ", ""},
       {"Writes", "X", {{"East", 30}, {"West", 10}, {"North", 20}}, "1|2|3", "Unable to display sample data!"},
       {"Names", "Y", {{"East", 30}, {"West", 10}, {"North", 20}}, "One  |Two  |Three", "Unable to display sample data!"},
+      {"Missing table", "X", {}, "1|2|3", "Unable to display sample data!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
@@ -276,7 +279,7 @@ TEST_F(CrossTabProcedures, AxisSamples) {
     EXPECT_TRUE(fnUpdateSample(c.axis));
     EXPECT_EQ(list(std::string(c.axis) == "X" ? "fld_sampx" : "fld_sampy"), c.samples);
     if (*c.message) {
-      ASSERT_EQ(messages().size(), 1u);
+      ASSERT_EQ(messages().size(), 1u) << messages()[0];
       EXPECT_NE(messages()[0].find(c.message), std::string::npos) << messages()[0];
     } else {
       EXPECT_TRUE(messages().empty()) << messages().front();
