@@ -22,6 +22,28 @@ void assignItems(rt::Array& a, std::vector<rt::Value> items) {
   a.items() = std::move(items);
 }
 
+// Arrays of a family that make a list of their own, with their own count: the sort family's available
+// sort items and the calculation family's group formats. They are lines of their own list (named by its
+// prefix), not of the family's lines.
+struct OwnList {
+  std::string_view list;
+  std::string_view members[2];
+};
+constexpr OwnList kOwnLists[] = {{"srt_avl", {"srt_avlkey", "srt_avlago"}}, {"cal_form", {"cal_form", "cal_lines"}}};
+
+bool sameName(std::string_view a, std::string_view b) { return rt::chars::upper(a) == rt::chars::upper(b); }
+
+// Whether an array is a line of `family`: one of an own list's members when the family names that list,
+// else any array of the family outside the own lists.
+bool lineOf(std::string_view name, std::string_view family) {
+  for (const OwnList& own : kOwnLists)
+    if (sameName(family, own.list)) return sameName(name, own.members[0]) || sameName(name, own.members[1]);
+  if (!inFamily(name, family)) return false;
+  for (const OwnList& own : kOwnLists)
+    if (sameName(name, own.members[0]) || sameName(name, own.members[1])) return false;
+  return true;
+}
+
 }  // namespace
 
 RequestValues::RequestValues(rt::Names& names) : names_(names) {}
@@ -89,7 +111,7 @@ size_t RequestValues::length(std::string_view name) const {
 std::vector<std::string> RequestValues::lineArrays(std::string_view family) const {
   std::vector<std::string> out;
   for (const model::GroupName& n : model::groupNames()) {
-    if (!n.array || !inFamily(n.name, family)) continue;
+    if (!n.array || !lineOf(n.name, family)) continue;
     const rt::Variable* v = names_.find(n.name);
     if (v && v->isArray() && !v->array->twoDimensional()) out.emplace_back(n.name);
   }
@@ -143,6 +165,30 @@ void RequestValues::reorderLines(std::string_view family, const std::vector<size
       if (!taken[i]) items.push_back(old[i]);
     assignItems(a, std::move(items));
   }
+}
+
+// One path a line.
+void RequestValues::deleteAfterSave(std::string_view path) {
+  std::vector<std::string> files = filesToDelete();
+  if (path.empty() || std::find(files.begin(), files.end(), path) != files.end()) return;
+  std::string listed = text(kFilesToDelete);
+  listed += std::string(path) + "\n";
+  setText(kFilesToDelete, listed);
+}
+
+std::vector<std::string> RequestValues::filesToDelete() const {
+  std::vector<std::string> files;
+  const std::string listed = text(kFilesToDelete);
+  for (size_t start = 0, end; start < listed.size(); start = end + 1) {
+    end = listed.find('\n', start);
+    if (end == std::string::npos) end = listed.size();
+    if (end > start) files.push_back(listed.substr(start, end - start));
+  }
+  return files;
+}
+
+void RequestValues::clearFilesToDelete() {
+  if (exists(kFilesToDelete)) setText(kFilesToDelete, "");
 }
 
 }  // namespace editor

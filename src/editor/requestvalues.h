@@ -45,7 +45,10 @@ class RequestValues {
   rt::Value element(std::string_view name, size_t i) const;
   size_t length(std::string_view name) const;  // 0 unless an array
 
-  // The per-line arrays of a family ("fld_", "srt_", ...) that exist now.
+  // The per-line arrays of a family ("fld_", "srt_", ...) that exist now. Two families hold a second
+  // list with its own count, whose lines are named by its prefix: "srt_avl" the available sort items
+  // (srt_avlkey, srt_avlago) and "cal_form" the group formats (cal_form, cal_lines); the family's own
+  // lines leave them alone.
   std::vector<std::string> lineArrays(std::string_view family) const;
   // Line operations on every per-line array of a family. New elements hold logical false; a line number
   // beyond an array leaves that array as it is (insert appends at its end + 1 only).
@@ -55,6 +58,14 @@ class RequestValues {
   // Puts the lines in a new order: line i becomes old line order[i - 1]; the lines not named follow in
   // their order.
   void reorderLines(std::string_view family, const std::vector<size_t>& order);
+
+  // The editing's files to delete: a layout the user dropped while editing goes on this list instead of
+  // away, and is deleted with its companion files once the request is saved; an editing that ends
+  // without a save drops the list (it lives in the editor state ed_dropfiles) and the files stay.
+  void deleteAfterSave(std::string_view path);
+  std::vector<std::string> filesToDelete() const;
+  void clearFilesToDelete();
+  static constexpr const char* kFilesToDelete = "ed_dropfiles";
 
  private:
   rt::Names& names_;

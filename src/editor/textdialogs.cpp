@@ -24,6 +24,7 @@ using shell::text::trimRight;
 
 constexpr const char* kLibrary = "vxeditor";
 constexpr std::string_view kEmptyKey = "Please enter a  %C1% .";
+constexpr std::string_view kDiscardKey = "Discard the changes in %C1%";
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -112,7 +113,7 @@ bool memoEditable(std::string_view editFlag) {
 }
 
 MemoEditor::MemoEditor(std::string title, std::string text, bool readOnly, bool centre)
-    : title_(std::move(title)), text_(std::move(text)), readOnly_(readOnly), centre_(centre) {
+    : title_(std::move(title)), text_(std::move(text)), original_(text_), readOnly_(readOnly), centre_(centre) {
   if (readOnly_) title_ += " (Read Only)";
 }
 
@@ -121,6 +122,17 @@ void MemoEditor::setText(std::string text) {
 }
 void MemoEditor::close() { saved_ = !readOnly_; }
 void MemoEditor::cancel() { saved_ = false; }
+
+bool MemoEditor::escape() {
+  if (changed()) {
+    // No is the default button, so a second Esc or a time-out keeps the edit.
+    shell::msgsvcverify(kDiscardKey, "NY", "Discard the changes in \"%C1%\"?");
+    rt::Value answer = shell::msgsvc(rt::Value::text(std::string(kDiscardKey)), rt::Value::text(title_));
+    if (!answer.isText() || answer.asString() != "Yes") return false;
+  }
+  cancel();
+  return true;
+}
 
 void vxedttxt(std::string_view name, std::string_view title, bool centre, std::string_view editFlag) {
   MemoName memo = parseMemoName(name);

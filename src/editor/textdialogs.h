@@ -31,8 +31,8 @@ rt::WorkArea* memoArea(const MemoName& memo);
 // to rights: the security level "*" (vx_seclvl) or the preference AllowEditComments.
 bool memoEditable(std::string_view editFlag);
 
-// What the memo window shows and keeps. Closing the window writes the text to the memo (when editable
-// and changed); Esc leaves the memo as it was.
+// What the memo window shows and keeps. OK or the close box writes the text to the memo (when editable
+// and changed); Cancel leaves the memo as it was, and so does Esc once the user agrees to lose an edit.
 class MemoEditor : public shell::FormLogic {
  public:
   MemoEditor(std::string title, std::string text, bool readOnly, bool centre);
@@ -43,13 +43,18 @@ class MemoEditor : public shell::FormLogic {
   bool readOnly() const noexcept { return readOnly_; }
   bool centre() const noexcept { return centre_; }
   bool saved() const noexcept { return saved_; }
+  bool changed() const noexcept { return text_ != original_; }
   void setText(std::string text);
   void close();   // keeps the edited text
   void cancel();  // drops the edit
+  // Esc: drops the edit and answers true; an edit is only dropped when the user says so, otherwise the
+  // answer is false and the window stays open.
+  bool escape();
 
  private:
   std::string title_;
   std::string text_;
+  std::string original_;
   bool readOnly_;
   bool centre_;
   bool saved_ = false;

@@ -56,7 +56,7 @@ const char* const kEditorState[] = {"ed_done",  "ed_new",      "ed_change",  "ed
                                     "ed_view",  "ed_hpos",     "ed_vpos",    "ed_raggedright", "ed_height",
                                     "ed_width", "ed_optfld",   "ed_optflt",  "ed_optsrt",      "ed_optout",
                                     "fd_disp1", "fd_disp2",    "fd_disp3",   "fd_disp4",       "fd_disp5",
-                                    "fin_ok",   "fin_preview", "lbl_sample", "loReqForm"};
+                                    "fin_ok",   "fin_preview", "lbl_sample", "loReqForm", "ed_dropfiles"};
 
 rt::ObjectRef objectOf(const Value& v) {
   return v.type() == rt::Type::Object && !v.isNull() ? v.asObject() : nullptr;

@@ -106,17 +106,32 @@ struct Acc {
   }
 };
 
-// One value of an axis: the value, the key it is ordered by and its aggregate over the input.
+// One filled cell of the grouping.
+struct Cell {
+  Value row, column;
+  Acc acc;
+};
+
+// One value of an axis: the value, the key it is ordered by (the sort value of its first record), its
+// aggregate over the input and, for a row value, its cells.
 struct AxisValue {
   Value value, order;
   Acc total;
+  std::vector<const Cell*> cells;
 };
 
-// One filled cell of the grouping.
-struct Cell {
-  Value row, column, rowOrder, columnOrder, rowBreak;
-  Acc acc;
-};
+// The empty value of a field, in place of a null: blanks to its width for text.
+Value emptyOf(const rt::FieldDef& field, const Value& v) {
+  if (!v.isNull()) return v;
+  switch (field.type) {
+    case 'C': return Value::text(std::string(static_cast<size_t>(std::max(0, field.width)), ' '));
+    case 'M': return Value::text("");
+    case 'D': return Value::date(0);
+    case 'T': return Value::dateTime(0);
+    case 'L': return Value::logical(false);
+    default: return Value::number(0);
+  }
+}
 
 // Answers the Esc key between records.
 void pollEscape() {
@@ -185,6 +200,22 @@ std::string aliasFrom(const std::string& given) {
   return a;
 }
 
+// After a failed or interrupted build: a result table already made is closed and its file deleted, so
+// the run sees no half-built result. Nothing is deleted when no table of that file is open.
+void discardResult(const std::string& file) {
+  std::error_code ec;
+  const std::filesystem::path wanted = std::filesystem::weakly_canonical(file, ec);
+  if (ec || file.empty()) return;
+  rt::Session& s = rt::session();
+  bool made = false;
+  std::vector<int> open;
+  for (const auto& [number, area] : s.areas())
+    if (area && area->used() && std::filesystem::weakly_canonical(area->table().path(), ec) == wanted && !ec)
+      open.push_back(number);
+  for (int number : open) s.close(number), made = true;
+  if (made) std::filesystem::remove(wanted, ec);
+}
+
 }  // namespace
 
 [[noreturn]] void fnErrorTrap(const std::string& text) {
@@ -226,12 +257,13 @@ bool fnBuildResult(const std::string& lcinputfile, std::string& lcrsltdbf, std::
   };
   const bool rowsUp = !descends(1);
   const bool columnsUp = requestCount("srt_ord") < 2 || !descends(2);
-  int rowOrder = 0, columnOrder = 1, rowBreak = 0;
+  // A sort field only orders its axis: every row value still makes one row of its own.
+  int rowOrder = 0, columnOrder = 1;
   for (size_t f = wanted; f < fields.size(); ++f) {
     const std::string& name = fields[f].name;
     if (name.empty()) continue;
-    if (name.back() == '1') rowOrder = rowBreak = static_cast<int>(f);
-    else if (name.back() == '2') columnOrder = static_cast<int>(f), rowBreak = 0;
+    if (name.back() == '1') rowOrder = static_cast<int>(f);
+    else if (name.back() == '2') columnOrder = static_cast<int>(f);
   }
 
   // 5: memo axes become text as wide as their longest value.
@@ -249,8 +281,9 @@ bool fnBuildResult(const std::string& lcinputfile, std::string& lcrsltdbf, std::
     if (rowWidth == 0) rowWidth = 10;
     if (columnWidth == 0) columnWidth = 10;
   }
+  // A null axis value counts as the empty value of its type.
   auto axis = [&](int f) {
-    Value v = in.get(f);
+    Value v = emptyOf(fields[static_cast<size_t>(f)], in.get(f));
     if (memoAxes) v = paddedText(v, f == 0 ? rowWidth : columnWidth);
     return v;
   };
@@ -272,21 +305,18 @@ bool fnBuildResult(const std::string& lcinputfile, std::string& lcrsltdbf, std::
     const Value row = axis(0), column = axis(1);
     const Value amount = count ? Value{} : in.get(2);
     const Value* value = count ? nullptr : &amount;
-    auto [cell, fresh] = cells.try_emplace({row, column});
-    if (fresh) {
-      // A group's other fields come from one of its records, as in a grouped query.
-      cell->second.row = row, cell->second.column = column;
-      cell->second.rowOrder = rowOrder == 0 ? row : in.get(rowOrder);
-      cell->second.columnOrder = columnOrder == 1 ? column : in.get(columnOrder);
-      cell->second.rowBreak = rowBreak == 0 ? row : in.get(rowBreak);
-    }
-    cell->second.acc.add(value);
     auto [r, newRow] = rows.try_emplace(row);
-    if (newRow) r->second.value = row, r->second.order = cell->second.rowOrder;
+    if (newRow) r->second.value = row, r->second.order = rowOrder == 0 ? row : in.get(rowOrder);
     r->second.total.add(value);
     auto [c, newColumn] = columns.try_emplace(column);
-    if (newColumn) c->second.value = column, c->second.order = cell->second.columnOrder;
+    if (newColumn) c->second.value = column, c->second.order = columnOrder == 1 ? column : in.get(columnOrder);
     c->second.total.add(value);
+    auto [cell, fresh] = cells.try_emplace({row, column});
+    if (fresh) {
+      cell->second.row = row, cell->second.column = column;
+      r->second.cells.push_back(&cell->second);
+    }
+    cell->second.acc.add(value);
     grand.add(value);
   }
   auto ordered = [](std::map<Value, AxisValue, AxisLess>& m, bool up) {
@@ -299,14 +329,8 @@ bool fnBuildResult(const std::string& lcinputfile, std::string& lcrsltdbf, std::
     return out;
   };
   const std::vector<AxisValue*> rowValues = ordered(rows, rowsUp), columnValues = ordered(columns, columnsUp);
-  std::vector<Cell*> grouping;
-  for (auto& [k, c] : cells) grouping.push_back(&c);
-  std::stable_sort(grouping.begin(), grouping.end(), [&](const Cell* a, const Cell* b) {
-    const int r = compareAxis(a->rowOrder, b->rowOrder);
-    if (r != 0) return rowsUp ? r < 0 : r > 0;
-    const int c = compareAxis(a->columnOrder, b->columnOrder);
-    return columnsUp ? c < 0 : c > 0;
-  });
+  std::vector<const Cell*> grouping;
+  for (const auto& [k, c] : cells) grouping.push_back(&c);
   shell::setSetting("sql_tally", Value::number(static_cast<double>(rowValues.size())));
 
   // 9: counts only.
@@ -451,25 +475,16 @@ bool fnBuildResult(const std::string& lcinputfile, std::string& lcrsltdbf, std::
     put(browse);
   }
 
-  // 17: the rows, one per row break value in the order of the grouping.
+  // 17: the rows, one per row value in row order, each with its own cells and total.
   const bool noZero = upper(trimAll(requestText("out_detsum"))) == "NO ZERO";
-  auto emptyOf = [](const rt::FieldDef& f, const Value& v) {
-    if (!v.isNull()) return v;
-    return f.type == 'C' || f.type == 'M' ? Value::text("") : f.type == 'D' ? Value::date(0)
-           : f.type == 'T' ? Value::dateTime(0) : f.type == 'L' ? Value::logical(false) : Value::number(0);
-  };
-  size_t rowIndex = 0;
-  for (size_t i = 0; i < grouping.size();) {
+  for (const AxisValue* row : rowValues) {
     pollEscape();
-    const Value breakValue = grouping[i]->rowBreak;
-    std::vector<std::pair<int, Value>> buffer{{0, emptyOf(rowField, grouping[i]->row)}};
-    for (; i < grouping.size() && compareAxis(grouping[i]->rowBreak, breakValue) == 0; ++i) {
-      const size_t n = columnNumber[grouping[i]->column];
-      buffer.emplace_back(static_cast<int>(first + n), Value::number(grouping[i]->acc.result(aggregate), defs[first + n].width, decimals));
+    std::vector<std::pair<int, Value>> buffer{{0, emptyOf(rowField, row->value)}};
+    for (const Cell* cell : row->cells) {
+      const size_t n = columnNumber[cell->column];
+      buffer.emplace_back(static_cast<int>(first + n), Value::number(cell->acc.result(aggregate), defs[first + n].width, decimals));
     }
-    if (rowTotals && rowIndex < rowValues.size())
-      buffer.emplace_back(1, Value::number(rowValues[rowIndex]->total.result(aggregate), defs[1].width, decimals));
-    ++rowIndex;
+    if (rowTotals) buffer.emplace_back(1, Value::number(row->total.result(aggregate), defs[1].width, decimals));
     out.appendBlank();
     out.replace(buffer);
   }
@@ -513,25 +528,37 @@ bool vxxtbpro(const std::string& lcinputfile, std::string& lcrsltdbf, std::strin
       setRequestValue("fld_totrow", saved->second);
     }
   } restore{saved};
-  // 3, 4: the error trap, and the engine's version-7 query rules.
+  // 3, 4: the error trap, and the engine's version-7 query rules for the build only: the caller's level
+  // returns on every way out.
   const bool trapErrors = shell::flagSetting("pg_erhandl", true);
-  rt::current().sets().engineBehavior = 70;
+  struct Level {
+    int& level;
+    int saved;
+    ~Level() { level = saved; }
+  } level{rt::current().sets().engineBehavior, rt::current().sets().engineBehavior};
+  level.level = 70;
   // 5
   bool success = true;
+  const std::string resultFile = lcrsltdbf;
   try {
     success = fnBuildResult(lcinputfile, lcrsltdbf, lcrsltalias, labrwflds, labrwhead, lcbrwhname, lafrxlist, lntotcols);
   } catch (const Abandoned&) {
     success = false;
   } catch (const rt::ScriptStopped&) {
+    discardResult(resultFile);
     throw;
   } catch (const rt::Error& e) {
-    if (!trapErrors) throw;
+    if (!trapErrors) {
+      discardResult(resultFile);
+      throw;
+    }
     try {
       fnErrorTrap(e.what());
     } catch (const Abandoned&) {
       success = false;
     }
   }
+  if (!success) discardResult(resultFile);
   return success;
 }
 

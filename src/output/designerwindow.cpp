@@ -86,6 +86,7 @@ void openDesigner(const DesignRequest& request) {
   options.protectedMode = request.protectedMode;
   options.quietRightButton = request.quietRightButton;
   options.disabledCommands = request.disabled;
+  options.caption = request.caption;
   rpt::Designer d(request.file, options);
   applyEditReport(d);
   QuietKeys quiet;

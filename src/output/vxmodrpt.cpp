@@ -346,6 +346,9 @@ bool vxmodrpt(std::string_view given, bool character, bool noTags) {
   req.label = label;
   req.protectedMode = !label;
   req.disabled = {"Save As..."};
+  // The layout on disk is often a working copy with a made-up name: the title names the request instead.
+  if (rt::current().names().exists("rq_name") && !trimAll(textSetting("rq_name")).empty())
+    req.caption = proper(textSetting("lb_request", "Request")) + ": " + std::string(trimAll(textSetting("rq_name")));
   // 14. While a request is edited, sample values and a one-record cursor stand in for the result.
   const std::string verb = upper(trimAll(textSetting("rq_optbtn")));
   if (beginsWith(verb, "EDIT") || beginsWith(verb, "NEW")) {

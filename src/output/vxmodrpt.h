@@ -25,6 +25,7 @@ struct DesignRequest {
   bool protectedMode = false;          // the report designer's protected mode
   bool quietRightButton = true;        // the right mouse button shows nothing
   std::vector<std::string> disabled;   // menu commands taken away meanwhile ("Save As...")
+  std::string caption;                 // the window title's name for the layout; empty: its file name
 };
 // Opens the designer and returns when it has closed.
 using LayoutDesigner = std::function<void(const DesignRequest&)>;

@@ -120,7 +120,8 @@ Designer::Designer(const std::string& path, const DesignerOptions& options, QWid
     : QMainWindow(parent), model_(DesignerModel::open(path, options)) {
   bool label = model_.isLabel();
   setObjectName(label ? "Label Designer" : "Report Designer");
-  setWindowTitle(qs((label ? "Label Designer - " : "Report Designer - ") + fileName(path)));
+  setWindowTitle(qs((label ? "Label Designer - " : "Report Designer - ") +
+                    (options.caption.empty() ? fileName(path) : options.caption)));
   // Sizable, movable and closable, without a zoom box.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);

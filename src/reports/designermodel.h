@@ -26,6 +26,7 @@ struct DesignerOptions {
   bool protectedMode = false;
   bool quietRightButton = false;  // the right mouse button shows no menu
   std::vector<std::string> disabledCommands;  // menu commands taken away, by caption ("Save As...")
+  std::string caption;  // what the window's title names; empty: the layout's file name
 };
 
 // One band as the designer shows it: its record, its place and its caption.

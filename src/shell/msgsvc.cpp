@@ -13,6 +13,7 @@
 #include "shell/features.h"
 #include "shell/filecase.h"
 #include "shell/handlers.h"
+#include "shell/shipped.h"
 #include "shell/text.h"
 #include "shell/values.h"
 #include "shell/vocabulary.h"
@@ -372,6 +373,13 @@ std::string messageText(std::string_view key) {
   std::string text;
   if (rt::WorkArea* table = messageTable(); table && findRow(*table, key)) text = rowText(*table);
   s.select(former);
+  return text;
+}
+
+std::string composedText(std::string_view key, std::string_view values) {
+  std::string text = substitute(messageText(key), values);
+  for (char& c : text)
+    if (c == '|') c = '\n';
   return text;
 }
 

@@ -29,13 +29,6 @@ bool refuse(const ShippedMessage& message, std::string_view values = {}) {
 bool asciiLetter(uint32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool digitOrUnderscore(uint32_t c) { return (c >= '0' && c <= '9') || c == '_'; }
 
-// The letters of the Windows Latin code page that international names may hold, as the Unicode
-// characters the code page's codes 138, 140, 154, 156, 159, 192-214, 216-246 and 248-255 stand for.
-bool internationalLetter(uint32_t c) {
-  return c == 0x160 || c == 0x152 || c == 0x161 || c == 0x153 || c == 0x178 || (c >= 0xC0 && c <= 0xD6) ||
-         (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0xFF);
-}
-
 template <class F>
 void eachCodePoint(std::string_view s, F&& f) {
   rt::chars::forEach(s, [&](std::string_view ch) { f(rt::chars::decode(ch), ch); });
@@ -66,7 +59,14 @@ constexpr std::array<std::string_view, 17> kLeadingWords = {
     "PLAIN",  "NOWAIT",   "WHERE", "GROUP", "HAVING", "UNION",  "ORDER",  "DESC"};
 constexpr std::array<std::string_view, 8> kWholeWords = {"ALL", "AS", "TO", "AND", "OR", "BY", "ASC", "DESC"};
 
-bool sqlWord(const std::string& name) {
+}  // namespace
+
+bool internationalLetter(uint32_t c) {
+  return c == 0x160 || c == 0x152 || c == 0x161 || c == 0x153 || c == 0x178 || (c >= 0xC0 && c <= 0xD6) ||
+         (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0xFF);
+}
+
+bool sqlWord(std::string_view name) {
   for (std::string_view w : kWholeWords)
     if (name == w) return true;
   if (name.size() < 4) return false;
@@ -74,8 +74,6 @@ bool sqlWord(const std::string& name) {
     if (w.substr(0, name.size()) == name) return true;
   return false;
 }
-
-}  // namespace
 
 bool vxvalali(std::string_view aliasArg) {
   std::string_view alias = trimAll(aliasArg);

@@ -3,6 +3,7 @@
 // of result cursors. A refused name is explained through the message service and the check answers false;
 // nothing else changes.
 
+#include <cstdint>
 #include <string_view>
 
 namespace shell {
@@ -16,5 +17,13 @@ bool vxvalfil(std::string_view name, std::string_view forbidden = {});
 // letters, digits and "_" (with pg_intlnames also the international letters), no SQL word and no name
 // that begins with ITEM_COUNT.
 bool vxvalfnm(std::string_view name, std::string_view emptyOk = "N", std::string_view anyFirst = "N");
+
+// The letters of the Windows Latin code page that international names may hold, taken as the Unicode
+// characters the code page's codes 138, 140, 154, 156, 159, 192-214, 216-246 and 248-255 stand for.
+bool internationalLetter(uint32_t c);
+// Whether an upper-case name is a query word: the beginning, at four characters or more, of SELECT,
+// DISTINCT, FROM, INTO, FILE, PRINTER, SCREEN, PREFERENCE, NOCONSOLE, PLAIN, NOWAIT, WHERE, GROUP,
+// HAVING, UNION, ORDER or DESC, or exactly ALL, AS, TO, AND, OR, BY, ASC or DESC.
+bool sqlWord(std::string_view name);
 
 }  // namespace shell

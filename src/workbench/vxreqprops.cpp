@@ -171,6 +171,8 @@ void cntreqprops::Requery(const std::shared_ptr<model::orequest>& request) {
                               dateTimeText(last) + ")"));
   txtUser->setText(q(trimmed(request->text("User"))));
   txtDate->setText(q(longDate(request->value("Date"))));
+  // A text longer than its box shows from its beginning.
+  for (QLineEdit* box : {txtName, txtDescription, txtPreference, txtUser, txtDate}) box->setCursorPosition(0);
   PopulateViewList();
   filling_ = false;
 }

@@ -1,16 +1,23 @@
-// The text windows: the comment window over a request row (edit, Esc, read-only title, memo-name forms,
+// The text windows: the comment window over a request row (OK, Cancel, Esc and its question, read-only
+// title, memo-name forms,
 // the request value it leaves), the one-line entry and header-lines answers, and the required-value check.
 
 #include "editor/textdialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <string>
 #include <vector>
 
 #include "../shell/shellfixture.h"
 #include "../shell/standins.h"
+#include "../shell/systemtables.h"
+#include "../shell/tempdir.h"
 #include "../ui/uitest.h"
 #include "editor/memowindow.h"
 #include "runtime/functions.h"
@@ -49,6 +56,8 @@ struct CommentRun {
     r.replace("RQ_NOTES", Value::text("Monthly figures"));
     s.createCursor("OTHER", {field("X", 'C', 1)});
     shell::setSetting("vx_seclvl", Value::text("*"));
+    shell::testing::makeMessageTable(dir.file("VXMSGSVC.DBF"));
+    shell::setSetting("vx_msgfl", Value::text(dir.file("VXMSGSVC.DBF")));
   }
   std::string notes() const { return rt::session().find("Rpt_Rqst")->get("RQ_NOTES").asString(); }
   // Opens the comment window through the registry as the request manager does, and does `act` on it.
@@ -64,8 +73,21 @@ struct CommentRun {
                                   {Value::text("Request SALES"), nullptr, {}}};
     f->fn(args);
   }
+  shell::testing::TempDir dir;
   rt::TestRuntime t;
 };
+
+// Answers the next message box with the button of `caption`, keeping its text in `text`.
+void answerBox(const QString& caption, QString& text) {
+  QTimer::singleShot(0, [caption, &text] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr) << "no question is up";
+    text = box->text();
+    for (QAbstractButton* b : box->buttons())
+      if (b->text().remove('&') == caption) return b->click();
+    FAIL() << "no button " << caption.toStdString();
+  });
+}
 
 TEST(CommentWindow, ClosingWritesTheMemoAndTheRequestValue) {
   CommentRun run;
@@ -81,14 +103,41 @@ TEST(CommentWindow, ClosingWritesTheMemoAndTheRequestValue) {
   EXPECT_EQ(shell::textSetting("rq_notes"), run.notes()) << "a later save of the request values keeps it";
 }
 
-TEST(CommentWindow, EscKeepsTheMemo) {
-  CommentRun run;
-  run.comments([](MemoWindow& w) {
-    w.edit()->setPlainText("thrown away");
-    w.reject();
-  });
-  EXPECT_EQ(run.notes(), "Monthly figures");
-  EXPECT_EQ(shell::textSetting("rq_notes"), "Monthly figures");
+TEST(CommentWindow, OkCancelAndEsc) {
+  struct Case {
+    const char* how;     // "OK", "Cancel" or "Esc"
+    bool typed;          // whether the text was edited first
+    const char* answer;  // the answer to the question Esc asks, or nullptr when none may be asked
+    bool open;           // the window still up afterwards (then it is closed with OK)
+    bool written;
+  } cases[] = {
+      {"OK", true, nullptr, false, true},
+      {"Cancel", true, nullptr, false, false},
+      {"Esc", false, nullptr, false, false},  // nothing typed: nothing to lose, so no question
+      {"Esc", true, "No", true, true},        // the typed text is kept and can still be saved
+      {"Esc", true, "Yes", false, false},
+  };
+  for (const Case& c : cases) {
+    CommentRun run;
+    QString question;
+    bool open = false;
+    run.comments([&](MemoWindow& w) {
+      if (c.typed) w.edit()->setPlainText("typed text");
+      if (c.answer) answerBox(c.answer, question);
+      if (std::string(c.how) == "OK") w.okButton()->click();
+      if (std::string(c.how) == "Cancel") w.cancelButton()->click();
+      if (std::string(c.how) == "Esc") w.reject();
+      open = w.isVisible();
+      if (open) w.okButton()->click();
+    });
+    const std::string label = std::string(c.how) + (c.typed ? " after typing" : "") + (c.answer ? c.answer : "");
+    EXPECT_EQ(open, c.open) << label;
+    if (c.answer) {
+      EXPECT_EQ(question, "Discard the changes in \"Comments for Request SALES\"?") << label;
+    }
+    EXPECT_EQ(run.notes(), c.written ? "typed text" : "Monthly figures") << label;
+    EXPECT_EQ(shell::textSetting("rq_notes"), run.notes()) << label;
+  }
 }
 
 TEST(CommentWindow, WithoutRightsItIsReadOnly) {
@@ -97,6 +146,7 @@ TEST(CommentWindow, WithoutRightsItIsReadOnly) {
   run.comments([](MemoWindow& w) {
     EXPECT_EQ(w.windowTitle(), "Comments for Request SALES (Read Only)");
     EXPECT_TRUE(w.edit()->isReadOnly());
+    EXPECT_EQ(w.cancelButton(), nullptr) << "nothing to drop: OK alone";
     w.edit()->setPlainText("not allowed");
     w.close();
   });

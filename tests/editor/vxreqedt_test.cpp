@@ -118,7 +118,7 @@ TEST_F(EntryTest, SaveAsOpensNothing) {
   edit("SAVEAS");
   EXPECT_TRUE(handed.empty());
   EXPECT_EQ(ManagerState::optbtn(), "SAVEAS");
-  EXPECT_TRUE(shown("Saving a request is not available yet"));
+  EXPECT_TRUE(messages().empty());  // without a window to answer, the Save As is cancelled
   EXPECT_FALSE(rowLocked());
   EXPECT_EQ(files(), before);
 }
@@ -228,9 +228,9 @@ TEST_F(EntryTest, WhatIsNotThereYetEndsTheEditingUnlocked) {
        {},
        [] { shell::classes().remove("vxrepset_rdf"); },
        "The workbench is not available yet"},
-      {"no cross-tab entry",
+      {"a cross-tab without a form set class",
        {{"rq_reqtype", text("Cross-Tab")}},
-       [] {},
+       [] { shell::classes().remove("vxrepset_rdf"); },
        "The workbench is not available yet"},
       {"the wizard",
        {},

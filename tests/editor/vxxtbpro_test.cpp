@@ -1,16 +1,21 @@
 // The cross-tab result builder over small input tables whose pivots are worked out by hand: the cells,
 // the totals column and row, the field widths, the stripe list, the headings, the browse strings, the
 // column count, the totals overrides of the output types, the counts-only option, the column limit and
-// the error trap.
+// the error trap; and what a build leaves behind: one row per row value, the engine level of the caller
+// and no half-built result.
 
 #include "editor/vxxtbpro.h"
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "../shell/shellfixture.h"
 #include "query/runservices.h"
+#include "run/crosstab.h"
 #include "runtime/error.h"
+#include "runtime/expr/expr.h"
 #include "runtime/expr/format.h"
 #include "runtime/functions.h"
 #include "runtime/table/dbf.h"
@@ -241,6 +246,125 @@ TEST_F(CrossTabBuild, ASortFieldEndingInOneOrdersTheRows) {
   set("fld_totcol", num(0));
   ASSERT_TRUE(build());
   EXPECT_EQ("January|2.00|0.00\nFebruary|0.00|4.00\nMarch|1.00|0.00\n", result());
+}
+
+TEST_F(CrossTabBuild, RowValuesSharingASortValueKeepRowsOfTheirOwn) {
+  // Alpha and Beta share the sort value 5: each keeps its own row, cells and total; Gamma (1) comes first.
+  input({{txt("Alpha"), txt("A"), num(1), num(5)}, {txt("Beta"), txt("B"), num(2), num(5)},
+         {txt("Alpha"), txt("B"), num(3), num(5)}, {txt("Gamma"), txt("A"), num(4), num(1)}},
+        {field("NAME", 'C', 8), field("KIND", 'C', 1), field("PRICE", 'N', 8, 2), field("ORDER1", 'N', 2)});
+  ASSERT_TRUE(build());
+  EXPECT_EQ("Gamma|4.00|4.00|0.00\nAlpha|4.00|1.00|3.00\nBeta|2.00|0.00|2.00\nSum|10.00|5.00|5.00\n", result());
+  EXPECT_EQ(3, rt::current().names().value("sql_tally").asNumber());
+}
+
+TEST_F(CrossTabBuild, NullAxisValuesCountAsEmptyOnes) {
+  std::vector<rt::FieldDef> fields{field("REGION", 'C', 6), field("MONTH", 'N', 2), field("PRICE", 'N', 8, 2)};
+  for (rt::FieldDef& f : fields) f.nullable = true;
+  // The null region joins the empty one; the null month joins month 0.
+  input({{txt("East"), num(1), num(1)}, {Value::null(rt::Type::Text), num(1), num(2)}, {txt(""), num(2), num(4)},
+         {txt("East"), Value::null(rt::Type::Number), num(8)}},
+        fields);
+  ASSERT_TRUE(build());
+  EXPECT_EQ("|6.00|0.00|2.00|4.00\nEast|9.00|8.00|1.00|0.00\nSum|15.00|8.00|3.00|4.00\n", result());
+  EXPECT_EQ(2, rt::current().names().value("sql_tally").asNumber());
+  EXPECT_EQ("0", heads.at(1).asString());
+}
+
+TEST_F(CrossTabBuild, AnEmptyInputGivesTheRowFieldAndTheTotalsRow) {
+  input({});
+  ASSERT_TRUE(build());
+  EXPECT_EQ("REGION:C6,0 SUBTTL:N4,2 ", structure());
+  EXPECT_EQ("Sum|0.00\n", result());
+  EXPECT_EQ(0, rt::current().names().value("sql_tally").asNumber());
+  EXPECT_EQ(2, columns);
+}
+
+// A host that acts once the result table is open: it raises an error, or reports an Esc.
+class ResultHost : public rt::ScriptedHost {
+ public:
+  explicit ResultHost(std::string alias) : alias_(std::move(alias)) {}
+  bool escapePressed() override {
+    if (!act || !rt::session().find(alias_)) return rt::ScriptedHost::escapePressed();
+    act();
+    return true;
+  }
+  std::function<void()> act;
+
+ private:
+  std::string alias_;
+};
+
+TEST_F(CrossTabBuild, EveryWayOutLeavesTheEngineLevelAndNoHalfBuiltResult) {
+  auto watcher = std::make_shared<ResultHost>(alias);
+  host = watcher;
+  t->setHost(watcher);
+  auto level = [] { return rt::evaluate("SET('ENGINEBEHAVIOR')").asNumber(); };
+  struct Case {
+    const char* way;
+    std::function<void()> arrange;
+    bool built;
+    bool passedOn;
+  };
+  const std::vector<Case> cases{
+      {"a build", [] {}, true, false},
+      {"a refused build",
+       [this] {
+         std::vector<std::vector<Value>> rows;
+         for (int k = 1; k <= 254; ++k) rows.push_back({txt("East"), num(k), num(k)});
+         rt::session().closeAll();
+         input(rows, {field("REGION", 'C', 6), field("MONTH", 'N', 3), field("PRICE", 'N', 8, 2)});
+       },
+       false, false},
+      {"an error trapped after the table was made",
+       [watcher] { watcher->act = [] { throw rt::Error::withMessage(rt::err::InvalidArgument, "disk full"); }; }, false,
+       false},
+      {"an Esc confirmed after the table was made",
+       [this, watcher] {
+         watcher->act = [] {};
+         host->queue(rt::Answer::button(2));
+       },
+       false, false},
+      {"an error passed on",
+       [this, watcher] {
+         set("pg_erhandl", Value::logical(false));
+         watcher->act = [] { throw rt::Error::withMessage(rt::err::InvalidArgument, "disk full"); };
+       },
+       false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    rt::session().closeAll();
+    std::filesystem::remove(dbf);
+    watcher->act = nullptr;
+    set("pg_erhandl", Value::logical(true));
+    input(sales());
+    rt::current().sets().engineBehavior = 90;
+    c.arrange();
+    if (c.passedOn) {
+      EXPECT_THROW(build(), rt::Error);
+    } else {
+      EXPECT_EQ(c.built, build());
+    }
+    EXPECT_EQ(90, level());
+    EXPECT_EQ(c.built, rt::session().find(alias) != nullptr);
+    EXPECT_EQ(c.built, std::filesystem::exists(dbf));
+    EXPECT_NE(nullptr, rt::session().find(inputAlias)) << "the input stays open for the run";
+  }
+}
+
+TEST_F(CrossTabBuild, TheRunsCrossTabStepLeavesTheEngineLevelAsItWas) {
+  set("vx_tempdir", txt(dir.path()));
+  set("pf_outdir", txt(dir.path()));
+  set("pg_xtbcon", Value::logical(false));
+  set("gcxtbdbf", txt(dir.file("pivot.dbf")));
+  set("gcxtbalias", txt("PIVOT"));
+  set("gnxtabcol", num(0));
+  input(sales());
+  rt::current().sets().engineBehavior = 90;
+  ASSERT_TRUE(run::crossTabStep());
+  EXPECT_EQ(90, rt::evaluate("SET('ENGINEBEHAVIOR')").asNumber());
+  EXPECT_EQ(3u, rt::session().byAlias("PIVOT").table().recordCount() - 1);
 }
 
 TEST_F(CrossTabBuild, AnErrorIsTrappedAndTheSwitchesReturn) {

@@ -56,7 +56,9 @@ TEST_F(DesignerMenu, TheReducedMenuRunsTheDesignersCommands) {
   options.protectedMode = true;
   options.quietRightButton = true;
   options.disabledCommands = {"Save As..."};
+  options.caption = "Request: SALES";
   rpt::Designer d(path, options);
+  EXPECT_EQ(d.windowTitle(), "Report Designer - Request: SALES");
   EXPECT_TRUE(applyEditReport(d).empty());  // every entry has its command
 
   QMenuBar* bar = d.menuBar();

@@ -161,6 +161,7 @@ TEST_F(ModifyLayout, NameRuleAndTheDataEnvironmentDuringAndAfterTheEdit) {
   EXPECT_FALSE(seen.request.label);
   EXPECT_TRUE(seen.request.protectedMode);
   EXPECT_EQ(seen.request.disabled, std::vector<std::string>{"Save As..."});
+  EXPECT_EQ(seen.request.caption, "") << "without a request the file names the layout";
   EXPECT_NE(seen.properties.find("AutoOpenTables = .F."), std::string::npos) << seen.properties;
   EXPECT_NE(seen.properties.find("AutoCloseTables = .F."), std::string::npos);
   EXPECT_NE(seen.properties.find("DataSource=.NULL."), std::string::npos);
@@ -225,6 +226,7 @@ TEST_F(ModifyLayout, SampleValuesOnlyWhileARequestIsEdited) {
   EXPECT_EQ(seen.selectedAlias, "VXTEMP01");
   EXPECT_EQ(shell::textSetting("rpt_name"), "Request: SALES");
   EXPECT_EQ(shell::textSetting("rpt_desc"), "Sales by region");
+  EXPECT_EQ(seen.request.caption, "Request: SALES") << "the title names the request, not the working copy";
   // Afterwards the values and the cursor are gone, and the result cursor is selected again.
   for (const char* n : {"ORDDATE", "PAID", "CUSTNAME", "AMOUNT", "REGION", "UNITS"}) EXPECT_FALSE(t->names().exists(n)) << n;
   EXPECT_EQ(rt::session().find("VXTEMP01"), nullptr);

@@ -95,6 +95,19 @@ TEST_F(KvInstall, AGeneratedPasswordIsShownOnceAndARebuildKeepsTheUsers) {
   ASSERT_EQ(second.status, 0) << second.output;
   EXPECT_EQ(second.output.find("password"), std::string::npos) << second.output;
   EXPECT_EQ(slurp(dir_ / "inst" / "VXUSERTB.DBF"), users);
+
+  // With a password file (the bundled sample's build) the password goes only to that file; the build log
+  // names the file.
+  const fs::path file = dir_ / "sample-pw.txt";
+  ToolRun sample = kvinstall("--data '" + data + "' --out '" + (dir_ / "sample").string() + "' --admin-password-file '" +
+                                 file.string() + "'",
+                             "");
+  ASSERT_EQ(sample.status, 0) << sample.output;
+  std::string written = slurp(file);
+  ASSERT_GT(written.size(), 1u);
+  written.pop_back();  // the line's end
+  EXPECT_EQ(sample.output.find(written), std::string::npos) << sample.output;
+  EXPECT_NE(sample.output.find(file.string()), std::string::npos) << sample.output;
 }
 
 TEST_F(KvInstall, BrokenSourcesFailTheBuildWithTheirProblem) {

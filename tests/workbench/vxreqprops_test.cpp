@@ -122,6 +122,18 @@ TEST_F(ReqPropsTest, OnlyADesignerGetsOk) {
   }
 }
 
+TEST_F(ReqPropsTest, ALongTitleShowsFromItsBeginning) {
+  const std::string title = "Every sale of the year under its make, with the count, total and average";
+  vxreqprops dialog(cars([&](Row& r) {
+    for (auto& [field, value] : r)
+      if (field == "rq_desc") value = text(title.c_str());
+  }));
+  dialog.show();
+  QLineEdit* box = dialog.general()->txtDescription;
+  EXPECT_EQ(box->text().toStdString(), title);
+  EXPECT_EQ(box->cursorPosition(), 0) << "the box would show the end of the title";
+}
+
 TEST_F(ReqPropsTest, OkSavesAndCancelDoesNot) {
   logOn(true);
   for (bool ok : {false, true}) {

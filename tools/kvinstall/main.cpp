@@ -135,6 +135,9 @@ int main(int argc, char** argv) {
     if (!keepUsers && !passwordFile.empty()) writeOwnerOnly(passwordFile, password);
     if (keepUsers) {
       std::printf("kvinstall: kept the existing user table of %s\n", out.c_str());
+    } else if (!passwordFile.empty()) {
+      // The build log is no place for it: it is in the owner-only file.
+      std::printf("kvinstall: administrator ADMIN, password in %s\n", passwordFile.c_str());
     } else if (!given) {
       // Shown once, here; only its hash is stored.
       std::printf("kvinstall: administrator ADMIN, password: %s\n", password.c_str());
