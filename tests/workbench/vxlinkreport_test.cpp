@@ -42,7 +42,7 @@ class LinkReportTest : public RequestFixture {
     dictionary(true);
     requests({});
     save("PARENT", "Sales by day", {"Order Date", "Price", "Order Date"}, {});
-    save("NONEX", "Begins like the fixed row", {"Price"}, {{"Order Date", true}});
+    save("NONE", "Named as the fixed row was", {"Price"}, {{"Order Date", true}});
     save("PLAIN", "Shows the date", {"Order Date"}, {{"Order Date", false}});
     save("TIMED", "Asks for the time", {"Price"}, {{"Order Date Time", true}});
     save("TWICE", "Asks twice", {"Price"}, {{"Order Date", true}, {"Region", false}, {"Order Date", true}});
@@ -117,8 +117,8 @@ TEST_F(LinkReportTest, PickerRows) {
     std::vector<std::string> listed;  // after the two fixed rows
     const char* selected;
   } cases[] = {
-      {"asked for, each once, not by a longer name", "Order Date", true, "", {"NONEX", "TWICE"}, kNoLinkKey},
-      {"the current link selected", "Order Date", true, "twice", {"NONEX", "TWICE"}, "TWICE"},
+      {"asked for, each once, not by a longer name", "Order Date", true, "", {"NONE", "TWICE"}, kNoLinkKey},
+      {"the current link selected", "Order Date", true, "twice", {"NONE", "TWICE"}, "TWICE"},
       {"an item nobody asks for", "Region", true, "", {}, kNoLinkKey},
       {"shown but not asked for, the parent too", "Order Date", false, "PARENT", {"PARENT", "PLAIN"}, kNoLinkKey},
       {"the longer name", "Order Date Time", true, "TIMED", {"TIMED"}, "TIMED"},
@@ -169,13 +169,13 @@ TEST_F(LinkReportTest, OkLinksEveryColumnOfTheItem) {
     const char* key;
     std::vector<std::string> links;
   } cases[] = {
-      {"NONEX", {"NONEX", "", "NONEX"}},
+      {"NONE", {"NONE", "", "NONE"}},  // a request of that name, not the "None" row
       {kNoLinkKey, {"", "", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     linkColumns(*parent, "Price", "TWICE");
-    auto d = open("Order Date", "NONEX");
+    auto d = open("Order Date", "NONE");
     ASSERT_TRUE(d->RequestList->selectKey(c.key));
     d->cmdOK->click();
     EXPECT_EQ(d->result(), QDialog::Accepted);
@@ -187,13 +187,13 @@ TEST_F(LinkReportTest, OkLinksEveryColumnOfTheItem) {
 
 TEST_F(LinkReportTest, ClearAndCancel) {
   linkColumns(*parent, "Price", "TWICE");
-  parent->columns()->column(1)->setProperty("LinkedReport", rt::Value::text("NONEX"));
-  auto cancelled = open("Order Date", "NONEX");
+  parent->columns()->column(1)->setProperty("LinkedReport", rt::Value::text("NONE"));
+  auto cancelled = open("Order Date", "NONE");
   cancelled->RequestList->selectKey("TWICE");
   cancelled->cmdCancel->click();
-  EXPECT_EQ(links(*parent), (std::vector<std::string>{"NONEX", "TWICE", ""}));
+  EXPECT_EQ(links(*parent), (std::vector<std::string>{"NONE", "TWICE", ""}));
 
-  auto d = open("Order Date", "NONEX");
+  auto d = open("Order Date", "NONE");
   d->cmdClear->click();
   EXPECT_EQ(d->result(), QDialog::Accepted);
   EXPECT_EQ(links(*parent), (std::vector<std::string>{"", "TWICE", ""}));
@@ -207,8 +207,7 @@ TEST_F(LinkReportTest, ClearAndCancel) {
 }
 
 TEST_F(LinkReportTest, CreatingTheChildRequest) {
-  save("L_ORDER_DATE", "Kept", {"Price"}, {});
-  for (const char* expected : {"L_ORDER_DATE1", "L_ORDER_DATE2"}) {
+  for (const char* expected : {"L_ORDER_DATE", "L_ORDER_DATE1"}) {
     SCOPED_TRACE(expected);
     auto d = open("Order Date", "");
     ASSERT_TRUE(d->RequestList->selectKey(kNewRequestKey));
@@ -227,11 +226,17 @@ TEST_F(LinkReportTest, CreatingTheChildRequest) {
     EXPECT_EQ(line->notText(), "Is");
     EXPECT_EQ(line->relationship(), "Like");
     EXPECT_EQ(line->value(), "");
-    EXPECT_EQ(trimmed(fromRow("L_ORDER_DATE")->text("Description")), "Kept");
+    if (std::string(expected) == "L_ORDER_DATE") {
+      // The first child, edited by its user, is not overwritten by the second.
+      child->set("Description", rt::Value::text("Kept"));
+      ASSERT_TRUE(child->Update()) << child->cErrorMsg;
+    }
   }
+  EXPECT_EQ(trimmed(fromRow("L_ORDER_DATE")->text("Description")), "Kept");
   // The new child is offered from then on.
   const std::vector<PickerRow> rows = pickerRows(app, "Order Date", true);
-  EXPECT_EQ(rows[2].key, "L_ORDER_DATE1");
+  EXPECT_EQ(rows[2].key, "L_ORDER_DATE");
+  EXPECT_EQ(rows[3].key, "L_ORDER_DATE1");
 }
 
 TEST_F(LinkReportTest, ChildNames) {
@@ -292,7 +297,7 @@ TEST_F(LinkReportTest, LockedDataItemsOfAnotherOwner) {
 }
 
 TEST_F(LinkReportTest, TheKeyboard) {
-  auto d = open("Order Date", "NONEX");
+  auto d = open("Order Date", "NONE");
   d->show();
   QWidget* rows = d->RequestList->list()->detailsView();
   auto press = [](QWidget* w, int key) {
