@@ -61,6 +61,8 @@ bool vxprpfrx(const PrepareSteps& steps) {
     const bool crossTab = shell::flagSetting("glxtab");
     if (custom.empty()) {
       shell::setSetting("gnrptpform", rt::Value::number(2), false);
+      // The generators take their fonts from the style table's current row: the request's style.
+      shell::fngui(shell::textSetting("out_style"));
       if (!crossTab) {
         if (label)
           result = steps.label ? steps.label(file, type) : vxlbxgen(file, type, "");

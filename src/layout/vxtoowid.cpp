@@ -2,6 +2,8 @@
 
 #include "layout/vxtoowid.h"
 
+#include "runtime/host/host.h"
+#include "runtime/runtime.h"
 #include "shell/msgsvc.h"
 #include "shell/prompts.h"
 #include "shell/values.h"
@@ -37,10 +39,23 @@ void TooWideForm::explainOther() { explainer(3); }
 
 std::string vxtoowid() {
   auto logic = std::make_shared<TooWideForm>();
-  auto form = shell::makeForm("vxtoowid_rdf", "vxformsrdf", logic);
-  if (!form) return "Cancel";
-  form->showModal();
-  return logic->answer();
+  if (auto form = shell::makeForm("vxtoowid_rdf", "vxformsrdf", logic)) {
+    form->showModal();
+    return logic->answer();
+  }
+  // No window (a run without a screen): the same question through the host, whose default is the
+  // window's time-out button, so that an unattended run goes on and its log shows what was asked.
+  rt::MessageRequest question;
+  question.title = logic->caption();
+  question.text = logic->title() + "\n" + logic->options();
+  question.buttons = rt::Buttons::Custom;
+  question.captions = {"Fit to Page", "Run As Is", "Cancel"};
+  question.defaultButton = 2;
+  question.icon = rt::Icon::Warning;
+  question.timeoutMs = static_cast<int64_t>(logic->timeoutSeconds()) * 1000;
+  const rt::MessageAnswer answer = rt::current().host().messageBox(question);
+  if (answer.timedOut || answer.button == 2) return "Run";
+  return answer.button == 1 ? "Fit" : "Cancel";
 }
 
 }  // namespace layout

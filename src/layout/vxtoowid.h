@@ -47,7 +47,8 @@ class TooWideForm : public shell::FormLogic {
   std::string answer_ = "Cancel";
 };
 
-// Shows the window modally and answers "Fit", "Run" or "Cancel"; "Cancel" when it cannot be made.
+// Shows the window modally and answers "Fit", "Run" or "Cancel". Where no window can be made, the host
+// asks the same question with the buttons "Fit to Page", "Run As Is" (the default) and "Cancel".
 std::string vxtoowid();
 
 }  // namespace layout

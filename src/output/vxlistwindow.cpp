@@ -68,7 +68,8 @@ class ListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
     if (role != Qt::DisplayRole) return {};
     if (o == Qt::Vertical) return section + 1;
-    return QString::fromStdString(list_.headers[static_cast<size_t>(section)].Caption);
+    // A heading of two lines comes as "first/second": the grid shows them one under the other.
+    return QString::fromStdString(list_.headers[static_cast<size_t>(section)].Caption).replace('/', '\n');
   }
 
  private:

@@ -185,6 +185,9 @@ std::string Edit_exp() {
   const std::string focus = logic ? logic->focus : std::string();
   for (const Box& b : kBoxes) {
     if (upper(focus) != upper(b.name)) continue;
+    // The box's value is padded to its edit width; the editor gets the expression itself, or its
+    // first step would be joined onto the blanks.
+    set(b.name, rt::Value::text(std::string(trimRight(textOf(value(b.name))))));
     shell::ObjectArgs args{rt::Value::text(b.name), rt::Value::text(b.title)};
     if (auto form = shell::makeForm("vxedtexp_rdf", "vxformsrdf", args)) form->showModal();
     return "";

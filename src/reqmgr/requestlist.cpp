@@ -6,6 +6,7 @@
 #include "runtime/expr/format.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "reqmgr/outputsettings.h"
 #include "shell/text.h"
 #include "shell/values.h"
 
@@ -22,6 +23,19 @@ std::string fieldText(rt::WorkArea& area, std::string_view field) {
 }
 
 std::string trimmed(std::string_view s) { return std::string(trimRight(s)); }
+
+// The Output column: the short code the row stores; a row saved without one (the table of the request
+// object has none for XML or tab-delimited text) shows the manager's own code of its output type.
+std::string outputCode(rt::WorkArea& requests) {
+  std::string code = trimmed(fieldText(requests, "rq_type"));
+  if (!code.empty()) return code;
+  const std::string type = fieldText(requests, "out_type");
+  code = rq_DftExt(type, true);
+  const std::string upperType = upper(shell::text::trimAll(type));
+  if (code.empty() && (upperType.starts_with("ASCII-TAB DELIMITED") || upperType.starts_with("ASCII-DELIMITED (TAB)")))
+    code = "TAB";
+  return code;
+}
 
 bool sameName(std::string_view a, std::string_view b) {
   return upper(shell::text::trimAll(a)) == upper(shell::text::trimAll(b));
@@ -111,7 +125,7 @@ RequestRow requestRow(rt::WorkArea& requests, bool century) {
   row.text = trimmed(row.key);
   row.image = requestImage(fieldText(requests, "out_type"), fieldText(requests, "rq_reqtype"));
   row.sub[0] = trimmed(fieldText(requests, "rq_desc"));
-  row.sub[1] = fieldText(requests, "rq_type");
+  row.sub[1] = outputCode(requests);
   row.sub[2] = upper(trimmed(fieldText(requests, "rq_reqtype")));
   row.sub[3] = trimmed(fieldText(requests, "rq_user"));
   const rt::Value date = requests.get("rq_date");

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <memory>
@@ -17,11 +19,14 @@
 #include "../shell/shellfixture.h"
 #include "../ui/uitest.h"
 #include "editor/expressioneditorform.h"
+#include "output/customprocessingwindow.h"
+#include "output/vxrpopts.h"
 #include "model/vxapplication.h"
 #include "runtime/error.h"
 #include "runtime/expr/expr.h"
 #include "runtime/functions.h"
 #include "ui/basecontrols.h"
+#include "ui/qthost.h"
 
 namespace editor {
 namespace {
@@ -360,6 +365,49 @@ TEST_F(ExpressionEditorTest, TheWindowOffscreen) {
   EXPECT_EQ(w.edtEditExp->toPlainText().toStdString(), "SALES.PRICE-SALES.COST");
   w.cmdCancel->click();
   EXPECT_EQ(value("expr"), "SALES.PRICE-SALES.COST");
+}
+
+// F2 in the "Custom Processing" window reaches this dialog through the customisation class, on the box
+// that has the focus, and what OK gives back is what the box and the value then hold.
+TEST_F(ExpressionEditorTest, CustomProcessingF2OpensThisDialogOnTheFocusedBox) {
+  ui::testing::offscreenApp();
+  t->setHost(std::make_shared<ui::QtHost>());
+  // The form libraries the start-up opens.
+  for (const char* library : {"vxforms", "vxformsrdf"}) t->get<shell::LoadedLibraries>().load(library);
+  for (const char* box : {"ot_b4gen", "ot_b4sql", "ot_aftsql", "ot_aftout", "ot_sql", "okcan", "rq_reqtype"})
+    set(box, Value::text(""));
+  set("ot_fltb4jn", Value::logical(false));
+  set("sp_hassql", Value::logical(false));
+  set("pf_expbldr", Value::logical(true));
+  std::string caption, boxAfter;
+  bool isTheDialog = false;
+  ui::testing::whenModal([&](QWidget* top) {
+    auto* w = dynamic_cast<output::windows::vxrpspec*>(top);
+    ASSERT_TRUE(w);
+    ui::testing::whenModal([&](QWidget* editorTop) {
+      auto* e = dynamic_cast<windows::vxedtexp*>(editorTop);
+      isTheDialog = e != nullptr;
+      if (!e) {
+        if (editorTop) editorTop->close();
+        return;
+      }
+      caption = e->windowTitle().toStdString();
+      e->txtNumber->setText("5");
+      emit e->txtNumber->textEdited("5");
+      e->cmdInsertNumber->click();
+      e->cmdOK->click();
+    });
+    w->editExpression(0);  // F2 in "Execute Before Sql Generation"
+    boxAfter = w->box("ot_b4gen")->text().toStdString();
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+      if (b->text() == "OK") b->click();
+  });
+  output::vxrpspec();
+  EXPECT_TRUE(isTheDialog) << "the program's own expression editor, not a stand-in";
+  EXPECT_NE(caption.find("Execute Before Sql Generation"), std::string::npos) << caption;
+  EXPECT_EQ(boxAfter, "5") << "the box shows what the dialog gave back";
+  EXPECT_EQ(t->names().value("ot_b4gen").asString(), "5");
+  EXPECT_EQ(t->names().value("okcan").asString(), "OK");
 }
 
 }  // namespace

@@ -349,5 +349,30 @@ TEST_F(SaveAsThroughTheSave, ACopyOrASharedLayout) {
   EXPECT_EQ(table().recno(), 1u);
 }
 
+TEST_F(SaveAsThroughTheSave, ANameTakenWhileSavingIsRefusedAndNothingIsLeftHalfDone) {
+  pair("NEWNAME", "older");
+  stored({request("SALES", {{"out_frx", text("SALES.FRX")}})});
+  edit(1);
+  answer = {"NEWNAME", 1};
+  host->queue(rt::Answer::button(1));  // replace the layout of the new name: yes
+  // Another user stores a request of the name while the layout question is up.
+  bool once = false;
+  host->setLog([&](const std::string& shownText) {
+    if (once || shownText.find("already exists") == std::string::npos) return;
+    once = true;
+    storedElsewhere("NEWNAME", "ANN");
+  });
+  EXPECT_FALSE(vxreqsav("AS"));
+  host->setLog(nullptr);
+  EXPECT_TRUE(shown("A request named NEWNAME already exists"));
+  EXPECT_EQ(liveRows(), 2u);  // SALES and the other user's; no second NEWNAME of ours
+  EXPECT_EQ(read("NEWNAME.FRX"), "older layout");
+  EXPECT_EQ(read("NEWNAME.FRT"), "older memo");
+  EXPECT_EQ(read("KV000001.FRX"), "<none>");
+  EXPECT_EQ(rt::chars::trim(v().text("rq_name")), "SALES");
+  EXPECT_EQ(rt::chars::trim(v().text("out_frx")), "SALES.FRX");
+  EXPECT_EQ(table().recno(), 1u);
+}
+
 }  // namespace
 }  // namespace editor

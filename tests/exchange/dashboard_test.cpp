@@ -13,6 +13,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtCharts/QAbstractSeries>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 
@@ -108,6 +111,21 @@ TEST_F(Dashboard, AStepsResultBecomesAChartDrawnAsItsOptionsAsk) {
   EXPECT_EQ(charts[0]->chart()->series()[0]->type(), QAbstractSeries::SeriesTypePie);
   EXPECT_EQ(charts[1]->chart()->title(), "Sales of ORDERS");
   EXPECT_EQ(charts[1]->chart()->series()[0]->type(), QAbstractSeries::SeriesTypeBar);
+  // No calculation: every row is a bar of its own amount, also the second North; the axes name the
+  // request's data items, not the result's fields.
+  auto* bars = qobject_cast<QBarSeries*>(charts[1]->chart()->series()[0]);
+  ASSERT_TRUE(bars && !bars->barSets().isEmpty());
+  const QBarSet* set = bars->barSets()[0];
+  ASSERT_EQ(set->count(), 3);
+  EXPECT_EQ(std::vector<double>({set->at(0), set->at(1), set->at(2)}), std::vector<double>({10, 25, 5}));
+  const QList<QAbstractAxis*> across = charts[1]->chart()->axes(Qt::Horizontal), up = charts[1]->chart()->axes(Qt::Vertical);
+  ASSERT_FALSE(across.isEmpty());
+  ASSERT_FALSE(up.isEmpty());
+  auto* categories = qobject_cast<QBarCategoryAxis*>(across[0]);
+  ASSERT_NE(categories, nullptr);
+  EXPECT_EQ(categories->count(), 3);
+  EXPECT_EQ(categories->titleText(), "Region");
+  EXPECT_EQ(up[0]->titleText(), "SUM Amount");
   EXPECT_TRUE(host->shown().empty());
 }
 

@@ -13,6 +13,7 @@
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "shell/text.h"
 #include "shell/values.h"
 
 namespace layout {
@@ -143,6 +144,41 @@ TEST(Vxprpfrx, PreparesTheLayoutOfARun) {
       EXPECT_NE(shown.back().find(file), std::string::npos) << shown.back();
     }
   }
+}
+
+// The generators take their fonts from the style table's current row, which the first run of a session
+// has not moved yet: the preparation puts it on the request's style (the report set's for "Default").
+TEST(Vxprpfrx, TheGeneratorFindsTheRequestsStyle) {
+  rt::TestRuntime t;
+  t->setHost(std::make_shared<rt::ScriptedHost>());
+  rt::Session& s = rt::session();
+  rt::WorkArea& styles = s.createCursor("Rpt_Style", {rt::FieldDef{.name = "STYLE_NAME", .type = 'C', .width = 40},
+                                                      rt::FieldDef{.name = "CHARACTER", .type = 'L', .width = 1}});
+  for (const char* name : {"Character", "Ledger", "Presentation"}) {
+    styles.appendBlank();
+    styles.replace("STYLE_NAME", Value::text(name));
+    styles.replace("CHARACTER", Value::logical(std::string(name) == "Character"));
+  }
+  styles.goTop();
+  rt::WorkArea& result = s.createCursor("RESULT", {rt::FieldDef{.name = "X", .type = 'C', .width = 1}});
+  for (auto [name, value] : std::initializer_list<std::pair<const char*, Value>>{
+           {"out_type", Value::text("Report-Columns")}, {"run_opt", Value::text("")},
+           {"out_sendto", Value::text("Screen")}, {"out_frx", Value::text("")}, {"out_style", Value::text("Default")},
+           {"lb_defstyle", Value::text("Default")}, {"pf_style", Value::text("Presentation")},
+           {"glxtab", Value::logical(false)}, {"ed_frxname", Value::text("RUN.FRX")}})
+    shell::setSetting(name, value);
+  rt::current().names().dimension("gapsettings", 6).fill(Value::number(0));
+  std::string seen;
+  int selected = 0;
+  PrepareSteps steps;
+  steps.report = [&](const std::string&, const std::string&) {
+    seen = s.find("Rpt_Style")->get("STYLE_NAME").asString();
+    selected = s.selected();
+    return true;
+  };
+  EXPECT_TRUE(vxprpfrx(steps));
+  EXPECT_EQ(shell::text::trimRight(seen), "Presentation");
+  EXPECT_EQ(selected, result.number()) << "the result stays selected for the generator";
 }
 
 // The query engine reaches the preparation through its table, and its result stops a run.

@@ -96,9 +96,23 @@ TEST_F(TooWide, MadeThroughTheSubclassLayer) {
   });
   EXPECT_EQ(vxtoowid(), "Run");
 
+}
+
+TEST_F(TooWide, WithoutAScreenTheHostAsksAndNobodyMeansRunAsIs) {
   auto scripted = std::make_shared<rt::ScriptedHost>();
   t->setHost(scripted);
-  EXPECT_EQ(vxtoowid(), "Cancel") << "without a screen there is no window";
+  EXPECT_EQ(vxtoowid(), "Run") << "an unattended run goes on, as the window's time-out would have it";
+  ASSERT_EQ(scripted->shown().size(), 1u);
+  EXPECT_NE(rt::describe(scripted->shown().front()).find("This report is wider than the paper"), std::string::npos)
+      << rt::describe(scripted->shown().front());
+  struct Case {
+    const char* button;
+    const char* answer;
+  } cases[] = {{"Fit to Page", "Fit"}, {"Run As Is", "Run"}, {"Cancel", "Cancel"}};
+  for (const Case& c : cases) {
+    scripted->queue(rt::Answer::caption(c.button));
+    EXPECT_EQ(vxtoowid(), c.answer) << c.button;
+  }
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(ResultsListWindow, SortsMovesAndCloses) {
     a.replace("MAKE", Value::text(r.make)), a.replace("REGION", Value::text(r.region)), a.replace("AMOUNT", Value::number(r.amount, 10, 2));
   }
   ListArguments args;
-  args.alias = "sales", args.fields = "make,region,amount", args.titles = "Make,Region,Amount", args.sorts = "make,region,amount";
+  args.alias = "sales", args.fields = "make,region,amount", args.titles = "Make,Region,Sale/Amount", args.sorts = "make,region,amount";
   args.caption = "Request: Sales [Read Only]";
   args.exportFlag = true, args.outputGrid = true;
   frmvxlist w(args);
@@ -53,6 +53,7 @@ TEST(ResultsListWindow, SortsMovesAndCloses) {
   ASSERT_EQ(m->rowCount(), 6);
   EXPECT_EQ(m->data(m->index(0, 0)).toString(), "Volvo");
   EXPECT_EQ(w.lblRecords->text(), "Records: 6");
+  EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), "Sale\nAmount") << "a heading's two lines";
 
   emit w.grdList->horizontalHeader()->sectionDoubleClicked(0);
   EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Make (a)");

@@ -152,9 +152,9 @@ plat::testing::PrivateCups* SessionPreviews::cups_ = nullptr;
 
 TEST_F(SessionPreviews, EveryPreviewShowsTheLayoutsOwnPagesWithTheOutputToolbar) {
   ASSERT_TRUE(cups_->problem().empty()) << cups_->problem();
-  const std::vector<Shown> shown = run({{"PREVIEW", "BUYER LABELS"},
+  const std::vector<Shown> shown = run({{"PREVIEW", "SALES BY MAKE"},
                                         {"PREVIEW", "SALES BY MAKE"},
-                                        {"PREVIEW", "SALES BY MAKE"},
+                                        {"PREVIEW", "BUYER LABELS"},
                                         {"PREVIEW", "SALES BY MAKE"},
                                         {"RUN", "SALES BY MAKE"}},
                                        4);
@@ -175,8 +175,8 @@ TEST_F(SessionPreviews, EveryPreviewShowsTheLayoutsOwnPagesWithTheOutputToolbar)
   EXPECT_EQ(shownText().find("Cancelled"), std::string::npos) << shownText();
 
   // The same request, three times: the same pages, in the same fonts, on the same paper.
-  const Shown& first = shown[1];
-  for (size_t i : {2u, 3u}) {
+  const Shown& first = shown[0];
+  for (size_t i : {1u, 3u}) {
     EXPECT_EQ(shown[i].landscape, first.landscape) << "preview " << i;
     EXPECT_EQ(shown[i].pageWidth, first.pageWidth) << "preview " << i;
     EXPECT_EQ(shown[i].pages.size(), first.pages.size()) << "preview " << i;

@@ -438,6 +438,17 @@ TEST_F(QueryEngine, EveryEngineAnswersTheSameRows) {
   }
 }
 
+// A comma inside quote marks stays in its list piece: each piece reaches the statement as one literal.
+TEST_F(QueryEngine, AQuotedListPieceReachesTheStatementWhole) {
+  const Result between = run({.name = "BETWEEN", .cols = {kSale}, .flt = {{"Make", "Between", "\"A, B\",C"}}},
+                             Engine::Native, "SQL-STRING");
+  EXPECT_NE(between.statement.find("BETWEEN \"A, B\" AND \"C\""), std::string::npos) << between.statement;
+  const Result inList =
+      run({.name = "INLIST", .cols = {kSale}, .flt = {{"Buyer Name", "In the List:", "\"Smith, John\",Brown"}}},
+          Engine::Native, "SQL-STRING");
+  EXPECT_NE(inList.statement.find("IN (\"Smith, John\",\"Brown\")"), std::string::npos) << inList.statement;
+}
+
 TEST_F(QueryEngine, FeaturesChangeTheResult) {
   store({.name = "OTHERPAY", .cols = {kSale, kAmount}, .flt = {{kPayment.key, "Equal to", "Card"}}});
   // Each feature against the same request without it, natively: the differential above would pass for a

@@ -157,6 +157,39 @@ TEST_F(WindowTest, EachRowShowsTheRequestWithItsImage) {
   EXPECT_EQ(pivot.tooltip, "Pivot of sales");
 }
 
+TEST_F(WindowTest, AnOutputCodeNotStoredIsTheManagersCodeOfTheType) {
+  struct Case {
+    const char* type;
+    const char* stored;
+    const char* shown;
+  } cases[] = {
+      {"Report-Columns", "Rpt", "Rpt"},
+      {"XML", "", "XML"},
+      {"ASCII-DELIMITED (Tab)", "", "TAB"},
+      {"ASCII-Tab Delimited", "", "TAB"},
+      {"Data-Cursor", "", "Cur"},
+      {"Form", "", ""},  // no code for it anywhere
+  };
+  std::vector<Row> rows;
+  for (const Case& c : cases) {
+    const std::string name = "R" + std::to_string(rows.size());
+    rows.push_back(request(name.c_str(), "", "Detail", c.type));
+  }
+  requests(rows);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    table->goTo(static_cast<uint32_t>(i + 1));
+    table->replace("rq_type", text(cases[i].stored));
+  }
+  window.listload("RESET", std::string_view("Requests"));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string name = "R" + std::to_string(i);
+    auto row = std::find_if(window.list().rows.begin(), window.list().rows.end(),
+                            [&](const RequestRow& r) { return r.text == name; });
+    ASSERT_NE(row, window.list().rows.end()) << name;
+    EXPECT_EQ(row->sub[1], cases[i].shown) << cases[i].type;
+  }
+}
+
 TEST_F(WindowTest, TheHighlightedRowIsThePositionedRequest) {
   struct Case {
     const char* name;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "runtime/error.h"
+#include "runtime/expr/admission.h"
 #include "runtime/expr/chars.h"
 #include "runtime/expr/expr.h"
 #include "runtime/fields.h"
@@ -195,9 +196,11 @@ Value CallNode::eval(Runtime& rt) {
       throw Error(err::InvalidArgument);
     }
   }
+  bool admitted = false;
   if (rt.pureMode()) {
     // Checked before any argument is evaluated or passed: a by-reference argument writes its name.
-    bool refused = !fn_->pure;
+    admitted = !fn_->pure && !user && admittedInPure(name_);
+    bool refused = !fn_->pure && !admitted;
     if (user) fn_ = nullptr;
     if (refused) throw Error(err::HasEffect, name_ + "()");
     for (size_t i = 0; i < args_.size(); ++i)
@@ -225,6 +228,8 @@ Value CallNode::eval(Runtime& rt) {
     }
   } forget{fn_, user};
   fillArgs(rt, *slots);
+  // An admitted function runs outside pure mode and puts back what it moves itself.
+  const PureSuspension suspended(admitted);
   Value out = fn_->fn(*slots);
   // By-reference values go back to their names.
   for (CallArg& a : *slots)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runtime/error.h"
+#include "runtime/expr/admission.h"
 #include "runtime/expr/callhelpers.h"
 #include "runtime/expr/chars.h"
 #include "runtime/expr/format.h"
@@ -300,7 +301,7 @@ class Parser {
       }
       // A pure text calls only pure functions; a name that is no function yet is checked when it runs.
       if (pure_)
-        if (const FunctionInfo* f = findFunction(up); f && !f->pure)
+        if (const FunctionInfo* f = findFunction(up); f && !f->pure && !admittedInPure(up))
           throw Error(err::HasEffect, f->name + "()");
       return std::make_unique<CallNode>(up, std::move(args));
     }

@@ -291,12 +291,12 @@ def sales_by_make():
         problems.append(f"{len(sections) - 1} averages for {len(makes)} makes and the grand total")
         return
     for make, section in zip(makes, sections):
-        printed = set(re.findall(r"\b(SA\d{5}) \d\d/\d\d/\d{4}", section))
+        printed = set(re.findall(r"\b(SA\d{5})\s+\d\d/\d\d/\d{4}", section))
         same(f"sales of {make}", sorted(printed), sorted(r[2] for r in sales if r[0] == make))
     if "Count of" in text or "Sum of" in text:
         problems.append("a group's count or sum is printed twice: under the columns and in the calculations")
     # Each sale with its date and amount.
-    lines = re.findall(r"\b(SA\d{5}) (\d\d)/(\d\d)/(\d{4})\s+([\d,]+\.\d\d)", text)
+    lines = re.findall(r"\b(SA\d{5})\s+(\d\d)/(\d\d)/(\d{4})\s+([\d,]+\.\d\d)", text)
     same("sales with their date and amount", sorted((i, f"{y}-{m}-{d}", amount(a)) for i, m, d, y, a in lines),
          sorted((r[2], r[3], money(r[4])) for r in sales))
     wanted = []

@@ -5,6 +5,7 @@
 
 #include "../script/scripttest.h"
 #include "runtime/error.h"
+#include "runtime/expr/admission.h"
 #include "runtime/expr/expr.h"
 #include "runtime/functions.h"
 #include "runtime/script/script.h"
@@ -129,6 +130,36 @@ TEST_F(PureExpr, ARegisteredFunctionIsPureOnlyWhenItSaysSo) {
   EXPECT_EQ(errorOf([] { evaluatePure("TESTWRITES()"); }), err::HasEffect);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(evaluatePure("TESTREADS()").asNumber(), 1);
+}
+
+// A caller may admit named functions it trusts: they run, outside pure mode, while their arguments and
+// every other function stay pure; the admission ends with its scope.
+TEST_F(PureExpr, AnAdmittedFunctionRunsWhileTheRestStaysRefused) {
+  int calls = 0;
+  bool pureInside = true;
+  functions().add({"TESTLOOKUP", 0, 1, [&](std::vector<CallArg>&) {
+                     pureInside = inPureMode();
+                     return Value::number(++calls);
+                   }});
+  functions().add({"TESTWRITES", 0, 0, [&](std::vector<CallArg>&) { return Value::number(++calls); }});
+  {
+    PureAdmission admit({"testlookup"});
+    EXPECT_EQ(evaluatePure("TESTLOOKUP() + 1").asNumber(), 2);
+    EXPECT_FALSE(pureInside);
+    EXPECT_FALSE(inPureMode());
+    Expr plain = Expr::compile("TESTLOOKUP()");
+    {
+      PureScope pure;
+      EXPECT_EQ(plain.eval().asNumber(), 2);
+      EXPECT_TRUE(inPureMode()) << "pure mode is taken up again after the call";
+    }
+    EXPECT_EQ(errorOf([] { evaluatePure("TESTWRITES()"); }), err::HasEffect);
+    EXPECT_EQ(errorOf([] { evaluatePure("TESTLOOKUP(MESSAGEBOX('x'))"); }), err::HasEffect);
+    EXPECT_EQ(errorOf([] { evaluatePure("TESTLOOKUP(bump())"); }), err::HasEffect);
+  }
+  EXPECT_EQ(errorOf([] { evaluatePure("TESTLOOKUP()"); }), err::HasEffect);
+  EXPECT_EQ(calls, 2);
+  expectUntouched();
 }
 
 // An object's methods are refused unless the object says a method is pure.
