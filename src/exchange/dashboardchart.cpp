@@ -16,6 +16,21 @@ std::string trim(std::string_view s) { return std::string(rt::chars::trim(s)); }
 
 bool numeric(char type) { return std::string_view("NFIYB").find(type) != std::string_view::npos; }
 
+// The caption of a result column: the data item of the request column it holds (field i is column i),
+// with the column's aggregate in front for a value; the field's name when the request has no such column.
+std::string captionOf(const rt::WorkArea& area, const std::string& field, bool value) {
+  const int at = area.table().fieldIndex(field);
+  auto element = [&](const char* name) {
+    const rt::Variable* v = rt::current().names().find(name);
+    if (!v || !v->isArray() || at < 0 || static_cast<size_t>(at) >= v->array->size()) return std::string();
+    const rt::Value& e = v->array->at(static_cast<size_t>(at) + 1);
+    return e.isText() ? trim(e.asString()) : std::string();
+  };
+  const std::string key = element("fld_key"), agop = value ? element("fld_agop") : std::string();
+  if (key.empty()) return field;
+  return agop.empty() ? key : agop + " " + key;
+}
+
 }  // namespace
 
 plat::ChartSpec dashboardChart(const std::string& resultAlias, const std::string& options) {
@@ -36,16 +51,18 @@ plat::ChartSpec dashboardChart(const std::string& resultAlias, const std::string
         break;
       }
     if (r.xField.empty() && !fields.empty()) r.xField = fields.front().name;
-    r.xName = r.xField;
+    r.xName = captionOf(area, r.xField, false);
   }
   if (!has(r.yField)) {
     r.yField.clear(), r.yName.clear();
     for (const rt::FieldDef& f : fields)
       if (numeric(f.type) && f.name != r.xField) {
-        r.yField = r.yName = f.name;
+        r.yField = f.name;
+        r.yName = captionOf(area, f.name, true);
         break;
       }
-    r.calculation = r.yField.empty() ? "1" : "0";
+    // A total of the value for each category (a count without one), as a person reads such a result.
+    r.calculation = r.yField.empty() ? "1" : "2";
   }
   if (!has(r.y2Field)) r.y2Field.clear(), r.y2Name.clear();
 

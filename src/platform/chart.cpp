@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QCursor>
 #include <QGraphicsScene>
+#include <QHash>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -143,8 +144,15 @@ QChart* Chart::build() const {
   if (s.series.empty() || s.categories.empty()) throw rt::Error::withMessage(rt::err::InvalidArgument, "The chart has no data");
   const size_t n = s.categories.size();
   auto valueAt = [&](const ChartSeries& se, size_t i) { return i < se.values.size() && std::isfinite(se.values[i]) ? se.values[i] : 0.0; };
+  // Every row is a category of its own, also where two rows show the same text: a category axis keeps
+  // one of equal names, so a repeated one is told apart by invisible marks.
   QStringList categories;
-  for (const auto& c : s.categories) categories << q(c);
+  QHash<QString, int> seen;
+  for (const auto& c : s.categories) {
+    const QString name = q(c);
+    const int before = seen[name]++;
+    categories << (before ? name + QString(before, QChar(0x200B)) : name);
+  }
   double lowest = 0, highest = 0;
   for (const auto& se : s.series)
     for (size_t i = 0; i < n; ++i) lowest = std::min(lowest, valueAt(se, i)), highest = std::max(highest, valueAt(se, i));
@@ -227,6 +235,8 @@ QChart* Chart::build() const {
       double reach = std::max(std::fabs(lowest), std::fabs(highest));
       values->setRange(-(reach > 0 ? reach : 1), reach > 0 ? reach : 1);
       values->setTickCount(5);
+    } else {
+      values->applyNiceNumbers();  // the range the bars reach, with ticks at round values
     }
   } else if (kind == ChartKind::Line || kind == ChartKind::Points) {
     std::vector<QXYSeries*> all;

@@ -674,6 +674,8 @@ bool rmxreqmgr::eventFilter(QObject* watched, QEvent* e) {
   const bool inList =
       lvwReqMgr_ && (watched == lvwReqMgr_->detailsView() || watched == lvwReqMgr_->listView());
   if (e->type() == QEvent::FocusIn && inList) listGotFocus();
+  // A row chosen in the list took the folder commands away; back in the tree they serve its folder.
+  if (e->type() == QEvent::FocusIn && watched == tvwReqMgr_ && !filling_) folderCommands(tvwReqMgr_->currentItem());
   if (e->type() == QEvent::KeyPress && watched != screen_) {
     auto* key = static_cast<QKeyEvent*>(e);
     if (inList && key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {

@@ -68,6 +68,8 @@ class rmxreqmgr : public ui::vxform, public ReqMgrView {
   void treeload();
   // A folder chosen in the tree (nullptr: the root): the list, the caption and the folder flags follow.
   void nodeSelected(QTreeWidgetItem* node);
+  // New, Rename and Delete Folder as the rights allow them for this folder node (nullptr: the root).
+  void folderCommands(QTreeWidgetItem* node);
   // The folder operations "NEW", "RENAME" and "DELETE" on the selected folder.
   void vxmngfdr(std::string_view action);
   // Del and F2 in the tree; true when the key was the tree's.

@@ -201,6 +201,16 @@ void rmxreqmgr::nodeSelected(QTreeWidgetItem* node) {
   p.set("cCurrentKey", rt::Value::text(key));
   p.set("cCurGroup", rt::Value::text(name));
   listload("RESET", key);
+  folderCommands(node);
+  p.setFlag("lmenu_moverequest_enabled", false);
+  setStatusText(1, translated("Request(s)") + ": " + std::to_string(logic_.list().rows.size()));
+  // The list highlights the request the table stands on, so the commands follow that request.
+  rq_readwhen();
+}
+
+void rmxreqmgr::folderCommands(QTreeWidgetItem* node) {
+  WindowProperties& p = logic_.props();
+  const std::string key = node ? node->data(0, Qt::UserRole).toString().toStdString() : std::string(kRootKey);
   const bool folder = isFolder(key);
   if (runOnly()) {
     for (const char* f : {"lmenu_newfolder_enabled", "lmenu_renamefolder_enabled", "lmenu_deletefolder_enabled",
@@ -211,10 +221,6 @@ void rmxreqmgr::nodeSelected(QTreeWidgetItem* node) {
     p.setFlag("lmenu_renamefolder_enabled", mayManage() && folder);
     p.setFlag("lmenu_deletefolder_enabled", mayDelete() && folder && node && node->childCount() == 0);
   }
-  p.setFlag("lmenu_moverequest_enabled", false);
-  setStatusText(1, translated("Request(s)") + ": " + std::to_string(logic_.list().rows.size()));
-  // The list highlights the request the table stands on, so the commands follow that request.
-  rq_readwhen();
 }
 
 }  // namespace reqmgr

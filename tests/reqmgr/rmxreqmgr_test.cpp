@@ -411,6 +411,14 @@ TEST_F(ManagerWindowTest, TheTreeListsAFolderReachedFromTheKeyboard) {
   EXPECT_EQ(positioned(), "SALESSUM");
   EXPECT_EQ(ManagerState::folder(), "K00000001") << "the driver's next window opens here";
   EXPECT_TRUE(w->logic().props().flag("lmenu_renamefolder_enabled"));
+  // A row chosen in the list takes the folder commands away; Tab back into the tree brings them back.
+  QApplication::setActiveWindow(w);  // focus events reach the active window only
+  w->list()->detailsView()->setFocus();
+  w->logic().selectRow(0);
+  EXPECT_FALSE(w->logic().props().flag("lmenu_renamefolder_enabled"));
+  press(w->list()->detailsView(), Qt::Key_Tab);
+  ASSERT_EQ(w->focusWidget(), tree);
+  EXPECT_TRUE(w->logic().props().flag("lmenu_renamefolder_enabled")) << "Sales is still the highlighted folder";
   ui::testing::shoot(*w, "request-manager-folder");
   rt::Value ignored;
   object.asObject()->callMethod("Release", {}, ignored);
