@@ -111,7 +111,7 @@ TEST(CommentWindow, ClosingWritesTheMemoAndTheRequestValue) {
     EXPECT_EQ(w.edit()->toPlainText(), "Monthly figures");
     EXPECT_FALSE(w.edit()->isReadOnly());
     w.edit()->setPlainText("Monthly figures\nby region, checked in March");
-    ui::testing::shoot(w, "vxcommnt");
+    ui::testing::shoot(w, "comment-window");
     w.close();
   });
   EXPECT_EQ(run.notes(), "Monthly figures\nby region, checked in March");

@@ -6,8 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <optional>
 
+#include "../ui/uitest.h"
+
+#include "../run/samplerun.h"
 #include "../shell/otheruser.h"
 #include "../shell/standins.h"
 #include "model/vkelinfo.h"
@@ -17,6 +24,9 @@
 #include "savefixture.h"
 #include "shell/forms.h"
 #include "systables/tabledef.h"
+#include "ui/qthost.h"
+#include "ui/vxgenforms.h"
+#include "ui/basecontrols.h"
 
 namespace editor {
 namespace {
@@ -61,9 +71,9 @@ class StandInWindow {
   shell::testing::KeepClass real_{"frmeditsql", "vxgenforms"};
 };
 
-class SqlWindowTest : public SaveFixture {
+class SqlFixture : public SaveFixture {
  protected:
-  SqlWindowTest() : window(at) {
+  SqlFixture() {
     set("pf_sql", Value::logical(true));
     set("pf_rmon", Value::logical(false));
     set("rq_optbtn", Value::text("SQL"));
@@ -80,16 +90,17 @@ class SqlWindowTest : public SaveFixture {
     o.area = 0;
     rt::session().use(dir.file("ditems.dbf"), o);
   }
-  // The stored request MONTHLY with this stored SQL, edited under the editor's lock (unless `lock` is false)
+  // The stored request `name` with this stored SQL, edited under the editor's lock (unless `lock` is false)
   // and selected in the request collection.
-  void open(const std::string& sql, bool lock = true) {
-    stored({request("MONTHLY", {{"out_sql", Value::memo(sql)}})});
+  void open(const std::string& sql, bool lock = true, const char* name = "MONTHLY") {
+    name_ = name;
+    stored({request(name, {{"out_sql", Value::memo(sql)}})});
     edit(1, lock);
     auto* list = dynamic_cast<model::vkelinfo*>(app->getrequests().asObject().get());
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(list->Find("MONTHLY"));
+    ASSERT_TRUE(list->Find(name));
   }
-  std::string rowSql() { return column("MONTHLY", "out_sql"); }
+  std::string rowSql() { return column(name_, "out_sql"); }
   std::string objectSql() {
     auto* list = dynamic_cast<model::vkelinfo*>(app->getrequests().asObject().get());
     return list && list->SelectedItem() ? property(list->SelectedItem(), "SQL") : "<none>";
@@ -100,8 +111,14 @@ class SqlWindowTest : public SaveFixture {
     return vxedtsql(Value::text(shell::textSetting("out_sql")), readOnly, ask);
   }
 
+ private:
+  std::string name_ = "MONTHLY";
+};
+
+class SqlWindowTest : public SqlFixture {
+ protected:
   AtWindow at;
-  StandInWindow window;
+  StandInWindow window{at};
 };
 
 constexpr const char* kStored = "SELECT price FROM sales";
@@ -319,6 +336,36 @@ TEST_F(SqlWindowTest, TheRunShowsItsStatementReadOnly) {
   EXPECT_EQ(valueSql(), "");
 }
 
+// A run over the sample data with the program's own stages and query engine (the editor's services kept).
+class SqlShowRun : public run::testing::SampleRun {
+ protected:
+  void SetUp() override {
+    const query::RunServices editors = query::runServices();
+    SampleRun::SetUp();
+    query::runServices() = editors;
+  }
+  void TearDown() override {
+    const query::RunServices editors = query::runServices();
+    SampleRun::TearDown();
+    query::runServices() = editors;
+  }
+  AtWindow at;
+  StandInWindow window{at};
+};
+
+TEST_F(SqlShowRun, ShowsTheGeneratedStatementReadOnlyAndStoresNothing) {
+  set("pf_sql", Value::logical(true));
+  set("out_sql", Value::memo(""));
+  ASSERT_TRUE(run::vxreqrun("SQL-SHOW"));
+  ASSERT_EQ(at.titles.size(), 1u);
+  EXPECT_EQ(at.titles[0].rfind("SQL for Request SOLD", 0), 0u) << at.titles[0];
+  EXPECT_EQ(at.noEdit, "NOEDIT");
+  EXPECT_EQ(at.shown.rfind("SELECT", 0), 0u) << at.shown;
+  EXPECT_NE(at.shown.find("Germany"), std::string::npos) << at.shown;
+  EXPECT_EQ(shell::textSetting("out_sql"), "");
+  EXPECT_EQ(rt::session().find("VXeditsql"), nullptr);
+}
+
 TEST_F(SqlWindowTest, TheCustomProcessingWindowTakesTheResult) {
   open(kStored);
   set("ot_sql", Value::text(kStored));
@@ -330,6 +377,128 @@ TEST_F(SqlWindowTest, TheCustomProcessingWindowTakesTheResult) {
   EXPECT_EQ(shell::textSetting("ot_sql"), kEdited);
   EXPECT_TRUE(shell::flagSetting("sp_hassql"));
   EXPECT_FALSE(shown("not available"));
+}
+
+
+// ---- on the screen ----
+
+// A stored statement of the sample request SALES BY MAKE over the car broker's tables.
+constexpr const char* kSample =
+    "SELECT MAKES.make_name, MODELS.model_name, SALES.sale_id, SALES.amount\r\n"
+    "  FROM SALES JOIN CARS ON CARS.car_id = SALES.car_id\r\n"
+    "  JOIN MODELS ON MODELS.model_id = CARS.model_id\r\n"
+    "  JOIN MAKES ON MAKES.make_id = MODELS.make_id\r\n"
+    " WHERE MAKES.country = 'Germany'\r\n"
+    " ORDER BY MAKES.make_name, SALES.amount DESC\r\n"
+    "  INTO CURSOR Query";
+
+class SqlOnScreen : public SqlFixture {
+ protected:
+  SqlOnScreen() {
+    ui::testing::offscreenApp();
+    run->setHost(std::make_shared<ui::QtHost>());
+  }
+  void press(QWidget& w, int key) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&w, &e);
+  }
+};
+
+TEST_F(SqlOnScreen, F6EditsAndSavesF7ClearsEscCloses) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    bool editing;  // the text could be typed after the keys
+    const char* after;
+  } cases[] = {
+      {"F6, F6", {Qt::Key_F6, Qt::Key_F6}, true, kSample},
+      {"F7", {Qt::Key_F7}, false, ""},
+      {"Esc", {Qt::Key_Escape}, false, kSample},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open(kSample, true, "SALES BY MAKE");
+    bool editing = false, open = false;
+    std::string title;
+    ui::testing::whenModalIs<ui::frmeditsql>([&](ui::frmeditsql& w) {
+      title = w.windowTitle().toStdString();
+      EXPECT_TRUE(w.edtSql->isReadOnly()) << "read-only until Edit";
+      EXPECT_TRUE(w.cmdEdit->isVisibleTo(&w));
+      EXPECT_TRUE(w.cmdClear->isVisibleTo(&w));
+      for (size_t i = 0; i < c.keys.size(); ++i) {
+        if (i + 1 == c.keys.size()) {
+          editing = w.editing() && !w.edtSql->isReadOnly();
+          if (c.editing) {
+            EXPECT_EQ(w.cmdEdit->text().remove('&'), "Save");
+            ui::testing::shoot(w, "sql-window");
+          }
+        }
+        press(w, c.keys[i]);
+      }
+      open = w.isVisible();
+      if (open) w.cmdClose->click();
+    });
+    const std::string result = show();
+    EXPECT_EQ(title, "Edit Stored SQL for SALES BY MAKE F7 to Clear");
+    EXPECT_EQ(editing, c.editing);
+    EXPECT_FALSE(open) << "the keys closed the window";
+    EXPECT_EQ(result, c.after);
+    EXPECT_EQ(rowSql(), rt::chars::trim(c.after));
+    endEditing();
+  }
+}
+
+TEST_F(SqlOnScreen, EditAndClearOnlyWhereTheUserMayWrite) {
+  struct Case {
+    const char* what;
+    const char* type;
+    const char* level;
+    bool right;
+    const char* sql;
+    bool edit, clear;
+    const char* title;
+  } cases[] = {
+      {"full access", "Detail", "*", true, kStored, true, true, "Edit Stored SQL for MONTHLY F7 to Clear"},
+      {"the SQL right", "Detail", "user", true, kStored, true, true, "Edit Stored SQL for MONTHLY F7 to Clear"},
+      {"a cross-tab", "Cross-Tab", "*", true, kStored, false, false, "Edit Stored SQL for MONTHLY F7 to Clear"},
+      {"no right", "Detail", "user", false, kStored, false, false, "Edit Stored SQL for MONTHLY F7 to Clear"},
+      // No stored SQL, and "No" to starting from the generated one.
+      {"nothing stored", "Detail", "*", true, "", true, false, "Edit Stored SQL for MONTHLY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open(c.sql);
+    v().setText("rq_reqtype", c.type);
+    set("vx_seclvl", Value::text(c.level));
+    set("pf_sql", Value::logical(c.right));
+    QString question;
+    if (!*c.sql)
+      ui::testing::whenModalIs<QMessageBox>([&question](QMessageBox& box) {
+        question = box.text();
+        for (QAbstractButton* b : box.buttons())
+          if (b->text().remove('&') == "No") return b->click();
+      });
+    bool edit = false, clear = false, editing = false;
+    std::string title;
+    ui::testing::whenModalIs<ui::frmeditsql>([&](ui::frmeditsql& w) {
+      title = w.windowTitle().toStdString();
+      edit = w.cmdEdit->isVisibleTo(&w);
+      clear = w.cmdClear->isVisibleTo(&w);
+      press(w, Qt::Key_F6);
+      editing = w.editing();
+      w.cmdClose->click();
+    });
+    show(false, true);
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(edit, c.edit);
+    EXPECT_EQ(clear, c.clear);
+    EXPECT_EQ(editing, c.edit) << "F6 is Edit only where Edit is offered";
+    if (!*c.sql) {
+      EXPECT_TRUE(question.startsWith("Default to sys gened SQL?")) << question.toStdString();
+    }
+    EXPECT_EQ(rowSql(), c.sql);
+    endEditing();
+  }
 }
 
 }  // namespace
