@@ -25,6 +25,7 @@ using shell::text::trimRight;
 constexpr const char* kLibrary = "vxeditor";
 constexpr std::string_view kEmptyKey = "Please enter a  %C1% .";
 constexpr std::string_view kDiscardKey = "Discard the changes in %C1%";
+constexpr std::string_view kInUseKey = "Someone else is using this  %C";
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -134,6 +135,11 @@ bool MemoEditor::escape() {
   return true;
 }
 
+void tellRequestInUse() {
+  shell::msgsvcverify(kInUseKey, "OK", "Someone else is using this %C1%. Please try again later.", "STOP.BMP");
+  shell::msgsvc(rt::Value::text(std::string(kInUseKey)), rt::Value::text(shell::textSetting("lb_request", "Request")));
+}
+
 void vxedttxt(std::string_view name, std::string_view title, bool centre, std::string_view editFlag) {
   MemoName memo = parseMemoName(name);
   const std::string before = memoText(memo);
@@ -144,7 +150,13 @@ void vxedttxt(std::string_view name, std::string_view title, bool centre, std::s
   if (!editor->saved() || editor->text() == before) return;
   rt::WorkArea* area = nullptr;
   int field = 0;
-  if (memoField(memo, area, field)) area->replace(field, rt::Value::text(editor->text()));
+  if (!memoField(memo, area, field)) return;
+  try {
+    area->replace(field, rt::Value::text(editor->text()));
+  } catch (const rt::Error& e) {
+    if (e.number() != rt::err::RecordInUseByOther) throw;
+    tellRequestInUse();
+  }
 }
 
 void vxcommnt(std::string_view name, std::string_view subject, bool centre) {
@@ -155,8 +167,8 @@ void vxcommnt(std::string_view name, std::string_view subject, bool centre) {
   if (memoField(memo, area, field)) shell::setSetting(lower(memo.column), rt::Value::text(memoText(memo)));
 }
 
-std::string vxedtmsg(std::string_view text, std::string_view prompt, int /*length*/) {
-  return std::string(trimRight(shell::vxedtmsg(prompt, text)));
+std::string vxedtmsg(std::string_view text, std::string_view prompt, int length) {
+  return std::string(trimRight(shell::vxedtmsg(prompt, text, length)));
 }
 
 int vxhdrlin() {

@@ -60,7 +60,12 @@ class MemoEditor : public shell::FormLogic {
   bool saved_ = false;
 };
 
-// Opens the memo window on the memo `name`; the memo holds the edited text afterwards.
+// Tells the user that someone else is using the request ("Someone else is using this  %C").
+void tellRequestInUse();
+
+// Opens the memo window on the memo `name`; the memo holds the edited text afterwards. When another user
+// holds the memo's row as the window closes, the edit is not written: the user is told and the memo keeps
+// its stored text.
 void vxedttxt(std::string_view name, std::string_view title, bool centre, std::string_view editFlag);
 
 // The comment window: the memo window titled "Comments for " + subject, rights deciding whether it edits;
@@ -69,7 +74,8 @@ void vxedttxt(std::string_view name, std::string_view title, bool centre, std::s
 void vxcommnt(std::string_view name, std::string_view subject, bool centre = false);
 
 // "Edit Message" over `text` with the caller's prompt; the text without trailing blanks, also on Cancel
-// (what the value held then). `length` is the most the caller expects (79 when omitted).
+// (what the value held then). `length` is the most that can be typed (79 when omitted; a longer given
+// text is not cut).
 std::string vxedtmsg(std::string_view text, std::string_view prompt, int length = 79);
 
 // " Number of Lines Following Header ": 1 to 66, or 0 when cancelled.

@@ -61,7 +61,8 @@ plat::ChartSpec dashboardChart(const std::string& resultAlias, const std::string
         r.yName = captionOf(area, f.name, true);
         break;
       }
-    r.calculation = r.yField.empty() ? "1" : "0";
+    // A total of the value for each category (a count without one), as a person reads such a result.
+    r.calculation = r.yField.empty() ? "1" : "2";
   }
   if (!has(r.y2Field)) r.y2Field.clear(), r.y2Name.clear();
 

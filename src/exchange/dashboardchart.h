@@ -1,8 +1,8 @@
 #pragma once
 // The chart a dashboard step adds to the dashboard: the step's result (the data cursor its run left open)
 // drawn as its request's chart settings ask, adjusted by the step's chart options (the VXDASH text). A
-// request without chart settings is drawn by its first text column and its first numeric column (a count
-// when it has none).
+// request without chart settings is drawn as the total of its first numeric column for each value of its
+// first text column (a count when it has no numeric column).
 
 #include <string>
 

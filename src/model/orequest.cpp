@@ -337,8 +337,11 @@ void orequest::makeCollections(bool newRequest) {
   };
   columns_ = std::make_shared<crqstitems>();
   guarded([&] { columns_->Init(app, self); });
-  if (newRequest)
+  if (newRequest) {
     while (columns_->Count() > 0) columns_->removeAt(columns_->Count());
+    // No key of the columns the values came from may stand for a column of the new request.
+    columns_->refreshitemsarray();
+  }
   set("DataItems", rt::Value::object(columns_));
   rt::Value misc = groupValue("fld_misc");
   set("CustomContent", t(newRequest ? std::string() : textValue(misc)));

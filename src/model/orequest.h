@@ -169,6 +169,10 @@ inline constexpr int kNotOpen = -4451;    // the request table is not open, or t
 inline constexpr int kNameTaken = -4452;  // another request has the name
 inline constexpr int kNoName = -4459;     // a request without a name
 
+// The first row of the request table other than `own` (deleted rows skipped) whose name is `name`,
+// compared trimmed in capitals; 0 for none. The table's row stays.
+uint32_t rowNamed(rt::WorkArea& area, const std::string& name, uint32_t own = 0);
+
 // Writes the current request values into the row of the request table that `area` stands on, a row whose
 // lock the caller holds and keeps: every column from the value of its name (a column without one keeps
 // its own), the six groups exactly as the families hold them, with the same checks as update: 0, or

@@ -308,9 +308,6 @@ void orequest::buildGroups() {
 
 // ---- update -----------------------------------------------------------------------------------------------
 
-namespace {
-
-// The first other row (not `own`, deleted rows skipped) whose name is `name`; 0 for none.
 uint32_t rowNamed(rt::WorkArea& area, const std::string& name, uint32_t own) {
   const std::string wanted = upper(rt::chars::trim(name));
   const int field = area.table().fieldIndex("rq_name");
@@ -325,6 +322,8 @@ uint32_t rowNamed(rt::WorkArea& area, const std::string& name, uint32_t own) {
   if (former) area.goTo(former);
   return found;
 }
+
+namespace {
 
 // Only the columns the table has; a text or memo column takes only text, and so on.
 std::vector<std::pair<int, rt::Value>> typedColumns(const rt::Table& table,

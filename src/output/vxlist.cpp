@@ -69,6 +69,7 @@ VxList::VxList(const ListArguments& args) {
   formerOrder_ = a.order().name();
   formerDescending_ = a.reversed();
   formerFilter_ = a.filter();
+  const uint32_t current = a.eof() ? 0 : a.recno();
 
   // 1-2: caption, column count, the two modes.
   caption = args.caption.empty() ? "Results" : args.caption;
@@ -119,7 +120,11 @@ VxList::VxList(const ListArguments& args) {
   } catch (const rt::Error&) {
     rt::setOrder(a, "");
   }
-  // 9: the current record stays selected.
+  // 9: the current record stays selected (building the tags moved the record pointer).
+  if (current > 0)
+    a.goTo(current);
+  else
+    a.goTop();
   s.select(area_);
 }
 

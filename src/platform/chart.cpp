@@ -235,6 +235,8 @@ QChart* Chart::build() const {
       double reach = std::max(std::fabs(lowest), std::fabs(highest));
       values->setRange(-(reach > 0 ? reach : 1), reach > 0 ? reach : 1);
       values->setTickCount(5);
+    } else {
+      values->applyNiceNumbers();  // the range the bars reach, with ticks at round values
     }
   } else if (kind == ChartKind::Line || kind == ChartKind::Points) {
     std::vector<QXYSeries*> all;

@@ -27,8 +27,9 @@ void assign(std::string_view name, Value v) {
   n.assign(name, std::move(v));
 }
 
-// The answer to a question with the buttons `captions`, as their position from 1; 0 for none of them.
-int askPosition(const char* key, const std::vector<std::string>& captions, const char* text) {
+}  // namespace
+
+int answerPosition(const char* key, const std::vector<std::string>& captions, const char* text) {
   std::string function;
   for (const std::string& c : captions) function += (function.empty() ? "" : ";") + c;
   shell::msgsvcverify(key, function, text);
@@ -45,6 +46,8 @@ int askPosition(const char* key, const std::vector<std::string>& captions, const
   }
   return 0;
 }
+
+namespace {
 
 // The SQL text window made by name and shown modally; Esc is the host's last key when it closed.
 bool registeredWindow(const std::string& caption) {
@@ -110,17 +113,17 @@ std::string vxedtmemOutcome(const std::string& start, const SqlTextClose& closed
   if (closed.escaped) return start;
   const bool edited = !trimmed(closed.text).empty(), started = !trimmed(start).empty();
   if (edited && !started) {
-    int a = askPosition("Save Expression, Cancel", {"Save", "Cancel"}, "Save the expression?");
+    int a = answerPosition("Save Expression, Cancel", {"Save", "Cancel"}, "Save the expression?");
     return a == 1 ? closed.text : start;
   }
   if (edited && closed.text == start) return closed.text;
   if (edited) {
-    int a = askPosition("EXPR:Save, Revert, Clear", {"Save", "Revert", "Clear"},
+    int a = answerPosition("EXPR:Save, Revert, Clear", {"Save", "Revert", "Clear"},
                         "The expression was changed. Save it, revert to the expression before, or clear it?");
     return a == 1 ? closed.text : a == 3 ? std::string() : start;
   }
   if (started) {
-    int a = askPosition("EXPR: Clear, Revert", {"Clear", "Revert"},
+    int a = answerPosition("EXPR: Clear, Revert", {"Clear", "Revert"},
                         "The expression is empty. Clear it, or revert to the expression before?");
     return a == 1 ? std::string() : start;
   }

@@ -12,10 +12,16 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/forms.h"
 
 namespace query {
+
+// Asks the message of `key` (its row added with the buttons `captions` and `text` when the table lacks
+// it) and answers the button pressed as its position from 1, whatever kind of answer the row gives (a
+// number, a logical or the caption); 0 for none of them, as after a time-out.
+int answerPosition(const char* key, const std::vector<std::string>& captions, const char* text);
 
 // Whether editing is offered: (pf_sql or vx_seclvl "*") and rq_reqtype is not the cross-tab type lb_xtab.
 bool sqlEditAllowed();

@@ -22,6 +22,7 @@
 #include "run/printsettings.h"
 #include "run/runvalues.h"
 #include "runtime/error.h"
+#include "runtime/expr/chars.h"
 #include "runtime/functions.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
@@ -353,7 +354,11 @@ bool steps(std::string_view opt) {
       const bool asks = runStages().hasRuntimePrompts ? runStages().hasRuntimePrompts() : anyAsked();
       // A false answer is a failure, whatever count came with it.
       if (upper(text("fl_btnok")) == "CANCEL" || !asks || begins(opt, "SQL") || number("sql_tally") != 0) {
-        shell::UpdBatch("error", Value::memo("No Results reported."));
+        // A run the prompt ended has said why in the command row already.
+        rt::WorkArea* batch = rt::session().find("VX_Batch");
+        const bool saidWhy = batch && !batch->eof() && batch->get("error").isText() &&
+                             !rt::chars::trim(batch->get("error").asString()).empty();
+        if (!saidWhy) shell::UpdBatch("error", Value::memo("No Results reported."));
         shell::UpdBatch("vx_sql", Value::memo(text("sql_string")));
         ok = false;
         break;

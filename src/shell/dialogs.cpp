@@ -87,8 +87,10 @@ void HeaderLinesDialog::ok() {
 }
 void HeaderLinesDialog::cancel() { answer("okcan", rt::Value::text("Cancel")); }
 
-EditMessageDialog::EditMessageDialog(std::string prompt, std::string start)
-    : prompt_(std::move(prompt)), start_(std::move(start)) {
+EditMessageDialog::EditMessageDialog(std::string prompt, std::string start, int length)
+    : prompt_(std::move(prompt)),
+      start_(std::move(start)),
+      length_(std::max(length, static_cast<int>(text::charCount(trimRight(start_))))) {
   answer("msg", rt::Value::text(start_.empty() ? std::string(80, ' ') : start_));
   answer("ret_val", rt::Value::text(start_));
 }
@@ -127,8 +129,8 @@ std::string vxhdrlin() {
   return textSetting("okcan");
 }
 
-std::string vxedtmsg(std::string_view prompt, std::string_view start) {
-  auto dialog = std::make_shared<EditMessageDialog>(std::string(prompt), std::string(start));
+std::string vxedtmsg(std::string_view prompt, std::string_view start, int length) {
+  auto dialog = std::make_shared<EditMessageDialog>(std::string(prompt), std::string(start), length);
   show("vxedtmsg", dialog);
   return textSetting("ret_val");
 }

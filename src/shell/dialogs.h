@@ -103,13 +103,16 @@ class HeaderLinesDialog : public FormLogic {
 };
 
 // "Edit Message": the caller's prompt and a text box over `msg`; OK leaves the text without trailing
-// blanks in ret_val, Cancel the starting text as the caller passed it.
+// blanks in ret_val, Cancel the starting text as the caller passed it. The box takes at most `length`
+// characters, or the starting text's own length when that is longer.
 class EditMessageDialog : public FormLogic {
  public:
-  EditMessageDialog(std::string prompt, std::string start);
+  static constexpr int kLength = 79;
+  EditMessageDialog(std::string prompt, std::string start, int length = kLength);
   std::string className() const override { return "vxedtmsg"; }
   static constexpr const char* kCaption = "Edit Message";
   const std::string& prompt() const noexcept { return prompt_; }
+  int length() const noexcept { return length_; }  // the most characters the box takes
   std::string text() const;  // msg
   void setText(const std::string& text);
   void ok();
@@ -118,6 +121,7 @@ class EditMessageDialog : public FormLogic {
  private:
   std::string prompt_;
   std::string start_;
+  int length_;
 };
 
 // Shows the dialogs. Each returns what its dialog leaves (also in the named values above).
@@ -126,6 +130,6 @@ void vxreqfin();
 std::string vxdemov1();
 void vxmsgtxt(std::string_view caption, std::string_view text);
 std::string vxhdrlin();
-std::string vxedtmsg(std::string_view prompt, std::string_view start = {});
+std::string vxedtmsg(std::string_view prompt, std::string_view start = {}, int length = EditMessageDialog::kLength);
 
 }  // namespace shell

@@ -139,6 +139,7 @@ vxedtmsg::vxedtmsg(std::shared_ptr<shell::EditMessageDialog> logic, shell::Objec
     : FormDialog(shell::EditMessageDialog::kCaption), logic_(std::move(logic)) {
   body_->addWidget(new QLabel(QString::fromStdString(logic_->prompt()), this));
   edit_ = new QLineEdit(QString::fromStdString(logic_->text()), this);
+  edit_->setMaxLength(logic_->length());
   edit_->setMinimumWidth(420);
   body_->addWidget(edit_);
   connect(edit_, &QLineEdit::textEdited, this, [this](const QString& t) { logic_->setText(t.toStdString()); });

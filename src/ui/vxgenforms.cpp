@@ -303,7 +303,17 @@ shell::ClassFactory windowOnly() {
 
 const shell::ClassRegistrar pointSize("frmvxptsize", "vxgenforms", windowOnly<frmvxptsize>());
 const shell::ClassRegistrar weightedAverage("frmwgtavg", "vxgenforms", windowOnly<frmwgtavg>());
-const shell::ClassRegistrar storedSql("frmeditsql", "vxgenforms", windowOnly<frmeditsql>());
+// The stored-SQL window takes its caption from a text first argument (the caller's title).
+shell::ClassFactory storedSqlWindow() {
+  return [](shell::ObjectArgs& args) -> rt::ObjectRef {
+    if (!showsWindows()) return nullptr;
+    auto form = std::make_unique<frmeditsql>();
+    if (!args.empty() && args.front().isText()) form->setCaption(args.front().asString());
+    return std::make_shared<DialogForm>(std::move(form));
+  };
+}
+
+const shell::ClassRegistrar storedSql("frmeditsql", "vxgenforms", storedSqlWindow());
 
 }  // namespace
 

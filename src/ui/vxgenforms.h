@@ -14,7 +14,7 @@
 //   security level "*" (`vx_seclvl`), and never for a cross-tab request (`lb_xtab`). Edit (F6) empties
 //   `tmp_noedit` and makes the text editable, turning into Save, which closes like Close; Clear (F7) empties
 //   `tmp_noedit`, sets `llClear` and closes. The dialog decides nothing about saving: its caller compares
-//   the text before and after.
+//   the text before and after. A text first argument of its class factory is its caption.
 //
 // Each registers under its class name in "vxgenforms"; it is made only when the run shows windows.
 

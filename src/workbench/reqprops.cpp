@@ -1,13 +1,17 @@
 #include "workbench/reqprops.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "model/crqstfilter.h"
 #include "model/crqstitem.h"
 #include "model/crqstsorts.h"
 #include "model/lineitems.h"
+#include "model/partlock.h"
 #include "runtime/expr/chars.h"
 #include "runtime/filecase.h"
+#include "runtime/functions.h"
+#include "runtime/session/session.h"
 #include "shell/msgsvc.h"
 #include "shell/text.h"
 #include "shell/values.h"
@@ -19,6 +23,7 @@ namespace {
 
 constexpr const char* kEol = "\r\n";
 constexpr size_t kNameWidth = 15;
+constexpr const char* kNotUpdated = "Request Not Updated %C%";
 
 std::string trimmed(std::string_view s) { return std::string(shell::text::trimAll(s)); }
 std::string word(const char* w) { return shell::vxmemloc(w); }
@@ -112,9 +117,37 @@ bool standInNameRules(std::string& name) {
   return true;
 }
 
-NameRules& requestNameRules() {
-  static NameRules rules = standInNameRules;
-  return rules;
+bool requestNameRules(std::string& name) {
+  const rt::FunctionInfo* check = rt::functions().find("VXVALNAM");
+  if (!check) return standInNameRules(name);
+  std::vector<rt::CallArg> args{rt::CallArg{rt::Value::text(name), nullptr, {}}};
+  const rt::Value ok = check->fn(args);
+  if (args[0].value.isText()) name = args[0].value.asString();
+  return !(ok.type() == rt::Type::Logical && !ok.asLogical());
+}
+
+bool mayChangePermissions(const model::orequest& request) {
+  if (userRight(request, "Administrator")) return true;
+  const std::string user = shell::text::upper(model::loggedOnUser());
+  return !user.empty() && shell::text::upper(trimmed(request.text("User"))) == user;
+}
+
+void reportNotUpdated(const std::string& reason) {
+  shell::msgsvcverify(kNotUpdated, "OK",
+                      "The request could not be saved because %C%. Please correct the problem and try again.");
+  shell::msgsvc(rt::Value::text(kNotUpdated), rt::Value::text(reason));
+}
+
+bool reloadRequest(model::orequest& request) {
+  rt::WorkArea* area = rt::session().find(model::kRequestAlias);
+  if (!area || !area->used() || request.nRec() < 1 || request.nRec() > area->table().recordCount()) return false;
+  const int selected = rt::session().selected();
+  const uint32_t former = area->eof() ? 0 : area->recno();
+  area->goTo(request.nRec());
+  const bool loaded = request.loadrequest();
+  if (former) area->goTo(former);
+  rt::session().select(selected);
+  return loaded;
 }
 
 NameCheck validateRequestName(model::orequest& request, const std::string& typed, bool administrator) {
@@ -133,8 +166,7 @@ NameCheck validateRequestName(model::orequest& request, const std::string& typed
     result.restore = present;
     return result;
   }
-  const NameRules& rules = requestNameRules();
-  const bool accepted = rules ? rules(name) : standInNameRules(name);
+  const bool accepted = requestNameRules(name);
   if (!shell::flagSetting("ed_change") && (isNew || trimmed(name) != trimmed(present)))
     shell::setSetting("ed_change", rt::Value::logical(true), false);
   if (accepted) {

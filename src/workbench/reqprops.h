@@ -3,7 +3,6 @@
 // sorts and filters, the file of its sample picture, its permissions, and the name check of its General
 // page. Qt-free.
 
-#include <functional>
 #include <string>
 
 #include "model/orequest.h"
@@ -27,12 +26,22 @@ bool requestLocked(const model::orequest& request);
 bool userRight(const model::orequest& request, const char* right);
 
 // The request-name rules: normalise the name in place and say whether it is acceptable, showing the
-// message of the first rule it breaks. The editor's rules when it has put them here at load time; else a
-// stand-in that normalises the name (blanks to underscores, padded to the name width) and checks its
-// characters (a letter A to Z first, then letters, digits and underscores).
-using NameRules = std::function<bool(std::string& name)>;
-NameRules& requestNameRules();
+// message of the first rule it breaks. The editor's rules (VXVALNAM of the function registry) when the
+// program has them; else a stand-in that normalises the name (blanks to underscores, padded to the name
+// width) and checks its characters (a letter A to Z first, then letters, digits and underscores).
+bool requestNameRules(std::string& name);
 bool standInNameRules(std::string& name);
+
+// Whether the logged-on user may change the request's permissions: an administrator, or the request's
+// owner (its User is the logged-on user's id).
+bool mayChangePermissions(const model::orequest& request);
+
+// Tells the user that a save failed, with the request's reason.
+void reportNotUpdated(const std::string& reason);
+
+// Loads the request object again from its row of the request table, dropping edits that were not saved;
+// the table's row and the selected work area stay as they were. False when the row cannot be reached.
+bool reloadRequest(model::orequest& request);
 
 // The name check of the General page.
 struct NameCheck {

@@ -106,7 +106,9 @@ cntreqprops::cntreqprops(QWidget* parent) : QWidget(parent) {
   grid->addWidget(lblView, row, 0);
   grid->addWidget(cboViews, row++, 1);
   connect(cboViews, &QComboBox::textActivated, this, [this](const QString& view) {
-    if (request_) request_->set("View", rt::Value::text(view.toStdString()));
+    if (!request_) return;
+    request_->set("View", rt::Value::text(view.toStdString()));
+    emit edited();
   });
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
@@ -121,18 +123,27 @@ cntreqprops::cntreqprops(QWidget* parent) : QWidget(parent) {
     std::string name = txtName->text().toStdString();
     for (char& c : name)
       if (c == ' ') c = '_';
-    if (lChanged && !trimmed(name).empty()) ValidateRequestName();
+    if (lChanged && !trimmed(name).empty()) {
+      ValidateRequestName();
+      if (!lError) emit requeryWanted();
+    }
   });
   connect(txtDescription, &QLineEdit::textEdited, this, [this](const QString& text) {
-    if (request_) request_->set("Description", rt::Value::text(text.toStdString()));
+    if (!request_) return;
+    request_->set("Description", rt::Value::text(text.toStdString()));
+    emit edited();
   });
   connect(txtDescription, &QLineEdit::editingFinished, this, [this] {
     if (!request_) return;
     if (txtDescription->text().isEmpty()) txtDescription->setText(kDescribe);
     else request_->set("Description", rt::Value::text(txtDescription->text().toStdString()));
+    emit requeryWanted();
   });
   connect(txtNotes, &QPlainTextEdit::textChanged, this, [this] {
-    if (request_ && !filling_) request_->set("Notes", rt::Value::text(txtNotes->toPlainText().toStdString()));
+    if (!request_ || filling_) return;
+    request_->set("Notes", rt::Value::text(txtNotes->toPlainText().toStdString()));
+    emit edited();
+    emit requeryWanted();
   });
   txtDescription->installEventFilter(this);
 }
@@ -211,6 +222,7 @@ bool cntreqprops::ValidateRequestName() {
   if (!request_) return true;
   NameCheck check = validateRequestName(*request_, txtName->text().toStdString(), userRight(*request_, "Administrator"));
   if (check.refused) txtName->setText(q(trimmed(check.restore)));
+  if (check.applied) emit edited();
   lError = check.error;
   return true;
 }
@@ -225,7 +237,9 @@ cntreqlock::cntreqlock(QWidget* parent) : QWidget(parent) {
     boxes_[i] = new QCheckBox(q(shell::vxtranslate(captions[i])), this);
     layout->addWidget(boxes_[i]);
     connect(boxes_[i], &QCheckBox::toggled, this, [this, i](bool ticked) {
-      if (request_) request_->set(kLockProperties[i], rt::Value::logical(!ticked));
+      if (!request_) return;
+      request_->set(kLockProperties[i], rt::Value::logical(!ticked));
+      emit edited();
     });
   }
   layout->addStretch();
@@ -234,7 +248,11 @@ cntreqlock::cntreqlock(QWidget* parent) : QWidget(parent) {
 void cntreqlock::Requery(const std::shared_ptr<model::orequest>& request) {
   if (!request) return;
   request_ = nullptr;  // filling is no change
-  for (int i = 0; i < 4; ++i) boxes_[i]->setChecked(!request->flag(kLockProperties[i]));
+  const bool mayChange = mayChangePermissions(*request);
+  for (int i = 0; i < 4; ++i) {
+    boxes_[i]->setChecked(!request->flag(kLockProperties[i]));
+    boxes_[i]->setEnabled(mayChange);
+  }
   request_ = request;
 }
 
@@ -303,10 +321,11 @@ vxreqprops::vxreqprops(const std::shared_ptr<model::orequest>& request, int page
   lock_ = new cntreqlock;
   overview_ = new cntreqoverview;
   sample_ = new cntsample;
-  pages_->addTab(general_, q(shell::vxtranslate("General")));
-  pages_->addTab(lock_, q(shell::vxtranslate("Permissions")));
-  pages_->addTab(overview_, q(shell::vxtranslate("Summary")));
-  pages_->addTab(sample_, q(shell::vxtranslate("Sample")));
+  // Ctrl+Tab moves between the pages, and each caption has its access key.
+  pages_->addTab(general_, q(shell::vxtranslate("&General")));
+  pages_->addTab(lock_, q(shell::vxtranslate("&Permissions")));
+  pages_->addTab(overview_, q(shell::vxtranslate("&Summary")));
+  pages_->addTab(sample_, q(shell::vxtranslate("Sa&mple")));
   layout->addWidget(pages_, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -317,8 +336,14 @@ vxreqprops::vxreqprops(const std::shared_ptr<model::orequest>& request, int page
   buttons->addSpacing(5);
   buttons->addWidget(cancel_);
   layout->addLayout(buttons);
+  ok_->setDefault(true);
   connect(ok_, &QPushButton::clicked, this, &vxreqprops::ok);
-  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(cancel_, &QPushButton::clicked, this, &vxreqprops::reject);
+  connect(general_, &cntreqprops::edited, this, [this] { edited_ = true; });
+  connect(lock_, &cntreqlock::edited, this, [this] { edited_ = true; });
+  // The General page's redraw requests have nothing to redraw here; its re-query requests apply the
+  // designer rule again.
+  connect(general_, &cntreqprops::requeryWanted, this, [this] { Requery(); });
 
   pages_->setCurrentIndex(page >= 1 && page <= 4 ? page - 1 : 0);
   Requery(request);
@@ -349,15 +374,18 @@ void vxreqprops::ok() {
   if (!oRequest) return reject();
   if (general_->txtName->hasFocus()) general_->ValidateRequestName();
   if (!oRequest->Update()) {
-    rt::MessageRequest m;
-    m.text = oRequest->cErrorMsg.empty() ? "The request could not be saved." : oRequest->cErrorMsg;
-    m.title = "Request Properties";
-    m.icon = rt::Icon::Warning;
-    rt::current().host().messageBox(m);
+    reportNotUpdated(oRequest->cErrorMsg.empty() ? "the request table could not be written" : oRequest->cErrorMsg);
     return;
   }
   lUpdated = true;
+  edited_ = false;
   accept();
+}
+
+void vxreqprops::reject() {
+  if (edited_ && oRequest) reloadRequest(*oRequest);
+  edited_ = false;
+  ui::vxform::reject();
 }
 
 namespace {

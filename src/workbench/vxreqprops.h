@@ -46,6 +46,12 @@ class cntreqprops : public QWidget {
   QLabel* lblView;
   QComboBox* cboViews;
 
+ signals:
+  // An edit changed the request object.
+  void edited();
+  // After a rename or a title or comment change the page asks its window to show the request again.
+  void requeryWanted();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -61,6 +67,9 @@ class cntreqlock : public QWidget {
   explicit cntreqlock(QWidget* parent = nullptr);
   void Requery(const std::shared_ptr<model::orequest>& request);
   QCheckBox* box(int n) const { return boxes_[n]; }
+
+ signals:
+  void edited();
 
  private:
   std::shared_ptr<model::orequest> request_;
@@ -117,10 +126,15 @@ class vxreqprops : public ui::vxform {
   cntreqlock* permissions() const { return lock_; }
   cntreqoverview* summary() const { return overview_; }
 
-  // OK: saves the request, and closes with lUpdated set when it was saved.
+  // OK: saves the request, and closes with lUpdated set when it was saved; a failed save is reported
+  // and the dialog stays open.
   void ok();
+  // Cancel, Close, Esc and the close box: the request object is loaded again from its row when a page
+  // changed it, so that no cancelled edit stays in it.
+  void reject() override;
 
  private:
+  bool edited_ = false;
   QTabWidget* pages_;
   cntreqprops* general_;
   cntreqlock* lock_;

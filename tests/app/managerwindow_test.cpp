@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QMessageBox>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -29,6 +31,10 @@
 #include "ui/activex.h"
 #include "ui/mainscreen.h"
 #include "ui/qthost.h"
+#include "model/crqstitem.h"
+#include "workbench/linkreport.h"
+#include "workbench/vxlinkreport.h"
+#include "workbench/vxreqprops.h"
 
 namespace {
 
@@ -131,6 +137,49 @@ TEST_F(ManagerRun, TheSampleRequestsTheKeysAndEscWithTheExitQuestion) {
   });
   EXPECT_TRUE(ok) << "the program ends with exit 0";
   EXPECT_EQ(shown, 1);
+}
+
+TEST_F(ManagerRun, PropertiesAndReportContentsOpenTheRequestPropertiesAtTheirPages) {
+  std::vector<int> pages;
+  std::shared_ptr<model::orequest> sample;
+  const bool ok = run([&](reqmgr::rmxreqmgr& w, ui::MainScreen& screen) {
+    chooseFolder(w, "Sales");
+    ASSERT_GE(w.list()->model()->rowCount(), 1);
+    press(w.list()->detailsView(), Qt::Key_Down);
+    for (const char* command : {"showprops", "showcontents"}) {
+      ui::testing::whenModal([&, command](QWidget* modal) {
+        auto* dialog = qobject_cast<workbench::vxreqprops*>(modal);
+        if (!dialog) {
+          ADD_FAILURE() << command << " opened no Request Properties";
+          if (modal) modal->close();
+          return;
+        }
+        pages.push_back(dialog->pages()->currentIndex() + 1);
+        sample = dialog->oRequest;
+        if (pages.size() == 1) ui::testing::shoot(*dialog, "request-properties");
+        dialog->reject();
+      });
+      w.command(command);
+    }
+    // The linked-report dialog on a column of the same request finds the request itself among the
+    // requests that show the column's item, or among those that ask for it.
+    if (sample && sample->columns() && sample->columns()->Count() > 0) {
+      const std::string item(shell::text::trimAll(sample->columns()->column(1)->text("DataItemName")));
+      workbench::vxlinkreport link(item, "");
+      link.setRequest(sample);
+      const std::string name(shell::text::trimAll(sample->text("RequestName")));
+      bool listed = false;
+      for (bool include : {true, false})
+        for (const workbench::PickerRow& row : workbench::pickerRows(sample->oKelvane(), item, include))
+          listed = listed || row.key == name;
+      EXPECT_TRUE(listed) << name << " on " << item;
+      link.optExclude->setChecked(true);
+      ui::testing::shoot(link, "linked-report");
+    }
+    screen.close();
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(pages, (std::vector<int>{1, 3})) << "Properties at General, Report Contents at Summary";
 }
 
 TEST_F(ManagerRun, ClosingTheMainScreenWhileTheWindowIsShownEndsTheProgram) {

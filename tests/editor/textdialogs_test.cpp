@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,12 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "../shell/otheruser.h"
 #include "../shell/shellfixture.h"
 #include "../shell/standins.h"
 #include "../shell/systemtables.h"
 #include "../shell/tempdir.h"
 #include "../ui/uitest.h"
 #include "editor/memowindow.h"
+#include "editor/vxreqsav.h"
+#include "savefixture.h"
 #include "runtime/functions.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -44,13 +49,22 @@ rt::FieldDef field(const char* name, char type, int width) {
 }
 
 // A window run with a request table Rpt_Rqst (RQ_NAME, RQ_NOTES) standing on SALES, and another table
-// selected.
+// selected. The table is a cursor, or a shared file (`path`) that another process can lock.
 struct CommentRun {
-  CommentRun() {
+  explicit CommentRun(bool onFile = false) {
     ui::testing::offscreenApp();
     t->setHost(std::make_shared<ui::QtHost>());
     rt::Session& s = rt::session();
-    rt::WorkArea& r = s.createCursor("Rpt_Rqst", {field("RQ_NAME", 'C', 15), field("RQ_NOTES", 'M', 10)});
+    const std::vector<rt::FieldDef> fields{field("RQ_NAME", 'C', 15), field("RQ_NOTES", 'M', 10)};
+    if (onFile) {
+      path = dir.file("REQUESTS.DBF");
+      s.close(s.createTable(path, fields).number());
+      rt::UseOptions o;
+      o.alias = "Rpt_Rqst";
+      o.area = 0;
+      s.use(path, o);
+    }
+    rt::WorkArea& r = onFile ? s.byAlias("Rpt_Rqst") : s.createCursor("Rpt_Rqst", fields);
     r.appendBlank();
     r.replace("RQ_NAME", Value::text("SALES"));
     r.replace("RQ_NOTES", Value::text("Monthly figures"));
@@ -75,6 +89,7 @@ struct CommentRun {
   }
   shell::testing::TempDir dir;
   rt::TestRuntime t;
+  std::string path;
 };
 
 // Answers the next message box with the button of `caption`, keeping its text in `text`.
@@ -96,7 +111,7 @@ TEST(CommentWindow, ClosingWritesTheMemoAndTheRequestValue) {
     EXPECT_EQ(w.edit()->toPlainText(), "Monthly figures");
     EXPECT_FALSE(w.edit()->isReadOnly());
     w.edit()->setPlainText("Monthly figures\nby region, checked in March");
-    ui::testing::shoot(w, "vxcommnt");
+    ui::testing::shoot(w, "comment-window");
     w.close();
   });
   EXPECT_EQ(run.notes(), "Monthly figures\nby region, checked in March");
@@ -138,6 +153,34 @@ TEST(CommentWindow, OkCancelAndEsc) {
     EXPECT_EQ(run.notes(), c.written ? "typed text" : "Monthly figures") << label;
     EXPECT_EQ(shell::textSetting("rq_notes"), run.notes()) << label;
   }
+}
+
+// Answers the message box that comes up next, once it is up, with its only button, keeping its text.
+void acknowledgeBox(QString& text, int turns = 1000) {
+  QTimer::singleShot(0, [&text, turns] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+      if (turns > 0) acknowledgeBox(text, turns - 1);
+      return;
+    }
+    text = box->text();
+    box->buttons().front()->click();
+  });
+}
+
+TEST(CommentWindow, ARowAnotherProcessHoldsKeepsItsStoredText) {
+  CommentRun run(true);
+  shell::testing::OtherUser other(run.path, shell::testing::OtherUser::Record1);
+  ASSERT_TRUE(other.ready());
+  QString told;
+  run.comments([&told](MemoWindow& w) {
+    w.edit()->setPlainText("typed while another user holds the row");
+    acknowledgeBox(told);
+    w.okButton()->click();
+  });
+  EXPECT_EQ(told, "Someone else is using this Request. Please try again later.");
+  EXPECT_EQ(run.notes(), "Monthly figures");
+  EXPECT_EQ(shell::textSetting("rq_notes"), "Monthly figures") << "the caller goes on with the stored text";
 }
 
 TEST(CommentWindow, WithoutRightsItIsReadOnly) {
@@ -194,6 +237,52 @@ TEST(MemoNames, AliasAndColumn) {
   }
 }
 
+TEST(OneLineEntry, TakesAtMostItsLength) {
+  CommentRun run;
+  struct Case {
+    std::vector<Value> length;  // the third argument, when given
+    size_t most;
+  } cases[] = {{{}, 79}, {{Value::number(249)}, 249}};
+  for (const Case& c : cases) {
+    ui::testing::whenModal([](QWidget* w) {
+      ASSERT_NE(w, nullptr);
+      auto* box = w->findChild<QLineEdit*>();
+      ASSERT_NE(box, nullptr);
+      for (int i = 0; i < 300; ++i) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+        QApplication::sendEvent(box, &key);
+      }
+      for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text().remove('&') == "OK") return b->click();
+      FAIL() << "no OK button";
+    });
+    std::vector<rt::CallArg> args{{Value::text(""), nullptr, {}}, {Value::text("Heading"), nullptr, {}}};
+    for (const Value& v : c.length) args.push_back({v, nullptr, {}});
+    const Value typed = rt::functions().find("VXEDTMSG")->fn(args);
+    EXPECT_EQ(typed.asString(), std::string(c.most, 'x')) << c.most;
+  }
+}
+
+class CommentSave : public testing::SaveFixture {};
+
+TEST_F(CommentSave, AnEditedCommentSurvivesTheNextSave) {
+  shell::testing::KeepClass keep("vxedttxt", "vxeditor");
+  using S = shell::testing::StandIn<MemoEditor>;
+  S::install("vxedttxt", "vxeditor");
+  S::act = [](MemoEditor& m) {
+    m.setText("Checked in March");
+    m.close();
+  };
+  stored({request("MONTHLY", {{"rq_notes", Value::memo("Monthly figures")}})});
+  edit(1);
+  vxcommnt("Rpt_Rqst.RQ_NOTES", "Request MONTHLY");
+  EXPECT_EQ(shell::textSetting("rq_notes"), "Checked in March");
+  v().setText("rq_desc", "changed");
+  v().setFlag("ed_change", true);
+  ASSERT_TRUE(vxreqsav());
+  EXPECT_EQ(column("MONTHLY", "rq_notes"), "Checked in March");
+}
+
 class TextEntryTest : public shell::testing::ShellFixture {};
 
 TEST_F(TextEntryTest, HeaderLinesNumberOrZero) {
@@ -221,6 +310,7 @@ TEST_F(TextEntryTest, HeaderLinesNumberOrZero) {
 }
 
 TEST_F(TextEntryTest, OneLineEntryTrimsOnOkAndCancel) {
+  shell::testing::KeepClass keep("vxedtmsg_rdf", shell::kFormsLibrary);
   using S = shell::testing::StandIn<shell::EditMessageDialog>;
   S::install("vxedtmsg_rdf", shell::kFormsLibrary);
   S::act = [](shell::EditMessageDialog& d) { d.ok(); };

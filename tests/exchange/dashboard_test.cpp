@@ -50,7 +50,7 @@ class Dashboard : public ::testing::Test {
 
   // A dashboard step's result: sales by region, left open under the request's name as the run leaves it,
   // and the request's chart settings (a sum of the amount by region).
-  void step(const char* request, bool chartSettings, const std::string& options) {
+  void step(const char* request, bool chartSettings, const std::string& options, const char* calculation = "2") {
     rt::WorkArea& a = rt::session().createCursor(request, {fd("REGION", 'C', 8), fd("AMOUNT", 'N', 8, 2)});
     const std::pair<const char*, double> rows[] = {{"North", 10}, {"South", 25}, {"North", 5}};
     for (const auto& [region, amount] : rows) {
@@ -62,7 +62,7 @@ class Dashboard : public ::testing::Test {
     shell::setSetting("rq_desc", rt::Value::text(std::string("Sales of ") + request));
     shell::setSetting("cal_outgraph", rt::Value::number(chartSettings ? 7 : 0));
     shell::setSetting("cal_outxaxis", rt::Value::text(chartSettings ? "REGION" : ""));
-    shell::setSetting("cal_outcalc", rt::Value::text(chartSettings ? "2" : "0"));
+    shell::setSetting("cal_outcalc", rt::Value::text(chartSettings ? calculation : "0"));
     shell::setSetting("cal_outyaxis", rt::Value::text(chartSettings ? "AMOUNT" : ""));
     rt::Array& names = rt::current().names().dimension("fld_name", 2);
     names.at(1) = rt::Value::text("REGION"), names.at(2) = rt::Value::text("AMOUNT");
@@ -99,33 +99,47 @@ TEST_F(Dashboard, AStepsResultBecomesAChartDrawnAsItsOptionsAsk) {
   rt::Value added;
   ASSERT_TRUE(form->callMethod("addstepresult", {}, added));
   EXPECT_TRUE(added.asLogical());
-  // Without chart settings: the first text column by the first numeric one, as the options draw it.
+  // Without chart settings: the total of the first numeric column by the first text column.
   step("ORDERS", false, "");
+  ASSERT_TRUE(form->callMethod("addstepresult", {}, added));
+  // The calculation "none": every row is a bar of its own amount, also the second North.
+  step("ROWS", true, "", "0");
   ASSERT_TRUE(form->callMethod("addstepresult", {}, added));
 
   const QList<QChartView*> charts = window->charts();
-  ASSERT_EQ(charts.size(), 2);
+  ASSERT_EQ(charts.size(), 3);
   EXPECT_TRUE(charts[0]->chart()->title().startsWith("Total SUM Amount by Region<br>"));
   EXPECT_TRUE(charts[0]->chart()->title().contains("This year"));
   ASSERT_FALSE(charts[0]->chart()->series().isEmpty());
   EXPECT_EQ(charts[0]->chart()->series()[0]->type(), QAbstractSeries::SeriesTypePie);
-  EXPECT_EQ(charts[1]->chart()->title(), "Sales of ORDERS");
+  EXPECT_EQ(charts[1]->chart()->title(), "Total SUM Amount by Region");
   EXPECT_EQ(charts[1]->chart()->series()[0]->type(), QAbstractSeries::SeriesTypeBar);
-  // No calculation: every row is a bar of its own amount, also the second North; the axes name the
-  // request's data items, not the result's fields.
-  auto* bars = qobject_cast<QBarSeries*>(charts[1]->chart()->series()[0]);
-  ASSERT_TRUE(bars && !bars->barSets().isEmpty());
-  const QBarSet* set = bars->barSets()[0];
-  ASSERT_EQ(set->count(), 3);
-  EXPECT_EQ(std::vector<double>({set->at(0), set->at(1), set->at(2)}), std::vector<double>({10, 25, 5}));
-  const QList<QAbstractAxis*> across = charts[1]->chart()->axes(Qt::Horizontal), up = charts[1]->chart()->axes(Qt::Vertical);
-  ASSERT_FALSE(across.isEmpty());
-  ASSERT_FALSE(up.isEmpty());
-  auto* categories = qobject_cast<QBarCategoryAxis*>(across[0]);
-  ASSERT_NE(categories, nullptr);
-  EXPECT_EQ(categories->count(), 3);
-  EXPECT_EQ(categories->titleText(), "Region");
-  EXPECT_EQ(up[0]->titleText(), "SUM Amount");
+  // The bars of each chart, their categories and the axes' titles, which name the request's data items.
+  struct Drawn {
+    std::vector<double> bars;
+    int categories = 0;
+    std::string across, up;
+  };
+  auto drawn = [](QChartView* view) {
+    Drawn d;
+    auto* bars = qobject_cast<QBarSeries*>(view->chart()->series()[0]);
+    if (bars && !bars->barSets().isEmpty())
+      for (int i = 0; i < bars->barSets()[0]->count(); ++i) d.bars.push_back(bars->barSets()[0]->at(i));
+    const QList<QAbstractAxis*> across = view->chart()->axes(Qt::Horizontal), up = view->chart()->axes(Qt::Vertical);
+    if (!across.isEmpty()) {
+      d.across = across[0]->titleText().toStdString();
+      if (auto* c = qobject_cast<QBarCategoryAxis*>(across[0])) d.categories = static_cast<int>(c->count());
+    }
+    if (!up.isEmpty()) d.up = up[0]->titleText().toStdString();
+    return d;
+  };
+  const Drawn totals = drawn(charts[1]), rows = drawn(charts[2]);
+  EXPECT_EQ(totals.bars, std::vector<double>({15, 25}));
+  EXPECT_EQ(totals.categories, 2);
+  EXPECT_EQ(totals.across, "Region");
+  EXPECT_EQ(totals.up, "SUM Amount");
+  EXPECT_EQ(rows.bars, std::vector<double>({10, 25, 5}));
+  EXPECT_EQ(rows.categories, 3) << "the second North is a bar of its own";
   EXPECT_TRUE(host->shown().empty());
 }
 

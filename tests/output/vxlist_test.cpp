@@ -80,7 +80,9 @@ class ResultsList : public ::testing::Test {
 };
 
 TEST_F(ResultsList, HeadingsSortAndMarkTheirDirection) {
+  rt::session().byAlias("result").goTo(2);
   VxList list(args());
+  EXPECT_EQ(rt::session().byAlias("result").recno(), 2u) << "building the sort tags leaves the current record";
   EXPECT_EQ(fs::path(list.qryTmpCDX).filename().string().size(), 12u) << list.qryTmpCDX;  // _XXXXXXX.CDX
   EXPECT_EQ(list.aSorts[1], "WIDE");
   EXPECT_NE(list.aSorts[0], "") << "an 11-character field gets a generated tag";

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "shell/forms.h"
@@ -36,6 +37,24 @@ struct StandIn {
       return logic ? std::make_shared<Form>(logic) : nullptr;
     });
   }
+};
+
+// Keeps the class a library holds under a name and puts it back when it goes, so that a stand-in
+// installed meanwhile does not outlive the test.
+class KeepClass {
+ public:
+  KeepClass(std::string_view className, std::string_view library) : name_(className), library_(library) {
+    if (const ClassRegistry::Entry* e = classes().findIn(className, library)) factory_ = e->factory;
+  }
+  ~KeepClass() {
+    if (factory_) classes().add(name_, library_, factory_);
+  }
+  KeepClass(const KeepClass&) = delete;
+  KeepClass& operator=(const KeepClass&) = delete;
+
+ private:
+  std::string name_, library_;
+  ClassFactory factory_;
 };
 
 }  // namespace shell::testing

@@ -100,7 +100,7 @@ TEST(ClassLayer, ACustomisationClassMakesItsBaseAsRegisteredWhenItIsMade) {
 
   size_t count = 0;
   for (const LayerLibrary& l : layerLibraries()) count += l.classes.size();
-  EXPECT_EQ(count, 26u + 42u + 24u + 58u);
+  EXPECT_EQ(count, 26u + 43u + 24u + 58u);
 }
 
 // A plugins folder of the test's own holding the site's plug-in.

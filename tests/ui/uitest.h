@@ -39,6 +39,16 @@ inline void whenModal(std::function<void(QWidget*)> act) {
   QTimer::singleShot(0, [act] { act(QApplication::activeModalWidget()); });
 }
 
+// Runs `act` on the modal window of type T once one is up, looking again each time the event loop runs (at
+// most `turns` times), so that a window opened after another one (a question, then the window) is met.
+template <class T>
+void whenModalIs(std::function<void(T&)> act, int turns = 1000) {
+  QTimer::singleShot(0, [act, turns] {
+    if (auto* w = dynamic_cast<T*>(QApplication::activeModalWidget())) return act(*w);
+    if (turns > 0) whenModalIs<T>(act, turns - 1);
+  });
+}
+
 struct HelpRow {
   std::string subsystem;
   int number;

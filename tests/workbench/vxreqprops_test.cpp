@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QImage>
@@ -12,9 +14,14 @@
 #include <QTabWidget>
 
 #include "../model/requestfixture.h"
+#include "../shell/systemtables.h"
+#include "../shell/otheruser.h"
 #include "../ui/uitest.h"
 #include "model/crqstitem.h"
+#include "model/lineitems.h"
+#include "model/syscollections.h"
 #include "model/vxuser.h"
+#include "runtime/functions.h"
 #include "shell/text.h"
 #include "shell/values.h"
 #include "ui/newobj.h"
@@ -29,6 +36,8 @@ class ReqPropsTest : public RequestFixture {
  protected:
   ReqPropsTest() {
     ui::testing::offscreenApp();
+    shell::testing::makeMessageTable(dir.file("msgs.dbf"));
+    shell::setSetting("vx_msgfl", rt::Value::text(dir.file("msgs.dbf")), false);
     shell::setSetting("pg_previewpath", rt::Value::text(dir.path() + "/OUT\\"), false);
     for (const char* f : {"ed_new", "ed_change"}) shell::setSetting(f, rt::Value::logical(false), false);
   }
@@ -105,7 +114,7 @@ TEST_F(ReqPropsTest, PagesFollowTheSamplePictureAndTheFirstPage) {
     vxreqprops dialog(cars(), 3);
     EXPECT_EQ(dialog.pages()->count(), picture ? 4 : 3);
     EXPECT_EQ(dialog.pages()->currentWidget(), dialog.summary());
-    EXPECT_EQ(dialog.pages()->tabText(2), "Summary");
+    EXPECT_EQ(dialog.pages()->tabText(2), "&Summary");
     if (picture) ui::testing::shoot(dialog, "vxreqprops-summary");
   }
 }
@@ -177,8 +186,10 @@ TEST_F(ReqPropsTest, RenamingALockedRequestOfAnotherUser) {
       {"the present name typed back", "CARS", true, false, "CARS", false},
       {"administrator", "OTHER", true, true, "OTHER", false},
       {"not locked", "OTHER NAME", false, false, "OTHER_NAME", false},
+      {"by the editor's rules", "SALES REPORT", false, false, "SALES_REPORT", false},
       {"a name the rules refuse", "9LIVES", false, false, "CARS", false},
   };
+  ASSERT_TRUE(rt::functions().find("VXVALNAM")) << "the editor's name rules are registered";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     logOn(true, c.administrator);
@@ -212,6 +223,81 @@ TEST_F(ReqPropsTest, ViewListAndTypeSentence) {
   EXPECT_EQ(r->text("View"), "Complete");
   ui::testing::shoot(dialog, "vxreqprops-views");
   EXPECT_TRUE(general.lblType->text().endsWith("  will be sent to Screen")) << general.lblType->text().toStdString();
+}
+
+TEST_F(ReqPropsTest, OnlyTheOwnerOrAnAdministratorChangesPermissions) {
+  struct Case {
+    const char* who;
+    const char* user;  // the logged-on user's id
+    bool administrator;
+    bool enabled;
+  } cases[] = {
+      {"another user", "BOB", false, false},
+      {"the owner", "ann", false, true},
+      {"an administrator", "BOB", true, true},
+      {"nobody logged on", "", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    logOn(true, c.administrator);
+    shell::setSetting("pf_user", rt::Value::text(c.user), false);
+    vxreqprops dialog(cars());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(dialog.permissions()->box(i)->isEnabled(), c.enabled) << i;
+  }
+}
+
+TEST_F(ReqPropsTest, AFailedSaveIsReportedAndTheDialogStaysOpen) {
+  logOn(true);
+  vxreqprops dialog(cars());
+  dialog.show();
+  shell::testing::OtherUser other(tablePath, shell::testing::OtherUser::Record1);
+  ASSERT_TRUE(other.ready());
+  host->clearShown();
+  dialog.cmdOK()->click();
+  other.letGo();
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_FALSE(dialog.lUpdated);
+  EXPECT_EQ(host->texts(rt::Shown::Kind::Message),
+            std::vector<std::string>{"The request could not be saved because " + dialog.oRequest->cErrorMsg +
+                                     ". Please correct the problem and try again."});
+  EXPECT_FALSE(dialog.oRequest->cErrorMsg.empty());
+}
+
+TEST_F(ReqPropsTest, CancelLeavesNoEditInTheCachedRequest) {
+  logOn(true);
+  cars();
+  app->loadrequests();
+  auto requests = std::dynamic_pointer_cast<model::vorequest>(model::objectProperty(app, "Requests"));
+  ASSERT_TRUE(requests);
+  auto cached = std::dynamic_pointer_cast<model::orequest>(requests->Items(rt::Value::text("CARS")));
+  ASSERT_TRUE(cached);
+  {
+    vxreqprops dialog(cached);
+    dialog.permissions()->box(1)->setChecked(false);
+    dialog.general()->txtDescription->setText("Changed");
+    emit dialog.general()->txtDescription->textEdited("Changed");
+    dialog.cmdCancel()->click();
+    EXPECT_FALSE(dialog.lUpdated);
+  }
+  EXPECT_FALSE(cached->flag("LockFilters"));
+  EXPECT_EQ(std::string(shell::text::trimRight(cached->text("Description"))), "All cars");
+  ASSERT_TRUE(cached->Update()) << cached->cErrorMsg;
+  EXPECT_FALSE(load()->flag("LockFilters")) << "a later save writes the old flags";
+  EXPECT_EQ(storedDescription().substr(0, 8), "All cars");
+}
+
+TEST_F(ReqPropsTest, PagesByCtrlTabAndEscCancels) {
+  logOn(true);
+  vxreqprops dialog(cars());
+  dialog.show();
+  QKeyEvent next(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+  QApplication::sendEvent(dialog.pages(), &next);
+  EXPECT_EQ(dialog.pages()->currentWidget(), dialog.permissions());
+  dialog.permissions()->box(0)->setChecked(false);
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&dialog, &esc);
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_FALSE(dialog.oRequest->flag("LockDataItems")) << "Esc drops the edit as Cancel does";
 }
 
 TEST_F(ReqPropsTest, MadeByClassNameAtItsPage) {
