@@ -148,14 +148,8 @@ void frmAskFilter::build() {
       c->coperator = r.opr;
       c->FilterLine = static_cast<double>(r.line);
       c->controlsource = r.binding;
-      // An input mask of "X" places (with a function first) limits the length typed.
-      if (r.inputMask.find_first_not_of("X", r.inputMask.rfind(' ') == std::string::npos
-                                                  ? 0
-                                                  : r.inputMask.rfind(' ') + 1) == std::string::npos &&
-          !r.inputMask.empty())
-        c->setMaxLength(static_cast<int>(r.inputMask.size() - (r.inputMask.rfind(' ') == std::string::npos
-                                                                   ? 0
-                                                                   : r.inputMask.rfind(' ') + 1)));
+      c->InputMask = r.inputMask;
+      c->Format = r.format;
       control = c;
     }
     control->setObjectName(q(r.controlName));
