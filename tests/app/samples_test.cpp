@@ -13,9 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "../model/fixtures.h"
 #include "../platform/privatecups.h"
 #include "../support/programs.h"
 #include "kelvanerun.h"
+#include "model/filtergroup.h"
+#include "model/requestgroups.h"
+#include "runtime/expr/chars.h"
+#include "runtime/runtime.h"
+#include "runtime/session/session.h"
 #include "runtime/table/dbf.h"
 #include "shell/vxbatch.h"
 
@@ -169,6 +175,80 @@ TEST_F(SampleRequests, AnOutputFolderThatCannotBeWrittenIsNamedWithTheFile) {
     fs::remove(out);
   else
     chmod(out.c_str(), 0755);
+}
+
+// Adds filter lines to a stored request of an installation, as the request editor would save them.
+void addFilterLines(const std::string& home, const std::string& request, const std::vector<model::FilterLine>& added) {
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+  rt::WorkArea& requests = model::testing::useTable(home + "/DBFS/VXREQMAS.DBF", "REQUESTS");
+  bool found = false;
+  for (requests.goTop(); !requests.eof(); requests.skip()) {
+    if (rt::chars::upper(rt::chars::trim(requests.get("rq_name").asString())) != request) continue;
+    model::readGroup(requests.get("rq_fltvars").asString());
+    std::vector<model::FilterLine> lines = model::filterLines();
+    lines.insert(lines.end(), added.begin(), added.end());
+    model::writeFilterLines(lines);
+    requests.replace("rq_fltvars", rt::Value::memo(rt::current().names().saveGroup("flt_*")));
+    found = true;
+  }
+  rt::session().closeAll();
+  ASSERT_TRUE(found) << request;
+}
+
+// A headless run has nobody to ask: an asked line runs with the value it has, an optional one without a
+// value is left out, and a required one without a value fails the run, saying why in the command row.
+TEST_F(SampleRequests, AskedLinesRunUnattendedWithTheValuesTheyHave) {
+  auto asked = [](const char* key, const char* value, bool required) {
+    model::FilterLine l;
+    l.key = key;
+    l.negation = "Is";
+    l.opr = "Equal to";
+    l.value = value;
+    l.modify = "Val";
+    l.required = required;
+    l.asked = true;
+    return l;
+  };
+  struct Case {
+    const char* name;
+    const char* make;  // the stored value of the required line
+    int status;
+    const char* error;  // in the command row
+  } cases[] = {
+      {"a stored value", "Audi", 0, ""},
+      {"no value", "(ask at runtime)", 1, "Required Ask at Runtime"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation home;
+    const std::string table = home.path() + "/ASKED.DBF", csv = home.path() + "/OUTPUT/INSTOCK.CSV";
+    addFilterLines(home.path(), "CARS IN STOCK",
+                   {asked("Model", "(ask [optional])", false), asked("Make", c.make, true)});
+    {
+      std::shared_ptr<rt::Table> t = rt::Table::create(table, shell::batchFields());
+      std::string row = t->blankRecord();
+      for (auto [field, value] : {std::pair{"request", "CARS IN STOCK"}, {"action", "RUN"}, {"user_id", "ADMIN"}})
+        t->put(row, t->fieldIndex(field), rt::Value::text(value));
+      t->append(row);
+    }
+    std::string log;
+    EXPECT_EQ(runAsAdmin(home, "--batch " + table + " REQUEST", log), c.status) << log;
+    std::shared_ptr<rt::Table> t = rt::Table::open(table);
+    const rt::Value error = t->get(t->record(1), t->fieldIndex("error"));
+    EXPECT_NE(error.asString().find(c.error), std::string::npos) << error.asString() << "\n" << log;
+    if (c.status != 0) {
+      EXPECT_FALSE(fs::exists(csv)) << log;
+      continue;
+    }
+    ASSERT_TRUE(fs::exists(csv)) << log;
+    std::istringstream rows(readAll(csv));
+    std::string line;
+    ASSERT_TRUE(std::getline(rows, line)) << "the heading row";
+    size_t cars = 0;
+    for (; std::getline(rows, line); ++cars) EXPECT_EQ(line.rfind("\"Audi\"", 0), 0u) << line;
+    EXPECT_GT(cars, 0u) << "the stored value selected cars, and the optional line left none out";
+  }
 }
 
 // A request that is not there: the run says so and fails, and the installation keeps its tables (only the

@@ -60,6 +60,16 @@ inline rt::WorkArea& makeTable(const std::string& path, const std::string& alias
   return area;
 }
 
+// Opens a table file shared under `alias` in a free area, in the order of `tag` when one is given.
+inline rt::WorkArea& useTable(const std::string& path, const std::string& alias, const char* tag = nullptr) {
+  rt::UseOptions o;
+  o.alias = alias;
+  o.area = 0;
+  rt::WorkArea& area = rt::session().use(path, o);
+  if (tag) rt::setOrder(area, tag);
+  return area;
+}
+
 // Builds the structural index of a closed table file from a description's tags.
 inline void writeTags(const std::string& path, const systables::TableDef& def) {
   rt::Session& s = rt::session();
