@@ -41,7 +41,6 @@ constexpr const char* kShowF6Key = "SQL for Request-F6";
 constexpr const char* kShowKey = "SQL for Request";
 constexpr const char* kNoRightKey = "The SQL was not stored: you ma";
 constexpr const char* kNotSelectKey = "The SQL was not stored: only a";
-constexpr const char* kNoWindowKey = "The SQL window is not availabl";
 
 bool blank(const std::string& s) { return trimAll(s).empty(); }
 
@@ -235,7 +234,11 @@ std::string vxedtsql(const Value& sqlArg, bool readOnly, bool ask, const SqlWind
   closed.cleared = shell::flagSetting("llClear");
   rt::current().host().setStatus("");
   if (!shown) {
-    tell(kNoWindowKey, "The SQL window is not available.");
+    // No screen (an unattended run): the statement is shown as a message, and nothing is stored.
+    rt::MessageRequest box;
+    box.title = title;
+    box.text = sql;
+    rt::current().host().messageBox(box);
     return done(entry);
   }
   const SqlOutcome outcome = sqlOutcome(closed);

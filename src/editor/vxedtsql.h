@@ -46,7 +46,8 @@ SqlOutcome sqlOutcome(const SqlClose& closed);
 bool storableSql(const std::string& sql);
 
 // Shows the window titled `title` over the cursor VXeditsql and the values tmp_noedit and llClear, and
-// returns when it is closed; false when no window could be made.
+// returns when it is closed; false when no window could be made (a run without a screen), in which case
+// the SQL is shown as a message under the title and nothing is stored.
 using SqlWindow = std::function<bool(const std::string& title)>;
 
 // The SQL window over `sql` (a value that is not text counts as empty); `readOnly` shows it without

@@ -30,12 +30,12 @@ TooWideForm::TooWideForm()
                       "layout, or remove columns.")),
       timeout_(static_cast<int>(shell::numberSetting("vx_timeout"))) {
   if (timeout_ < 0) timeout_ = 0;
-  explainer = [](int number) { shell::vxexplan(number); };
+  explainer = [](int number, std::string_view screen) { shell::vxexplan(number, screen); };
 }
 
-void TooWideForm::explainFit() { explainer(1); }
-void TooWideForm::explainMasterDetail() { explainer(2); }
-void TooWideForm::explainOther() { explainer(3); }
+void TooWideForm::explainFit() { explainer(1, {}); }
+void TooWideForm::explainMasterDetail() { explainer(2, "VXMastDt"); }
+void TooWideForm::explainOther() { explainer(3, {}); }
 
 std::string vxtoowid() {
   auto logic = std::make_shared<TooWideForm>();

@@ -35,8 +35,9 @@ class TooWideForm : public shell::FormLogic {
   void explainMasterDetail();
   void explainOther();
 
-  // Shows the explanation of a help number (shell::vxexplan unless replaced).
-  std::function<void(int)> explainer;
+  // Shows the explanation of a help number, on a screen of its own when one is named (shell::vxexplan
+  // unless replaced).
+  std::function<void(int, std::string_view screen)> explainer;
 
   // "Cancel" until a choice is made.
   const std::string& answer() const noexcept { return answer_; }

@@ -1,6 +1,7 @@
 #pragma once
 // The free-name dialog vxreqofl_rdf: offers a temporary name for the output of a request that another
-// user holds. What it decides lives here (Qt-free); its window (freenamewindow.cpp) only shows it.
+// user holds. What it decides lives here (Qt-free); its window (freenamewindow.cpp) only shows it. The
+// dialog answers in its opener's values: the name in lcOutput, the answer in gcMM.
 
 #include <string>
 
@@ -19,21 +20,30 @@ class FreeNameForm : public shell::FormLogic {
   const std::string& name() const noexcept { return name_; }  // lcOutput
   // The longest name the box takes: the width of the request name field.
   static size_t maxLength();
-  // The box was edited: the text in capitals, cut to the longest name. False when the request-name
-  // check refuses it (the name stays as it was).
-  bool edit(const std::string& text);
-  // Seconds after which OK presses itself (vx_timeout); 0 for never.
+  // A key in the box: the text in capitals, cut to the longest name.
+  void edit(const std::string& text);
+  // Leaving the box: the request-name check (VXVALNAM, where the program has it) over the name, whose
+  // blanks it turns into "_". False, with the check's own message shown, when it refuses the name.
+  bool leave();
+  // OK: true, answering "OK", only for a name that is not empty and passes the check; otherwise the
+  // dialog stays open and the answer is unchanged.
+  bool ok();
+  void cancel();
+  // The time-out: OK for a name that passes the check, else Cancel, so that no one's absence lets a
+  // refused name through.
+  void timedOut();
+  // Seconds after which the time-out comes (vx_timeout); 0 for never.
   int timeoutSeconds() const;
-  void ok() { answer_ = "OK"; }
-  void cancel() { answer_ = "Cancel"; }
   const std::string& answer() const noexcept { return answer_; }  // gcMM
 
  private:
+  void setName(std::string name);
+  void setAnswer(std::string answer);
   std::string prompt_, name_, answer_ = "Cancel";
 };
 
 // Shows the dialog when the run has windows: true on OK with `proposal` set to the name in the box. With
-// no window to show (an unattended run) the proposal stands, as the dialog's time-out would leave it.
+// no window to show (an unattended run) the proposal stands when it passes the same check as OK.
 bool showFreeName(const std::string& prompt, std::string& proposal);
 
 }  // namespace reqmgr

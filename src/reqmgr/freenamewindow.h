@@ -15,10 +15,18 @@ class vxreqofl : public ui::FormDialog {
  public:
   vxreqofl(std::shared_ptr<reqmgr::FreeNameForm> logic, shell::ObjectArgs& args);
   QLineEdit* nameBox() const { return box_; }
+  // The box is left: the name check, which keeps the focus in the box when it refuses the name.
+  bool leaveBox();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void keepFocus();
   std::shared_ptr<reqmgr::FreeNameForm> logic_;
   QLineEdit* box_;
+  QPushButton* ok_;
+  QPushButton* cancelButton_;
 };
 
 }  // namespace reqmgr::windows

@@ -90,7 +90,7 @@ void HeaderLinesDialog::cancel() { answer("okcan", rt::Value::text("Cancel")); }
 EditMessageDialog::EditMessageDialog(std::string prompt, std::string start, int length)
     : prompt_(std::move(prompt)),
       start_(std::move(start)),
-      length_(std::max(length, static_cast<int>(text::charCount(trimRight(start_))))) {
+      length_(std::max(length > 0 ? length : kLength, static_cast<int>(text::charCount(trimRight(start_))))) {
   answer("msg", rt::Value::text(start_.empty() ? std::string(80, ' ') : start_));
   answer("ret_val", rt::Value::text(start_));
 }

@@ -104,7 +104,7 @@ class HeaderLinesDialog : public FormLogic {
 
 // "Edit Message": the caller's prompt and a text box over `msg`; OK leaves the text without trailing
 // blanks in ret_val, Cancel the starting text as the caller passed it. The box takes at most `length`
-// characters, or the starting text's own length when that is longer.
+// characters (79 for a length below 1), or the starting text's own length when that is longer.
 class EditMessageDialog : public FormLogic {
  public:
   static constexpr int kLength = 79;

@@ -8,6 +8,7 @@
 #include "shell/dialogs.h"
 #include "shell/filecase.h"
 #include "shell/help.h"
+#include "shell/shipped.h"
 #include "shell/text.h"
 #include "shell/values.h"
 
@@ -47,6 +48,8 @@ std::string helpText() {
   return help->get("msg_help").asString();
 }
 
+constexpr ShippedMessage kNoScreen{"There is no explanation screen ", "There is no explanation screen named %C1%."};
+
 bool showByName(std::string_view className, rt::ObjectRef logic) {
   auto form = makeForm(className, "", std::move(logic));
   if (!form) return false;
@@ -85,10 +88,22 @@ int vxprompt(std::string_view question, std::string_view title, std::string_view
   return result;
 }
 
-void vxexplan(int helpNumber) {
+void vxexplan(int helpNumber, std::string_view screen) {
+  const std::string name(text::trimAll(screen));
+  if (!name.empty() && text::upper(name) != "VXMASTDT") {
+    showShipped(kNoScreen, name);
+    return;
+  }
   HelpTableUse use;
   position(helpNumber, "Explainer");
   std::string text = helpText();
+  if (!name.empty()) {
+    ObjectArgs none;
+    if (auto form = makeForm("vxmastdt_rdf", "", none)) {
+      form->showModal();
+      return;
+    }
+  }
   ObjectArgs args{rt::Value::text(text)};
   if (auto form = makeForm("vxexplan_rdf", "", args)) {
     form->showModal();
@@ -111,7 +126,7 @@ void AboutBox::choosePanel(size_t index) {
   text_ = helpText();
 }
 
-void AboutBox::showMap() { showByName("vxnavmap", std::make_shared<DemoScreen>()); }
+void AboutBox::showMap() { showByName("vxnavmap_rdf", std::make_shared<DemoScreen>()); }
 void AboutBox::showDemo() { vxdemoer(); }
 
 void vxabouts() {
@@ -135,7 +150,7 @@ std::vector<std::string> vxdemoer() {
     rt::session().select(former);
   }
   static const std::pair<std::string_view, std::string_view> diagrams[] = {
-      {"Sample", "vxdemoer"}, {"Expense", "vxdemov2"}, {"Inventory", "vxdemov3"}};
+      {"Sample", "vxdemoer_rdf"}, {"Expense", "vxdemov2_rdf"}, {"Inventory", "vxdemov3_rdf"}};
   std::vector<std::string> walked;
   std::string screen = "Sample";
   while (true) {

@@ -3,8 +3,9 @@
 // request manager's run, the explanation of a help number, the About box and the walk through the
 // sample data's diagrams. The windows belong to other parts of the program and are made by class name
 // through the class registry: the prompt window "vxprompt", the explanation window "vxexplan_rdf" (one
-// text argument), the About form "vxabouts_rdf", the overview "vxnavmap" and the diagrams "vxdemoer",
-// "vxdemov2" and "vxdemov3". The run time has no key bindings, so these windows simply ignore F1 and F6.
+// text argument), the master-detail pictures "vxmastdt_rdf" (no argument: they read the help table's
+// current row), the About form "vxabouts_rdf", the overview "vxnavmap_rdf" and the diagrams
+// "vxdemoer_rdf", "vxdemov2_rdf" and "vxdemov3_rdf". The run time has no key bindings, so these windows simply ignore F1 and F6.
 
 #include <string>
 #include <string_view>
@@ -40,7 +41,9 @@ int vxprompt(std::string_view question, std::string_view title = {}, std::string
              std::string_view checkCaption = {});
 
 // Shows the full help text of a help number of the "Explainer" subsystem (the row is added when missing).
-void vxexplan(int helpNumber);
+// A screen name opens that explanation screen instead, on the help row: only "VXMastDt" (the master-detail
+// pictures, any letter case) is one; any other name opens nothing and is refused with a message naming it.
+void vxexplan(int helpNumber, std::string_view screen = {});
 
 // What the About form shows: the panels with their help numbers, the selected panel's text, and Close.
 class AboutBox : public FormLogic {

@@ -1,4 +1,5 @@
 #include "ui/basecontrols.h"
+#include "ui/pictureentry.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -130,7 +131,8 @@ void vxtextbox::refresh() {
 
 void vxtextbox::setValue(const rt::Value& v) {
   value_ = v;
-  setText(shownText(v));
+  const PictureEntry picture(InputMask, Format);
+  setText(picture.empty() || v.isUndefined() ? shownText(v) : q(picture.shown(v)));
 }
 
 void vxtextbox::edited(const QString& t) {
@@ -149,11 +151,41 @@ void vxtextbox::zoom() {
 void vxtextbox::focusInEvent(QFocusEvent* e) {
   focused();
   QLineEdit::focusInEvent(e);
+  if (PictureEntry(InputMask, Format).selectsOnEntry()) selectAll();
 }
 
 void vxtextbox::keyPressEvent(QKeyEvent* e) {
   if (plainF2(e) && allowzoom) {
     zoom();
+    return;
+  }
+  const PictureEntry picture(InputMask, Format);
+  const QString typedText = e->text();
+  if (!picture.empty() && typedText.size() == 1 && typedText[0].unicode() >= 32 && typedText[0].unicode() < 127 &&
+      (e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0) {
+    const char c = static_cast<char>(typedText[0].unicode());
+    if (picture.multipleChoice()) {
+      if (c == ' ')
+        if (auto next = picture.nextChoice(text().toStdString())) {
+          setText(q(*next));
+          edited(text());
+        }
+      return;
+    }
+    // Typing over a selection starts where it starts, with what it held taken out.
+    std::string current = text().toStdString();
+    size_t at = static_cast<size_t>(cursorPosition());
+    if (hasSelectedText()) {
+      at = static_cast<size_t>(selectionStart());
+      const size_t length = static_cast<size_t>(selectedText().toStdString().size());
+      if (InputMask.empty() || InputMask.front() == '@') current.erase(at, length);
+      else current.replace(at, length, std::string(length, ' '));
+    }
+    if (auto after = picture.type(current, at, c)) {
+      setText(q(after->text));
+      setCursorPosition(static_cast<int>(after->cursor));
+      edited(text());
+    }
     return;
   }
   QLineEdit::keyPressEvent(e);

@@ -75,6 +75,9 @@ class vxtextbox : public QLineEdit, public BaseControl {
   int ninrequest = 0;
   bool allowzoom = true;
   bool allowbuilder = true;
+  // Entry by picture (pictureentry.h); both empty: any text, shown as it is.
+  std::string InputMask;
+  std::string Format;
 
  protected:
   void focusInEvent(QFocusEvent* event) override;

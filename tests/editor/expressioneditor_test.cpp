@@ -18,6 +18,7 @@
 #include "../model/fixtures.h"
 #include "../shell/shellfixture.h"
 #include "../ui/uitest.h"
+#include "expressiondialog.h"
 #include "editor/expressioneditorform.h"
 #include "output/customprocessingwindow.h"
 #include "output/vxrpopts.h"
@@ -384,18 +385,12 @@ TEST_F(ExpressionEditorTest, CustomProcessingF2OpensThisDialogOnTheFocusedBox) {
   ui::testing::whenModal([&](QWidget* top) {
     auto* w = dynamic_cast<output::windows::vxrpspec*>(top);
     ASSERT_TRUE(w);
-    ui::testing::whenModal([&](QWidget* editorTop) {
-      auto* e = dynamic_cast<windows::vxedtexp*>(editorTop);
-      isTheDialog = e != nullptr;
-      if (!e) {
-        if (editorTop) editorTop->close();
-        return;
-      }
-      caption = e->windowTitle().toStdString();
-      e->txtNumber->setText("5");
-      emit e->txtNumber->textEdited("5");
-      e->cmdInsertNumber->click();
-      e->cmdOK->click();
+    testing::whenExpressionDialog(isTheDialog, [&](windows::vxedtexp& e) {
+      caption = e.windowTitle().toStdString();
+      e.txtNumber->setText("5");
+      emit e.txtNumber->textEdited("5");
+      e.cmdInsertNumber->click();
+      e.cmdOK->click();
     });
     w->editExpression(0);  // F2 in "Execute Before Sql Generation"
     boxAfter = w->box("ot_b4gen")->text().toStdString();

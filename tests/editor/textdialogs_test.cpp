@@ -242,7 +242,7 @@ TEST(OneLineEntry, TakesAtMostItsLength) {
   struct Case {
     std::vector<Value> length;  // the third argument, when given
     size_t most;
-  } cases[] = {{{}, 79}, {{Value::number(249)}, 249}};
+  } cases[] = {{{}, 79}, {{Value::number(249)}, 249}, {{Value::number(0)}, 79}};
   for (const Case& c : cases) {
     ui::testing::whenModal([](QWidget* w) {
       ASSERT_NE(w, nullptr);

@@ -270,6 +270,18 @@ TEST_F(SqlWindowTest, OnlyAUserWithTheRightStoresAndOnlyOneSelect) {
   }
 }
 
+class SqlWithoutScreen : public SqlFixture {};
+
+TEST_F(SqlWithoutScreen, TheStatementIsShownAsAMessageAndNothingIsStored) {
+  open(kStored);
+  host->queue(rt::Answer::button(1));
+  EXPECT_EQ(vxedtsql(Value::text(kEdited), false, false), kEdited) << "the text at entry";
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], kEdited);
+  EXPECT_EQ(rowSql(), kStored);
+  EXPECT_EQ(rt::session().find("VXeditsql"), nullptr);
+}
+
 TEST(StorableSql, OneSelectForTheDataAtHand) {
   rt::TestRuntime t;
   struct Case {

@@ -67,13 +67,13 @@ TEST_F(TooWide, EscCancelsAndExplanationsLeaveItOpen) {
   msgs.replace("coriginal", rt::Value::memo("Too wide for this paper."));
   auto logic = std::make_shared<TooWideForm>();
   EXPECT_EQ(logic->title(), "Too wide for this paper.");
-  std::vector<int> explained;
-  logic->explainer = [&](int n) { explained.push_back(n); };
+  std::vector<std::pair<int, std::string>> explained;
+  logic->explainer = [&](int n, std::string_view screen) { explained.emplace_back(n, screen); };
   vxtoowidform w(logic, none);
   w.show();
   EXPECT_TRUE(timers.empty()) << "a time-out of 0 waits for the user";
   for (QPushButton* b : {w.explainFitButton(), w.explainMasterButton(), w.explainOtherButton()}) b->click();
-  EXPECT_EQ(explained, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(explained, (std::vector<std::pair<int, std::string>>{{1, ""}, {2, "VXMastDt"}, {3, ""}}));
   EXPECT_TRUE(w.isVisible());
   w.fitButton()->click();
   EXPECT_EQ(logic->answer(), "Fit");

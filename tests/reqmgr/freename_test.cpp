@@ -45,7 +45,9 @@ TEST(FreeNameDialog, ShowsTheProposalInCapitalsAndAnswers) {
   bool labelled = false;
   for (QLabel* l : w.findChildren<QLabel*>()) labelled = labelled || l->text() == "Temporary Name:";
   EXPECT_TRUE(labelled);
-  EXPECT_TRUE(w.button(0)->isDefault());
+  auto* ok = w.findChild<QPushButton*>("cmdOK");
+  ASSERT_NE(ok, nullptr);
+  EXPECT_TRUE(ok->isDefault());
   EXPECT_EQ(run.pending, nullptr);  // no time-out set
   ui::testing::shoot(w, "vxreqofl");
 
@@ -56,22 +58,38 @@ TEST(FreeNameDialog, ShowsTheProposalInCapitalsAndAnswers) {
   EXPECT_EQ(logic->name(), "MINE2");
   w.reject();  // Esc
   EXPECT_EQ(logic->answer(), "Cancel");
-  w.button(0)->click();
+  ok->click();
   EXPECT_EQ(logic->answer(), "OK");
+  EXPECT_EQ(run.t->names().value("gcMM").asString(), "OK");
+  EXPECT_EQ(run.t->names().value("lcOutput").asString(), "MINE2");
 }
 
-TEST(FreeNameDialog, TheTimeOutPressesOK) {
-  FreeNameRun run;
-  run.t->names().declarePublic("vx_timeout");
-  run.t->names().assign("vx_timeout", rt::Value::number(30));
-  auto logic = std::make_shared<FreeNameForm>("In use.", "QUARTE1");
-  windows::vxreqofl w(logic, run.none);
-  ASSERT_NE(run.pending, nullptr);
-  EXPECT_EQ(run.delay, 30000);
-  EXPECT_EQ(logic->answer(), "Cancel");
-  run.pending();
-  EXPECT_EQ(logic->answer(), "OK");
-  EXPECT_EQ(logic->name(), "QUARTE1");
+TEST(FreeNameDialog, TheTimeOutAnswersAsOKWouldTakeTheName) {
+  struct Case {
+    const char* typed;  // nullptr: the proposal left as it is
+    const char* answer;
+    const char* name;
+  } cases[] = {{nullptr, "OK", "QUARTE1"}, {"", "Cancel", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    FreeNameRun run;
+    run.t->names().declarePublic("vx_timeout");
+    run.t->names().assign("vx_timeout", rt::Value::number(30));
+    auto logic = std::make_shared<FreeNameForm>("In use.", "QUARTE1");
+    windows::vxreqofl w(logic, run.none);
+    w.show();
+    if (c.typed) {
+      w.nameBox()->setText(c.typed);
+      emit w.nameBox()->textEdited(c.typed);
+    }
+    ASSERT_NE(run.pending, nullptr);
+    EXPECT_EQ(run.delay, 30000);
+    EXPECT_EQ(logic->answer(), "Cancel");
+    run.pending();
+    EXPECT_EQ(logic->answer(), c.answer);
+    EXPECT_EQ(logic->name(), c.name);
+    EXPECT_FALSE(w.isVisible()) << "the time-out closes the prompt";
+  }
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include "../model/fixtures.h"
 #include "../shell/otheruser.h"
 #include "../shell/shellfixture.h"
+#include "../shell/standins.h"
+#include "reqmgr/freename.h"
+#include "shell/dialogs.h"
 #include "model/filtergroup.h"
 #include "model/requestgroups.h"
 #include "reqmgr/dispatcher.h"
@@ -488,6 +491,39 @@ TEST_F(RunVerbTest, AHeldRequestRunsUnderAWorkingNameThatIsUndoneAfterwards) {
   freeNameDialog() = [&asked](const std::string&, std::string&, size_t) { return asked = true; };
   EXPECT_EQ(runVerb("COUNT"), "Done");
   EXPECT_FALSE(asked);
+}
+
+TEST_F(RunVerbTest, AHeldRequestAsksForItsWorkingNameInTheFreeNameForm) {
+  using Form = shell::testing::StandIn<FreeNameForm>;
+  const shell::ClassRegistry::Entry* layer = shell::classes().findIn("vxreqofl_rdf", shell::kFormsLibrary);
+  const shell::ClassFactory window = layer ? layer->factory : nullptr;
+  struct Case {
+    const char* typed;  // nullptr: Cancel
+    bool runs;
+  } cases[] = {{"mine", true}, {nullptr, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed ? c.typed : "Cancel");
+    Form::install("vxreqofl_rdf", shell::kFormsLibrary);
+    std::string prompt;
+    Form::act = [&](FreeNameForm& f) {
+      prompt = f.prompt();
+      if (!c.typed) return f.cancel();
+      f.edit(c.typed);
+      EXPECT_TRUE(f.ok());
+    };
+    requests({request("SALES")});
+    table_->goTop();
+    shell::testing::OtherUser other(path_, shell::testing::OtherUser::Record1);
+    seen.clear();
+    runVerb("RUN");
+    EXPECT_EQ(Form::shown, 1);
+    EXPECT_NE(prompt.find("in use"), std::string::npos) << prompt;
+    ASSERT_EQ(seen.size(), c.runs ? 1u : 0u);
+    if (c.runs) {
+      EXPECT_NE(seen[0].name.find("MINE"), std::string::npos) << seen[0].name;
+    }
+  }
+  if (window) shell::classes().add("vxreqofl_rdf", shell::kFormsLibrary, window);
 }
 
 TEST_F(RunVerbTest, TheLockTheEditorHeldIsTakenAgain) {

@@ -95,6 +95,45 @@ TEST_F(PromptsTest, ExplanationShowsTheExplainersRowAndPutsEverythingBack) {
   classes().remove("vxexplan_rdf");
 }
 
+TEST_F(PromptsTest, AnExplanationScreenIsOpenedOnlyByItsName) {
+  int plain = 0, screens = 0;
+  std::string row;
+  struct Window : ShellForm {
+    void showModal() override {}
+  };
+  classes().add("vxexplan_rdf", "", [&](ObjectArgs&) -> rt::ObjectRef { return ++plain, std::make_shared<Window>(); });
+  classes().add("vxmastdt_rdf", "", [&](ObjectArgs&) -> rt::ObjectRef {
+    ++screens;
+    // The screen reads the help table's row that the call positioned.
+    if (rt::WorkArea* help = rt::session().find("VX_HELP")) row = help->get("msg_help").asString();
+    return std::make_shared<Window>();
+  });
+  struct Case {
+    const char* screen;
+    int screens, plain;
+    const char* refusal;  // part of the message shown, "" for none
+  } cases[] = {{"VXMastDt", 1, 0, ""}, {"vxmastdt", 1, 0, ""}, {"NOTEPAD", 0, 0, "screen named NOTEPAD"}, {"", 0, 1, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    plain = screens = 0;
+    row.clear();
+    host->clearShown();
+    vxexplan(5, c.screen);
+    EXPECT_EQ(screens, c.screens);
+    EXPECT_EQ(plain, c.plain);
+    if (c.screens) {
+      EXPECT_EQ(row, "Why filters matter");
+    }
+    if (*c.refusal) {
+      EXPECT_NE(lastMessage().find(c.refusal), std::string::npos) << lastMessage();
+    } else {
+      EXPECT_TRUE(messages().empty()) << lastMessage();
+    }
+  }
+  classes().remove("vxexplan_rdf");
+  classes().remove("vxmastdt_rdf");
+}
+
 TEST_F(PromptsTest, AboutBoxUntilCloseAndTheSampleWalk) {
   using A = StandIn<AboutBox>;
   A::install("vxabouts_rdf");
@@ -115,9 +154,9 @@ TEST_F(PromptsTest, AboutBoxUntilCloseAndTheSampleWalk) {
   vxabouts();  // a form that cannot be made ends the box
 
   using D = StandIn<DemoScreen>;
-  D::install("vxdemoer");
-  classes().add("vxdemov2", "", classes().find("vxdemoer")->factory);
-  classes().add("vxdemov3", "", classes().find("vxdemoer")->factory);
+  D::install("vxdemoer_rdf");
+  classes().add("vxdemov2_rdf", "", classes().find("vxdemoer_rdf")->factory);
+  classes().add("vxdemov3_rdf", "", classes().find("vxdemoer_rdf")->factory);
   // The view diagrams: the expense diagram goes on to the inventory one, that one back to the sample data.
   using V = StandIn<ViewSupportDialog>;
   V::install("vxdemov1_rdf", kFormsLibrary);
@@ -132,9 +171,7 @@ TEST_F(PromptsTest, AboutBoxUntilCloseAndTheSampleWalk) {
     d.close();
   };
   EXPECT_EQ(vxdemoer(), (std::vector<std::string>{"Sample", "Demo", "Expense", "Inventory", "Sample"}));
-  classes().remove("vxdemoer");
-  classes().remove("vxdemov2");
-  classes().remove("vxdemov3");
+  for (const char* name : {"vxdemoer_rdf", "vxdemov2_rdf", "vxdemov3_rdf"}) classes().remove(name);
 }
 
 }  // namespace

@@ -423,7 +423,8 @@ Picture splitPicture(std::string_view pic) {
     size_t sp = pic.find(' ');
     std::string_view f = pic.substr(1, sp == std::string_view::npos ? std::string_view::npos : sp - 1);
     p.functions = chars::upper(f);
-    if (sp != std::string_view::npos) p.tmpl = std::string(pic.substr(sp + 1));
+    // After @M the rest is the list of choices, not a template.
+    if (sp != std::string_view::npos && !p.has('M')) p.tmpl = std::string(pic.substr(sp + 1));
   } else {
     p.tmpl = std::string(pic);
   }

@@ -46,10 +46,26 @@ class ScriptedQuotes : public shell::ShellForm {
   std::shared_ptr<FilterQuotes> logic_;
 };
 
-const shell::ClassRegistrar quotesWindow("vxflquot", "vxforms", [](shell::ObjectArgs& args) -> rt::ObjectRef {
-  auto logic = shell::formLogic<FilterQuotes>(args);
-  return logic && quotesPerson.there ? std::make_shared<ScriptedQuotes>(logic) : nullptr;
-});
+// Stands in for the Filter Quotes window while a test of the value rules runs; the window comes back
+// afterwards.
+class QuotesStandIn {
+ public:
+  QuotesStandIn() {
+    if (const shell::ClassRegistry::Entry* e = shell::classes().findIn("vxflquot", "vxforms")) window_ = e->factory;
+    shell::classes().add("vxflquot", "vxforms", [](shell::ObjectArgs& args) -> rt::ObjectRef {
+      auto logic = shell::formLogic<FilterQuotes>(args);
+      return logic && quotesPerson.there ? std::make_shared<ScriptedQuotes>(logic) : nullptr;
+    });
+  }
+  ~QuotesStandIn() {
+    if (window_) shell::classes().add("vxflquot", "vxforms", window_);
+  }
+  QuotesStandIn(const QuotesStandIn&) = delete;
+  QuotesStandIn& operator=(const QuotesStandIn&) = delete;
+
+ private:
+  shell::ClassFactory window_;
+};
 
 // The values the validation expression saw.
 std::vector<std::string> validated;
@@ -68,6 +84,7 @@ struct Item {
 
 class ValueRuleTest : public shell::testing::ShellFixture {
  protected:
+  QuotesStandIn quotesWindow;
   ValueRuleTest() {
     quotesPerson = {};
     validated.clear();

@@ -1,0 +1,760 @@
+#include "editor/filters/filterline.h"
+
+#include <algorithm>
+
+#include "model/crqstfilter.h"
+#include "model/crqstitem.h"
+#include "model/crqstsorts.h"
+#include "model/filtergroup.h"
+#include "model/lineitems.h"
+#include "model/orequest.h"
+#include "model/partlock.h"
+#include "model/textrules.h"
+#include "model/vkelinfo.h"
+#include "model/vxapplication.h"
+#include "runtime/expr/chars.h"
+#include "shell/msgsvc.h"
+
+namespace editor {
+namespace {
+
+using model::beginsWith;
+using model::textProperty;
+using model::trimmedRight;
+
+std::string text(const rt::ObjectRef& o, std::string_view name) {
+  return textProperty(o, name);
+}
+bool flag(const rt::ObjectRef& o, std::string_view name) {
+  rt::Value v;
+  return o && o->getProperty(name, v) && model::isTrue(v);
+}
+rt::ObjectRef object(const rt::ObjectRef& o, std::string_view name) {
+  return model::objectProperty(o, name);
+}
+void put(const rt::ObjectRef& o, std::string_view name, rt::Value v) {
+  if (o) o->setProperty(name, v);
+}
+void putText(const rt::ObjectRef& o, std::string_view name, const std::string& s) {
+  put(o, name, rt::Value::text(s));
+}
+std::string upper(std::string_view s) {
+  return rt::chars::upper(s);
+}
+std::string cell(const rt::Array& a, size_t row, size_t col) {
+  const rt::Value& v = a.at(row, col);
+  return v.isText() && !v.isNull() ? trimmedRight(v.asString()) : std::string();
+}
+bool isOn(const rt::Array& a, size_t row, size_t col) {
+  const rt::Value& v = a.at(row, col);
+  return v.type() == rt::Type::Logical && v.asLogical();
+}
+std::vector<std::string> splitCommas(const std::string& list) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t comma = list.find(',', start);
+    if (comma == std::string::npos) comma = list.size();
+    std::string part(rt::chars::trim(std::string_view(list).substr(start, comma - start)));
+    if (!part.empty()) out.push_back(part);
+    start = comma + 1;
+  }
+  return out;
+}
+std::string shownRelationship(const std::string& r) {
+  return r == "Contains" ? "Contain" : r;
+}
+std::string heldRelationship(const std::string& r) {
+  return r == "Contain" ? "Contains" : r;
+}
+char firstLetter(const std::string& s) {
+  return s.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+}
+void message(std::string_view key, std::string_view text, const std::string& value = {},
+             std::string_view icon = {}) {
+  shell::msgsvcverify(key, "OK", text, icon);
+  shell::msgsvc(rt::Value::text(std::string(key)), rt::Value::text(value));
+}
+
+// One row of the dictionary as the lists read it.
+struct DictionaryRow {
+  std::string name, group, filter, views, type;
+  bool aggregate = false;
+};
+
+// The dictionary in sort-prefix and name order (empty when it cannot be read).
+std::vector<DictionaryRow> dictionaryRows(const rt::ObjectRef& app) {
+  auto items = std::dynamic_pointer_cast<model::vkelinfo>(object(app, "DataItems"));
+  std::vector<DictionaryRow> rows;
+  if (!items) return rows;
+  const int n = items->GetList("rdi_name, rdi_group, rdi_filter, rdi_views, rdi_aggreg, rdi_fldtyp, rdi_srtprf",
+                               "rdi_srtprf, rdi_name");
+  const rt::Array& a = items->aRetList();
+  for (int r = 1; r <= n; ++r) {
+    const size_t i = static_cast<size_t>(r);
+    const rt::Value& views = a.at(i, 4);
+    rows.push_back({cell(a, i, 1), cell(a, i, 2), upper(cell(a, i, 3)),
+                    views.isText() && !views.isNull() ? views.asString() : std::string(), upper(cell(a, i, 6)),
+                    isOn(a, i, 5)});
+  }
+  return rows;
+}
+
+}  // namespace
+
+FilterLineLayout filterLineLayout(int width, int valueLeft, int optionsWidth, int askWidth) {
+  const int s = optionsWidth + askWidth + 1;
+  const int narrow = width - 17 - 42 - s - valueLeft;
+  const int wide = width - 17 - 102 - s - valueLeft;
+  FilterLineLayout l{};
+  if (wide / 2 < 110) {
+    l.buttonWidth = 20;
+    l.valueWidth = std::max(50, narrow / 2);
+    l.runtimeWidth = std::max(50, l.valueWidth - 4);
+  } else {
+    l.buttonWidth = 50;
+    l.valueWidth = wide / 2;
+    l.runtimeWidth = l.valueWidth - 7;
+  }
+  l.cancelLeft = width - 17 - l.buttonWidth;
+  l.acceptLeft = l.cancelLeft - l.buttonWidth + 1;
+  l.optionsLeft = valueLeft + l.valueWidth;
+  l.askLeft = l.optionsLeft + optionsWidth;
+  l.runtimeLeft = l.askLeft + askWidth;
+  return l;
+}
+
+void FilterLineEdit::Init() {
+  lUseCaptions = false;
+  // The typing setting in force: a full box never moves the focus on by itself here.
+  cConfirm = "OFF";
+}
+
+void FilterLineEdit::hide() {
+  if (host_) host_->Hide();
+}
+
+void FilterLineEdit::Requery(std::shared_ptr<model::orequest> request) {
+  if (!request) return;
+  oRequest = std::move(request);
+  expanded_.clear();
+  buildItems({});
+  LoadOtherItems();
+  c_.item = 0;
+  ShowValue();
+  Updated = false;
+}
+
+// ---- the item list ----------------------------------------------------------------------------------------
+
+bool FilterLineEdit::listed(const std::string& name) const {
+  const std::string wanted = trimmedRight(name);
+  return std::any_of(aUsed.begin(), aUsed.end(), [&](const std::string& u) { return trimmedRight(u) == wanted; });
+}
+
+void FilterLineEdit::addEntry(const std::string& entryText, const std::string& calculation,
+                              const std::string& name) {
+  c_.items.push_back({entryText, calculation, name});
+  aUsed.push_back(entryText);
+}
+
+void FilterLineEdit::buildItems(const std::string& expand) {
+  c_.items.clear();
+  aUsed.clear();
+  c_.items.push_back({kChooseItem, "", ""});
+  ShowReqItems();
+  c_.items.push_back({"", "", "", true});
+  ShowRelatedItems();
+  c_.items.push_back({"", "", "", true});
+  ShowGroupItems(expand);
+}
+
+void FilterLineEdit::ShowReqItems() {
+  NumDataItems = 0;
+  if (!oRequest) return;
+  auto take = [&](const std::string& shown, const std::string& filter, const std::string& calc,
+                  const std::string& name) {
+    if (shown.empty() || beginsWith(filter, "No") || listed(shown)) return;
+    addEntry(trimmedRight(shown), trimmedRight(calc), trimmedRight(name));
+    ++NumDataItems;
+  };
+  for (const rt::ObjectRef& column : oRequest->columns()->lines())
+    if (column) take(text(column, "Caption"), text(column, "Filter"), text(column, "Calculation"), text(column, "DataItemName"));
+  for (const rt::ObjectRef& sort : oRequest->sorts()->lines()) {
+    rt::ObjectRef item = object(sort, "DataItem");
+    if (item) take(text(item, "Caption"), text(item, "Filter"), text(sort, "Calculation"), text(sort, "DataItemName"));
+  }
+  for (model::FilterLines* lines : {static_cast<model::FilterLines*>(oRequest->filters().get()),
+                                    static_cast<model::FilterLines*>(oRequest->groupFilters().get())})
+    for (const rt::ObjectRef& line : lines->lines()) {
+      rt::ObjectRef item = object(line, "DataItem");
+      const std::string name = text(line, "DataItemName");
+      if (!item || trimmedRight(name) == kChooseItem) continue;
+      take(name, text(item, "Filter"), text(line, "Calculation"), name);
+    }
+}
+
+void FilterLineEdit::ShowRelatedItems() {
+  if (!oRequest) return;
+  const std::vector<DictionaryRow> rows = dictionaryRows(oRequest->oKelvane());
+  const std::string view = upper(rt::chars::trim(oRequest->text("View")));
+  const bool summary = beginsWith(oRequest->text("RequestType"), "Summary");
+  std::vector<std::string> groups;
+  for (const rt::ObjectRef& column : oRequest->columns()->lines()) {
+    auto c = std::dynamic_pointer_cast<model::crqstitem>(column);
+    if (!c || !c->DataItem()) continue;
+    const std::string group = trimmedRight(text(c->DataItem(), "DataGroup"));
+    if (group.empty()) continue;
+    if (std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
+    if (!listed(group)) aUsed.push_back(group);
+  }
+  std::vector<std::string> names;
+  for (const DictionaryRow& row : rows) {
+    if (row.group.empty() || std::find(groups.begin(), groups.end(), row.group) == groups.end()) continue;
+    if (row.filter == "N") continue;
+    if (!view.empty() && upper(row.views).find(view) != std::string::npos) continue;
+    if (!summary && row.aggregate) continue;
+    if (listed(row.name) || std::find(names.begin(), names.end(), row.name) != names.end()) continue;
+    names.push_back(row.name);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) addEntry(name, "", name);
+}
+
+void FilterLineEdit::ShowGroupItems(const std::string& expand) {
+  if (!oRequest) return;
+  const std::vector<DictionaryRow> rows = dictionaryRows(oRequest->oKelvane());
+  const std::string view = upper(rt::chars::trim(oRequest->text("View")));
+  const bool summary = beginsWith(oRequest->text("RequestType"), "Summary");
+  auto inView = [&](const DictionaryRow& row) {
+    return view.empty() || upper(row.views).find(view) == std::string::npos;
+  };
+  std::vector<std::string> groups;
+  for (const DictionaryRow& row : rows) {
+    const bool shown = row.filter == "Y" || row.filter == "O" || row.filter == "1" || row.filter == "3";
+    if (!shown || row.group.empty() || !inView(row) || listed(row.group)) continue;
+    if (std::find(groups.begin(), groups.end(), row.group) == groups.end()) groups.push_back(row.group);
+  }
+  auto itemsOf = [&](const std::string& group, bool aggregatesToo) {
+    for (const DictionaryRow& row : rows)
+      if (row.group == group && row.filter != "N" && inView(row) && (aggregatesToo || summary || !row.aggregate) &&
+          !listed(row.name))
+        addEntry(row.name, "", row.name);
+  };
+  for (const std::string& group : groups) {
+    c_.items.push_back({group + " (show)", "", group, false, true});
+    aUsed.push_back(group);
+    if (group == expand) itemsOf(group, false);
+  }
+  if (expand == kOtherDataItems) {
+    c_.items.push_back({std::string(kOtherDataItems) + " ---", "", kOtherDataItems, false, true});
+    itemsOf({}, true);
+  } else {
+    c_.items.push_back({std::string(kOtherDataItems) + " (show)", "", kOtherDataItems, false, true});
+  }
+}
+
+void FilterLineEdit::LoadOtherItems() {
+  c_.otherItems = {kSelectAnotherItem};
+  if (!oRequest) return;
+  const char type = firstLetter(DataItemType);
+  for (const DictionaryRow& row : dictionaryRows(oRequest->oKelvane()))
+    if (row.filter != "N" && firstLetter(row.type) == type) c_.otherItems.push_back(row.name);
+}
+
+// ---- opening and showing a line ---------------------------------------------------------------------------
+
+bool FilterLineEdit::readLine(int row) {
+  auto filters = oRequest->filters();
+  auto groups = oRequest->groupFilters();
+  const int records = static_cast<int>(filters->Count());
+  rt::ObjectRef line;
+  if (row > records) {
+    const int position = std::max(1, row - records - 1);
+    line = groups->line(static_cast<size_t>(position));
+    if (!line) return false;
+    const std::string calc = text(line, "Calculation");
+    rt::ObjectRef item = object(line, "DataItem");
+    if (beginsWith(calc, "Count")) {
+      DataItemName = kItemCount;
+    } else if (!item) {
+      std::string caption = trimmedRight(text(line, "Caption"));
+      if (caption.empty()) caption = trimmedRight(text(line, "DataItemName"));
+      message(kMissingDataItem, "Can't find the data item %C1% in the data dictionary.", caption);
+      return false;
+    } else {
+      DataItemName = trimmedRight(text(item, "DataItemName"));
+    }
+    GroupFilter = lGrouped = true;
+    nRow = position;
+  } else if (row > 0) {
+    line = filters->line(static_cast<size_t>(row));
+    if (!line) return false;
+    GroupFilter = lGrouped = false;
+    DataItemName = trimmedRight(text(line, "DataItemName"));
+    nRow = row;
+  }
+  c_.readOnly = model::partLocked(*oRequest, "LockFilters");
+  showingSample = false;
+  if (line) {
+    DataItem = object(line, "DataItem");
+    DataItemType = text(line, "DataItemType");
+    Calculation = trimmedRight(text(line, "Calculation"));
+    DataItemCaption = trimmedRight(text(line, "DataItemName"));
+    Is = text(line, "Not");
+    Relationship = trimmedRight(text(line, "Relationship"));
+    Value = trimmedRight(text(line, "Value"));
+    Runtime = flag(line, "Runtime");
+    FilterType = text(line, "Type");
+    Modify = text(line, "Modify");
+    Required = flag(line, "Required");
+    return true;
+  }
+  GroupFilter = lGrouped = false;
+  lAdding = true;
+  DataItem = nullptr;
+  DataItemName.clear();
+  DataItemType = "C";
+  Calculation.clear();
+  DataItemCaption = kChooseItem;
+  Value = "Enter value";
+  Runtime = Required = false;
+  Modify = "No";
+  FilterType.clear();
+  Relationship.clear();
+  Is = "Is";
+  nRow = 0;
+  return true;
+}
+
+bool FilterLineEdit::ShowRow(int row) {
+  if (!oRequest) return false;
+  if (nRow == -1 && !readLine(row)) return false;
+  showLine();
+  return nRow != -1;
+}
+
+void FilterLineEdit::showLine() {
+  // 3. the item
+  c_.item = -1;
+  for (size_t i = 0; i < c_.items.size(); ++i)
+    if (!c_.items[i].separator && trimmedRight(c_.items[i].text) == trimmedRight(DataItemCaption)) {
+      c_.item = static_cast<int>(i);
+      break;
+    }
+  if (!(DataItemCaption == kChooseItem && c_.item == 0) && !LoadItem(DataItemCaption, Calculation)) {
+    CancelFilter();
+    Updated = true;
+    if (host_) host_->ShowChanges();
+    return;
+  }
+  // 4. Is and the relationship
+  c_.isCaption = Is;
+  if (!Relationship.empty()) {
+    selectRelationship(Relationship);
+  } else if (!c_.relationships.empty()) {
+    c_.relationship = 0;
+    Relationship = heldRelationship(c_.relationships[0]);
+  }
+  // 5. the kind the relationship makes
+  if (Relationship == "Blank" || Relationship == "Zero" || Relationship == "Empty") {
+    FilterType = "Blank";
+  } else if (Relationship == "Null") {
+    FilterType = "Null";
+    Value.clear();
+  } else if (FilterType == "Blank" || FilterType == "Null") {
+    FilterType = "Value";
+    Value.clear();
+  }
+  // 6. Contains reads Does / Does not
+  if (Relationship == "Contains") c_.isCaption = Is == "Is Not" ? "Does not" : "Does";
+  // 7. Ask and the run-time list
+  c_.ask = Runtime;
+  if (c_.item < 0 && !c_.items.empty()) c_.item = 0;
+  c_.runtimeVisible = Runtime;
+  c_.runtimeEntries = {kValueRequired, kValueOptional};
+  if (beginsWith(Modify, "Yes")) {
+    c_.runtimeEntries.push_back(kAnyPart);
+    c_.runtimeEntry = 2;
+  } else {
+    c_.runtimeEntry = Required ? 0 : 1;
+  }
+  // 8. the value fields
+  ShowValueFields();
+  c_.valueText = Value;
+  ShowValue();
+}
+
+void FilterLineEdit::selectRelationship(const std::string& relationship) {
+  c_.relationship = -1;
+  const std::string shown = shownRelationship(relationship);
+  for (size_t i = 0; i < c_.relationships.size(); ++i)
+    if (c_.relationships[i] == shown) c_.relationship = static_cast<int>(i);
+}
+
+void FilterLineEdit::setRelationships(const std::string& commaList) {
+  const std::string former = c_.relationship >= 0 && c_.relationship < static_cast<int>(c_.relationships.size())
+                                 ? c_.relationships[static_cast<size_t>(c_.relationship)]
+                                 : std::string();
+  c_.relationships = splitCommas(commaList);
+  c_.relationship = -1;
+  for (size_t i = 0; i < c_.relationships.size() && !former.empty(); ++i)
+    if (c_.relationships[i] == former) c_.relationship = static_cast<int>(i);
+}
+
+rt::ObjectRef FilterLineEdit::findColumn(const std::string& item, const std::string& calculation) const {
+  auto columns = oRequest->columns();
+  if (columns->find(item)) {
+    auto found = std::dynamic_pointer_cast<model::crqstitem>(columns->SelectedItem());
+    if (found) return found;
+  }
+  // A column of the same underlying item and calculation, whatever its caption.
+  const std::string name = upper(trimmedRight(DataItemName.empty() ? item : DataItemName));
+  for (const rt::ObjectRef& column : columns->lines())
+    if (upper(trimmedRight(text(column, "DataItemName"))) == name &&
+        upper(trimmedRight(text(column, "Calculation"))) == upper(trimmedRight(calculation)))
+      return column;
+  return nullptr;
+}
+
+rt::ObjectRef FilterLineEdit::dictionaryItem(const std::string& name) const {
+  auto items = std::dynamic_pointer_cast<model::vkelinfo>(object(oRequest->oKelvane(), "DataItems"));
+  if (!items || trimmedRight(name).empty() || !items->Find(trimmedRight(name))) return nullptr;
+  return items->SelectedItem();
+}
+
+bool FilterLineEdit::LoadItem(const std::string& item, const std::string& calculation) {
+  if (item.empty()) return true;
+  if (lAdding) c_.relationship = -1;
+  Logical = false;
+  c_.valueVisible = true;
+  c_.valueMaxLength = 254;
+  if (trimmedRight(item) != trimmedRight(DataItemCaption)) {
+    Value.clear();
+    c_.valueText.clear();
+    DataItemCaption = item;
+  }
+  const std::string remembered = DataItemType;
+  const std::string numeric = model::vxapplication::getfiltervalues("N");
+  if (!trimmedRight(calculation).empty()) {
+    lGrouped = true;
+    Calculation = trimmedRight(calculation);
+    if (trimmedRight(item) == kItemCount || beginsWith(Calculation, "Count")) {
+      DataItem = nullptr;
+      DataItemType = "N";
+      setRelationships(numeric);
+    } else if (rt::ObjectRef column = findColumn(item, Calculation)) {
+      DataItem = column;
+      DataItemType = text(column, "FieldType");
+      setRelationships(numeric);
+    } else {
+      message(kSummaryItemAdded,
+              "This filter is based on a summary of %C% which is not in the selected data items. It has been "
+              "added as a hidden data item.",
+              trimmedRight(item));
+      const std::string name = trimmedRight(DataItemName.empty() ? item : DataItemName);
+      auto columns = oRequest->columns();
+      if (!columns->additem(name, true, Calculation)) return false;
+      // The editor stays on the line, with the new column as its item.
+      DataItem = columns->line(columns->Count());
+      DataItemType = text(DataItem, "FieldType");
+      setRelationships(numeric);
+      const int item0 = c_.item;
+      buildItems(expanded_);
+      c_.item = item0;
+    }
+  } else {
+    lGrouped = false;
+    Calculation.clear();
+    if (rt::ObjectRef found = dictionaryItem(item)) {
+      DataItem = found;
+      DataItemType = text(found, "FieldType");
+      setRelationships(text(found, "FilterValues"));
+      if (firstLetter(DataItemType) == 'L') {
+        Logical = true;
+        if (Relationship != "Yes" && Relationship != "No") Relationship = Value == "Yes" || Value == "No" ? Value : "Yes";
+      }
+    }
+    if (FilterType.empty() || FilterType == "Value") {
+      WhenProc = text(DataItem, "FilterWhen");
+      ValidProc = text(DataItem, "FilterValid");
+      c_.otherVisible = false;
+    } else if (FilterType == "Data Item") {
+      c_.otherVisible = true;
+      c_.valueVisible = false;
+    } else if (FilterType == "Blank" || FilterType == "Null") {
+      selectRelationship(FilterType);
+    } else {
+      c_.valueVisible = true;
+      c_.otherVisible = false;
+    }
+  }
+  c_.valueText = Value;
+  if (c_.relationship < 0 && (Relationship.empty() || Relationship == "Like") && !c_.relationships.empty())
+    c_.relationship = 0;
+  if (firstLetter(DataItemType) != firstLetter(remembered) && !c_.relationships.empty()) {
+    applyRelationship(0);
+    c_.valueText.clear();
+    Value.clear();
+  }
+  LoadOtherItems();
+  return true;
+}
+
+// ---- the kind of value --------------------------------------------------------------------------------------
+
+void FilterLineEdit::ShowValueFields() {
+  c_.valueReadOnly = false;
+  if (FilterType == "Empty" || FilterType == "Blank" || FilterType == "Null") {
+    Value.clear();
+    c_.valueText.clear();
+    c_.valueVisible = false;
+    c_.valueReadOnly = true;
+    c_.otherVisible = false;
+    c_.askEnabled = true;
+  } else if (beginsWith(FilterType, "Data")) {
+    c_.valueVisible = false;
+    c_.otherVisible = true;
+    c_.otherItem = 0;
+    for (size_t i = 1; i < c_.otherItems.size(); ++i)
+      if (c_.otherItems[i] == trimmedRight(Value)) c_.otherItem = static_cast<int>(i);
+    c_.askEnabled = false;
+  } else if (beginsWith(FilterType, "Expr")) {
+    c_.valueVisible = true;
+    c_.otherVisible = false;
+    c_.askEnabled = false;
+  } else if (FilterType == "Value" || FilterType.empty()) {
+    c_.otherVisible = false;
+    c_.valueVisible = !Logical;
+    c_.askEnabled = true;
+    if (Logical) selectRelationship(Relationship);
+  }
+  const bool list = Relationship == "Between" || model::isListOperator(Relationship);
+  c_.valueTooltip = Runtime ? "Enter the default value for the ask at runtime filter condition"
+                            : "Enter the value for the filter condition";
+  if (host_ && host_->hasValueHeading()) {
+    host_->setValueHeading(list ? "Values" : "Value");
+    if (list) c_.valueTooltip = "Enter the filter values separated by commas";
+  }
+}
+
+void FilterLineEdit::ShowValue() {
+  if (!DataItem) return;
+  if (std::dynamic_pointer_cast<model::crqstitem>(DataItem)) {
+    c_.valueTooltip = "Enter the value to filter on.";
+    return;
+  }
+  c_.valueTooltip = flag(DataItem, "FilterValidateList")
+                        ? "A pick-list of values is available by pressing F2. Or type values in if you prefer."
+                        : "Enter the value to filter on.";
+}
+
+bool FilterLineEdit::HandleCommas(std::string&) {
+  return true;
+}
+
+// ---- the user's changes ---------------------------------------------------------------------------------
+
+void FilterLineEdit::chooseItem(int entry) {
+  c_.dropDownAgain = false;
+  if (nRow == -1 || c_.readOnly || entry < 0 || entry >= static_cast<int>(c_.items.size())) return;
+  const FilterItemEntry chosen = c_.items[static_cast<size_t>(entry)];
+  if (chosen.separator) return;
+  if (chosen.heading) {
+    // A heading that reads "(show)" expands its group; the expanded "Other Data Items ---" collapses.
+    expanded_ = chosen.text.find("(show)") != std::string::npos ? chosen.name : std::string();
+    buildItems(expanded_);
+    c_.item = 0;
+    for (size_t i = 0; i < c_.items.size(); ++i)
+      if (c_.items[i].heading && c_.items[i].name == chosen.name) c_.item = static_cast<int>(i);
+    c_.dropDownAgain = true;
+    ShowValue();
+    return;
+  }
+  c_.item = entry;
+  DataItemName = chosen.name;
+  if (!LoadItem(chosen.text, chosen.calculation)) {
+    CancelFilter();
+    Updated = true;
+    if (host_) host_->ShowChanges();
+    return;
+  }
+  ShowValue();
+  ShowRow(nRow);
+}
+
+void FilterLineEdit::pressIs() {
+  if (nRow == -1 || c_.readOnly) return;
+  if (c_.isCaption == "Is" || c_.isCaption == "Does")
+    Is = "Is Not";
+  else if (c_.isCaption == "Is Not" || c_.isCaption == "Does not")
+    Is = "Is";
+  ShowRow(nRow);
+}
+
+void FilterLineEdit::applyRelationship(int entry) {
+  const std::string& chosen = c_.relationships[static_cast<size_t>(entry)];
+  c_.relationship = entry;
+  if (Logical) Value = chosen;
+  Relationship = heldRelationship(chosen);
+}
+
+void FilterLineEdit::chooseRelationship(int entry) {
+  if (nRow == -1 || c_.readOnly || entry < 0 || entry >= static_cast<int>(c_.relationships.size())) return;
+  applyRelationship(entry);
+  ShowRow(nRow);
+}
+
+void FilterLineEdit::setAsk(bool on, bool byUser) {
+  if (nRow == -1 || c_.readOnly) return;
+  c_.ask = on;
+  Runtime = on;
+  // An asked line is asked for its value at least, as the line's own rule has it.
+  Modify = model::modifyAfterAsk(Modify, on);
+  c_.valueTooltip = Runtime ? "Enter the default value for the ask at runtime filter condition"
+                            : "Enter the value for the filter condition";
+  if (byUser) ShowRow(nRow);
+}
+
+void FilterLineEdit::chooseRuntime(int entry) {
+  if (nRow == -1 || c_.readOnly || entry < 0 || entry >= static_cast<int>(c_.runtimeEntries.size())) return;
+  c_.runtimeEntry = entry;
+  const std::string& chosen = c_.runtimeEntries[static_cast<size_t>(entry)];
+  if (chosen == kValueRequired) {
+    Required = true;
+    Modify = "Val";
+  } else if (chosen == kValueOptional) {
+    Required = false;
+    Modify = "Val";
+  }
+}
+
+void FilterLineEdit::leaveValue(const std::string& typed) {
+  if (nRow == -1 || c_.readOnly) return;
+  c_.valueText = typed;
+  Value = trimmedRight(typed);
+  showingSample = false;
+}
+
+void FilterLineEdit::chooseOtherItem(int entry) {
+  if (nRow == -1 || c_.readOnly || entry < 0 || entry >= static_cast<int>(c_.otherItems.size())) return;
+  c_.otherItem = entry;
+  Value = c_.otherItems[static_cast<size_t>(entry)];
+  c_.valueText = Value;
+}
+
+// ---- accept, save and discard -----------------------------------------------------------------------------
+
+bool FilterLineEdit::choosingNothing() const {
+  const bool noOther = c_.otherVisible &&
+                       (c_.otherItem <= 0 || c_.otherItems[static_cast<size_t>(c_.otherItem)] == kSelectAnotherItem);
+  return trimmedRight(DataItemCaption) == kChooseItem || noOther;
+}
+
+void FilterLineEdit::accept() {
+  if (nRow == -1) return;
+  if (choosingNothing() || c_.readOnly) {
+    CancelFilter();
+    return;
+  }
+  if (FilterType != "Data Item" && !beginsWith(FilterType, "Expr")) {
+    std::string typed = c_.valueText;
+    if (!HandleCommas(typed)) return;
+    c_.valueText = typed;
+    Value = trimmedRight(typed);
+  }
+  const bool emptyKind = FilterType == "Blank" || FilterType == "Empty";
+  const bool emptyTest = Relationship == "Blank" || Relationship == "Empty" || Relationship == "Null";
+  if (trimmedRight(c_.valueText).empty() && !Logical && !emptyKind && !emptyTest) setAsk(true, false);
+  if (beginsWith(FilterType, "Expr"))
+    message(kExpressionInFilter,
+            "This filter line uses an expression. Please be sure that the value displayed is declared as a "
+            "variable when the request is run.",
+            {}, "INFO.BMP");
+  if (SaveFilter()) hide();
+}
+
+bool FilterLineEdit::SaveFilter() {
+  if (nRow == -1) return false;
+  if (choosingNothing()) {
+    CancelFilter();
+    return false;
+  }
+  if (showingSample) {
+    Value.clear();
+    c_.valueText.clear();
+    showingSample = false;
+  }
+  std::string squeezed;
+  for (char ch : Value)
+    if (ch != ' ') squeezed += ch;
+  if (beginsWith(Value + "  ", "  /  /  ") || beginsWith(squeezed, "//,//")) {
+    Value.clear();
+    c_.valueText.clear();
+  }
+  if (oRequest && nRow > 0 && !c_.readOnly) {
+    auto filters = oRequest->filters();
+    auto groups = oRequest->groupFilters();
+    bool moved = false;
+    if (lGrouped && !GroupFilter) {
+      filters->remove(rt::Value::number(nRow));
+      groups->additem(DataItemCaption, Is, Relationship, Value, Runtime);
+      nRow = static_cast<int>(groups->Count());
+      GroupFilter = moved = true;
+    } else if (!lGrouped && GroupFilter) {
+      groups->remove(rt::Value::number(nRow));
+      filters->additem(DataItemCaption, Is, Relationship, Value, Runtime);
+      nRow = static_cast<int>(filters->Count());
+      GroupFilter = false;
+      moved = true;
+    }
+    rt::ObjectRef line = GroupFilter ? groups->line(static_cast<size_t>(nRow)) : filters->line(static_cast<size_t>(nRow));
+    if (line) {
+      put(line, "DataItem", DataItem ? rt::Value::object(DataItem) : rt::Value::logical(false));
+      putText(line, "DataItemName", DataItemCaption);
+      putText(line, "Not", Is);
+      putText(line, "Relationship", Logical ? "Equal To" : Relationship);
+      putText(line, "Value", Logical ? Relationship : Value);
+      put(line, "Runtime", rt::Value::logical(Runtime));
+      putText(line, "Type", FilterType);
+      putText(line, "Modify", Modify);
+      put(line, "Required", rt::Value::logical(Required));
+      putText(line, "Calculation", Calculation);
+      // The request's summary row of a loaded line (a line added or moved here is not one of them).
+      const double index = model::numberProperty(line, "Index", 0);
+      if (!moved && !lAdding && index >= 1 && index <= static_cast<double>(oRequest->aFilters.size())) {
+        std::vector<std::string>& row = oRequest->aFilters[static_cast<size_t>(index) - 1];
+        if (row.size() < 3) row.resize(3);
+        row[0] = text(line, "Caption");
+        row[2] = Runtime ? "ask at runtime" : "";
+      }
+    }
+  }
+  lAdding = lGrouped = false;
+  nRow = -1;
+  Updated = true;
+  if (host_) host_->clearInFilter();
+  return true;
+}
+
+void FilterLineEdit::CancelFilter() {
+  // Only a line the host has just added goes; an existing line stays as it was.
+  if (lAdding && oRequest && nRow > 0 && !c_.readOnly) {
+    if (GroupFilter)
+      oRequest->groupFilters()->remove(rt::Value::number(nRow));
+    else
+      oRequest->filters()->remove(rt::Value::number(nRow));
+  }
+  lAdding = lGrouped = false;
+  nRow = -1;
+  Updated = false;
+  FilterType.clear();
+  hide();
+}
+
+void FilterLineEdit::Destroy() {
+  oRequest = nullptr;
+  DataItem = nullptr;
+}
+
+}  // namespace editor

@@ -1,0 +1,165 @@
+#pragma once
+// The in-place filter-line editor of the workbench's Filters tab, without its widgets: the state of the
+// one line being edited and every step that opens, changes, saves or discards it. The panel
+// (filterlinewindow.h) shows this state and hands the user's actions to it; tests drive it directly.
+//
+// A line is a record line of the request's `Filters` or a group line of its `GroupFilters`; choosing an
+// item with a calculation makes the line a group line, and the save moves it to the end of the other
+// collection. The editor reaches the tab that holds it only through FilterLineHost.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/value/value.h"
+
+namespace model {
+class orequest;
+}
+
+namespace editor {
+
+// What the editor asks of the tab and the form that hold it.
+class FilterLineHost {
+ public:
+  virtual ~FilterLineHost() = default;
+  // Closes the editor; the tab rebuilds its condition list and hides the editor.
+  virtual void Hide() = 0;
+  // Redraws the design preview.
+  virtual void ShowChanges() = 0;
+  // Clears the form's flag that a filter line is open.
+  virtual void clearInFilter() = 0;
+  // The tab's heading of the value column, when it has one (`lblValues`).
+  virtual bool hasValueHeading() const { return false; }
+  virtual void setValueHeading(const std::string&) {}
+};
+
+// One entry of the item list.
+struct FilterItemEntry {
+  std::string text;
+  std::string calculation;
+  std::string name;  // the underlying data item's name; a heading's group name
+  bool separator = false;
+  bool heading = false;
+};
+
+// Where the panel's controls go for a width (all in pixels).
+struct FilterLineLayout {
+  int valueWidth, runtimeWidth, buttonWidth;
+  int optionsLeft, askLeft, runtimeLeft, acceptLeft, cancelLeft;
+};
+// `width` the editor's, `valueLeft` the left edge of the value box, and the widths of the value-options
+// button and the Ask box.
+FilterLineLayout filterLineLayout(int width, int valueLeft, int optionsWidth, int askWidth);
+
+inline constexpr const char* kChooseItem = "Choose Item";
+inline constexpr const char* kSelectAnotherItem = "Select another item";
+inline constexpr const char* kOtherDataItems = "Other Data Items";
+inline constexpr const char* kItemCount = "Item Count";
+inline constexpr const char* kValueRequired = "Value Required";
+inline constexpr const char* kValueOptional = "Value Optional";
+inline constexpr const char* kAnyPart = "Any part of this condition";
+inline constexpr const char* kSummaryItemAdded = "Summary Filter Item Added";
+inline constexpr const char* kExpressionInFilter = "Expression In Filter";
+inline constexpr const char* kMissingDataItem = "Can't find Data Item  %C1%  in";
+
+class FilterLineEdit {
+ public:
+  explicit FilterLineEdit(FilterLineHost* host = nullptr) : host_(host) {}
+  void setHost(FilterLineHost* host) { host_ = host; }
+
+  // ---- the editor's state ----
+  std::shared_ptr<model::orequest> oRequest;
+  int nRow = -1;
+  bool GroupFilter = false, lGrouped = false, lAdding = false;
+  std::string DataItemCaption, DataItemName;
+  rt::ObjectRef DataItem;
+  std::string DataItemType = "C", Calculation, Is = "Is", Relationship, Value, FilterType;
+  bool Runtime = false, Required = false;
+  std::string Modify = "Val";
+  bool Logical = false, Updated = false;
+  int NumDataItems = 0;
+  std::vector<std::string> aUsed;
+  std::string WhenProc, ValidProc;
+  bool lUseCaptions = true;
+  std::string SampleValues, cConfirm;
+  // The value box shows the sample text rather than a value the user typed.
+  bool showingSample = false;
+
+  // ---- what the member controls show ----
+  struct Controls {
+    std::vector<FilterItemEntry> items;
+    int item = -1;  // the selected entry; -1 none
+    std::string isCaption = "Is";
+    std::vector<std::string> relationships;
+    int relationship = -1;
+    std::string valueText;
+    bool valueVisible = true, valueReadOnly = false;
+    int valueMaxLength = 254;
+    std::string valueTooltip;
+    std::vector<std::string> otherItems;
+    int otherItem = -1;
+    bool otherVisible = false;
+    bool ask = false, askEnabled = true;
+    std::vector<std::string> runtimeEntries;
+    int runtimeEntry = -1;
+    bool runtimeVisible = false;
+    bool readOnly = false;  // a locked line: nothing but the discard button is enabled
+    bool dropDownAgain = false;  // the item list opens again after a heading was chosen
+  };
+  const Controls& controls() const { return c_; }
+
+  // ---- the operations of the editor ----
+  void Init();
+  // Takes the request and rebuilds the lists; nothing without one.
+  void Requery(std::shared_ptr<model::orequest> request);
+  // Opens the line of a row (or, while a line is open, shows it again); false when nothing opened.
+  bool ShowRow(int row);
+  bool LoadItem(const std::string& item, const std::string& calculation);
+  void ShowReqItems();
+  void ShowRelatedItems();
+  void ShowGroupItems(const std::string& expand);
+  void LoadOtherItems();
+  // True when the line was written.
+  bool SaveFilter();
+  void CancelFilter();
+  void Destroy();
+
+  // ---- the user's actions ----
+  void chooseItem(int entry);
+  void pressIs();
+  void chooseRelationship(int entry);
+  void setAsk(bool on, bool byUser = true);
+  void chooseRuntime(int entry);
+  // The value box is left with this text.
+  void leaveValue(const std::string& text);
+  void chooseOtherItem(int entry);
+  void accept();
+
+  // Whether the open line may not be changed by this user.
+  bool readOnly() const { return c_.readOnly; }
+
+ private:
+  bool readLine(int row);
+  void showLine();
+  void buildItems(const std::string& expand);
+  void addEntry(const std::string& text, const std::string& calculation, const std::string& name);
+  bool listed(const std::string& name) const;
+  void ShowValueFields();
+  void ShowValue();
+  // The value check of the accept step; rewrites the value and answers false to keep the editor open.
+  bool HandleCommas(std::string& text);
+  void setRelationships(const std::string& commaList);
+  void applyRelationship(int entry);
+  void selectRelationship(const std::string& relationship);
+  rt::ObjectRef findColumn(const std::string& item, const std::string& calculation) const;
+  rt::ObjectRef dictionaryItem(const std::string& name) const;
+  bool choosingNothing() const;
+  void hide();
+
+  FilterLineHost* host_;
+  Controls c_;
+  std::string expanded_;
+};
+
+}  // namespace editor
