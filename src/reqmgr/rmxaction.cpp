@@ -439,6 +439,7 @@ void rmxreqmgr::leaveOtherModesFile(const char* mode) {
   if (p.text("BatchName") == "Untitled") return;
   p.set("BatchName", rt::Value::text("Untitled"));
   clearBatch();
+  if (auto* save = qobject_cast<QAbstractButton*>(actionButton("cmdSaveBatch"))) save->setText("&Save...");
 }
 
 void rmxreqmgr::showbatchlist() {

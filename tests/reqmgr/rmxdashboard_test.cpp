@@ -232,6 +232,7 @@ TEST_F(RunButtonTest, AFileOfTheOtherModeIsNotListedAsItsContents) {
   w->command("viewlists", "DASHBOARD");
   EXPECT_TRUE(listTexts().empty());
   EXPECT_EQ(w->logic().props().text("BatchName"), "Untitled");
+  EXPECT_EQ(w->findChild<QPushButton*>("cmdSaveBatch")->text().toStdString(), "&Save...");
   EXPECT_TRUE(isDashboard());
   // The step panel stands between the list and the dashboard area, covering neither.
   const QRect list = w->actionList()->geometry(), step = w->findChild<QWidget*>("cntBatch")->geometry(),
