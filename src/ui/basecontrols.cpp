@@ -151,7 +151,9 @@ void vxtextbox::zoom() {
 void vxtextbox::focusInEvent(QFocusEvent* e) {
   focused();
   QLineEdit::focusInEvent(e);
-  if (PictureEntry(InputMask, Format).selectsOnEntry()) selectAll();
+  const PictureEntry picture(InputMask, Format);
+  if (picture.selectsOnEntry()) selectAll();
+  else if (!picture.empty()) setCursorPosition(0);  // typing starts at the first place
 }
 
 void vxtextbox::keyPressEvent(QKeyEvent* e) {

@@ -224,6 +224,32 @@ TEST_F(BaseControlsTest, ControlsShowAndChangeTheValueTheyAreBoundTo) {
   EXPECT_FALSE(names().value("llTotals").asLogical());
 }
 
+// A box with a picture takes what its places take, as it is typed, and writes it to its value.
+TEST_F(BaseControlsTest, ABoxWithAPictureTakesWhatItsPlacesTake) {
+  set("lcCode", Value::text(""));
+  set("lcPaid", Value::text("Yes"));
+  vxform form;
+  auto* code = new vxtextbox(&form);
+  code->InputMask = "99-AA";
+  code->Format = "!K";
+  code->controlsource = "lcCode";
+  auto* paid = new vxtextbox(&form);
+  paid->InputMask = "@M Yes,No";
+  paid->controlsource = "lcPaid";
+  form.show();
+  QApplication::setActiveWindow(&form);
+  code->setFocus();
+  QApplication::processEvents();
+  for (QChar ch : QString("1x2ab")) press(code, ch.unicode(), Qt::NoModifier, QString(ch));
+  EXPECT_EQ(names().value("lcCode").asString(), "12-AB") << "the letter in a digit place is refused";
+  paid->setFocus();
+  QApplication::processEvents();
+  press(paid, Qt::Key_Space, Qt::NoModifier, " ");
+  EXPECT_EQ(names().value("lcPaid").asString(), "No");
+  press(paid, Qt::Key_N, Qt::NoModifier, "N");
+  EXPECT_EQ(names().value("lcPaid").asString(), "No") << "choices are not typed";
+}
+
 // ---- zoom and paste
 
 TEST_F(BaseControlsTest, F2ZoomsOnTextOnlyAndCancelKeepsTheText) {
