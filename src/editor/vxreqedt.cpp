@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editor/edtbutton.h"
+#include "editor/fieldrules.h"
 #include "editor/requestdefaults.h"
 #include "editor/requesttable.h"
 #include "editor/requestvalues.h"
@@ -307,6 +308,7 @@ bool edit(const EditingKind& kind, rt::WorkArea* area) {
 }  // namespace
 
 void vxreqedt() {
+  registerFieldParser();
   const std::string verb = upper(trimmed(ManagerState::optbtn()));
   const bool stored = beginsWith(verb, "EDIT") || beginsWith(verb, "SAVEAS");
   rt::WorkArea* area = stored ? requestRow() : nullptr;

@@ -188,8 +188,11 @@ Layout layoutWindow(const LayoutInput& in) {
     o.actionList = {L, o.actionTree.y + 1, (o.batchPanel.x - 2) - L, o.actionTree.h};
     o.actionListVisible = true;
     if (in.dashboard) {
+      // The dashboard area takes the right end of the band; the step panel stands between it and the list,
+      // so that neither covers the other.
       o.dashPanel = {o.actionBorder.w - in.dashPanelWidth, o.actionList.y, in.dashPanelWidth, o.actionList.h};
-      o.actionList.w = (o.dashPanel.x - 1) - L;
+      o.batchPanel.x = o.dashPanel.x - 1 - in.batchPanelWidth;
+      o.actionList.w = (o.batchPanel.x - 2) - L;
     }
   }
   if (in.help) {

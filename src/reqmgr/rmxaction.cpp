@@ -429,7 +429,21 @@ void rmxreqmgr::showimportlist() {
 
 void rmxreqmgr::showexportlist() { buildMode(action::buildMode(Mode::Export)); }
 
+// A file read in the other of the two modes (a batch file when the dashboards are shown, a dashboard
+// file when the batches are) is not this mode's contents: the mode opens on "New Batch" or "New
+// Dashboard", so it starts on a new, empty one. Steps added to a new batch stay.
+void rmxreqmgr::leaveOtherModesFile(const char* mode) {
+  WindowProperties& p = logic_.props();
+  if (batchFileMode_.empty() || batchFileMode_ == mode) return;
+  batchFileMode_.clear();
+  if (p.text("BatchName") == "Untitled") return;
+  p.set("BatchName", rt::Value::text("Untitled"));
+  clearBatch();
+  if (auto* save = qobject_cast<QAbstractButton*>(actionButton("cmdSaveBatch"))) save->setText("&Save...");
+}
+
 void rmxreqmgr::showbatchlist() {
+  leaveOtherModesFile("BATCH");
   ManagerState::setInBatch(true);
   logic_.props().setFlag("lIsDashboard", false);
   buildMode(action::buildMode(Mode::Batch));
@@ -437,6 +451,7 @@ void rmxreqmgr::showbatchlist() {
 }
 
 void rmxreqmgr::showdashboard() {
+  leaveOtherModesFile("DASHBOARD");
   ManagerState::setInBatch(true);
   logic_.props().setFlag("lIsDashboard", true);
   buildMode(action::buildMode(Mode::Dashboard));

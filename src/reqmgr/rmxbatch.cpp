@@ -130,6 +130,7 @@ void loadFile(rmxreqmgr& w, const std::string& key) {
   try {
     const bool dashboardSteps = loadbatch(action::joinPath(saveFolder(dashboardMode(w)), file));
     p.set("BatchName", rt::Value::text(file));
+    w.setBatchFileMode(p.text("cMode"));
     p.setFlag("lIsDashboard", dashboardMode(w) || dashboardSteps);
     w.setactionlabel("Steps in batch: " + (node ? node->text(0).toStdString() : file));
   } catch (const rt::Error& e) {
@@ -255,6 +256,7 @@ void save(rmxreqmgr& w) {
     try {
       const bool steps = loadbatch(saved.path);
       p.set("BatchName", rt::Value::text(saved.fileName));
+      w.setBatchFileMode(p.text("cMode"));
       p.setFlag("lIsDashboard", dashboard || steps);
     } catch (const rt::Error& e) {
       tell(e.message());

@@ -115,6 +115,8 @@ class rmxreqmgr : public ui::vxform, public ReqMgrView {
   void showexportlist();
   void showbatchlist();
   void showdashboard();
+  // The mode ("BATCH" or "DASHBOARD") whose folder the named working batch was read from or saved to.
+  void setBatchFileMode(std::string mode) { batchFileMode_ = std::move(mode); }
   // A click on an action-tree node (also by Enter), a drop on one, its file actions (right button with
   // the menu at `at`, or the Delete key).
   void actionNodeClick(QTreeWidgetItem* node);
@@ -255,6 +257,8 @@ class rmxreqmgr : public ui::vxform, public ReqMgrView {
   std::vector<QWidget*> actionButtons_;
   void actionareasetup();
   void buildMode(const action::ModeBuild& build);
+  void leaveOtherModesFile(const char* mode);
+  std::string batchFileMode_;
   void notAvailable();
   bool filling_ = false;          // the list is being filled: its selection signals are the reload's own
   bool hiddenForVerb_ = false;    // hidden by the dispatcher

@@ -297,6 +297,16 @@ TEST(WindowLayout, EveryRectangleFollowsTheRule) {
   EXPECT_EQ(o.actionList.right(), o.batchPanel.x - 2);
   EXPECT_EQ(o.actionTree.bottom(), o.status.y - 2);
 
+  // A dashboard's area ends the band; the step panel stands between it and the list, overlapping neither.
+  in.dashboard = true;
+  o = layoutWindow(in);
+  EXPECT_EQ(o.dashPanel.x + o.dashPanel.w, o.actionBorder.w);
+  EXPECT_EQ(o.batchPanel.right(), o.dashPanel.x - 1);
+  EXPECT_EQ(o.actionList.right(), o.batchPanel.x - 2);
+  EXPECT_EQ(o.batchPanel.y, o.actionTree.y);
+  EXPECT_GT(o.actionList.w, 0);
+  in.dashboard = false;
+
   // The help pane narrows the list; the description bar keeps its width.
   in.actionArea = false;
   in.help = true;

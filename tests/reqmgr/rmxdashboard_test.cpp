@@ -218,6 +218,41 @@ TEST_F(RunButtonTest, ABatchFileWithADashboardStepRunsAsADashboard) {
   EXPECT_NE(form, nullptr);
 }
 
+TEST_F(RunButtonTest, AFileOfTheOtherModeIsNotListedAsItsContents) {
+  ASSERT_NE(w, nullptr);
+  w->resize(900, 700);
+  fs::create_directories(dir.file("Batches"));
+  writebatch(dir.file("Batches/NIGHTLY.DBF"));
+  rt::session().byAlias("TMP_BATCH").zap();
+  w->command("viewlists", "BATCH");
+  w->actionNodeClick(w->actionNode("_bNIGHTLY.DBF"));
+  ASSERT_EQ(listTexts(), (std::vector<std::string>{"SALES", "CARS", "MAKES"}));
+
+  // The dashboards open on a new, empty dashboard, and their save does not take the batch's name.
+  w->command("viewlists", "DASHBOARD");
+  EXPECT_TRUE(listTexts().empty());
+  EXPECT_EQ(w->logic().props().text("BatchName"), "Untitled");
+  EXPECT_EQ(w->findChild<QPushButton*>("cmdSaveBatch")->text().toStdString(), "&Save...");
+  EXPECT_TRUE(isDashboard());
+  // The step panel stands between the list and the dashboard area, covering neither.
+  const QRect list = w->actionList()->geometry(), step = w->findChild<QWidget*>("cntBatch")->geometry(),
+              dash = w->findChild<QWidget*>("cntDash")->geometry();
+  EXPECT_FALSE(step.intersects(dash));
+  EXPECT_FALSE(step.intersects(list));
+  EXPECT_LT(list.right(), step.left());
+  EXPECT_LT(step.right(), dash.left());
+  ui::testing::shoot(*w, "action-dashboard-step-panel");
+
+  // Back in the batches the file loads again; steps added to a new batch stay across the modes.
+  w->command("viewlists", "BATCH");
+  w->actionNodeClick(w->actionNode("_bNIGHTLY.DBF"));
+  EXPECT_EQ(listTexts(), (std::vector<std::string>{"SALES", "CARS", "MAKES"}));
+  w->actionNodeClick(w->actionNode("_NewBatch"));
+  addStep(rt::session().byAlias("TMP_BATCH"), "RUN", "CARS", "PDF");
+  w->command("viewlists", "DASHBOARD");
+  EXPECT_EQ(listTexts(), (std::vector<std::string>{"CARS"}));
+}
+
 TEST_F(RunButtonTest, ADoubleClickOpensTheStepDialogOfTheKindOfBatch) {
   ASSERT_NE(w, nullptr);
   for (auto [mode, expected] : {std::pair{"DASHBOARD", "chart SALES"}, std::pair{"BATCH", "step SALES"}}) {

@@ -1,0 +1,159 @@
+#include "workbench/filtertab.h"
+
+#include "editor/edtbutton.h"
+#include "model/orequest.h"
+#include "runtime/runtime.h"
+#include "shell/msgsvc.h"
+
+namespace workbench {
+
+namespace {
+
+// The process-wide value of the line last clicked.
+void setLastClicked(int n) {
+  auto& names = rt::current().names();
+  if (!names.exists("flt")) {
+    names.declarePublic("flt");
+    names.assign("flt", rt::Value::number(0));
+  }
+  names.assign("flt", rt::Value::number(n));
+}
+
+}  // namespace
+
+FilterTab::FilterTab(PanelHost* host) : cFilterLine(this), host_(host) { cFilterLine.Init(); }
+
+void FilterTab::ShowChanges() {
+  if (host_) host_->ShowChanges();
+}
+void FilterTab::clearInFilter() {
+  if (host_) host_->setInFilter(false);
+}
+
+void FilterTab::setButtons() { buttonStates = list.buttons(selected, open_); }
+
+void FilterTab::Requery(std::shared_ptr<model::orequest> request) {
+  if (!request) return;
+  rt::current().sets().deleted = true;  // deleted rows stay hidden from the lists from now on
+  list.setRequest(request);
+  Enable(false);
+  cFilterLine.Requery(request);
+  if ((selected < 1 || selected > list.rowCount()) && list.rowCount() > 0) selected = list.rowCount();
+  setButtons();
+}
+
+void FilterTab::EditFilter(int row) {
+  if (list.locked() || !list.request()) return;
+  if (host_) host_->setInFilter(true);
+  nRow = row;
+  Enable(true);
+  cFilterLine.lAdding = lAdding;
+  cFilterLine.ShowRow(nRow);
+}
+
+void FilterTab::Enable(bool open) {
+  if (open) {
+    open_ = true;
+    cFilterLine.Requery(list.request());
+    setButtons();
+    return;
+  }
+  if (open_ && cFilterLine.Updated && cFilterLine.DataItemCaption != editor::kChooseItem) ShowChanges();
+  if (cFilterLine.nRow != -1) {
+    // Abandoned as the editor's cancel does, without the re-query that cancel asks of the tab.
+    cFilterLine.setHost(nullptr);
+    cFilterLine.CancelFilter();
+    cFilterLine.setHost(this);
+    list.fill();
+  }
+  lAdding = false;
+  cFilterLine.lAdding = false;
+  open_ = false;
+  clearInFilter();
+  setButtons();
+}
+
+bool FilterTab::storeOpenLine() {
+  if (!open_ || cFilterLine.nRow == -1) return true;
+  cFilterLine.accept();
+  return cFilterLine.nRow == -1;
+}
+
+bool FilterTab::add() {
+  if (list.locked() || !list.request()) return false;
+  if (!storeOpenLine()) return false;
+  if (!list.hasDataItems()) {
+    editor::tellStop(kNoDataItems);
+    return false;
+  }
+  lAdding = true;
+  nRow = list.addLine();
+  if (nRow == 0) return false;
+  selected = list.rowCount();
+  IsGrouped = false;
+  EditFilter(nRow);
+  return true;
+}
+
+void FilterTab::doubleClick(int row) {
+  if (list.locked()) return;
+  const FilterRow* r = list.row(row);
+  if (!r || r->kind == FilterRow::Kind::Placeholder) {
+    add();
+    return;
+  }
+  if (!r->selectable()) return;
+  lAdding = false;
+  if (open_) {
+    Enable(false);
+    if (host_) host_->Requery(0);
+  } else {
+    selected = row;
+    EditFilter(row);
+  }
+}
+
+bool FilterTab::click(int row) {
+  if (!storeOpenLine()) return false;
+  const FilterRow* r = list.row(row);
+  if (r && r->selectable()) {
+    selected = row;
+    nRow = r->index;
+    IsGrouped = r->grouped;
+    setLastClicked(nRow);
+  }
+  setButtons();
+  return true;
+}
+
+void FilterTab::selectionChanged(int row, bool byUser) {
+  selected = row;
+  setButtons();
+  if (const FilterRow* r = list.row(row)) cFilterLine.DataItemType = r->type.empty() ? "C" : r->type;
+  if (!byUser) return;
+  const FilterCheck check = list.validate();
+  if (check.message.empty()) return;
+  if (!check.offerRemoveLast) {
+    editor::tellStop(check.message);
+    return;
+  }
+  shell::msgsvcverify(kLastIsOrKey, "YN", kLastIsOrText);
+  const rt::Value answer = shell::msgsvc(rt::Value::text(kLastIsOrKey));
+  if (answer.type() == rt::Type::Logical && answer.asLogical()) deleteFilter({list.rowCount()});
+}
+
+void FilterTab::deleteFilter(const std::vector<int>& rows) {
+  if (list.locked() || !list.request()) return;
+  if (open_) {
+    const bool adding = lAdding;
+    Enable(false);
+    if (!adding) list.removeRow(selected);
+  } else {
+    list.deleteRows(rows);
+  }
+  if (selected > list.rowCount()) selected = list.rowCount();
+  setButtons();
+  if (host_) host_->Requery(0);
+}
+
+}  // namespace workbench
