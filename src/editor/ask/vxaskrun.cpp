@@ -573,6 +573,7 @@ bool AskPrompt::unattended() {
     FilterValueCheck check;
     check.mode = "READ_ASK";
     check.line = n;
+    check.unattended = true;
     if (!vxfltval(check)) {
       failure = lastMessage("Invalid Filter value for asked filter line " + std::to_string(i + 1) + ".");
       return false;

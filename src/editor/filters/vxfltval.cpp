@@ -247,7 +247,7 @@ bool Check::run() {
   if (accepted && okTime_ && isTextType(type_) && !countLine_ && value_.isText() && !flt_valempty(value_) &&
       !oneOf(opr_, {"Exactly Like", "In the List:", "Between"}) &&
       !oneOf(trimmed(text("fl_vop")), {"Data_Item", "Empty", "Expr"}) && !askText(value_.asString())) {
-    std::optional<std::string> v = embeddedspaces(value_.asString(), trim_);
+    std::optional<std::string> v = embeddedspaces(value_.asString(), trim_, !c_.unattended);
     if (v)
       value_ = rt::Value::text(*v);
     else
@@ -436,7 +436,7 @@ bool Check::listCheck() {
     // 5. Text keeps the blanks it was typed with, then the blanks rule.
     if (isTextType(type_)) {
       std::string s = trimmedRight(v.isText() ? v.asString() : std::string()) + std::string(trailing, ' ');
-      std::optional<std::string> kept = embeddedspaces(s, trim_);
+      std::optional<std::string> kept = embeddedspaces(s, trim_, !c_.unattended);
       if (!kept || kept->empty()) return false;
       texts.push_back(*kept);
     } else if (v.isNumeric() && !v.isText()) {
@@ -514,7 +514,7 @@ TrimMode trimModeFor(std::string_view opr) {
   return TrimMode::Trailing;
 }
 
-std::optional<std::string> embeddedspaces(std::string_view value, TrimMode& mode) {
+std::optional<std::string> embeddedspaces(std::string_view value, TrimMode& mode, bool canAsk) {
   const bool leading = !value.empty() && value.front() == ' ';
   const bool trailingBlank = !value.empty() && value.back() == ' ';
   if (mode == TrimMode::Keep || (!leading && !trailingBlank)) return std::string(value);
@@ -523,7 +523,7 @@ std::optional<std::string> embeddedspaces(std::string_view value, TrimMode& mode
   // Blanks the user is asked about, when the item says so.
   const rt::Value sptrim = shell::dataItemField("rdi_sptrim");
   if (sptrim.type() != rt::Type::Logical || !sptrim.asLogical()) return std::string(value);
-  const int n = answerNumber(kBlanks, show(kBlanks));
+  const int n = canAsk ? answerNumber(kBlanks, show(kBlanks)) : 2;
   if (n == 1) {
     mode = TrimMode::Trim;
     return trimmed(value);

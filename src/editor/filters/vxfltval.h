@@ -26,6 +26,7 @@ struct FilterValueCheck {
   ValueBoxWindow window;
   std::string shownText;  // the text the line's value control shows when it is a combo box, else empty
   std::string focusTo;    // out: the field to take the focus after a refusal
+  bool unattended = false;  // nobody can answer: a question takes the answer that changes nothing
 };
 
 // The verdict. In the "GET" modes true whatever the check found, except for a line without a data item
@@ -37,7 +38,7 @@ enum class TrimMode { Ask, Keep, Trailing, Trim };
 // The trim mode an operator starts a check with.
 TrimMode trimModeFor(std::string_view opr);
 // The value after the blanks rule; nullopt when the user cancels. An answer switches the mode for the
-// rest of the check.
-std::optional<std::string> embeddedspaces(std::string_view value, TrimMode& mode);
+// rest of the check. When nobody can answer (`canAsk` false) the blanks are kept, as the keeping answer does.
+std::optional<std::string> embeddedspaces(std::string_view value, TrimMode& mode, bool canAsk = true);
 
 }  // namespace editor

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "askfixture.h"
+#include "runtime/expr/chars.h"
 #include "runtime/runtime.h"
 #include "shell/values.h"
 
@@ -204,6 +205,17 @@ TEST_F(AskRunTest, AnUnattendedRunUsesTheValuesItHas) {
     EXPECT_EQ(shell::textSetting("fl_btnok"), c.goesOn ? "OK" : "Cancel");
     EXPECT_NE(batchError().find(c.error), std::string::npos) << batchError();
     EXPECT_TRUE(host->texts(rt::Shown::Kind::Form).empty()) << "no window is built";
+  }
+  // Blanks around a value of an item that asks about them: nobody is asked, and they are kept.
+  {
+    rt::WorkArea& items = *rt::session().find("Rpt_Ditem");
+    for (items.goTop(); !items.eof(); items.skip(1))
+      if (rt::chars::trimRight(items.get("rdi_name").asString()) == "Region") items.replace("rdi_sptrim", Value::logical(true));
+    host->clearShown();
+    lines({{"Region", "Like", " East", true}});
+    EXPECT_TRUE(vxaskrun());
+    EXPECT_EQ(textOf("flt_val", 1), " East");
+    EXPECT_TRUE(host->texts(rt::Shown::Kind::Message).empty()) << host->texts(rt::Shown::Kind::Message).front();
   }
   // The optional line without a value is left out; the stored one stays.
   lines({{"Region", "Like", "East", true}, {"Amount", "Equal to", "(ask [optional])"}});
