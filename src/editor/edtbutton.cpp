@@ -46,7 +46,7 @@ constexpr int kCustomLayoutHelp = 5;
 std::string trimmed(std::string_view s) { return std::string(rt::chars::trim(s)); }
 std::string upper(std::string_view s) { return rt::chars::upper(s); }
 std::string word(const char* name, const char* fallback) { return shell::textSetting(name, fallback); }
-bool fullLevel() { return trimmed(shell::textSetting("vx_seclvl")) == "*"; }
+bool fullLevel() { return shell::fullAccessLevel(); }
 
 rt::CallArg arg(Value v) { return rt::CallArg{std::move(v), nullptr, {}}; }
 bool answeredTrue(const Value& v) { return v.type() == rt::Type::Logical && v.asLogical(); }

@@ -87,7 +87,7 @@ bool edt_valnam(std::string_view new_name) {
     return true;
   }
   const bool own = upper(trimmed(textOf(table->get("rq_user")))) == upper(trimmed(shell::textSetting("pf_user")));
-  if (own || trimmed(shell::textSetting("vx_seclvl")) == "*") {
+  if (own || shell::fullAccessLevel()) {
     shell::msgsvcverify(kOverwrite, "YN", "%C1%");
     const Value answer = shell::msgsvc(
         Value::text(std::string(kOverwrite)),

@@ -201,7 +201,7 @@ std::string gen_fldname(std::string_view fldname, std::string_view agop, std::st
     return "Item_Count";
   } else {
     std::string prefix = word == "Min" ? "MN" : word == "Max" ? "MX" : word == "Avg" ? "AV" : word == "Sum" ? "SM" : "X";
-    if (prefix == "X" && trimmed(shell::textSetting("vx_seclvl")) == "*") {
+    if (prefix == "X" && shell::fullAccessLevel()) {
       addMessages();
       shell::msgsvc(Value::text(std::string(kUnknownAggregate)), Value::text(word));
     }

@@ -113,7 +113,7 @@ std::string vxfrmpth(const std::string& path, const std::string& kind) {
     place.defaultFolder = shell::flagSetting("lg_ovrpath") ? shell::textSetting("lg_outdir") : shell::textSetting("pf_outdir");
   else
     place.defaultFolder = shell::textSetting("pf_frxdir");
-  place.mayChangeFolders = shell::flagSetting("pf_chgdir") || trimAll(shell::textSetting("vx_seclvl")) == "*";
+  place.mayChangeFolders = shell::flagSetting("pf_chgdir") || shell::fullAccessLevel();
   const PathDecision d = decideLayoutPath(place);
   if (d.kind == PathDecision::Kind::Store) return d.text;
 

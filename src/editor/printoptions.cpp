@@ -24,7 +24,7 @@ using shell::textSetting;
 using shell::text::trimAll;
 using shell::text::upper;
 
-bool topLevel() { return trimAll(textSetting("vx_seclvl")) == "*"; }
+bool topLevel() { return shell::fullAccessLevel(); }
 
 std::string text(const Value& v) { return v.isText() ? v.asString() : std::string(); }
 

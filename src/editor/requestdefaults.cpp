@@ -39,7 +39,7 @@ std::string word(std::string_view name, const char* fallback) {
   return shell::textSetting(name, fallback);
 }
 bool fullRights() {
-  return trimmed(shell::textSetting("vx_seclvl")) == "*";
+  return shell::fullAccessLevel();
 }
 
 // Whether a field is one of the six group memos.

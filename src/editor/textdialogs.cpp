@@ -110,7 +110,7 @@ rt::WorkArea* memoArea(const MemoName& memo) {
 bool memoEditable(std::string_view editFlag) {
   std::string flag(trimAll(editFlag));
   if (!flag.empty()) return shell::text::upper(flag) != "N";
-  return trimAll(shell::textSetting("vx_seclvl")) == "*" || appFlag("Preference", "AllowEditComments");
+  return shell::fullAccessLevel() || appFlag("Preference", "AllowEditComments");
 }
 
 MemoEditor::MemoEditor(std::string title, std::string text, bool readOnly, bool centre)

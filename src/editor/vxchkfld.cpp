@@ -87,7 +87,7 @@ std::string textOf(const Value& v) {
 }
 
 bool privileged() {
-  return trimmed(shell::textSetting("vx_seclvl")) == "*";
+  return shell::fullAccessLevel();
 }
 
 // Whether a person can answer: a run that no key can reach asks nothing.

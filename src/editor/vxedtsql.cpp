@@ -44,7 +44,7 @@ constexpr const char* kNotSelectKey = "The SQL was not stored: only a";
 
 bool blank(const std::string& s) { return trimAll(s).empty(); }
 
-bool sqlRight() { return shell::flagSetting("pf_sql") || trimAll(shell::textSetting("vx_seclvl")) == "*"; }
+bool sqlRight() { return shell::flagSetting("pf_sql") || shell::fullAccessLevel(); }
 
 void tell(const char* key, const char* text) {
   shell::msgsvcverify(key, "OK", text);

@@ -214,7 +214,7 @@ bool familyChanged(const std::string& family, const std::string& stored) {
 // pf_lockmod, and so is a changed part that its owner locked. False with a message.
 bool maySave(rt::WorkArea& row) {
   const std::string owner = trimmed(textOf(row.get("rq_user")));
-  if (trimmed(shell::textSetting("vx_seclvl")) == "*") return true;
+  if (shell::fullAccessLevel()) return true;
   const bool someoneElse = upper(owner) != upper(model::loggedOnUser());
   if (someoneElse && shell::flagSetting("pf_lockmod")) {
     shell::showShipped(kNotYours, word());

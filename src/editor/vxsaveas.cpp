@@ -47,7 +47,7 @@ std::string properWord() {
   const size_t first = rt::chars::offsetOf(w, 1);
   return upper(w.substr(0, first)) + w.substr(first);
 }
-bool fullRights() { return trimmed(shell::textSetting("vx_seclvl")) == "*"; }
+bool fullRights() { return shell::fullAccessLevel(); }
 bool sameUser(std::string_view a, std::string_view b) { return upper(trimAll(a)) == upper(trimAll(b)); }
 
 }  // namespace

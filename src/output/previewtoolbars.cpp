@@ -132,7 +132,7 @@ OutputToolbar::OutputToolbar() : entries(sendToEntries()) {
   editRequestVisible = !fromEditor && userRight("Designer", "lg_design");
   showSqlVisible = userRight("ShowSQL", "lg_sql");
   editLayoutVisible = userRight("ModifyReportLayout", "lg_editfrx");
-  editLayoutEnabled = trim(shell::textSetting("vx_seclvl")) == "*" || shell::flagSetting("pf_editfrx");
+  editLayoutEnabled = shell::fullAccessLevel() || shell::flagSetting("pf_editfrx");
   browseVisible = upper(layout::applicationUserSetting("ShowBrowseInPreview")) == "YES";
 }
 

@@ -63,7 +63,7 @@ bool ask(const char* key, const std::string& values) {
   return v.type() == rt::Type::Logical && v.asLogical();
 }
 
-bool admin() { return trimAll(textSetting("vx_seclvl")) == "*"; }
+bool admin() { return shell::fullAccessLevel(); }
 
 // Closes VXPRINTF again when this routine opened it, and puts the selection back.
 struct PrintersOpen {

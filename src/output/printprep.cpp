@@ -454,7 +454,7 @@ bool vxprprep(std::string& printer, std::string& setup, std::string& driver, std
   }
 
   // The choices go into the request row for a user who may change it and whose row is locked.
-  const bool mayChange = trimAll(textSetting("vx_seclvl")) == "*" ||
+  const bool mayChange = shell::fullAccessLevel() ||
                          (!flagSetting("rq_lockout") && trimAll(textSetting("rq_user")) == trimAll(textSetting("pf_user")));
   rt::WorkArea* request = rt::session().find("Rpt_Rqst");
   if (p->driverless || !mayChange || !flagSetting("rq_locked") || !request || !request->used() || request->eof()) return true;

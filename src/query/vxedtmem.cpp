@@ -68,7 +68,7 @@ bool registeredWindow(const std::string& caption) {
 }  // namespace
 
 bool sqlEditAllowed() {
-  const bool right = shell::flagSetting("pf_sql") || trimmed(shell::textSetting("vx_seclvl")) == "*";
+  const bool right = shell::flagSetting("pf_sql") || shell::fullAccessLevel();
   const std::string type = upper(trimAll(shell::textSetting("rq_reqtype")));
   const std::string xtab = upper(trimAll(shell::textSetting("lb_xtab", "Cross-Tab")));
   const bool crossTab = !xtab.empty() && type.rfind(xtab, 0) == 0;

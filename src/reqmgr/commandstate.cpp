@@ -51,7 +51,7 @@ void both(WindowProperties& f, std::string_view command, bool on) {
 
 CommandInput CommandInput::gather(int listCount, bool listSelected, int treeNodes) {
   CommandInput in;
-  in.fullAccess = trimAll(shell::textSetting("vx_seclvl")) == "*";
+  in.fullAccess = shell::fullAccessLevel();
   in.useLogin = shell::flagSetting("pg_uselogin");
   in.lgDesign = shell::flagSetting("lg_design");
   in.lgAdmin = shell::flagSetting("lg_admin");

@@ -40,7 +40,7 @@ bool begins(std::string_view text, std::string_view prefix) { return text.starts
 
 std::string normal(std::string_view verb) { return upper(trimAll(verb)); }
 
-bool fullAccess() { return trimAll(shell::textSetting("vx_seclvl")) == "*"; }
+bool fullAccess() { return shell::fullAccessLevel(); }
 
 // Modifications are locked for this user by the preference set.
 bool modifyLocked() { return !fullAccess() && shell::flagSetting("pf_lockmod"); }

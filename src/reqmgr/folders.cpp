@@ -22,7 +22,7 @@ std::string field(rt::WorkArea& a, std::string_view name) {
 }
 
 bool logon() { return shell::flagSetting("pg_uselogin"); }
-bool fullAccess() { return trimAll(shell::textSetting("vx_seclvl")) == "*"; }
+bool fullAccess() { return shell::fullAccessLevel(); }
 bool userFlag(std::string_view name) {
   if (!rt::current().names().exists(name)) return false;
   const rt::Value v = rt::current().names().value(name);

@@ -159,7 +159,7 @@ NodeLoad loadFromNode(const rt::ObjectRef& importer, std::string_view key) {
 }
 
 bool mayImportRelationships() {
-  return !shell::flagSetting("pg_uselogin") || trimAll(shell::textSetting("vx_seclvl")) == "*";
+  return !shell::flagSetting("pg_uselogin") || shell::fullAccessLevel();
 }
 
 Kept keepImportedFile(const std::string& loadedPath, const std::string& importedFolder, bool remove) {

@@ -61,7 +61,7 @@ std::vector<MoveEntry> moveMenu(const std::vector<FolderNode>& nodes, std::strin
 
 bool mayMoveRequest(std::string_view owner) {
   if (runOnlyUser()) return false;
-  if (trimAll(shell::textSetting("vx_seclvl")) == "*") return true;
+  if (shell::fullAccessLevel()) return true;
   if (shell::flagSetting("pf_lockmod")) return false;
   const std::string user = upper(trimAll(shell::textSetting("pf_user")));
   return !user.empty() && user == upper(trimAll(owner));

@@ -210,7 +210,7 @@ bool rmxreqmgr::treeKey(int key) {
   const std::string k = node->data(0, Qt::UserRole).toString().toStdString();
   const bool folder = k != kRootKey && k != kResultsKey;
   if (key == Qt::Key_Delete) {
-    if ((runOnlyUser() && !(trimAll(shell::textSetting("vx_seclvl")) == "*")) || !mayDeleteFolders())
+    if ((runOnlyUser() && !(shell::fullAccessLevel())) || !mayDeleteFolders())
       note("You do not have access to delete folders");
     else if (k == kRootKey) note("The main Requests folder cannot be deleted");
     else if (node->childCount() > 0) note("You cannot delete Folders that contain other Folders");

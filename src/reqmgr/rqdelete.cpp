@@ -223,7 +223,7 @@ bool lockOnce(rt::WorkArea& area) {
 }
 
 bool mayDeleteRequest(std::string_view owner) {
-  if (trimAll(shell::textSetting("vx_seclvl")) == "*") return true;
+  if (shell::fullAccessLevel()) return true;
   if (shell::flagSetting("pf_lockdel")) return false;
   const std::string user = upper(trimAll(shell::textSetting("pf_user")));
   return !user.empty() && user == upper(trimAll(owner));
@@ -231,7 +231,7 @@ bool mayDeleteRequest(std::string_view owner) {
 
 bool mayDeleteByKey(bool deleteCommand, std::string_view owner) {
   if (!deleteCommand || runOnlyUser()) return false;
-  if (trimAll(shell::textSetting("vx_seclvl")) == "*") return true;
+  if (shell::fullAccessLevel()) return true;
   const std::string user = upper(trimAll(shell::textSetting("pf_user")));
   return !user.empty() && user == upper(trimAll(owner));
 }

@@ -24,6 +24,13 @@ inline double numberSetting(std::string_view name, double fallback = 0) {
   return v && !v->isArray() && v->value.isNumeric() && !v->value.isNull() ? v->value.asNumber() : fallback;
 }
 
+// The logged-on user's level is the full one ("*", blanks around it ignored): every right, every lock lifted.
+inline bool fullAccessLevel() {
+  const std::string level = textSetting("vx_seclvl");
+  const size_t first = level.find_first_not_of(' ');
+  return first != std::string::npos && level.compare(first, level.find_last_not_of(' ') - first + 1, "*") == 0;
+}
+
 // The wait count of the shared-table routines: attempts and countdown steps (vx_wait).
 inline int waitCount() { return static_cast<int>(numberSetting("vx_wait")); }
 

@@ -45,7 +45,7 @@ std::string helpStatusText(int number) {
 }
 
 bool mayEditStoredSql() {
-  bool privileged = shell::flagSetting("pf_sql") || trimAll(shell::textSetting("vx_seclvl")) == "*";
+  bool privileged = shell::flagSetting("pf_sql") || shell::fullAccessLevel();
   return privileged && !requestTypeIs("lb_xtab", "Cross-Tab");
 }
 

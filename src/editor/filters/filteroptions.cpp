@@ -32,7 +32,7 @@ std::string textOf(const Value& v) {
   return v.isText() && !v.isNull() ? v.asString() : std::string();
 }
 bool fullLevel() {
-  return trimmed(shell::textSetting("vx_seclvl")) == "*";
+  return shell::fullAccessLevel();
 }
 std::string requestWord() {
   return shell::textSetting("lb_request", "Request");
