@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 
 #include "editor/dataitems.h"
 #include "editor/edtbutton.h"
+#include "editor/pagecommit.h"
 #include "editor/requestvalues.h"
-#include "editor/vxedtsql.h"
 #include "editor/vxojfunc.h"
 #include "maintenance/conversions.h"
 #include "model/requestgroups.h"
@@ -41,9 +40,6 @@ constexpr size_t kKeyWidth = 28;
 constexpr std::string_view kSuffixes = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr std::string_view kUnknownAggregate = "Unknown aggregate operator:  %";
 constexpr std::string_view kResetOuterJoins = "Reset Outer Joins";
-constexpr std::string_view kCustomLayout = "This  %C1%  currently uses the";
-constexpr std::string_view kEditStoredSql = "Edit stored sql?";
-constexpr int kCustomLayoutHelp = 5;
 // The aggregate words a column may hold; the workbench also stores "Distinct Count".
 constexpr std::string_view kAggregates[] = {"Sum", "Avg", "Min", "Max", "Count", "Distinct Count"};
 
@@ -94,11 +90,6 @@ void addMessages() {
   shell::msgsvcverify(kResetOuterJoins, "YN",
                       "The data items of this %C1% changed the tables that an outer join can use.|Reset "
                       "the outer join settings?");
-  shell::msgsvcverify(kCustomLayout, "Drop Layout;Keep Layout;Explain",
-                      "This  %C1%  currently uses the custom %C2% layout %C3%.|Changes to the data items "
-                      "do not show in it until it is dropped and a new layout is generated.");
-  shell::msgsvcverify(kEditStoredSql, "YN",
-                      "This %C1% has stored SQL, which runs instead of the generated query.|Edit stored sql?");
 }
 
 // The dictionary's facts about an item, when it has it.
@@ -340,51 +331,6 @@ void fld_sortkeys() {
 
 namespace {
 
-// An item filter compiled once. One refused for an effect, or that cannot be read, passes nothing and
-// is reported once.
-class ItemFilter {
- public:
-  explicit ItemFilter(std::string text) : text_(trimmed(text)) {
-    if (text_.empty()) return;
-    try {
-      expr_.emplace(rt::Expr::compilePure(text_));
-    } catch (const rt::Error& e) {
-      refuse(e);
-    }
-  }
-  bool passes() {
-    if (text_.empty()) return true;
-    if (!expr_) return false;
-    try {
-      return expr_->test();
-    } catch (const rt::Error& e) {
-      if (e.number() == 3002) {
-        refuse(e);
-        return false;
-      }
-      report(e);
-      return false;
-    }
-  }
-  bool refused() const { return refused_; }
-
- private:
-  void refuse(const rt::Error& e) {
-    expr_.reset();
-    refused_ = true;
-    report(e);
-  }
-  void report(const rt::Error& e) {
-    if (reported_) return;
-    reported_ = true;
-    if (rt::current().hasHost()) tellStop("The data item filter " + text_ + " cannot be used: " + e.message());
-  }
-
-  std::string text_;
-  std::optional<rt::Expr> expr_;
-  bool refused_ = false, reported_ = false;
-};
-
 // Whether an item's view list (names separated by commas) holds the request's view; every item belongs
 // to the complete view.
 bool inView(std::string_view views, const std::string& view) {
@@ -480,34 +426,6 @@ bool outerJoinSet(const RequestValues& v) {
   return v.flag("oj_1no2") || v.flag("oj_2no1") || !trimmed(v.text("oj_leftout")).empty();
 }
 
-// The custom-layout question: 1 drops the layout (its files go once the request is saved), 2 keeps it,
-// 3 explains and asks again. An answer no one gives keeps it.
-void askAboutLayout(RequestValues& v) {
-  const std::string type = trimmed(v.text("out_type"));
-  const std::string frx = trimmed(v.text("out_frx"));
-  if (!(beginsWith(type, "Report") || beginsWith(type, "Label")) || frx.empty()) return;
-  const std::string path = trimmed(shell::Addfrxpath(frx));
-  const std::string values = requestWord() + "~" + type + "~" + path;
-  for (;;) {
-    const Value answer = shell::msgsvc(Value::text(std::string(kCustomLayout)), Value::text(values));
-    int n = 0;
-    if (answer.isNumeric() && !answer.isNull()) {
-      n = static_cast<int>(answer.asNumber());
-    } else if (answer.isText()) {
-      const std::string a = upper(trimmed(answer.asString()));
-      n = a.starts_with("DROP") ? 1 : a.starts_with("KEEP") ? 2 : a.starts_with("EXPLAIN") ? 3 : 4;
-    }
-    if (n == 1) {
-      v.setText("out_frx", "");
-      std::error_code ec;
-      if (std::filesystem::exists(path, ec)) v.deleteAfterSave(path);
-      return;
-    }
-    if (n == 2 || n == 0) return;
-    if (n == 3) shell::vxexplan(kCustomLayoutHelp);
-  }
-}
-
 }  // namespace
 
 bool commitDataItems(const std::vector<SelectedEntry>& entries, const WidthTotals& totals) {
@@ -588,9 +506,7 @@ bool commitDataItems(const std::vector<SelectedEntry>& entries, const WidthTotal
   // 6
   askAboutLayout(v);
   // 7
-  if (!trimmed(v.text("out_sql")).empty() &&
-      isYes(shell::msgsvc(Value::text(std::string(kEditStoredSql)), Value::text(requestWord()))))
-    vxedtsql(v.value("out_sql"));
+  askAboutStoredSql(v);
   // 8, 9
   v.setFlag("ed_change", true);
   fld_sortkeys();
