@@ -5,22 +5,18 @@
 #include <optional>
 
 #include "editor/dataitems.h"
-#include "editor/edtbutton.h"
-#include "editor/pagecommit.h"
+#include "editor/itemfilter.h"
+#include "editor/linetext.h"
+#include "editor/pagesteps.h"
 #include "editor/requestvalues.h"
 #include "editor/vxojfunc.h"
 #include "maintenance/conversions.h"
 #include "model/requestgroups.h"
 #include "model/textrules.h"
-#include "runtime/error.h"
 #include "runtime/expr/chars.h"
-#include "runtime/expr/expr.h"
-#include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/addag.h"
 #include "shell/msgsvc.h"
-#include "shell/paths.h"
-#include "shell/prompts.h"
 #include "shell/text.h"
 #include "shell/values.h"
 
@@ -30,6 +26,7 @@ namespace {
 
 using model::beginsWith;
 using model::sameName;
+using namespace linetext;
 using rt::Value;
 using shell::text::padRight;
 using shell::text::trimAll;
@@ -43,23 +40,6 @@ constexpr std::string_view kResetOuterJoins = "Reset Outer Joins";
 // The aggregate words a column may hold; the workbench also stores "Distinct Count".
 constexpr std::string_view kAggregates[] = {"Sum", "Avg", "Min", "Max", "Count", "Distinct Count"};
 
-// Characters [start, start + len) of a text, filled with blanks to len when the text is short.
-std::string field(std::string_view s, size_t start, size_t len) {
-  return padRight(std::string(rt::chars::slice(s, start, len)), len);
-}
-// Cut or filled to `width` characters.
-std::string fitted(std::string_view s, size_t width) {
-  return field(s, 0, width);
-}
-std::string trimmed(std::string_view s) {
-  return std::string(trimAll(s));
-}
-std::string textOf(const Value& v) {
-  return v.isText() && !v.isNull() ? v.asString() : std::string();
-}
-bool isTrue(const Value& v) {
-  return v.type() == rt::Type::Logical && !v.isNull() && v.asLogical();
-}
 std::string withoutBlanks(std::string_view s) {
   std::string out;
   for (char c : s)
@@ -112,19 +92,22 @@ std::optional<ItemFacts> lookUp(std::string_view key) {
   return f;
 }
 
-std::vector<Value> elements(const RequestValues& v, std::string_view name) {
-  std::vector<Value> out;
-  for (size_t i = 1; i <= v.length(name); ++i) out.push_back(v.element(name, i));
-  return out;
-}
-size_t countOf(const RequestValues& v, std::string_view name) {
-  const double n = v.number(name);
-  return n > 0 ? static_cast<size_t>(n) : 0;
-}
 
 }  // namespace
 
 // ---- the selected-items line ----
+
+std::string aggregateWord(std::string_view cut) {
+  std::string agop(trimRight(cut));
+  if (agop.empty() || std::find(std::begin(kAggregates), std::end(kAggregates), agop) != std::end(kAggregates))
+    return agop;
+  // A word longer than a line's five characters: the one known word it begins.
+  std::string whole;
+  int found = 0;
+  for (std::string_view word : kAggregates)
+    if (word.size() > 5 && word.starts_with(agop)) whole = word, ++found;
+  return found == 1 ? whole : agop;
+}
 
 FieldLinePositions::FieldLinePositions(size_t w)
     : display(1),
@@ -166,15 +149,7 @@ FieldLine fld_parse(std::string_view prmt, const FieldLinePositions& at) {
   out.type = field(prmt, at.typePos, 1);
   out.line2 = field(prmt, at.line2Pos, 1) == "Y";
   out.prefix = field(prmt, at.prefixPos, 8);
-  out.agop = std::string(trimRight(field(prmt, at.agopPos, 5)));
-  if (!out.agop.empty() && std::find(std::begin(kAggregates), std::end(kAggregates), out.agop) == std::end(kAggregates)) {
-    // A word longer than the line's five characters: the one known word it begins.
-    std::string whole;
-    int found = 0;
-    for (std::string_view word : kAggregates)
-      if (word.size() > 5 && word.starts_with(out.agop)) whole = word, ++found;
-    if (found == 1) out.agop = whole;
-  }
+  out.agop = aggregateWord(field(prmt, at.agopPos, 5));
   out.key = isCount(out.agop) ? countKey() : field(prmt, at.keyPos, kKeyWidth);
   return out;
 }
@@ -422,17 +397,13 @@ struct SetAside {
   }
 };
 
-bool outerJoinSet(const RequestValues& v) {
-  return v.flag("oj_1no2") || v.flag("oj_2no1") || !trimmed(v.text("oj_leftout")).empty();
-}
-
 }  // namespace
 
 bool commitDataItems(const std::vector<SelectedEntry>& entries, const WidthTotals& totals) {
   RequestValues v;
   addMessages();
   // 1
-  const bool joined = outerJoinSet(v);
+  const bool joined = outerJoinSet();
   SetAside before;
   std::string alias1, alias2;
   if (joined) {
@@ -504,9 +475,9 @@ bool commitDataItems(const std::vector<SelectedEntry>& entries, const WidthTotal
     }
   }
   // 6
-  askAboutLayout(v);
+  askAboutCustomLayout();
   // 7
-  askAboutStoredSql(v);
+  askToEditStoredSql();
   // 8, 9
   v.setFlag("ed_change", true);
   fld_sortkeys();

@@ -8,7 +8,8 @@
 #include "editor/edtbutton.h"
 #include "editor/fieldrules.h"
 #include "editor/labelsheet.h"
-#include "editor/pagecommit.h"
+#include "editor/itemfilter.h"
+#include "editor/pagesteps.h"
 #include "editor/requestvalues.h"
 #include "model/partlock.h"
 #include "model/textrules.h"
@@ -278,8 +279,8 @@ void writeBack(RequestValues& v) {
   const std::string format = trimmed(shell::textSetting("ot_label"));
   v.setText("out_label", format);
   v.setText("out_type", "Labels-" + trimmed(shell::fnLblPrompt(format)));
-  askAboutLayout(v);
-  askAboutStoredSql(v);
+  askAboutCustomLayout();
+  askToEditStoredSql();
   v.setFlag("ed_change", true);
   fld_sortkeys();
 }
