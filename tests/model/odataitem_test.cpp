@@ -425,6 +425,34 @@ TEST_F(DataItemTest, VerifyEvaluatesWithoutEffects) {
   EXPECT_EQ(item->cMessage, "");
 }
 
+TEST_F(DataItemTest, ShellHelpersThatComputeOnlyVerifyAndEffectfulOnesDoNot) {
+  const struct {
+    const char* expression;
+    bool verifies;
+  } cases[] = {
+      {"Stripquotes('\"Ford\"')", true},
+      {"stripalias('CARS.MAKE')", true},
+      {"fnMDY({^2024-01-31})", true},
+      {"AddPictFn('abc', '@!')", true},
+      {"Strippath('/data/cars.dbf') + stripext('cars.dbf') + fnJustPath('/data/cars.dbf')", true},
+      {"DateTran('01/31/2024')", true},
+      {"Add_ag('Amount', 'Sum') + vxmemloc('Count') + ExpandType('C')", true},
+      {"VXPARSER('a,b') + evalparens(\"('x')\") + macro_type('1')", true},
+      {"rq_ampm()", true},
+      {"STARTVXPDF()", false},            // sets the run's PDF switches
+      {"VXMESSAG('shown')", false},        // writes the status line
+      {"rq_killsql('SALES')", false},      // deletes a file
+  };
+  auto item = record(1);
+  for (const auto& c : cases) {
+    item->setProperty("ReportExpression", text(c.expression));
+    item->cMessage.clear();
+    EXPECT_EQ(item->verify(), c.verifies) << c.expression << ": " << item->cMessage;
+  }
+  EXPECT_TRUE(host->shown().empty()) << "nothing is shown while verifying";
+  EXPECT_FALSE(run->names().exists("vx_openpdf"));
+}
+
 TEST_F(DataItemTest, EstimatedWidthUsesTheStylesDetailFont) {
   styles->add("Sales", "Courier New", 10, "N");
   styles->add("Presentation", "Arial", 8, "B");
