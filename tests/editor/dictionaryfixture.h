@@ -15,6 +15,7 @@
 #include "../shell/shellfixture.h"
 #include "editor/requestvalues.h"
 #include "runtime/expr/chars.h"
+#include "runtime/functions.h"
 #include "runtime/index/indexes.h"
 #include "systables/tabledef.h"
 
@@ -38,6 +39,14 @@ inline Value num(double n) {
 }
 inline Value yes(bool b) {
   return Value::logical(b);
+}
+
+// Registers a routine with an effect: NAME(path) writes the file. A filter that calls it must be refused.
+inline void registerFileWriter(const char* name) {
+  rt::functions().add({name, 1, 1, [](std::vector<rt::CallArg>& args) {
+                         std::ofstream(args[0].value.asString()) << "x";
+                         return Value::logical(true);
+                       }});
 }
 
 class DictionaryFixture : public shell::testing::ShellFixture {
@@ -96,6 +105,16 @@ class DictionaryFixture : public shell::testing::ShellFixture {
           join("CARS", "MODELS", "Cars", "Models", "CARS.model IN (SELECT model FROM models)"),
           join("SALES", "DEALERS", "Sales", "Dealers", "SALES.dealer = DEALERS.dealer")});
     styles({"Plain", "Ledger", "Presentation"}, "Ledger");
+  }
+
+  // A data item that can be sorted on (its sort expression not blank) or not.
+  static Row dictionaryItem(const char* name, const char* field, const char* alias, double width, const char* type,
+                            const char* sortExpr, const char* prefix = "", Row more = {}) {
+    Row r = {{"rdi_name", txt(name)},    {"rdi_fldnam", txt(field)}, {"rdi_alias1", txt(alias)},
+             {"rdi_rptwid", num(width)}, {"rdi_fldtyp", txt(type)},  {"rdi_srtexp", txt(sortExpr)},
+             {"rdi_srtprf", txt(prefix)}};
+    r.insert(r.end(), more.begin(), more.end());
+    return r;
   }
 
   // The style table with these styles in this order, `platformDefault` flagged as the default.
