@@ -36,8 +36,8 @@ bool openShown(const std::string& pathOrUrl);
 struct ActiveWindow {
   bool exists = false;
   std::string caption;
-  std::string name;  // the window's name (its class, as "rmxreqmgr")
   int helpContextId = 0;
+  std::string name;  // the window's name (its class, as "rmxreqmgr")
 };
 
 }  // namespace shell

@@ -141,6 +141,10 @@ class ServiceOnTheBus : public ::testing::Test {
   }
   static QVariant channel(uint n) { return QVariant::fromValue(n); }
 
+  static std::vector<std::string> nameHasOwner() {
+    return {"call",     "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+            "--method", "org.freedesktop.DBus.NameHasOwner", "org.kelvane.KELVANE"};
+  }
   static std::vector<std::string> method(const std::string& name, std::vector<std::string> args) {
     std::vector<std::string> all = {"call",          "--session",  "--dest",   "org.kelvane.KELVANE", "--object-path",
                                     "/KELVANE",      "--method",   "org.kelvane.DDE." + name};
@@ -176,9 +180,7 @@ TEST_F(ServiceOnTheBus, ACallerListsTheRequestsAndRunsOneIntoAFile) {
                      {"Request", {channel(2), "SELLERS SDF,DBF,sellers.dbf", ""}},
                      {"Request", {channel(2), "SELLERS SDF,DBF,../sellers.dbf", ""}},
                      {"Terminate", {channel(2)}}});
-    single = callInTurn({method("Initiate", {"SYSTEM"}),
-                         {"call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
-                          "--method", "org.freedesktop.DBus.NameHasOwner", "org.kelvane.KELVANE"}});
+    single = callInTurn({method("Initiate", {"SYSTEM"}), nameHasOwner()});
     // A caller of another user (the check's own user id changed, since the test runs as one user).
     exchange::ddeOwnUid() = [] { return 4242u; };
     stranger = callInTurn({method("Initiate", {"SYSTEM"})});
@@ -207,6 +209,8 @@ TEST_F(ServiceOnTheBus, ACallerListsTheRequestsAndRunsOneIntoAFile) {
   EXPECT_NE(std::string::npos, stranger[0].output.find("org.kelvane.DDE.Refused: Refused a caller of another user"))
       << stranger[0].output;
   EXPECT_TRUE(fs::exists(dir.file(exchange::kDdeErrorLog)));
+  // The shut-down gave the name back.
+  EXPECT_EQ("(false,)\n", kvtest::runProgram("gdbus", nameHasOwner()).output);
 }
 
 TEST_F(ServiceOnTheBus, WithoutTheSiteTurningItOnNoNameIsOwned) {
@@ -214,8 +218,7 @@ TEST_F(ServiceOnTheBus, WithoutTheSiteTurningItOnNoNameIsOwned) {
   ASSERT_TRUE(bus.ready());
   std::vector<kvtest::ProgramRun> runs;
   ASSERT_TRUE(runProgram("siteoff", [&] {
-    runs = callInTurn({{"call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
-                        "--method", "org.freedesktop.DBus.NameHasOwner", "org.kelvane.KELVANE"}});
+    runs = callInTurn({nameHasOwner()});
   })) << shownText();
   ASSERT_EQ(1u, runs.size());
   EXPECT_EQ("(false,)\n", runs[0].output);
