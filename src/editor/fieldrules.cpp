@@ -2,26 +2,21 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 
 #include "editor/dataitems.h"
-#include "editor/edtbutton.h"
+#include "editor/itemfilter.h"
+#include "editor/linetext.h"
+#include "editor/pagesteps.h"
 #include "editor/requestvalues.h"
-#include "editor/vxedtsql.h"
 #include "editor/vxojfunc.h"
 #include "maintenance/conversions.h"
 #include "model/requestgroups.h"
 #include "model/textrules.h"
-#include "runtime/error.h"
 #include "runtime/expr/chars.h"
-#include "runtime/expr/expr.h"
-#include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/addag.h"
 #include "shell/msgsvc.h"
-#include "shell/paths.h"
-#include "shell/prompts.h"
 #include "shell/text.h"
 #include "shell/values.h"
 
@@ -31,6 +26,7 @@ namespace {
 
 using model::beginsWith;
 using model::sameName;
+using namespace linetext;
 using rt::Value;
 using shell::text::padRight;
 using shell::text::trimAll;
@@ -41,29 +37,9 @@ constexpr size_t kKeyWidth = 28;
 constexpr std::string_view kSuffixes = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr std::string_view kUnknownAggregate = "Unknown aggregate operator:  %";
 constexpr std::string_view kResetOuterJoins = "Reset Outer Joins";
-constexpr std::string_view kCustomLayout = "This  %C1%  currently uses the";
-constexpr std::string_view kEditStoredSql = "Edit stored sql?";
-constexpr int kCustomLayoutHelp = 5;
 // The aggregate words a column may hold; the workbench also stores "Distinct Count".
 constexpr std::string_view kAggregates[] = {"Sum", "Avg", "Min", "Max", "Count", "Distinct Count"};
 
-// Characters [start, start + len) of a text, filled with blanks to len when the text is short.
-std::string field(std::string_view s, size_t start, size_t len) {
-  return padRight(std::string(rt::chars::slice(s, start, len)), len);
-}
-// Cut or filled to `width` characters.
-std::string fitted(std::string_view s, size_t width) {
-  return field(s, 0, width);
-}
-std::string trimmed(std::string_view s) {
-  return std::string(trimAll(s));
-}
-std::string textOf(const Value& v) {
-  return v.isText() && !v.isNull() ? v.asString() : std::string();
-}
-bool isTrue(const Value& v) {
-  return v.type() == rt::Type::Logical && !v.isNull() && v.asLogical();
-}
 std::string withoutBlanks(std::string_view s) {
   std::string out;
   for (char c : s)
@@ -94,11 +70,6 @@ void addMessages() {
   shell::msgsvcverify(kResetOuterJoins, "YN",
                       "The data items of this %C1% changed the tables that an outer join can use.|Reset "
                       "the outer join settings?");
-  shell::msgsvcverify(kCustomLayout, "Drop Layout;Keep Layout;Explain",
-                      "This  %C1%  currently uses the custom %C2% layout %C3%.|Changes to the data items "
-                      "do not show in it until it is dropped and a new layout is generated.");
-  shell::msgsvcverify(kEditStoredSql, "YN",
-                      "This %C1% has stored SQL, which runs instead of the generated query.|Edit stored sql?");
 }
 
 // The dictionary's facts about an item, when it has it.
@@ -121,19 +92,22 @@ std::optional<ItemFacts> lookUp(std::string_view key) {
   return f;
 }
 
-std::vector<Value> elements(const RequestValues& v, std::string_view name) {
-  std::vector<Value> out;
-  for (size_t i = 1; i <= v.length(name); ++i) out.push_back(v.element(name, i));
-  return out;
-}
-size_t countOf(const RequestValues& v, std::string_view name) {
-  const double n = v.number(name);
-  return n > 0 ? static_cast<size_t>(n) : 0;
-}
 
 }  // namespace
 
 // ---- the selected-items line ----
+
+std::string aggregateWord(std::string_view cut) {
+  std::string agop(trimRight(cut));
+  if (agop.empty() || std::find(std::begin(kAggregates), std::end(kAggregates), agop) != std::end(kAggregates))
+    return agop;
+  // A word longer than a line's five characters: the one known word it begins.
+  std::string whole;
+  int found = 0;
+  for (std::string_view word : kAggregates)
+    if (word.size() > 5 && word.starts_with(agop)) whole = word, ++found;
+  return found == 1 ? whole : agop;
+}
 
 FieldLinePositions::FieldLinePositions(size_t w)
     : display(1),
@@ -175,15 +149,7 @@ FieldLine fld_parse(std::string_view prmt, const FieldLinePositions& at) {
   out.type = field(prmt, at.typePos, 1);
   out.line2 = field(prmt, at.line2Pos, 1) == "Y";
   out.prefix = field(prmt, at.prefixPos, 8);
-  out.agop = std::string(trimRight(field(prmt, at.agopPos, 5)));
-  if (!out.agop.empty() && std::find(std::begin(kAggregates), std::end(kAggregates), out.agop) == std::end(kAggregates)) {
-    // A word longer than the line's five characters: the one known word it begins.
-    std::string whole;
-    int found = 0;
-    for (std::string_view word : kAggregates)
-      if (word.size() > 5 && word.starts_with(out.agop)) whole = word, ++found;
-    if (found == 1) out.agop = whole;
-  }
+  out.agop = aggregateWord(field(prmt, at.agopPos, 5));
   out.key = isCount(out.agop) ? countKey() : field(prmt, at.keyPos, kKeyWidth);
   return out;
 }
@@ -340,51 +306,6 @@ void fld_sortkeys() {
 
 namespace {
 
-// An item filter compiled once. One refused for an effect, or that cannot be read, passes nothing and
-// is reported once.
-class ItemFilter {
- public:
-  explicit ItemFilter(std::string text) : text_(trimmed(text)) {
-    if (text_.empty()) return;
-    try {
-      expr_.emplace(rt::Expr::compilePure(text_));
-    } catch (const rt::Error& e) {
-      refuse(e);
-    }
-  }
-  bool passes() {
-    if (text_.empty()) return true;
-    if (!expr_) return false;
-    try {
-      return expr_->test();
-    } catch (const rt::Error& e) {
-      if (e.number() == 3002) {
-        refuse(e);
-        return false;
-      }
-      report(e);
-      return false;
-    }
-  }
-  bool refused() const { return refused_; }
-
- private:
-  void refuse(const rt::Error& e) {
-    expr_.reset();
-    refused_ = true;
-    report(e);
-  }
-  void report(const rt::Error& e) {
-    if (reported_) return;
-    reported_ = true;
-    if (rt::current().hasHost()) tellStop("The data item filter " + text_ + " cannot be used: " + e.message());
-  }
-
-  std::string text_;
-  std::optional<rt::Expr> expr_;
-  bool refused_ = false, reported_ = false;
-};
-
 // Whether an item's view list (names separated by commas) holds the request's view; every item belongs
 // to the complete view.
 bool inView(std::string_view views, const std::string& view) {
@@ -476,45 +397,13 @@ struct SetAside {
   }
 };
 
-bool outerJoinSet(const RequestValues& v) {
-  return v.flag("oj_1no2") || v.flag("oj_2no1") || !trimmed(v.text("oj_leftout")).empty();
-}
-
-// The custom-layout question: 1 drops the layout (its files go once the request is saved), 2 keeps it,
-// 3 explains and asks again. An answer no one gives keeps it.
-void askAboutLayout(RequestValues& v) {
-  const std::string type = trimmed(v.text("out_type"));
-  const std::string frx = trimmed(v.text("out_frx"));
-  if (!(beginsWith(type, "Report") || beginsWith(type, "Label")) || frx.empty()) return;
-  const std::string path = trimmed(shell::Addfrxpath(frx));
-  const std::string values = requestWord() + "~" + type + "~" + path;
-  for (;;) {
-    const Value answer = shell::msgsvc(Value::text(std::string(kCustomLayout)), Value::text(values));
-    int n = 0;
-    if (answer.isNumeric() && !answer.isNull()) {
-      n = static_cast<int>(answer.asNumber());
-    } else if (answer.isText()) {
-      const std::string a = upper(trimmed(answer.asString()));
-      n = a.starts_with("DROP") ? 1 : a.starts_with("KEEP") ? 2 : a.starts_with("EXPLAIN") ? 3 : 4;
-    }
-    if (n == 1) {
-      v.setText("out_frx", "");
-      std::error_code ec;
-      if (std::filesystem::exists(path, ec)) v.deleteAfterSave(path);
-      return;
-    }
-    if (n == 2 || n == 0) return;
-    if (n == 3) shell::vxexplan(kCustomLayoutHelp);
-  }
-}
-
 }  // namespace
 
 bool commitDataItems(const std::vector<SelectedEntry>& entries, const WidthTotals& totals) {
   RequestValues v;
   addMessages();
   // 1
-  const bool joined = outerJoinSet(v);
+  const bool joined = outerJoinSet();
   SetAside before;
   std::string alias1, alias2;
   if (joined) {
@@ -586,11 +475,9 @@ bool commitDataItems(const std::vector<SelectedEntry>& entries, const WidthTotal
     }
   }
   // 6
-  askAboutLayout(v);
+  askAboutCustomLayout();
   // 7
-  if (!trimmed(v.text("out_sql")).empty() &&
-      isYes(shell::msgsvc(Value::text(std::string(kEditStoredSql)), Value::text(requestWord()))))
-    vxedtsql(v.value("out_sql"));
+  askToEditStoredSql();
   // 8, 9
   v.setFlag("ed_change", true);
   fld_sortkeys();

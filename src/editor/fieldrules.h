@@ -36,6 +36,10 @@ std::string fld_prompt(std::string_view keywd, std::string_view ag_op, bool rpt,
 // characters is read as the one known aggregate word it begins.
 FieldLine fld_parse(std::string_view prmt, const FieldLinePositions& at = fieldLinePositions());
 
+// An aggregate read from a list line's five characters: the one known aggregate word longer than five
+// that it begins ("Distinct Count"), otherwise as it stands, trimmed.
+std::string aggregateWord(std::string_view cut);
+
 // The result column name of an entry, unique among `fields_exp` (the names given so far, each between
 // blanks). An empty field name gives an empty name.
 std::string gen_fldname(std::string_view fldname, std::string_view agop, std::string_view fields_exp);

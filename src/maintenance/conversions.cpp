@@ -168,22 +168,49 @@ bool sameKey(const rt::Value& a, const rt::Value& b) {
   return a.isText() && b.isText() && rt::chars::trimRight(a.asString()) == rt::chars::trimRight(b.asString());
 }
 
-// srt_copycal: one group's entries, taken from the old lists.
+bool sameAggregate(const rt::Value& a, const rt::Value& b) {
+  auto word = [](const rt::Value& v) { return v.isText() ? rt::chars::trim(v.asString()) : std::string_view(); };
+  return word(a) == word(b);
+}
+
+// The old break entry of a group: the first with its key and aggregate, or, when no break entry has both,
+// the first with its key. Two groups on one item with different aggregates so keep their own entries.
+// Answers the entry's index (old.size() when there is none) and which break of that key it is (from 0).
+std::pair<size_t, size_t> oldBreak(const rt::Value& key, const rt::Value& aggregate, const std::vector<Calc>& old) {
+  size_t byKey = old.size(), byKeyNth = 0;
+  for (size_t i = 0, nth = 0; i < old.size(); ++i) {
+    if (!isGroupBreak(old[i]) || !sameKey(old[i].key, key)) continue;
+    if (sameAggregate(old[i].aggregate, aggregate)) return {i, nth};
+    if (byKey == old.size()) byKey = i, byKeyNth = nth;
+    ++nth;
+  }
+  return {byKey, byKeyNth};
+}
+
+// The old marker of a group: the markers of one key stand in the order of its break entries, so the nth
+// break of a key has the nth marker of that name; the first one when there are fewer.
+size_t oldMarker(const rt::Value& key, size_t nth, const std::vector<Form>& old) {
+  size_t first = old.size();
+  for (size_t i = 0, seen = 0; i < old.size(); ++i) {
+    if (!isGroupForm(old[i]) || !sameKey(old[i].key, key)) continue;
+    if (seen++ == nth) return i;
+    if (first == old.size()) first = i;
+  }
+  return first;
+}
+
+// srt_copycal: one group's entries, taken from the old lists. The grand total gets its marker and format
+// lines only when it had a marker, so a request without grand-total formats gets none.
 void copyGroup(const rt::Value& key, const rt::Value& aggregate, const std::vector<Calc>& oldCalcs,
                const std::vector<Form>& oldForms, std::vector<Calc>& calcs, std::vector<Form>& forms) {
   calcs.push_back({key, rt::Value::text("Group Break"), aggregate, rt::Value::text("")});
-  for (size_t i = 0; i < oldCalcs.size(); ++i) {
-    if (!isGroupBreak(oldCalcs[i]) || !sameKey(oldCalcs[i].key, key)) continue;
-    for (size_t j = i + 1; j < oldCalcs.size() && !isGroupBreak(oldCalcs[j]); ++j) calcs.push_back(oldCalcs[j]);
-    break;
-  }
-  if (isText(key, "#Grand Totals#")) return;
+  const auto [at, nth] = oldBreak(key, aggregate, oldCalcs);
+  for (size_t j = at + 1; j < oldCalcs.size() && !isGroupBreak(oldCalcs[j]); ++j) calcs.push_back(oldCalcs[j]);
+  const size_t marker = oldMarker(key, nth, oldForms);
+  const bool grandTotal = isText(key, "#Grand Totals#");
+  if (grandTotal && marker == oldForms.size()) return;
   forms.push_back({key, rt::Value::number(-1)});
-  for (size_t i = 0; i < oldForms.size(); ++i) {
-    if (!isGroupForm(oldForms[i]) || !sameKey(oldForms[i].key, key)) continue;
-    for (size_t j = i + 1; j < oldForms.size() && !isGroupForm(oldForms[j]); ++j) forms.push_back(oldForms[j]);
-    break;
-  }
+  for (size_t j = marker + 1; j < oldForms.size() && !isGroupForm(oldForms[j]); ++j) forms.push_back(oldForms[j]);
 }
 
 }  // namespace

@@ -42,7 +42,9 @@ std::string fnExtractPict(std::string_view picture);
 
 // Rebuilds the group calculations (cal_key, cal_cagop, cal_fagop, cal_weight, cal_cnt) and the group
 // form lines (cal_form, cal_lines, cal_formcn) of the current request values from its sort levels,
-// innermost group first, then "#Grand Totals#"; each group keeps its old calculations and form lines.
+// innermost group first, then "#Grand Totals#"; each group keeps its old calculations and form lines,
+// found by its key and aggregate (by its key alone when no old group has both), and the grand total keeps
+// its form marker and lines when it had a marker.
 void srt_usrcal();
 
 }  // namespace maintenance

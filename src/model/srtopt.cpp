@@ -52,33 +52,37 @@ void vxsrtopt(std::string_view func) {
     return g.type() == rt::Type::Logical && g.asLogical();
   };
 
-  // A group's calculation lines follow its break; its layout lines follow its marker.
+  // A group's calculation lines follow its break; its layout lines follow its marker. Its break is the
+  // first of its key and aggregate, or of its key alone when no break has both; the markers of one key
+  // stand in the order of its breaks.
   const size_t calcs = countOf(rows, "cal_cnt");
-  if (calcs > 0) {
-    for (size_t s = 1; s <= sorts; ++s) {
-      if (!grouped(s)) continue;
-      const std::string key = keyOf(rows.at("srt_key", s));
-      for (size_t i = 1; i + 1 <= calcs; ++i)
-        if (isBreak(rows, i) && keyOf(rows.at("cal_key", i)) == key) {
-          setFlag(s, "CAL", !isBreak(rows, i + 1));
-          break;
-        }
-    }
-    setFlag(sorts + 1, "CAL", !isBreak(rows, calcs));
-  }
   const size_t forms = countOf(rows, "cal_formcn");
-  if (forms > 0) {
-    for (size_t s = 1; s <= sorts; ++s) {
-      if (!grouped(s)) continue;
-      const std::string key = keyOf(rows.at("srt_key", s));
-      for (size_t i = 1; i + 1 <= forms; ++i)
-        if (isMarker(rows, i) && keyOf(rows.at("cal_form", i)) == key) {
-          setFlag(s, "FORM", !isMarker(rows, i + 1));
-          break;
-        }
+  for (size_t s = 1; s <= sorts; ++s) {
+    if (!grouped(s)) continue;
+    const std::string key = keyOf(rows.at("srt_key", s));
+    const std::string agop = keyOf(rows.at("srt_agop", s));
+    size_t found = 0, byKey = 0, nth = 0, byKeyNth = 0;
+    for (size_t i = 1, seen = 0; i + 1 <= calcs && !found; ++i) {
+      if (!isBreak(rows, i) || keyOf(rows.at("cal_key", i)) != key) continue;
+      if (keyOf(rows.at("cal_fagop", i)) == agop) found = i, nth = seen;
+      if (!byKey) byKey = i, byKeyNth = seen;
+      ++seen;
     }
-    setFlag(sorts + 1, "FORM", !isMarker(rows, forms));
+    if (!found) found = byKey, nth = byKeyNth;
+    if (found) setFlag(s, "CAL", !isBreak(rows, found + 1));
+    size_t marker = 0;
+    for (size_t i = 1, seen = 0; i + 1 <= forms; ++i) {
+      if (!isMarker(rows, i) || keyOf(rows.at("cal_form", i)) != key) continue;
+      if (!marker) marker = i;
+      if (seen++ == nth) {
+        marker = i;
+        break;
+      }
+    }
+    if (marker) setFlag(s, "FORM", !isMarker(rows, marker + 1));
   }
+  if (calcs > 0) setFlag(sorts + 1, "CAL", !isBreak(rows, calcs));
+  if (forms > 0) setFlag(sorts + 1, "FORM", !isMarker(rows, forms));
 }
 
 }  // namespace model

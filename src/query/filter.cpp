@@ -587,10 +587,6 @@ class Walk {
       };
       if ((kind.empty() || ask) && !filterString_ && hasWildcard(op, value)) {
         const Pattern p = pattern(value);
-        if (!odbc_ && p.escaped)
-          refuse("Filter escaped wildcard",
-                 "The filter value %C1% searches for a wildcard character itself, which this table engine cannot.",
-                 value);
         std::string lit = flt_one_val(p.text, "", info);
         if (startsWith(op, "Like") && !p.endsWithMany && !lit.empty()) lit.insert(lit.size() - 1, "%");
         const std::string c = E + " LIKE " + lit + escapeClause(p);

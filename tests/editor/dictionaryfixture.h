@@ -98,6 +98,16 @@ class DictionaryFixture : public shell::testing::ShellFixture {
     styles({"Plain", "Ledger", "Presentation"}, "Ledger");
   }
 
+  // A data item that can be sorted on (its sort expression not blank) or not.
+  static Row dictionaryItem(const char* name, const char* field, const char* alias, double width, const char* type,
+                            const char* sortExpr, const char* prefix = "", Row more = {}) {
+    Row r = {{"rdi_name", txt(name)},    {"rdi_fldnam", txt(field)}, {"rdi_alias1", txt(alias)},
+             {"rdi_rptwid", num(width)}, {"rdi_fldtyp", txt(type)},  {"rdi_srtexp", txt(sortExpr)},
+             {"rdi_srtprf", txt(prefix)}};
+    r.insert(r.end(), more.begin(), more.end());
+    return r;
+  }
+
   // The style table with these styles in this order, `platformDefault` flagged as the default.
   void styles(const std::vector<std::string>& names, const std::string& platformDefault) {
     std::vector<Row> rows;

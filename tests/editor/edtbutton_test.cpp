@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,14 +36,15 @@ struct StandIns {
   std::vector<std::string> calls;
   std::map<std::string, bool> answers;
   std::map<std::string, std::function<void()>> meanwhile;
+  std::set<std::string> missing;  // answer as a routine that is not there
 };
 StandIns& standIns() {
   static StandIns s;
   return s;
 }
 
-const char* const kStoodIn[] = {"VXREQSAV", "RQ_BUTTONS", "VXREQRUN", "VXREQFLD", "VXLBLFLD",
-                                "VXREQSRT", "VXREQCAL",   "VXEDTSQL", "VXFLTOPT", "VXOJOPTS"};
+const char* const kStoodIn[] = {"VXREQSAV", "RQ_BUTTONS", "VXREQRUN", "VXREQFLD", "VXLBLFLD", "VXREQSRT",
+                                "VXREQCAL", "VXEDTSQL",   "VXFLTOPT", "VXOJOPTS", "VXREQFLT"};
 
 void registerStandIns() {
   static const bool once = [] {
@@ -51,6 +53,7 @@ void registerStandIns() {
       if (const rt::FunctionInfo* f = rt::functions().find(name)) before = *f;
       rt::functions().add({name, 0, -1, [name = std::string(name), before](std::vector<rt::CallArg>& args) {
                              StandIns& s = standIns();
+                             if (s.active && s.missing.count(name)) return Value::logical(query::notAvailable(name));
                              if (!s.active) {
                                if (before) return before->fn(args);
                                return Value::logical(query::notAvailable(name));
@@ -189,6 +192,7 @@ TEST_F(DispatchTest, ValuesEnteredAtRunTimeDoNotStayInTheRequest) {
 }
 
 TEST_F(DispatchTest, APageWithoutItsWindowSaysSoOnceAndChangesNothing) {
+  standIns().missing.insert("VXREQFLT");
   press("FILTER");
   EXPECT_EQ(messages().size(), 1u);
   EXPECT_EQ(shownCount("not available"), 1u);

@@ -36,27 +36,19 @@ class FieldRulesTest : public DictionaryFixture {
     set("oj_2no1", yes(false));
     set("oj_leftout", txt(""));
     set("ed_change", yes(false));
-    auto item = [](const char* name, const char* field, const char* alias, double width, const char* type,
-                   const char* sortExpr, const char* prefix = "", Row more = {}) {
-      Row r = {{"rdi_name", txt(name)},     {"rdi_fldnam", txt(field)},   {"rdi_alias1", txt(alias)},
-               {"rdi_rptwid", num(width)},  {"rdi_fldtyp", txt(type)},    {"rdi_srtexp", txt(sortExpr)},
-               {"rdi_srtprf", txt(prefix)}};
-      r.insert(r.end(), more.begin(), more.end());
-      return r;
-    };
     open("fielditems.dbf", "Rpt_Ditem", systables::dataItemTable(), "rdi_name",
-         {item("Qty", "QTY", "SALES", 6, "N", "qty", "B"),
-          item("Qty Ordered", "QTY", "SALES", 6, "N", "qty", "B"),
-          item("Price", "price", "SALES", 10, "N", "price"),
-          item("Purchase Price", "PURCHPRICE", "SALES", 9, "N", "purchprice"),
-          item("Region", "region", "SALES", 15, "C", "region", "A", {{"rdi_line2", yes(true)}}),
-          item("Make", "carmake", "CARS", 12, "C", "carmake"),
-          item("Notes", "notes", "SALES", 30, "M", "notes"),
-          item("No Sort", "nosort", "SALES", 4, "C", ""),
-          item("Total Sales", "totsales", "SALES", 12, "N", "totsales", "B", {{"rdi_aggreg", yes(true)}}),
-          item("Sum Qty Item", "SM_QTY", "SALES", 6, "N", "smqty"),
-          item("\\Sales", "", "SALES", 1, "C", "", "B"),
-          item("Secret", "secret", "SALES", 5, "C", "secret", "", {{"rdi_filter", txt("O")}})});
+         {dictionaryItem("Qty", "QTY", "SALES", 6, "N", "qty", "B"),
+          dictionaryItem("Qty Ordered", "QTY", "SALES", 6, "N", "qty", "B"),
+          dictionaryItem("Price", "price", "SALES", 10, "N", "price"),
+          dictionaryItem("Purchase Price", "PURCHPRICE", "SALES", 9, "N", "purchprice"),
+          dictionaryItem("Region", "region", "SALES", 15, "C", "region", "A", {{"rdi_line2", yes(true)}}),
+          dictionaryItem("Make", "carmake", "CARS", 12, "C", "carmake"),
+          dictionaryItem("Notes", "notes", "SALES", 30, "M", "notes"),
+          dictionaryItem("No Sort", "nosort", "SALES", 4, "C", ""),
+          dictionaryItem("Total Sales", "totsales", "SALES", 12, "N", "totsales", "B", {{"rdi_aggreg", yes(true)}}),
+          dictionaryItem("Sum Qty Item", "SM_QTY", "SALES", 6, "N", "smqty"),
+          dictionaryItem("\\Sales", "", "SALES", 1, "C", "", "B"),
+          dictionaryItem("Secret", "secret", "SALES", 5, "C", "secret", "", {{"rdi_filter", txt("O")}})});
   }
   static std::string padded(const std::string& s) { return s + std::string(s.size() < 28 ? 28 - s.size() : 0, ' '); }
   // The selected list as the page leaves it: (entry number, key, aggregate, printed).

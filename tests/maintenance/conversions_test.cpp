@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "../shell/shellfixture.h"
 #include "model/savedrows.h"
 #include "runtime/expr/chars.h"
@@ -148,6 +150,66 @@ TEST_F(GroupCalcs, GroupsComeInnermostFirstWithTheirOldEntries) {
   EXPECT_EQ(list("cal_key", "cal_fagop", "cal_cnt")[3], "region|Sum");
   EXPECT_EQ(list("cal_form", "cal_lines", "cal_formcn"),
             (std::vector<std::string>{"customer|-1", "Blank Line|2", "Underline|3", "region|-1", "New Page|1"}));
+}
+
+TEST_F(GroupCalcs, AGroupKeepsItsOwnEntriesAndTheGrandTotalItsFormat) {
+  // Two groups on one item: the Avg group is inner. Old entries of each, keyed by aggregate, and a grand
+  // total with a "New Page" format.
+  auto old2 = [&](std::vector<std::array<const char*, 3>> calcs, std::vector<std::pair<const char*, int>> forms) {
+    std::vector<std::pair<const char*, const char*>> entries;
+    std::vector<Value> agg;
+    for (auto [k, c, a] : calcs) entries.emplace_back(k, c), agg.push_back(Value::text(a));
+    old(entries, forms);
+    model::SavedRows::assignArray("cal_fagop", agg);
+  };
+  auto groups = [&](std::vector<std::pair<const char*, const char*>> levels) {
+    std::vector<Value> keys, grouped, aggregates;
+    for (auto [key, agop] : levels) {
+      keys.push_back(Value::text(key)), aggregates.push_back(Value::text(agop)), grouped.push_back(Value::logical(true));
+    }
+    model::SavedRows::assignArray("srt_key", keys);
+    model::SavedRows::assignArray("srt_grp", grouped);
+    model::SavedRows::assignArray("srt_agop", aggregates);
+    model::SavedRows::assignSingle("srt_cnt", Value::number(static_cast<double>(levels.size())));
+  };
+  struct Case {
+    const char* label;
+    std::vector<std::pair<const char*, const char*>> levels;
+    std::vector<std::string> calcs, forms;
+  } cases[] = {
+      {"both groups kept",
+       {{"amount", "Sum"}, {"amount", "Avg"}},
+       {"amount|Group Break", "qty|Average", "amount|Group Break", "qty|Subtotal", "#Grand Totals#|Group Break",
+        "qty|Highest"},
+       {"amount|-1", "Blank Line|1", "amount|-1", "New Page|1", "#Grand Totals#|-1", "New Page|1"}},
+      {"their order turned",
+       {{"amount", "Avg"}, {"amount", "Sum"}},
+       {"amount|Group Break", "qty|Subtotal", "amount|Group Break", "qty|Average", "#Grand Totals#|Group Break",
+        "qty|Highest"},
+       {"amount|-1", "New Page|1", "amount|-1", "Blank Line|1", "#Grand Totals#|-1", "New Page|1"}},
+      // A group of an aggregate that had no entries of its own takes those of its key.
+      {"a Min group", {{"amount", "Min"}},
+       {"amount|Group Break", "qty|Average", "#Grand Totals#|Group Break", "qty|Highest"},
+       {"amount|-1", "Blank Line|1", "#Grand Totals#|-1", "New Page|1"}},
+      {"no group left", {}, {"#Grand Totals#|Group Break", "qty|Highest"}, {"#Grand Totals#|-1", "New Page|1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.levels.empty())
+      sorts({{"amount", false}});
+    else
+      groups(c.levels);
+    old2({{"amount", "Group Break", "Avg"},
+          {"qty", "Average", ""},
+          {"amount", "Group Break", "Sum"},
+          {"qty", "Subtotal", ""},
+          {"#Grand Totals#", "Group Break", ""},
+          {"qty", "Highest", ""}},
+         {{"amount", -1}, {"Blank Line", 1}, {"amount", -1}, {"New Page", 1}, {"#Grand Totals#", -1}, {"New Page", 1}});
+    srt_usrcal();
+    EXPECT_EQ(list("cal_key", "cal_cagop", "cal_cnt"), c.calcs);
+    EXPECT_EQ(list("cal_form", "cal_lines", "cal_formcn"), c.forms);
+  }
 }
 
 }  // namespace

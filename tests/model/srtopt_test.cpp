@@ -53,5 +53,29 @@ TEST(SetCalFlag, GroupsAndTheGrandTotalFollowTheirCalculationAndLayoutLines) {
   EXPECT_EQ(n.array("srt_opt").at(4).asString(), "CAL,FORM,");
 }
 
+TEST(SetCalFlag, TwoGroupsOnOneItemFollowTheirOwnLines) {
+  rt::TestRuntime t;
+  rt::Names& n = rt::current().names();
+  // AMOUNT grouped by its Sum (outer) and by its Avg (inner): only the Sum group has calculations, only
+  // the Avg group has layout lines.
+  n.assign("srt_cnt", num(2));
+  array("srt_key", {txt("AMOUNT"), txt("AMOUNT")});
+  array("srt_agop", {txt("Sum"), txt("Avg")});
+  array("srt_grp", {Value::logical(true), Value::logical(true)});
+  array("srt_opt", {txt(""), txt(""), txt("")});
+  n.assign("cal_cnt", num(4));
+  array("cal_key", {txt("AMOUNT"), txt("AMOUNT"), txt("QTY"), txt("#Grand Totals#")});
+  array("cal_cagop", {txt("Group Break"), txt("Group Break"), txt("Subtotal"), txt("Group Break")});
+  array("cal_fagop", {txt("Avg"), txt("Sum"), txt(""), txt("")});
+  n.assign("cal_formcn", num(4));
+  array("cal_form", {txt("AMOUNT"), txt("New Page"), txt("AMOUNT"), txt("#Grand Totals#")});
+  array("cal_lines", {num(-1), num(1), num(-1), num(-1)});
+  vxsrtopt("SET CAL FLAG");
+  const rt::Array& opt = n.array("srt_opt");
+  EXPECT_EQ(opt.at(1).asString(), "CAL,");
+  EXPECT_EQ(opt.at(2).asString(), "FORM,");
+  EXPECT_EQ(opt.at(3).asString(), "");
+}
+
 }  // namespace
 }  // namespace model

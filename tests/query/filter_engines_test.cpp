@@ -184,5 +184,54 @@ TEST_F(FilterEngines, HavingTextsFindTheSameGroupsEverywhere) {
   EXPECT_EQ(odbc(postgres_, query(p)), groups) << query(p);
 }
 
+TEST_F(FilterEngines, EscapedAndLiveWildcardsFindTheSameRowsEverywhere) {
+  // "~" makes the wildcard after it a plain character; a backslash in the data is a plain character too.
+  struct Part {
+    int id;
+    const char* code;
+  };
+  const Part parts[] = {{1, "a_bc"}, {2, "axbc"}, {3, "%off"}, {4, "x%"}, {5, "a~~b"}, {6, "a~b"}, {7, "a\\b"}};
+  dictionary({{"CODE", 'C', 10, "PARTS.CODE", {}, "PARTS"}});
+  rt::Session& s = rt::session();
+  const int former = s.selected();
+  s.select(0);
+  rt::WorkArea& a = s.createTable(dir.file("PARTS.DBF"), {shell::testing::fieldDef("part_id", 'N', 3),
+                                                          shell::testing::fieldDef("code", 'C', 10)});
+  std::vector<std::string> inserts{"CREATE TABLE parts (part_id int, code varchar(10))"};
+  for (const Part& p : parts) {
+    a.appendBlank();
+    a.replace("part_id", rt::Value::number(p.id));
+    a.replace("code", rt::Value::text(p.code));
+    inserts.push_back("INSERT INTO parts VALUES (" + std::to_string(p.id) + ", " + quoted(p.code) + ")");
+  }
+  s.select(former);
+  for (const std::string& st : inserts) {
+    EXPECT_EQ(1, kvtest::code("SQLEXEC", {kvtest::N(sqlite_), kvtest::T(st)})) << st;
+    EXPECT_EQ(1, kvtest::code("SQLEXEC", {kvtest::N(postgres_), kvtest::T(st)})) << st;
+  }
+
+  const struct {
+    const char* value;
+    std::vector<int> ids;
+  } cases[] = {
+      {"a~_b%", {1}},   // an escaped "_", then any run
+      {"~%%", {3}},     // begins with "%"
+      {"a~~b", {5}},    // no wildcard: the text itself
+      {"a~b%", {6}},    // "~" before a plain character stays
+      {"a\\%", {7}},  // a backslash, then any run
+      {"x~%", {4}},     // only an escaped wildcard: the text itself
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::vector<Line> lines = {{"CODE", "Like", c.value}};
+    const std::string n = translate(lines, "Native").where;
+    EXPECT_EQ(native("SELECT part_id FROM parts WHERE " + n), c.ids) << n;
+    const std::string sq = translate(lines, "SQLITE").where;
+    EXPECT_EQ(odbc(sqlite_, "SELECT part_id FROM parts WHERE " + sq), c.ids) << sq;
+    const std::string pg = translate(lines, "POSTGRESQL").where;
+    EXPECT_EQ(odbc(postgres_, "SELECT part_id FROM parts WHERE " + pg), c.ids) << pg;
+  }
+}
+
 }  // namespace
 }  // namespace query

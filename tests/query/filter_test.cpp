@@ -151,7 +151,7 @@ TEST_F(Filter, OperatorsPerBackEnd) {
       {{"A", "Like", "Sm_th"}, "T.A LIKE \"Sm_th%\"", "T.A LIKE 'Sm_th%'", "T.A LIKE 'Sm_th%'"},
       {{"A", "Like", "Sm%"}, "T.A LIKE \"Sm%\"", "T.A LIKE 'Sm%'", "T.A LIKE 'Sm%'"},
       {{"A", "Like", "Sm~_th"}, "T.A=\"Sm_th\"", "T.A='Sm_th'", "T.A='Sm_th'"},
-      {{"A", "Like", "a~_b%"}, nullptr, "T.A LIKE 'a[_]b%'", "T.A LIKE 'a\\_b%' ESCAPE '\\'"},
+      {{"A", "Like", "a~_b%"}, "T.A LIKE \"a\\_b%\" ESCAPE '\\'", "T.A LIKE 'a[_]b%'", "T.A LIKE 'a\\_b%' ESCAPE '\\'"},
       {{"A", "Like", "Smith"}, "T.A=\"Smith\"", "T.A='Smith'", "T.A='Smith'"},
       {{"A", "Like", "Sm_th", {}, {}, false, "Is Not"}, "!(T.A LIKE \"Sm_th%\")", "NOT (T.A LIKE 'Sm_th%')",
        "NOT (T.A LIKE 'Sm_th%')"},

@@ -232,6 +232,12 @@ bool subtitleAllowed(std::string_view subtitle) {
   return subtitle.find('[') == std::string_view::npos && subtitle.find(']') == std::string_view::npos;
 }
 
+bool subtitleChecked(std::string_view subtitle) {
+  if (subtitleAllowed(subtitle)) return true;
+  message(kBracketsKey, kBracketsText);
+  return false;
+}
+
 AskPrompt::AskPrompt() {
   textFont = interfaceFont();
   entryFont = textFont;
@@ -589,6 +595,20 @@ bool vxaskrun() {
   if (!ns.exists("fl_btnok")) ns.declarePrivate("fl_btnok");
   shell::setSetting("fl_btnok", Value::text("OK"), false);
   auto frame = ns.pushFrame();
+  rt::Runtime& run = rt::current();
+  const bool person = run.hasHost() && run.host().keysCanArrive();
+  // A request whose whole filter is edited at run time opens the classic filter list in run-time mode;
+  // its OK lets the run go on, its Cancel cancels it.
+  if (person && model::filterSettings().advancedRuntime) {
+    if (const rt::FunctionInfo* list = rt::functions().find("VXREQFLT")) {
+      std::vector<rt::CallArg> args(1);
+      args[0].value = Value::logical(true);
+      const Value edited = list->fn(args);
+      const bool goOn = edited.type() == rt::Type::Logical && edited.asLogical();
+      shell::setSetting("fl_btnok", Value::text(goOn ? "OK" : "Cancel"), false);
+      return goOn;
+    }
+  }
   auto prompt = std::make_shared<AskPrompt>();
   // A missing data item ends the run, so that it is not asked again.
   if (!prompt->itemsFound) {
@@ -596,8 +616,6 @@ bool vxaskrun() {
     return false;
   }
   if (!prompt->needed()) return true;
-  rt::Runtime& run = rt::current();
-  const bool person = run.hasHost() && run.host().keysCanArrive();
   std::shared_ptr<shell::ShellForm> form;
   if (person) {
     AskWindow window;

@@ -52,6 +52,8 @@ std::string GetMask(char type);
 
 // Whether a subtitle may be used: it holds neither "[" nor "]" (the message then names the subtitle).
 bool subtitleAllowed(std::string_view subtitle);
+// The same check that also shows the message when the subtitle is refused.
+bool subtitleChecked(std::string_view subtitle);
 
 // The prompt of one call: what it asks and what the answers do.
 class AskPrompt : public shell::FormLogic {

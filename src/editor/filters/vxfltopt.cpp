@@ -53,7 +53,16 @@ void settleUnion(FilterOptionsLogic& logic) {
   if (trimmed(logic.values().ot_union).empty()) logic.values().ot_udupes = false;
 }
 
-// Asks whether to edit the request's stored SQL, and opens the stored-SQL window on a yes.
+// Closes the join lines cursor when the driver ends.
+struct CloseJoins {
+  ~CloseJoins() {
+    rt::Session& s = rt::session();
+    if (rt::WorkArea* open = s.find(query::kJoinLinesAlias)) s.close(open->number());
+  }
+};
+
+}  // namespace
+
 void offerStoredSql() {
   RequestValues rv;
   if (trimmed(rv.text("out_sql")).empty()) return;
@@ -69,16 +78,6 @@ void offerStoredSql() {
   const Value result = window->fn(args);
   if (result.isText()) rv.set("out_sql", result);
 }
-
-// Closes the join lines cursor when the driver ends.
-struct CloseJoins {
-  ~CloseJoins() {
-    rt::Session& s = rt::session();
-    if (rt::WorkArea* open = s.find(query::kJoinLinesAlias)) s.close(open->number());
-  }
-};
-
-}  // namespace
 
 void vxtopten(const Value& caller) {
   model::KeepSelection keep;

@@ -17,4 +17,8 @@ void vxtopten(const rt::Value& caller = {});
 void vxunion(const rt::Value& caller = {});
 void vxfltopt();
 
+// Asks "Edit stored sql?" when the request has stored SQL (out_sql), which does not follow its settings,
+// and opens the stored-SQL window on it on a yes.
+void offerStoredSql();
+
 }  // namespace editor

@@ -26,7 +26,7 @@ struct SExpr {
     Not,
     Binary,     // op: arithmetic, AND, OR
     Compare,    // op: = == <> < <= > >= $
-    Like,       // args: value, pattern
+    Like,       // args: value, pattern [, escape character]
     InList,     // args: value, items...
     InSub,      // args: value; sub
     Exists,     // sub

@@ -39,41 +39,77 @@ std::string_view rtrim(std::string_view s) {
   return s;
 }
 
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+// The length in bytes of the UTF-8 character that starts at `i`.
+size_t charLength(std::string_view s, size_t i) {
+  size_t n = 1;
+  while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
+  return n;
+}
 
-// % matches any run of characters, _ exactly one; the text and the pattern without trailing blanks.
-bool like(std::string_view s, std::string_view p) {
+// % matches any run of characters, _ exactly one, every other piece itself; the text without its
+// trailing blanks.
+bool like(std::string_view s, const std::vector<LikeNode::Piece>& p) {
+  using K = LikeNode::Piece::Kind;
   size_t si = 0, pi = 0, starP = std::string_view::npos, starS = 0;
   while (si < s.size()) {
-    if (pi < p.size() && p[pi] == '_') {
+    if (pi < p.size() && p[pi].kind == K::One) {
       ++pi;
-      ++si;
-      while (si < s.size() && continuation(s[si])) ++si;
-    } else if (pi < p.size() && p[pi] == '%') {
+      si += charLength(s, si);
+    } else if (pi < p.size() && p[pi].kind == K::Many) {
       starP = ++pi;
       starS = si;
-    } else if (pi < p.size() && p[pi] == s[si]) {
+    } else if (pi < p.size() && s.compare(si, p[pi].text.size(), p[pi].text) == 0) {
+      si += p[pi].text.size();
       ++pi;
-      ++si;
     } else if (starP != std::string_view::npos) {
       pi = starP;
-      si = ++starS;
+      starS += charLength(s, starS);
+      si = starS;
     } else {
       return false;
     }
   }
-  while (pi < p.size() && p[pi] == '%') ++pi;
+  while (pi < p.size() && p[pi].kind == K::Many) ++pi;
   return pi == p.size();
 }
 
 }  // namespace
 
+void LikeNode::compilePattern(const std::string& pattern, const std::string& escape) {
+  if (pieces_ && pattern == pattern_ && escape == escape_) return;
+  // The escape is one character, or none at all.
+  if (!escape.empty() && charLength(escape, 0) != escape.size()) throw Error(err::InvalidArgument);
+  std::vector<Piece> pieces;
+  for (size_t i = 0; i < pattern.size();) {
+    size_t n = charLength(pattern, i);
+    if (!escape.empty() && pattern.compare(i, n, escape) == 0) {
+      // The escape makes the next character stand for itself; it cannot end the pattern.
+      i += n;
+      if (i >= pattern.size()) throw Error(err::InvalidArgument);
+      n = charLength(pattern, i);
+      pieces.push_back({Piece::Kind::Char, std::string(pattern, i, n)});
+    } else if (pattern[i] == '_' || pattern[i] == '%') {
+      pieces.push_back({pattern[i] == '_' ? Piece::Kind::One : Piece::Kind::Many, {}});
+    } else {
+      pieces.push_back({Piece::Kind::Char, std::string(pattern, i, n)});
+    }
+    i += n;
+  }
+  // Trailing blanks pad a field to its width and count as little in the pattern as in the text.
+  while (!pieces.empty() && pieces.back().kind == Piece::Kind::Char && pieces.back().text == " ") pieces.pop_back();
+  pieces_ = std::move(pieces);
+  pattern_ = pattern;
+  escape_ = escape;
+}
+
 Value LikeNode::eval(Runtime& rt) {
   Value v = v_->eval(rt);
   Value p = p_->eval(rt);
-  if (v.isNull() || p.isNull()) return Value::null(Type::Logical);
-  if (!v.isText() || !p.isText()) throw Error(err::OperatorMismatch);
-  return Value::logical(like(rtrim(v.asString()), rtrim(p.asString())) != negated_);
+  Value e = e_ ? e_->eval(rt) : Value::text("");
+  if (v.isNull() || p.isNull() || e.isNull()) return Value::null(Type::Logical);
+  if (!v.isText() || !p.isText() || !e.isText()) throw Error(err::OperatorMismatch);
+  compilePattern(p.asString(), e.asString());
+  return Value::logical(like(rtrim(v.asString()), *pieces_) != negated_);
 }
 
 Value ListNode::eval(Runtime& rt) { return kind_ == In ? in(rt) : between(rt); }

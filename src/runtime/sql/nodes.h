@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "runtime/expr/compare.h"
 #include "runtime/expr/nodes.h"
@@ -56,12 +58,26 @@ class CompareNode : public expr::Node {
 
 class LikeNode : public expr::Node {
  public:
-  LikeNode(expr::NodePtr v, expr::NodePtr pattern, bool negated)
-      : v_(std::move(v)), p_(std::move(pattern)), negated_(negated) {}
+  // `escape`, when given, answers the one character that makes the pattern's next character literal.
+  LikeNode(expr::NodePtr v, expr::NodePtr pattern, bool negated, expr::NodePtr escape = nullptr)
+      : v_(std::move(v)), p_(std::move(pattern)), e_(std::move(escape)), negated_(negated) {}
   Value eval(Runtime& rt) override;
 
+  // A pattern read into its pieces: one character, any run of characters, or a character (its bytes)
+  // that stands for itself.
+  struct Piece {
+    enum class Kind { One, Many, Char } kind;
+    std::string text;
+  };
+
  private:
-  expr::NodePtr v_, p_;
+  // Reads the pattern into pieces_, once for each pattern and escape; error 11 for an escape of more than
+  // one character or a pattern that ends with the escape.
+  void compilePattern(const std::string& pattern, const std::string& escape);
+
+  expr::NodePtr v_, p_, e_;
+  std::optional<std::vector<Piece>> pieces_;
+  std::string pattern_, escape_;
   bool negated_;
 };
 

@@ -357,6 +357,10 @@ class Parser {
         ++p_;
         l = binary(SExpr::Like, expr::Op::Eq, std::move(l), additive());
         l->negated = neg;
+        if (word() == "ESCAPE") {  // the character that makes the next wildcard stand for itself
+          ++p_;
+          l->args.push_back(additive());
+        }
       } else if (w == "BETWEEN") {
         ++p_;
         auto e = make(SExpr::Between);

@@ -240,7 +240,9 @@ struct Binder {
       }
       case SExpr::Like: {
         auto l = bind(*e.args[0]);
-        n = std::make_unique<LikeNode>(std::move(l), bind(*e.args[1]), e.negated);
+        auto p = bind(*e.args[1]);
+        n = std::make_unique<LikeNode>(std::move(l), std::move(p), e.negated,
+                                       e.args.size() > 2 ? bind(*e.args[2]) : nullptr);
         break;
       }
       case SExpr::InList: n = std::make_unique<ListNode>(ListNode::In, all(e.args), e.negated, rule); break;

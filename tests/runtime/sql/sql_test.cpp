@@ -130,6 +130,30 @@ TEST_F(SqlTest, TextComparisonsFollowSetAnsiNotSetExact) {
       << "a sub-query's texts match as IN (list) does";
 }
 
+TEST_F(SqlTest, LikeTakesAnEscapeCharacterForItsWildcards) {
+  WorkArea& c = session().createCursor("codes", {fd("CODE", 'C', 8)});
+  for (const char* code : {"a_b", "axb", "50%", "5000", "\xc3\x9c_\xc3\x9f", "\xc3\x9cx\xc3\x9f", "a!b"}) {
+    c.appendBlank();
+    c.replace("code", Value::text(code));
+  }
+  const struct {
+    const char* where;
+    Texts codes;
+  } cases[] = {
+      {"code LIKE 'a!_b' ESCAPE '!'", {"a_b"}},
+      {"code LIKE 'a_b'", {"a!b", "a_b", "axb"}},
+      {"code LIKE '50!%' ESCAPE '!'", {"50%"}},
+      {"code LIKE '50%' ESCAPE '!'", {"50%", "5000"}},
+      {"code LIKE 'a!!b' ESCAPE '!'", {"a!b"}},
+      {"code LIKE '%!_%' ESCAPE '!'", {"a_b", "\xc3\x9c_\xc3\x9f"}},
+      {"code LIKE '\xc3\x9c\xc3\x9c\xc3\x9c_\xc3\x9f' ESCAPE '\xc3\x9c'", {"\xc3\x9c_\xc3\x9f"}},  // a two-byte escape
+      {"code NOT LIKE 'a!_%' ESCAPE '!'", {"50%", "5000", "a!b", "axb", "\xc3\x9c_\xc3\x9f", "\xc3\x9cx\xc3\x9f"}},
+      {"code LIKE 'a!_b   ' ESCAPE '!'", {"a_b"}},  // trailing blanks pad as in the field
+  };
+  for (const auto& k : cases) EXPECT_EQ(column("SELECT code FROM codes WHERE " + std::string(k.where) + " ORDER BY 1"), k.codes) << k.where;
+  EXPECT_EQ(column("SELECT code FROM codes WHERE code LIKE 'a!_b' ESCAPE .NULL."), Texts{}) << "an unknown escape matches nothing";
+}
+
 TEST_F(SqlTest, EngineLevelDecidesWhetherUngroupedColumnsAreAllowed) {
   const std::string sql = "SELECT dept, name FROM emp WHERE dept IS NOT NULL GROUP BY dept ORDER BY dept";
   EXPECT_EQ(errorOf([&] { Sql::query(sql); }), err::SqlGroupBy);
@@ -333,6 +357,9 @@ TEST(SqlErrors, MalformedStatementsRaiseThePlatformsErrors) {
       {"SELECT nosuch AS nosuch FROM emp HAVING nosuch", err::SqlColumnNotFound},
       {"SELECT * FROM nosuchfile", err::FileNotFound},
       {"SELECT * FROM emp WHERE name LIKE 1", err::OperatorMismatch},
+      {"SELECT * FROM emp WHERE name LIKE 'a' ESCAPE '!!'", err::InvalidArgument},
+      {"SELECT * FROM emp WHERE name LIKE 'a!' ESCAPE '!'", err::InvalidArgument},
+      {"SELECT * FROM emp WHERE name LIKE 'a' ESCAPE 1", err::OperatorMismatch},
       {"SELECT * FROM emp WHERE id = 'a'", err::OperatorMismatch},
       {"SELECT * FROM emp WHERE id + 1", err::DataTypeMismatch},
       {"UPDATE emp SET nosuch = 1", err::SqlColumnNotFound},
