@@ -116,13 +116,15 @@ Value run(const std::string& file, const char* status, const Failure& failure,
 std::string dataSheetName(const std::string& file) { return plat::legalSheetName(fs::path(file).stem().string()); }
 
 // The data sheet as the caller's copy wrote it, with the headings of the list over its columns.
+// `sheetName` gets the name the sheet has in the workbook.
 plat::SheetBlock writeData(plat::Workbook& book, const std::string& file, const std::string& headingList, int columns,
-                           bool autoFilter) {
+                           bool autoFilter, std::string* sheetName = nullptr) {
   plat::DataSheetOptions data;
   data.fields = copyFields();
   data.headings = excelHeadings(headingList, columns);
   data.autoFilter = autoFilter;
   plat::Worksheet& sheet = book.addWorksheet(dataSheetName(file));
+  if (sheetName) *sheetName = sheet.name();
   return plat::writeDataSheet(sheet, rt::session().current(), data);
 }
 
@@ -165,16 +167,31 @@ Value pivot(const std::vector<rt::CallArg>& args) {
       if (comma == std::string::npos) break;
       from = comma + 1;
     }
+    // A column of the result's own totals keeps its function ("AVG of Amount" is averaged, not summed)
+    // and is captioned with an underscore, apart from its heading; a count of items is summed up.
+    struct Aggregate {
+      const char* prefix;
+      plat::PivotFunction function;
+    };
+    constexpr Aggregate kAggregates[] = {{"SUM OF", plat::PivotFunction::Sum},
+                                         {"AVG OF", plat::PivotFunction::Average},
+                                         {"MIN OF", plat::PivotFunction::Min},
+                                         {"MAX OF", plat::PivotFunction::Max},
+                                         {"ITEM COUNT", plat::PivotFunction::Sum}};
     for (const std::string& name : dataFieldNames(arg(args, 4))) {
       std::string u = upper(trimAll(name));
-      bool aggregate = false;
-      for (const char* prefix : {"SUM OF", "AVG OF", "MIN OF", "MAX OF", "ITEM COUNT"})
-        aggregate = aggregate || u.starts_with(prefix);
-      pivot.dataFields.push_back({name, aggregate ? name + "_" : std::string()});
+      plat::PivotDataField field{name, std::string(), plat::PivotFunction::Sum};
+      for (const Aggregate& a : kAggregates)
+        if (u.starts_with(a.prefix)) field.caption = name + "_", field.function = a.function;
+      pivot.dataFields.push_back(field);
     }
+    rt::WorkArea& area = rt::session().current();
     plat::Workbook book(path);
-    plat::writePivotSheet(book.addWorksheet("Pivot Table"), rt::session().current(), pivot);
-    writeData(book, path, textArg(args, 5), columns, /*autoFilter=*/false);
+    plat::writePivotSheet(book.addWorksheet("Pivot Table"), area, pivot);
+    std::string dataSheet;
+    writeData(book, path, textArg(args, 5), columns, /*autoFilter=*/false, &dataSheet);
+    // Beside the totals the program computed, a pivot table the spreadsheet program rearranges.
+    plat::writePivotTable(book, "PivotTable", dataSheet, area, pivot, copyFields());
     book.save();
     return true;
   });

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
@@ -118,13 +119,36 @@ Item itemOf(const rt::Value& v) {
   return it;
 }
 
-// The sums of the data fields and how many values each took; a sum of no values stays empty.
+// What the data fields' functions need of the values of a group: the sums, smallest and largest numbers
+// and how many numbers each took, and how many values were not empty.
 struct Totals {
-  std::vector<double> sum;
-  std::vector<uint32_t> count;
-  explicit Totals(size_t n = 0) : sum(n, 0.0), count(n, 0) {}
+  std::vector<double> sum, min, max;
+  std::vector<uint32_t> numbers, values;
+  explicit Totals(size_t n = 0) : sum(n, 0.0), min(n, 0.0), max(n, 0.0), numbers(n, 0), values(n, 0) {}
+  void addNumber(size_t d, double v) {
+    min[d] = numbers[d] ? std::min(min[d], v) : v;
+    max[d] = numbers[d] ? std::max(max[d], v) : v;
+    sum[d] += v, ++numbers[d];
+  }
   void add(const Totals& o) {
-    for (size_t d = 0; d < sum.size(); ++d) sum[d] += o.sum[d], count[d] += o.count[d];
+    for (size_t d = 0; d < sum.size(); ++d) {
+      if (o.numbers[d]) {
+        min[d] = numbers[d] ? std::min(min[d], o.min[d]) : o.min[d];
+        max[d] = numbers[d] ? std::max(max[d], o.max[d]) : o.max[d];
+      }
+      sum[d] += o.sum[d], numbers[d] += o.numbers[d], values[d] += o.values[d];
+    }
+  }
+  // The function's result, or nothing when it has no values to work on.
+  std::optional<double> result(size_t d, PivotFunction f) const {
+    if (f == PivotFunction::Count) return values[d];
+    if (!numbers[d]) return std::nullopt;
+    switch (f) {
+      case PivotFunction::Average: return sum[d] / numbers[d];
+      case PivotFunction::Min: return min[d];
+      case PivotFunction::Max: return max[d];
+      default: return sum[d];
+    }
   }
 };
 
@@ -148,6 +172,17 @@ bool blankNumber(rt::WorkArea& area, int field) {
   return area.raw(field).find_first_not_of(' ') == std::string_view::npos;
 }
 
+// A sum of a column that holds no numbers (a text or date column) counts its values, as a spreadsheet
+// program's pivot table does.
+PivotFunction functionFor(const PivotDataField& d, const rt::FieldDef& f) {
+  if (d.function != PivotFunction::Sum) return d.function;
+  return std::string_view("NFYBI").find(f.type) == std::string_view::npos ? PivotFunction::Count : PivotFunction::Sum;
+}
+
+// A field's value as its cell holds it: a number field left blank (no value was ever stored) is an empty
+// cell, not 0.
+rt::Value cellValue(rt::WorkArea& area, int field) { return blankNumber(area, field) ? rt::Value() : area.get(field); }
+
 }  // namespace
 
 SheetBlock writeDataSheet(Worksheet& sheet, rt::WorkArea& area, const DataSheetOptions& o) {
@@ -164,8 +199,7 @@ SheetBlock writeDataSheet(Worksheet& sheet, rt::WorkArea& area, const DataSheetO
     if (row + 1 >= kMaxSheetRows) tooManyRows();
     ++row;
     for (size_t c = 0; c < columns.size(); ++c) {
-      // A number field left blank (no value was ever stored) is an empty cell, not 0.
-      rt::Value v = blankNumber(area, columns[c]) ? rt::Value() : area.get(columns[c]);
+      rt::Value v = cellValue(area, columns[c]);
       sheet.write(row, static_cast<uint32_t>(c), v);
       longest[c] = std::max(longest[c], shownWidth(v));
     }
@@ -200,10 +234,12 @@ SheetBlock writePivotSheet(Worksheet& sheet, rt::WorkArea& area, const PivotSpec
     rowCols.push_back(columns[i]);
     captions.push_back(headings[i]);
   }
+  std::vector<PivotFunction> functions;
   for (const auto& d : pivotDef.dataFields) {
     size_t i = find(d.heading);
     dataCols.push_back(columns[i]);
-    captions.push_back(d.caption.empty() ? "Sum of " + headings[i] : d.caption);
+    functions.push_back(functionFor(d, area.table().fields()[static_cast<size_t>(columns[i])]));
+    captions.push_back(d.caption.empty() ? defaultPivotCaption(functions.back(), headings[i]) : d.caption);
   }
 
   // Sum the records by their row-field values.
@@ -218,8 +254,10 @@ SheetBlock writePivotSheet(Worksheet& sheet, rt::WorkArea& area, const PivotSpec
       g.totals = Totals(dataCols.size());
     }
     for (size_t d = 0; d < dataCols.size(); ++d) {
-      rt::Value v = area.get(dataCols[d]);
-      if (!v.isNull() && v.isNumeric()) g.totals.sum[d] += v.asNumber(), ++g.totals.count[d];
+      rt::Value v = cellValue(area, dataCols[d]);
+      if (v.isNull() || v.isUndefined()) continue;
+      if (v.isNumeric()) g.totals.addNumber(d, v.asNumber());
+      if (itemOf(v).kind != 9) ++g.totals.values[d];
     }
     return true;
   });
@@ -239,12 +277,14 @@ SheetBlock writePivotSheet(Worksheet& sheet, rt::WorkArea& area, const PivotSpec
   auto writeSums = [&](const Totals& t, bool bold) {
     for (size_t d = 0; d < nData; ++d) {
       auto column = static_cast<uint32_t>(nRow + d);
-      if (!t.count[d]) {
+      std::optional<double> value = t.result(d, functions[d]);
+      if (!value) {
         sheet.writeText(row, column, "", bold);
         continue;
       }
-      sheet.writeNumber(row, column, t.sum[d], styles[d], bold);
-      longest[nRow + d] = std::max(longest[nRow + d], numberWidth(t.sum[d], styles[d].decimals, styles[d].thousands));
+      NumberStyle style = functions[d] == PivotFunction::Count ? NumberStyle{0} : styles[d];
+      sheet.writeNumber(row, column, *value, style, bold);
+      longest[nRow + d] = std::max(longest[nRow + d], numberWidth(*value, style.decimals, style.thousands));
     }
   };
   auto label = [&](size_t column, const rt::Value& v, std::string_view suffix, bool bold) {
@@ -316,6 +356,35 @@ SheetBlock writePivotSheet(Worksheet& sheet, rt::WorkArea& area, const PivotSpec
   out.records = static_cast<uint32_t>(groups.size());
   out.block = {0, 0, row, static_cast<uint32_t>(nRow + nData - 1)};
   return out;
+}
+
+void writePivotTable(Workbook& book, std::string_view sheetName, const std::string& dataSheet, rt::WorkArea& area,
+                     const PivotSpec& pivotDef, const std::vector<std::string>& fields) {
+  auto columns = columnsOf(area, fields);
+  auto headings = headingsOf(area, columns, pivotDef.headings);
+  auto find = [&](const std::string& name) {
+    std::string want = rt::chars::upper(trim(name));
+    for (size_t i = 0; i < headings.size(); ++i)
+      if (rt::chars::upper(headings[i]) == want) return static_cast<uint32_t>(i);
+    throw rt::Error::withMessage(rt::err::InvalidArgument, "The pivot has no field " + trim(name));
+  };
+  PivotTableDef def;
+  def.sourceSheet = dataSheet;
+  def.headings = headings;
+  for (const auto& r : pivotDef.rowFields) def.rowFields.push_back(find(r));
+  for (const auto& d : pivotDef.dataFields) {
+    uint32_t i = find(d.heading);
+    def.dataFields.push_back({i, functionFor(d, area.table().fields()[static_cast<size_t>(columns[i])]), d.caption});
+  }
+  if (def.rowFields.empty()) throw rt::Error::withMessage(rt::err::InvalidArgument, "The pivot has no row field");
+  if (def.dataFields.empty()) throw rt::Error::withMessage(rt::err::InvalidArgument, "The pivot has no data field");
+  PivotTable& table = book.addPivotTable(sheetName, std::move(def));
+  std::vector<rt::Value> record(columns.size());
+  area.forEach(rt::RecordScope::all(), {}, {}, [&] {
+    for (size_t c = 0; c < columns.size(); ++c) record[c] = cellValue(area, columns[c]);
+    table.addRecord(record);
+    return true;
+  });
 }
 
 }  // namespace plat

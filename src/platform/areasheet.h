@@ -1,8 +1,8 @@
 #pragma once
 // Worksheets made from the records of a work area: a data sheet (a bold heading row and one row per
-// record, as COPY TO ... TYPE XLS writes it and the spreadsheet outputs start from), and a pivot sheet that
-// the program computes itself, since the file format's pivot tables need a spreadsheet program to fill
-// them.
+// record, as COPY TO ... TYPE XLS writes it and the spreadsheet outputs start from), a pivot sheet of totals
+// that the program computes itself (what a reader without pivot tables sees), and a pivot table over the
+// data sheet that a spreadsheet program rearranges and refreshes.
 
 #include <string>
 #include <vector>
@@ -32,11 +32,12 @@ struct SheetBlock {
 // text. Error when there are more records than a worksheet holds (the workbook is then not to be saved).
 SheetBlock writeDataSheet(Worksheet& sheet, rt::WorkArea& area, const DataSheetOptions& options = {});
 
-// A data field of a pivot sheet: the column (by its heading) whose values are summed, and the caption of
-// its totals ("Sum of " and the heading when empty).
+// A data field of a pivot: the column (by its heading) whose values it sums up, how, and the caption of its
+// totals (the function's name, " of " and the heading when empty: "Sum of Amount").
 struct PivotDataField {
   std::string heading;
   std::string caption;
+  PivotFunction function = PivotFunction::Sum;
 };
 
 struct PivotSpec {
@@ -47,8 +48,17 @@ struct PivotSpec {
 
 // The pivot of the visible records of an area: one row per combination of row-field values (in ascending
 // order; an empty value is shown as "(blank)"), a subtotal row "<value> Total" after each group of every
-// row field but the innermost, and a "Grand Total" row; one column of sums per data field. Headings are
-// matched without regard to case and surrounding blanks; an unknown one is an error naming it.
+// row field but the innermost, and a "Grand Total" row; one column per data field with its function over
+// the group's values (a count counts the values that are not empty; the others take numbers only, and a
+// group without any leaves the cell empty; a sum of a column that holds no numbers counts its values, as
+// a spreadsheet program's pivot table does). Headings are matched without regard to case and surrounding
+// blanks; an unknown one is an error naming it.
 SheetBlock writePivotSheet(Worksheet& sheet, rt::WorkArea& area, const PivotSpec& pivotDef);
+
+// A pivot table on a new worksheet `sheetName` over the data sheet `dataSheet` that writeDataSheet wrote
+// of the same records with the same `fields` (empty: every field but memo and binary ones): its row and data
+// fields as the spec names them, and a copy of the records. Errors as for writePivotSheet.
+void writePivotTable(Workbook& book, std::string_view sheetName, const std::string& dataSheet, rt::WorkArea& area,
+                     const PivotSpec& pivotDef, const std::vector<std::string>& fields = {});
 
 }  // namespace plat

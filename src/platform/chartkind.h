@@ -6,8 +6,8 @@
 
 namespace plat {
 
-// The kinds of chart the program draws. The 3-D kinds are drawn in their flat form, the only one the
-// file writer and Qt Charts draw. `PairedBars` stands two series back to back on horizontal bars (in a
+// The kinds of chart the program draws. Workbooks hold the 3-D kinds as 3-D charts; Qt Charts draws them
+// in their flat form. `PairedBars` stands two series back to back on horizontal bars (in a
 // workbook: side by side).
 enum class ChartKind {
   Column, StackedColumn, FullStackedColumn,
@@ -25,7 +25,7 @@ ChartKind flatKind(ChartKind kind);
 // Pies and doughnuts draw one series and have no axes.
 bool isPieKind(ChartKind kind);
 // Whether the kind can carry a trend line (not stacked, pie, doughnut or radar charts); on the others a
-// trend line is left out.
+// trend line is left out. A workbook's 3-D charts carry none.
 bool takesTrendLine(ChartKind kind);
 
 enum class TrendLine { None, Linear, Logarithmic, Exponential, Polynomial, MovingAverage, Power };

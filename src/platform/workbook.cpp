@@ -10,6 +10,9 @@
 #include <map>
 #include <unistd.h>
 
+#include "platform/chartparts.h"
+#include "platform/pivottable.h"
+#include "platform/xlsxpackage.h"
 #include "runtime/besidefile.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
@@ -140,6 +143,18 @@ struct Workbook::Impl {
   std::vector<std::unique_ptr<Worksheet>> sheets;
   std::vector<std::string> names;  // every sheet, chart sheets too
   std::map<std::string, lxw_format*> formats;
+  // What the file writer cannot write, put into its package after it has closed it: the charts to turn
+  // into 3-D or to give a second title line (by their sheet and their place among its charts), and the
+  // pivot tables with the sheets that hold them.
+  struct ChartChange {
+    std::string sheet;
+    size_t index = 0;
+    ChartKind kind = ChartKind::Column;
+    std::string secondTitleLine;
+  };
+  std::vector<ChartChange> chartChanges;
+  std::map<std::string, size_t> chartsOnSheet;
+  std::vector<std::pair<std::string, std::unique_ptr<PivotTable>>> pivots;
 
   lxw_format* format(bool bold, const std::string& numFormat) {
     std::string key = (bold ? "b|" : "|") + numFormat;
@@ -193,7 +208,7 @@ void Workbook::addChartSheet(std::string_view name, const WorkbookChart& chartDe
   lxw_chartsheet* sheet = workbook_add_chartsheet(impl_->book, n.c_str());
   if (!sheet) throw rt::Error::withMessage(rt::err::InvalidArgument, "The sheet " + n + " cannot be added");
   impl_->names.push_back(n);
-  must(chartsheet_set_chart(sheet, static_cast<lxw_chart*>(chart(chartDef))), "Chart");
+  must(chartsheet_set_chart(sheet, static_cast<lxw_chart*>(chart(chartDef, n))), "Chart");
 }
 
 void Workbook::activate(std::string_view sheetName) {
@@ -209,7 +224,7 @@ void Workbook::activate(std::string_view sheetName) {
   throw rt::Error::withMessage(rt::err::InvalidArgument, "There is no sheet " + std::string(sheetName));
 }
 
-void* Workbook::chart(const WorkbookChart& chartDef) {
+void* Workbook::chart(const WorkbookChart& chartDef, const std::string& hostSheet) {
   const CellBlock& b = chartDef.block;
   if (b.lastRow < b.firstRow || b.lastColumn < b.firstColumn || b.lastRow >= kMaxSheetRows || b.lastColumn >= kMaxSheetColumns)
     throw rt::Error::withMessage(rt::err::InvalidArgument, "The chart's cells are out of range");
@@ -240,15 +255,18 @@ void* Workbook::chart(const WorkbookChart& chartDef) {
       chart_series_set_line(s, &none);
       chart_series_set_marker_type(s, LXW_CHART_MARKER_AUTOMATIC);
     }
-    if (i == 1 && chartDef.trend != TrendLine::None && takesTrendLine(chartDef.kind)) {
+    if (i == 1 && chartDef.trend != TrendLine::None && takesTrendLine(chartDef.kind) && flatKind(chartDef.kind) == chartDef.kind) {
       double value = 0;
       uint8_t t = lxwTrend(chartDef.trend, value);
       chart_series_set_trendline(s, t, value);
     }
   }
-  std::string title = chartDef.title;
-  if (!chartDef.subtitle.empty()) title += (title.empty() ? "" : "\n") + chartDef.subtitle;
+  // A second title line gets its own paragraph once the file is written.
+  const std::string& title = chartDef.title.empty() ? chartDef.subtitle : chartDef.title;
   if (!title.empty()) chart_title_set_name(c, title.c_str());
+  Impl::ChartChange change{hostSheet, impl_->chartsOnSheet[hostSheet]++, chartDef.kind,
+                           chartDef.title.empty() ? std::string() : chartDef.subtitle};
+  if (flatKind(change.kind) != change.kind || !change.secondTitleLine.empty()) impl_->chartChanges.push_back(std::move(change));
   if (!isPieKind(chartDef.kind)) {
     // The writer's x axis is the horizontal one: on bar charts the values run along it.
     bool across = type.type == LXW_CHART_BAR || type.type == LXW_CHART_BAR_STACKED || type.type == LXW_CHART_BAR_STACKED_PERCENT;
@@ -267,9 +285,41 @@ void Workbook::save() {
   lxw_error e = workbook_close(impl_->book);  // frees the workbook, also on failure
   impl_->book = nullptr;
   if (e != LXW_NO_ERROR) fail(e, path_);
+  if (!impl_->chartChanges.empty() || !impl_->pivots.empty()) {
+    if (testing::beforePackageChanges) testing::beforePackageChanges(impl_->file->path());
+    XlsxPackage package(impl_->file->path());
+    for (const auto& change : impl_->chartChanges) {
+      auto parts = chartPartsOfSheet(package, change.sheet);
+      if (change.index >= parts.size())
+        throw rt::Error::withMessage(rt::err::AccessDenied, path_ + ": a chart of the sheet " + change.sheet + " is missing");
+      std::string xml = package.read(parts[change.index]);
+      xml = chartIn3D(xml, change.kind);
+      if (!change.secondTitleLine.empty()) xml = chartWithSecondTitleLine(xml, change.secondTitleLine);
+      package.write(parts[change.index], std::move(xml));
+    }
+    int number = 0;
+    for (const auto& [sheet, table] : impl_->pivots) {
+      auto part = package.sheetPart(sheet);
+      if (!part) throw rt::Error::withMessage(rt::err::AccessDenied, path_ + ": the sheet " + sheet + " is missing");
+      table->writeInto(package, *part, ++number);
+    }
+    package.commit();
+  }
   impl_->file->commit();
   impl_->file.reset();
   impl_->sheets.clear();
+  impl_->pivots.clear();
+}
+
+PivotTable& Workbook::addPivotTable(std::string_view sheetName, PivotTableDef def) {
+  auto table = std::make_unique<PivotTable>(std::move(def));
+  Worksheet& sheet = addWorksheet(sheetName);
+  impl_->pivots.emplace_back(sheet.name(), std::move(table));
+  return *impl_->pivots.back().second;
+}
+
+namespace testing {
+std::function<void(const std::string&)> beforePackageChanges;
 }
 
 // ---- worksheet
@@ -377,7 +427,7 @@ void Worksheet::freezeRows(uint32_t rows) { worksheet_freeze_panes(ws(sheet_), r
 
 void Worksheet::insertChart(uint32_t row, uint32_t column, const WorkbookChart& chart) {
   limits(row, column);
-  must(worksheet_insert_chart(ws(sheet_), row, static_cast<lxw_col_t>(column), static_cast<lxw_chart*>(book_.chart(chart))),
+  must(worksheet_insert_chart(ws(sheet_), row, static_cast<lxw_col_t>(column), static_cast<lxw_chart*>(book_.chart(chart, name_))),
                 name_);
 }
 

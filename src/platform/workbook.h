@@ -2,7 +2,7 @@
 // plat::Workbook: a spreadsheet workbook written as an XLSX file (libxlsxwriter). No spreadsheet program
 // runs here, so the program writes what the program would have made: worksheets of values with bold
 // heading rows, number and date formats, column widths, an AutoFilter and a frozen heading row, formulas,
-// and charts on a sheet of their own or placed on a worksheet.
+// charts (3-D ones too) on a sheet of their own or placed on a worksheet, and pivot tables.
 //
 // The file is written beside its name and renamed when save() succeeds; a workbook that is not saved (an
 // error, or simply dropped) leaves nothing behind and an existing file of that name as it was.
@@ -16,7 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#include <functional>
+
 #include "platform/chartkind.h"
+#include "platform/pivottable.h"
 #include "runtime/value/value.h"
 
 namespace plat {
@@ -107,6 +110,9 @@ class Workbook {
   Worksheet& addWorksheet(std::string_view name);
   // A sheet that holds one chart and nothing else.
   void addChartSheet(std::string_view name, const WorkbookChart& chart);
+  // A worksheet that holds a pivot table over a block of another worksheet; the caller gives it the
+  // block's records (the answer lives until save()). Errors as for PivotTable.
+  PivotTable& addPivotTable(std::string_view sheetName, PivotTableDef def);
   // The sheet the file opens on (by default the first).
   void activate(std::string_view sheetName);
 
@@ -118,11 +124,17 @@ class Workbook {
  private:
   friend class Worksheet;
   struct Impl;
-  void* chart(const WorkbookChart& chartDef);
+  void* chart(const WorkbookChart& chartDef, const std::string& hostSheet);
   std::string uniqueName(std::string_view name) const;
   std::string path_;
   std::unique_ptr<Impl> impl_;
 };
+
+namespace testing {
+// Called with the file as the file writer wrote it, before the program changes its package (3-D charts,
+// second title lines, pivot tables): a test keeps a copy to compare the parts left alone.
+extern std::function<void(const std::string&)> beforePackageChanges;
+}  // namespace testing
 
 // A sheet name the format accepts: the characters [ ] : * ? / \ become "_", control characters are
 // dropped, apostrophes at either end are removed, the name is cut to kMaxSheetNameCharacters characters,

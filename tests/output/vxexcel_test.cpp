@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "../reports/builder.h"
+#include "../support/programs.h"
 #include "../shell/shellfixture.h"
 #include "runtime/error.h"
 #include "runtime/session/session.h"
@@ -163,7 +164,7 @@ TEST_F(VxExcel, PivotSumsEachRegionAsAGroupByOverTheSampleTables) {
                                 a(headings), a(1), a(2), a(0), a(0)})
                   .asLogical());
   const std::string f = facts(file);
-  EXPECT_EQ(lines(f, "sheets ")[0], "Pivot Table / pivot") << f.substr(0, 500);
+  EXPECT_EQ(lines(f, "sheets ")[0], "Pivot Table / pivot / PivotTable") << f.substr(0, 500);
   // The group-by of another reader over the same tables.
   std::map<std::string, double> sums;
   double total = 0;
@@ -190,6 +191,52 @@ TEST_F(VxExcel, PivotSumsEachRegionAsAGroupByOverTheSampleTables) {
   EXPECT_NEAR(std::stod(rows[r].substr(12)), total, 0.01);
   EXPECT_EQ(rows[r + 1], headings);  // the data sheet follows
   EXPECT_TRUE(messages().empty());
+}
+
+// Each column of the result's own totals keeps its function in the computed totals and in the pivot table
+// the spreadsheet program refreshes: SQLite's GROUP BY over the same tables gives the same figures.
+TEST_F(VxExcel, PivotKeepsEachTotalsFunctionAsASqliteGroupByGivesIt) {
+  const std::string file = dir.file("functions.xls");
+  salesResult(file);
+  rt::Sql::execute("SELECT region, amount AS s, amount AS av, amount AS mn, amount AS mx, 1 AS cnt FROM result "
+                   "INTO CURSOR totals");
+  const int n = copied(file);
+  const std::string headings = "Region\tSUM of Amount\tAVG of Amount\tMIN of Amount\tMAX of Amount\tItem Count";
+  ASSERT_TRUE(vxexcel("Pivot", {a(n + 1), a(6), a(file), a("\"Region\""),
+                                list({"SUM of Amount", "AVG of Amount", "MIN of Amount", "MAX of Amount", "Item Count"}),
+                                a(headings)})
+                  .asLogical())
+      << lastMessage();
+  std::vector<std::string> want = lines(
+      kvtest::runPython(KV_TEST_DIR "/fixtures/salesgroups.py", {dir.path()}).output, "");
+  std::vector<std::string> rows = lines(facts(file), "row ");
+  ASSERT_GE(rows.size(), want.size() + 1);
+  EXPECT_EQ(rows[0], "Region\tSUM of Amount_\tAVG of Amount_\tMIN of Amount_\tMAX of Amount_\tItem Count_");
+  for (size_t r = 0; r < want.size(); ++r) {
+    std::istringstream got(rows[r + 1]), expected(want[r]);
+    std::string g, e;
+    std::getline(got, g, '\t'), std::getline(expected, e, '\t');
+    EXPECT_EQ(g, e);
+    for (int column = 0; column < 5; ++column) {
+      std::getline(got, g, '\t'), std::getline(expected, e, '\t');
+      EXPECT_NEAR(std::stod(g), std::stod(e), 0.005) << want[r] << " column " << column + 1 << " of " << rows[r + 1];
+    }
+  }
+  // The pivot table itself, as another reader loads it: its source, fields and functions.
+  EXPECT_EQ(kvtest::runPython(KV_TEST_DIR "/../platform/fixtures/xlsxparts.py", {"pivots", file}).output,
+            "pivot Pivot Table on PivotTable source=functions!A1:F" + std::to_string(n + 1) + " refresh=True\n"
+            "rows Region\n"
+            "data SUM of Amount_ field=SUM of Amount function=sum\n"
+            "data AVG of Amount_ field=AVG of Amount function=average\n"
+            "data MIN of Amount_ field=MIN of Amount function=min\n"
+            "data MAX of Amount_ field=MAX of Amount function=max\n"
+            "data Item Count_ field=Item Count function=sum\n"
+            "grand rows=True cols=True\n"
+            "records " + std::to_string(n) + "\n");
+  // A spreadsheet program converts it without a complaint.
+  const kvtest::ProgramRun converted = kvtest::runProgram("ssconvert", {file, dir.file("functions.csv")});
+  EXPECT_TRUE(converted.ok()) << converted.output;
+  EXPECT_TRUE(fs::exists(dir.file("functions.csv")));
 }
 
 TEST_F(VxExcel, PivotOfAWideResultAndARowFieldThatHoldsAComma) {
@@ -232,7 +279,8 @@ TEST_F(VxExcel, ChartOptionsReachTheChart) {
       {"filter in the extra title", 5, 10, Value::number(2), "Sales %FILTER%", 3, "barChart",
        "Sales/Sales Region = West", "Label | Amount", "exp"},
       {"pie: no axis titles", 5, 4, Value::number(2), "", 2, "pieChart", "Sales", "none", ""},
-      {"3-D bar drawn flat, no trend", 5, 8, Value::number(1), "", 0, "barChart", "Sales", "Label | Amount", ""},
+      {"3-D bar: a 3-D chart, no trend line on it", 5, 8, Value::number(1), "", 1, "bar3DChart", "Sales", "Label | Amount", ""},
+      {"3-D line with its series axis", 5, 6, Value::number(2), "", 0, "line3DChart", "Sales", "Label | Amount", ""},
       {"no trend line for -1", 5, 2, Value::number(2), "", -1, "barChart", "Sales", "Label | Amount", ""},
       {"defaults: no titles, no trend", 5, 5, Value(), "Extra", 1, "scatterChart", "Sales", "- | -", ""},
   };

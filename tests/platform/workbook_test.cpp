@@ -201,7 +201,7 @@ TEST_F(WorkbookTest, DataSheetPivotSheetAndChartReadBackAsWritten) {
   // One column chart over the data sheet's cells, a series per column after the categories.
   EXPECT_EQ(lines(got.substr(got.find("chartsheet")), ""),
             (std::vector<std::string>{"chartsheet Chart1", "chart barChart grouping=clustered dir=col legend=r",
-                                      "title Sales", "Region = West",
+                                      "title Sales/Region = West",
                                       "axes Product / Amount",
                                       "series name=Sales!$C$1 cat=Sales!$B$2:$B$7 val=Sales!$C$2:$C$7",
                                       "series name=Sales!$D$1 cat=Sales!$B$2:$B$7 val=Sales!$D$2:$D$7"}))
@@ -300,8 +300,8 @@ TEST_F(WorkbookTest, ChartKindsTitlesLegendsAndTrendLinesReachTheFile) {
         "series name=Data!$B$1 cat=Data!$A$2:$A$5 val=Data!$B$2:$B$5", "trend linear",
         "series name=Data!$C$1 cat=Data!$A$2:$A$5 val=Data!$C$2:$C$5"}},
       {ChartKind::Bar3D, true, TrendLine::Logarithmic, LegendPosition::None,
-       {"chart barChart grouping=clustered dir=bar legend=none", "axes Quarter / Amount",
-        "series name=Data!$A$2 cat=Data!$B$1:$C$1 val=Data!$B$2:$C$2", "trend log",
+       {"chart bar3DChart grouping=clustered dir=bar legend=none", "axes Quarter / Amount",
+        "series name=Data!$A$2 cat=Data!$B$1:$C$1 val=Data!$B$2:$C$2",
         "series name=Data!$A$3 cat=Data!$B$1:$C$1 val=Data!$B$3:$C$3",
         "series name=Data!$A$4 cat=Data!$B$1:$C$1 val=Data!$B$4:$C$4",
         "series name=Data!$A$5 cat=Data!$B$1:$C$1 val=Data!$B$5:$C$5"}},
@@ -314,7 +314,7 @@ TEST_F(WorkbookTest, ChartKindsTitlesLegendsAndTrendLinesReachTheFile) {
         "series name=Data!$B$1 cat=Data!$A$2:$A$5 val=Data!$B$2:$B$5",
         "series name=Data!$C$1 cat=Data!$A$2:$A$5 val=Data!$C$2:$C$5"}},
       {ChartKind::Pie3D, false, TrendLine::Power, LegendPosition::Right,
-       {"chart pieChart grouping=- dir=- legend=r", "series name=Data!$B$1 cat=Data!$A$2:$A$5 val=Data!$B$2:$B$5",
+       {"chart pie3DChart grouping=- dir=- legend=r", "series name=Data!$B$1 cat=Data!$A$2:$A$5 val=Data!$B$2:$B$5",
         "series name=Data!$C$1 cat=Data!$A$2:$A$5 val=Data!$C$2:$C$5"}},
       {ChartKind::Doughnut, false, TrendLine::None, LegendPosition::Right,
        {"chart doughnutChart grouping=- dir=- legend=r", "series name=Data!$B$1 cat=Data!$A$2:$A$5 val=Data!$B$2:$B$5",
@@ -375,6 +375,134 @@ TEST_F(WorkbookTest, ChartKindsTitlesLegendsAndTrendLinesReachTheFile) {
                      "series name=Data!$B$1 cat=Data!$A$2:$A$5 val=Data!$B$2:$B$5\n"),
             std::string::npos)
       << got;
+}
+
+// What the parts of a package say of its charts or pivot tables, or which parts two packages do not share
+// byte for byte (see fixtures/xlsxparts.py).
+std::vector<std::string> parts(const std::vector<std::string>& args) {
+  return lines(kvtest::runPython(KV_TEST_DIR "/fixtures/xlsxparts.py", args).output);
+}
+
+// The file as the file writer left it, kept before the workbook changes its package.
+struct KeepWritten {
+  explicit KeepWritten(std::string copy) {
+    testing::beforePackageChanges = [copy](const std::string& written) {
+      std::filesystem::copy_file(written, copy, std::filesystem::copy_options::overwrite_existing);
+    };
+  }
+  ~KeepWritten() { testing::beforePackageChanges = nullptr; }
+};
+
+TEST_F(WorkbookTest, ThreeDChartsAndSecondTitleLinesChangeOnlyTheirChartParts) {
+  struct Case {
+    ChartKind kind;
+    const char* subtitle;
+    const char* want;  // the chart part's facts
+  } cases[] = {
+      {ChartKind::Column3D, "", "plot=bar3DChart view3D=yes axes=catAx,valAx trend=0"},
+      {ChartKind::Bar3D, "", "plot=bar3DChart view3D=yes axes=catAx,valAx trend=0"},
+      {ChartKind::Line3D, "", "plot=line3DChart view3D=yes axes=catAx,valAx,serAx trend=0"},
+      {ChartKind::Area3D, "", "plot=area3DChart view3D=yes axes=catAx,valAx trend=0"},
+      {ChartKind::Pie3D, "Region = West", "plot=pie3DChart view3D=yes axes=- trend=0"},
+      {ChartKind::Column, "Region = West", "plot=barChart view3D=no axes=catAx,valAx trend=1"},
+      {ChartKind::Line, "", "plot=lineChart view3D=no axes=catAx,valAx trend=1"},
+      {ChartKind::Scatter, "", "plot=scatterChart view3D=no axes=valAx,valAx trend=1"},
+  };
+  const std::string file = dir_.file("deep.xlsx"), written = dir_.file("written.xlsx");
+  {
+    KeepWritten keep(written);
+    Workbook book(file);
+    Worksheet& data = book.addWorksheet("Data");
+    data.writeText(0, 0, "Quarter", true), data.writeText(0, 1, "North", true);
+    for (uint32_t r = 1; r <= 4; ++r) data.writeText(r, 0, "Q" + std::to_string(r)), data.writeNumber(r, 1, 10.0 * r);
+    int n = 0;
+    for (const Case& c : cases) {
+      WorkbookChart chartDef;
+      chartDef.kind = c.kind, chartDef.sheet = "Data", chartDef.block = {0, 0, 4, 1};
+      chartDef.title = "Sales", chartDef.subtitle = c.subtitle;
+      chartDef.trend = TrendLine::Linear;  // a 3-D chart carries none
+      book.addChartSheet("Chart" + std::to_string(++n), chartDef);
+    }
+    book.save();
+  }
+  std::vector<std::string> got = parts({"charts", file}), want;
+  int n = 0;
+  for (const Case& c : cases) {
+    want.push_back("chart xl/charts/chart" + std::to_string(++n) + ".xml " + c.want);
+    want.push_back("run Sales sz=- b=-");
+    if (*c.subtitle) want.push_back("run " + std::string(c.subtitle) + " sz=800 b=0");
+  }
+  EXPECT_EQ(got, want);
+  // Every part but the changed charts is what the file writer wrote, byte for byte.
+  std::vector<std::string> changed;
+  n = 0;
+  for (const Case& c : cases) {
+    ++n;
+    if (flatKind(c.kind) != c.kind || *c.subtitle) changed.push_back("differs xl/charts/chart" + std::to_string(n) + ".xml");
+  }
+  EXPECT_EQ(parts({"diff", written, file}), changed);
+  // Another reader takes each of them for the chart it is.
+  std::string back = readBack(file);
+  for (const char* kind : {"bar3DChart", "line3DChart", "area3DChart", "pie3DChart"})
+    EXPECT_NE(back.find("chart " + std::string(kind)), std::string::npos) << kind << "\n" << back;
+  EXPECT_NE(back.find("title Sales/Region = West"), std::string::npos) << back;
+  const kvtest::ProgramRun converted = kvtest::runProgram("ssconvert", {file, dir_.file("deep.csv")});
+  EXPECT_TRUE(converted.ok()) << converted.output;
+}
+
+TEST_F(WorkbookTest, PivotTableOverTheDataSheetLoadsWithItsFieldsAndFunctions) {
+  rt::WorkArea& a = salesCursor();
+  const std::string file = dir_.file("pivot.xlsx"), written = dir_.file("written.xlsx");
+  {
+    KeepWritten keep(written);
+    Workbook book(file);
+    Worksheet& data = book.addWorksheet("Sales & Co");
+    DataSheetOptions o;
+    o.headings = {"Region", "Product", "Quantity"};
+    writeDataSheet(data, a, o);
+    PivotSpec ps;
+    ps.headings = o.headings;
+    ps.rowFields = {"region", "Product"};
+    ps.dataFields = {{"AMOUNT", "", PivotFunction::Sum},
+                     {"quantity", "Quantity_", PivotFunction::Average},
+                     {"PRICE", "", PivotFunction::Max},
+                     {"SOLD", "", PivotFunction::Min},
+                     {"Product", "", PivotFunction::Sum}};  // a text column is counted
+    writePivotTable(book, "Pivot", data.name(), a, ps);
+    // A field the data sheet does not have is refused with its name.
+    PivotSpec unknown = ps;
+    unknown.rowFields = {"Colour"};
+    try {
+      writePivotTable(book, "Bad", data.name(), a, unknown);
+      ADD_FAILURE() << "an unknown row field";
+    } catch (const rt::Error& e) {
+      EXPECT_NE(e.message().find("Colour"), std::string::npos) << e.message();
+    }
+    book.save();
+  }
+  EXPECT_EQ(parts({"pivots", file}),
+            (std::vector<std::string>{"pivot Pivot Table on Pivot source=Sales & Co!A1:K7 refresh=True",
+                                      "rows Region / Product",
+                                      "data Sum of AMOUNT field=AMOUNT function=sum",
+                                      "data Quantity_ field=Quantity function=average",
+                                      "data Max of PRICE field=PRICE function=max",
+                                      "data Min of SOLD field=SOLD function=min",
+                                      "data Count of Product field=Product function=count",
+                                      "grand rows=True cols=True",
+                                      "records 6"}));
+  // The pivot's own parts are added and the workbook's lists name them; nothing else changes.
+  EXPECT_EQ(parts({"diff", written, file}),
+            (std::vector<std::string>{"differs [Content_Types].xml",
+                                      "differs xl/_rels/workbook.xml.rels",
+                                      "only-second xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels",
+                                      "only-second xl/pivotCache/pivotCacheDefinition1.xml",
+                                      "only-second xl/pivotCache/pivotCacheRecords1.xml",
+                                      "only-second xl/pivotTables/_rels/pivotTable1.xml.rels",
+                                      "only-second xl/pivotTables/pivotTable1.xml",
+                                      "differs xl/workbook.xml",
+                                      "only-second xl/worksheets/_rels/sheet2.xml.rels"}));
+  const kvtest::ProgramRun converted = kvtest::runProgram("ssconvert", {file, dir_.file("pivot.csv")});
+  EXPECT_TRUE(converted.ok()) << converted.output;
 }
 
 TEST_F(WorkbookTest, BadInputGivesAClearErrorOrTheDocumentedCut) {
