@@ -48,7 +48,7 @@ std::string fnshortpath(std::string_view file, int longest) {
 }
 
 namespace {
-const rt::FunctionRegistrar registrar{
+const rt::PureFunctionRegistrar registrar{
     {"fnshortpath", 2, 2,
      [](std::vector<rt::CallArg>& a) {
        const int longest = a[1].value.isNumeric() ? static_cast<int>(a[1].value.asNumber()) : 0;

@@ -117,8 +117,10 @@ void removeRunLayout() {
 
 namespace {
 
-const rt::FunctionRegistrar registrar{
+const rt::PureFunctionRegistrar pureRegistrar{
     {"STRIPEXT", 1, 1, [](std::vector<rt::CallArg>& a) { return Value::text(STRIPEXT(a[0].value.asString())); }},
+};
+const rt::FunctionRegistrar registrar{
     {"FNCOPYFRX", 1, 1, [](std::vector<rt::CallArg>& a) { return Value::text(fnCopyFrx(a[0].value.asString())); }},
     {"FNFRXISOLATE", 1, 1,
      [](std::vector<rt::CallArg>& a) { return Value::logical(fnFrxIsolate(a[0].value.asString())); }},

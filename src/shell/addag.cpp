@@ -28,7 +28,8 @@ std::string Add_ag(std::string_view key, std::string_view aggregateArg) {
 }
 
 namespace {
-const rt::FunctionRegistrar registrar{
+// It only computes a caption.
+const rt::PureFunctionRegistrar registrar{
     {"Add_ag", 2, 2,
      [](std::vector<rt::CallArg>& a) { return rt::Value::text(Add_ag(textArg(a, 0), optionalText(a, 1))); }},
 };

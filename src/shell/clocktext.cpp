@@ -44,7 +44,8 @@ std::string rq_ampm(bool withSeconds) {
 }
 
 namespace {
-const rt::FunctionRegistrar registrar{
+// Reading the clock changes nothing.
+const rt::PureFunctionRegistrar registrar{
     {"rq_ampm", 0, 1, [](std::vector<rt::CallArg>& a) { return rt::Value::text(rq_ampm(optionalFlag(a, 0))); }},
 };
 }  // namespace

@@ -45,8 +45,11 @@ rt::Value DateTimeTran(std::string_view text) {
 }
 
 namespace {
-const rt::FunctionRegistrar registrar{
+const rt::PureFunctionRegistrar pureRegistrar{
     {"DateTran", 1, 1, [](std::vector<rt::CallArg>& args) { return DateTran(textArg(args, 0)); }},
+};
+// An unrecognised value shows a notice.
+const rt::FunctionRegistrar registrar{
     {"DateTimeTran", 1, 1, [](std::vector<rt::CallArg>& args) { return DateTimeTran(textArg(args, 0)); }},
 };
 }  // namespace

@@ -448,6 +448,9 @@ rt::FunctionRegistrar registrar({
        msgsvcverify(arg(0), arg(1), arg(2), arg(3));
        return rt::Value::logical(true);
      }},
+});
+// The stand-in configuration program does nothing.
+rt::PureFunctionRegistrar pureRegistrar({
     {"NOCONFIG", 0, 1, [](std::vector<rt::CallArg>&) { return rt::Value::logical(true); }},
 });
 }  // namespace

@@ -443,6 +443,9 @@ rt::FunctionRegistrar registrar({
        if (args.size() > 1 && args[1].value.isText()) blank = args[1].value.asString();
        return rt::Value::number(vxnetapn(reuse, blank));
      }},
+});
+// The text in parentheses is evaluated in whatever mode the caller is in.
+rt::PureFunctionRegistrar pureRegistrar({
     {"EVALPARENS", 1, 1, [](std::vector<rt::CallArg>& args) {
        return rt::Value::text(evalparens(args[0].value.isText() ? args[0].value.asString() : std::string()));
      }},

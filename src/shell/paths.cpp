@@ -148,7 +148,8 @@ std::string fnPrefName(std::string_view file) {
 namespace shell {
 namespace {
 rt::Value textResult(std::string s) { return rt::Value::text(std::move(s)); }
-const rt::FunctionRegistrar registrar{
+// Path texts only: no file is touched.
+const rt::PureFunctionRegistrar registrar{
     {"Strippath", 1, 1, [](std::vector<rt::CallArg>& a) { return textResult(Strippath(textArg(a, 0))); }},
     {"fnJustName", 1, 1, [](std::vector<rt::CallArg>& a) { return textResult(fnJustName(textArg(a, 0))); }},
     {"stripext", 1, 1, [](std::vector<rt::CallArg>& a) { return textResult(stripext(textArg(a, 0))); }},

@@ -79,7 +79,7 @@ std::string fnMDY(const rt::Value& date) {
 }
 
 namespace {
-const rt::FunctionRegistrar registrar{
+const rt::PureFunctionRegistrar registrar{
     {"Stripquotes", 1, 1, [](std::vector<rt::CallArg>& a) { return rt::Value::text(Stripquotes(textArg(a, 0))); }},
     {"stripalias", 1, 1, [](std::vector<rt::CallArg>& a) { return rt::Value::text(stripalias(textArg(a, 0))); }},
     {"fnMDY", 1, 1, [](std::vector<rt::CallArg>& a) { return rt::Value::text(fnMDY(a[0].value)); }},

@@ -177,7 +177,8 @@ rt::Value callParser(std::vector<rt::CallArg>& a) {
 
 rt::FunctionRegistrar registrar({
     {"VXTOCHAR", 1, 4, callToChar, 0, /*pure=*/true},
-    {"VXPARSER", 1, 2, callParser},
+    // The shortened text goes back only through a reference, which pure mode refuses.
+    {"VXPARSER", 1, 2, callParser, 0, /*pure=*/true},
     {"RESET_HOTKEYS", 0, 0, [](std::vector<rt::CallArg>&) { return rt::Value::logical(true); }},
 });
 

@@ -53,7 +53,8 @@ void CvtDType(std::string_view name, std::string& result) {
 }
 
 namespace {
-const rt::FunctionRegistrar registrar{
+// An expression in the text is evaluated in whatever mode the caller is in.
+const rt::PureFunctionRegistrar registrar{
     {"macro_type", 1, 1, [](std::vector<rt::CallArg>& a) { return rt::Value::text(macro_type(textArg(a, 0))); }},
     {"evalmacro", 1, 1, [](std::vector<rt::CallArg>& a) { return rt::Value::text(evalmacro(textArg(a, 0))); }},
     {"evalparens", 1, 1, [](std::vector<rt::CallArg>& a) { return rt::Value::text(evalparens(textArg(a, 0))); }},

@@ -81,14 +81,35 @@ void writeEntry(const std::string& name, const rt::Value& value) {
   rt::session().byAlias(trimAll(name.substr(0, dot))).replace(trimAll(name.substr(dot + skip)), value);
 }
 
-// Evaluates an expression with the lookup table or the cursor selected.
+// Evaluates an expression with the lookup table or the cursor selected, in pure mode: a lookup's
+// expression computes a value and nothing else.
 rt::Value evalIn(rt::WorkArea& area, const std::string& expression) {
   rt::Session& s = rt::session();
   int former = s.selected();
   s.select(area.number());
-  rt::Value v = rt::evaluate(expression);
-  s.select(former);
-  return v;
+  try {
+    rt::Value v = rt::evaluatePure(expression);
+    s.select(former);
+    return v;
+  } catch (...) {
+    s.select(former);
+    throw;
+  }
+}
+
+// The expressions the lookup runs, whether the caller or the dictionary wrote them, are each one pure
+// expression: an expression with an effect, or text that would be more than one column of the list's
+// statement, is refused (error 3002 or a syntax error) before anything is opened or written.
+void checkExpressions(const ValTableArgs& args) {
+  std::vector<std::string> texts{std::string(trimAll(args.returnExpression))};
+  if (trimAll(args.listExpression).empty()) {
+    texts.push_back(dataItemText("rdi_rptexp"));
+    texts.push_back(dataItemText("rdi_srtexp"));
+  } else {
+    texts.push_back(std::string(trimAll(args.listExpression)));
+  }
+  for (const std::string& t : texts)
+    if (!trimAll(t).empty()) rt::Expr::compilePure(t);
 }
 
 // The value sought in an order: text without its trailing blanks (an entry is as wide as its field).
@@ -157,6 +178,7 @@ ListCursor buildList(rt::WorkArea& lookup, const ValTableArgs& args, const std::
   std::string where(trimAll(lookup.filter().text));
   rt::Session& s = rt::session();
   if (rt::WorkArea* old = s.find(kCursor)) s.close(old->number());
+  rt::PureScope pure;
   rt::Sql::execute("SELECT DISTINCT " + columns + " FROM " + lookup.alias() +
                    (where.empty() ? std::string() : " WHERE " + where) + " ORDER BY 1 INTO CURSOR " + kCursor +
                    " READWRITE");
@@ -229,7 +251,8 @@ bool vxvaltbl(const ValTableArgs& args) {
     showShipped(kNoEntry);
     return false;
   }
-  rt::Value typed = rt::evaluate(*entry);
+  checkExpressions(args);
+  rt::Value typed = rt::evaluatePure(*entry);
   // 2. Only text is looked up; the check goes on all the same.
   if (typed.isNull())
     showShipped(kNull);

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "runtime/error.h"
+#include "runtime/expr/expr.h"
 #include "runtime/functions.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
@@ -103,7 +104,8 @@ std::string lookUp(std::string_view language, std::string_view word, bool report
       return vocabulary.display(language, e) + std::string(word.substr(e.key.size()));
   // A word outside the vocabulary is a word the program forgot to list: tell the developer.
   rt::Names& names = rt::current().names();
-  if (report && names.exists("vx_debug") && names.value("vx_debug").asLogical()) {
+  // The developer's notice is an effect; a pure evaluation only answers the word.
+  if (report && !rt::inPureMode() && names.exists("vx_debug") && names.value("vx_debug").asLogical()) {
     rt::MessageRequest notice;
     notice.text = "VXMEMLOC does not have a case for " + std::string(word);
     notice.icon = rt::Icon::Warning;
@@ -187,7 +189,7 @@ std::string vxtranslate(std::string_view text) {
 }
 
 namespace {
-const rt::FunctionRegistrar registrar{
+const rt::PureFunctionRegistrar registrar{
     {"vxmemloc", 1, 1,
      [](std::vector<rt::CallArg>& args) { return rt::Value::text(vxmemloc(textArg(args, 0))); }},
 };

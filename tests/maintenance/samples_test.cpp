@@ -79,6 +79,25 @@ TEST_F(SamplesTest, SamplesByType) {
   for (const Case& c : cases) EXPECT_EQ(sampleOver(c.row, c.justData), c.want) << c.want;
 }
 
+TEST_F(SamplesTest, ShellHelpersThatComputeOnlyGiveSamples) {
+  const std::string filler = "ABCDEFGHIJ";
+  const struct {
+    const char* expression;
+    std::string want;
+  } cases[] = {
+      {"Stripquotes('\"' + TRIM(REGION) + '\"')", "North"},
+      {"stripalias('X.' + REGION)", "North     "},
+      {"AddPictFn(TRIM(REGION), '!')", "@! "},  // a value even for the first, empty row
+      {"Strippath('/data/' + REGION)", "North     "},
+      {"vxplural(REGION)", filler},     // may run the configuration program
+      {"FNLBLPROMPT(REGION)", filler},  // opens the label table
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(sampleOver({{"RDI_FLDTYP", text("C")}, {"RDI_RPTEXP", memo(c.expression)}, {"RDI_RPTWID", num(10)}}),
+              c.want)
+        << c.expression;
+}
+
 TEST_F(SamplesTest, LayoutExpressionsFillWithUnderscores) {
   struct Case {
     Row row;

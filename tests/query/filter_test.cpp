@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "literalfixture.h"
+#include "runtime/sql/sql.h"
 
 namespace query {
 namespace {
@@ -201,6 +204,52 @@ TEST_F(Filter, OperatorsPerBackEnd) {
       }
     }
   }
+}
+
+TEST_F(Filter, ShellHelpersInItemsTransformsAndExpressionValuesRunNatively) {
+  dictionary({{"CLEAN", 'C', 10, "Stripquotes(T.A)", {}, "T"},
+              {"UPPED", 'C', 10, "T.A", "UPPER(Stripquotes(*VALUE*))", "T"},
+              {"BAD", 'C', 10, "T.A", "VXMESSAG(*VALUE*)", "T"},
+              {"A", 'C', 10, "T.A", {}, "T"}});
+  rt::Session& s = rt::session();
+  const int former = s.selected();
+  s.select(0);
+  rt::WorkArea& tbl = s.createTable(dir.file("T.DBF"), {shell::testing::fieldDef("id", 'N', 2),
+                                                        shell::testing::fieldDef("a", 'C', 10)});
+  int id = 0;
+  for (const char* a : {"\"Ford\"", "Ford", "FORD", "Audi"}) {
+    tbl.appendBlank();
+    tbl.replace("id", rt::Value::number(++id));
+    tbl.replace("a", rt::Value::text(a));
+  }
+  s.select(former);
+  const struct {
+    L line;
+    std::vector<int> ids;  // empty: the line is refused
+  } cases[] = {
+      {{"CLEAN", "Equal to", "Ford"}, {1, 2}},                                 // the item's own expression
+      {{"UPPED", "Exactly Like", "'ford'"}, {3}},                              // its transform
+      {{"A", "Exactly Like", "Stripquotes('\"Audi\"')", "Expr"}, {4}},          // an expression value
+      {{"A", "Exactly Like", "VXMESSAG('Audi')", "Expr"}, {}},                  // writes the status line
+      {{"BAD", "Equal to", "Audi"}, {}},                                       // so does this transform
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.key + " " + c.line.val);
+    host->clearShown();
+    const FilterTexts f = run({c.line});
+    if (c.ids.empty()) {
+      EXPECT_FALSE(f.ok) << f.where;
+      EXPECT_EQ(messages().size(), 1u);
+      continue;
+    }
+    ASSERT_TRUE(f.ok) << (messages().empty() ? std::string() : messages().back());
+    std::vector<int> found;
+    for (const auto& row : rt::Sql::query("SELECT id FROM t WHERE " + f.where).rows)
+      found.push_back(static_cast<int>(row.at(0).asNumber()));
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, c.ids) << f.where;
+  }
+  EXPECT_EQ(host->status(), "") << "the refused expression did not run";
 }
 
 TEST_F(Filter, LogicalItemsWithValidatedValuesAndTokens) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "runtime/error.h"
 #include "runtime/index/indexes.h"
+#include "shell/text.h"
 #include "shell/windows.h"
 #include "shellfixture.h"
 
@@ -185,6 +189,47 @@ TEST_F(ValTableTest, AMissingTableOrEntryChangesNothing) {
   a.entry = "";
   EXPECT_TRUE(vxvaltbl(a)) << "the field last edited";
   EXPECT_EQ(person.shown, 0);
+}
+
+TEST_F(ValTableTest, ALookupsExpressionsRunNothingElse) {
+  struct Case {
+    const char* what;
+    const char* list;
+    const char* ret;
+  };
+  const Case cases[] = {
+      {"a return expression that deletes a file", "make", "rq_killsql(make)"},
+      {"a list expression that sets the run's switches", "make + IIF(STARTVXPDF(), '', '')", ""},
+      {"a list expression that would be more of the statement", "make FROM makes INTO TABLE written", ""},
+      {"a shell procedure with an effect", "make", "VXMESSAG(make)"},
+  };
+  for (const Case& c : cases) {
+    ValTableArgs a = args("Saab");
+    a.listExpression = c.list;
+    a.returnExpression = c.ret;
+    a.tag = "";
+    bool refused = false;
+    try {
+      vxvaltbl(a);
+    } catch (const rt::Error&) {
+      refused = true;
+    }
+    EXPECT_TRUE(refused) << c.what;
+    EXPECT_EQ(entry(), "Saab") << c.what;
+    EXPECT_EQ(rt::session().find("Makes"), nullptr) << c.what << ": the lookup table is not opened";
+    EXPECT_EQ(person.shown, 0) << c.what;
+  }
+  EXPECT_FALSE(t->names().exists("vx_openpdf"));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("written.dbf")));
+  EXPECT_EQ(host->status(), "");
+  // The shell's helpers that only compute are fine in either expression.
+  person.pick = 0;
+  ValTableArgs a = args("Saab");
+  a.listExpression = "Stripquotes(make)";
+  a.returnExpression = "stripalias('x.' + country)";
+  a.tag = "";
+  EXPECT_TRUE(vxvaltbl(a));
+  EXPECT_EQ(std::string(text::trimAll(entry())), "Germany");
 }
 
 }  // namespace
