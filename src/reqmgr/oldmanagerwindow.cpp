@@ -29,6 +29,7 @@
 #include "ui/newobj.h"
 #include "ui/qthost.h"
 #include "ui/showmodal.h"
+#include "ui/wrapperforms.h"
 
 namespace reqmgr::windows {
 
@@ -188,6 +189,8 @@ void vxreqmgr::makeMembers() {
       if (t == "FILEEXIT" || t == "EXIT") {
         ManagerState::setOptbtn("EXIT");
         reject();
+      } else if (t == "PROPERTIES" || t == "SCPROPERTIES") {
+        showprops();
       }
     });
 }
@@ -374,6 +377,21 @@ void vxreqmgr::pixel2twips() {
   props_.set("nytwips", rt::Value::number(logicalDpiY() > 0 ? 1440.0 / logicalDpiY() : 0));
 }
 
+void vxreqmgr::showprops() {
+  rt::WorkArea* requests = rt::session().find("Rpt_Rqst");
+  if (!requests || !requests->used() || requests->eof()) return;
+  const std::string name(trimAll(requests->get("rq_name").asString()));
+  for (const char* flag : {"ed_change", "ed_new"}) shell::setSetting(flag, rt::Value::logical(false), false);
+  rt::ObjectRef request = name.empty() ? nullptr : collectionRequest(name);
+  if (!request) return;
+  const uint32_t record = requests->recno();
+  // The dialog writes the request when it is confirmed; Cancel leaves it as it was.
+  ui::vxreqprops(request);
+  lvwreqmgrsetup();
+  if (record <= requests->table().recordCount()) requests->goTo(record);
+  if (lvwReqMgr_) lvwReqMgr_->setFocus();
+}
+
 FrameSettings vxreqmgr::currentSettings() const {
   FrameSettings s;
   if (cbrReqMgrMenu_) {
@@ -530,6 +548,7 @@ class OldManagerObject : public ui::UiObject {
     else if (m == "GETMENUID") result = rt::Value::number(window_->getmenuid());
     else if (m == "SBRREQMGRSETUP") window_->sbrreqmgrsetup();
     else if (m == "PIXEL2TWIPS") window_->pixel2twips();
+    else if (m == "SHOWPROPS") window_->showprops();
     else return UiObject::callMethod(name, args, result);
     return true;
   }

@@ -55,6 +55,8 @@ class vxreqmgr : public ui::vxform {
   void onkeycleanup();
   void onkeydown(int code, int shift);
   void pixel2twips();
+  // The request properties dialog on the current request; the dialog saves on OK only.
+  void showprops();
   // Set-ups of the tree, the list, the tool refresh and the action panes (their own parts of the window).
   void tvwreqmgrsetup() {}
   void lvwreqmgrsetup() {}

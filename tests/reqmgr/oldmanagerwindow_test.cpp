@@ -18,6 +18,7 @@
 #include "../model/fixtures.h"
 #include "../shell/shellfixture.h"
 #include "../ui/uitest.h"
+#include "fakeapp.h"
 #include "ui/activex.h"
 #include "ui/basecontrols.h"
 #include "reqmgr/oldcommandbarwidget.h"
@@ -27,6 +28,7 @@
 #include "shell/values.h"
 #include "systables/tabledef.h"
 #include "ui/newobj.h"
+#include "ui/showmodal.h"
 
 namespace reqmgr::windows::testing {
 namespace {
@@ -249,6 +251,52 @@ TEST_F(OldManagerWindowTest, AMissingPictureLeavesATextTool) {
   EXPECT_TRUE(bar->action("FileMenu", "RunRequest")->icon().isNull());
   EXPECT_EQ(bar->missingImages(), (std::set<std::string>{"NOSUCH.BMP"})) << "logged once";
   EXPECT_NE(bar->action("FileMenu", "FileExit"), nullptr) << "the rest is built";
+}
+
+TEST_F(OldManagerWindowTest, PropertiesOpenOnTheCurrentRequestAndTheWindowWritesNothing) {
+  auto app = std::make_shared<reqmgr::testing::FakeApp>();
+  rt::current().host().screen().setProperty("oVX", Value::object(app));
+  std::vector<rt::ObjectRef> opened;
+  shell::classes().add("vxreqprops", "vxworkbench", ui::qtClass("vxreqprops", [&](shell::ObjectArgs& a) -> QObject* {
+                         opened.push_back(a.at(0).asObject());
+                         return new QDialog;
+                       }));
+  std::unique_ptr<vxreqmgr> w = window();
+  rt::session().find("Rpt_Rqst")->goTo(2);
+  set("ed_change", Value::logical(true));
+  ui::queueFormStep([](QDialog& d) { d.reject(); });
+  w->showprops();
+  ui::queueFormStep([](QDialog& d) { d.accept(); });
+  w->commandBar()->clickTool("FileMenu", "Properties");
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0], app->requests->request);
+  EXPECT_EQ(app->requests->asked, (std::vector<std::string>{"SALESSUM", "SALESSUM"}));
+  EXPECT_EQ(app->requests->request->updates, 0) << "the dialog saves on OK only; the window never";
+  EXPECT_FALSE(shell::flagSetting("ed_change"));
+  EXPECT_EQ(rt::session().find("Rpt_Rqst")->recno(), 2u) << "back on the request";
+  shell::classes().remove("vxreqprops");
+  rt::current().host().screen().setProperty("oVX", Value());
+}
+
+TEST_F(OldManagerWindowTest, TheExchangeObjectsLastForTheManagersRun) {
+  const reqmgr::testing::FakeExchangeClasses exchange;
+  auto held = [&](const char* property) {
+    rt::Value v;
+    return host->screen().getProperty(property, v) && v.type() == rt::Type::Object ? v.asObject() : nullptr;
+  };
+  std::unique_ptr<vxreqmgr> first = window();
+  const rt::ObjectRef exporter = held("_vxExp"), importer = held("_vxImp"), builder = held("_vxBatch");
+  ASSERT_NE(exporter, nullptr);
+  ASSERT_NE(builder, nullptr);
+  first.reset();  // closed to hand a verb to the driver
+  std::unique_ptr<vxreqmgr> second = window();
+  EXPECT_EQ(held("_vxExp"), exporter) << "a pending export is not lost";
+  EXPECT_EQ(held("_vxImp"), importer);
+  EXPECT_EQ(held("_vxBatch"), builder);
+  second.reset();
+  state_.reset();  // the manager's run ends
+  EXPECT_EQ(held("_vxExp"), nullptr);
+  EXPECT_EQ(held("_vxBatch"), nullptr);
 }
 
 TEST_F(OldManagerWindowTest, Picture) {
