@@ -11,6 +11,7 @@
 #include "editor/filechoice.h"
 #include "editor/layoutpath.h"
 #include "editor/requestvalues.h"
+#include "editor/stylesheettext.h"
 #include "editor/vxlblpck.h"
 #include "editor/vxreqsav.h"
 #include "layout/genlabel.h"
@@ -474,7 +475,10 @@ void OutputChoice::stylesheet(bool edit) {
     }
     if (write) output::writeReplacing(file, skeletonStylesheet(v.text("rq_desc")));
   }
-  if (stylesheetEditor()) stylesheetEditor()(shell::Addfrxpath(frx), dsp_frx(frx));
+  if (stylesheetEditor())
+    stylesheetEditor()(shell::Addfrxpath(frx), dsp_frx(frx));
+  else
+    editStylesheet(shell::Addfrxpath(frx));
   v.setNumber("ty_nsubopt", 3);
   newouttype();
   v.setFlag("ot_change", true);

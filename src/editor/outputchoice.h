@@ -31,8 +31,8 @@ bool oldLayoutDeletable(std::string_view storedName, std::string_view requestNam
 // The skeleton stylesheet of an XML request with this description (escaped here).
 std::string skeletonStylesheet(std::string_view description);
 
-// Opens a text file in a modal plain-text editor and returns when it is closed. The window file installs
-// one when it is loaded; without one nothing opens. Returns the one it replaces.
+// Opens a text file in a modal plain-text editor and returns when it is closed. Unless one is set (tests
+// set a recording one), the stylesheet window "vxedtxsl" opens. Returns the one it replaces.
 using TextFileEditor = std::function<void(const std::string& file, const std::string& caption)>;
 TextFileEditor setStylesheetEditor(TextFileEditor editor);
 

@@ -344,9 +344,11 @@ TEST_F(OutputChoiceTest, EditWithoutACustomLayout) {
   struct Case {
     const char* name;
     bool change, ownLayoutExists;
+    const char* operation = "Modify...";
   };
   const Case cases[] = {{"closed unchanged", false, false}, {"changed", true, false},
-                        {"changed, the request's name taken in the shared folder", true, true}};
+                        {"changed, the request's name taken in the shared folder", true, true},
+                        {"Save as names it, no designer", true, true, "Save as..."}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     for (const char* f : {"SALES.FRX", "SALES.FRT"}) fs::remove(dir.file(f));
@@ -354,13 +356,16 @@ TEST_F(OutputChoiceTest, EditWithoutACustomLayout) {
     v().setText("out_frx", "");
     change = k.change;
     generated.clear();
+    const bool saveAs = std::string(k.operation) == "Save as...";
     if (k.ownLayoutExists) pending = {Answer::button(1), Answer::path(dir.file("KEEP.FRX"))};
     dialog([&](OutputChoice& c) {
       // The layout saver looks for the style's template among the styles.
       rt::WorkArea& styles = rt::session().createCursor("Rpt_Style", {{"STYLE_NAME", 'C', 20, 0}});
-      c.frx_opt("Modify...");
+      c.frx_opt(k.operation);
       rt::session().close(styles.number());
     });
+    EXPECT_EQ(designed, saveAs ? 0 : 1);
+    designed = 0;
     ASSERT_EQ(generated.size(), 1u);
     EXPECT_EQ(fs::path(generated[0]).filename() == "SALES.FRX", !k.ownLayoutExists);
     EXPECT_FALSE(fs::exists(generated[0]) && fs::path(generated[0]).filename() != "SALES.FRX");
