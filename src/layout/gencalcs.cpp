@@ -7,6 +7,7 @@
 #include "layout/genreport.h"
 #include "layout/genvalues.h"
 #include "runtime/runtime.h"
+#include "shell/msgsvc.h"
 #include "shell/paths.h"
 #include "shell/text.h"
 #include "shell/values.h"
@@ -58,6 +59,7 @@ int genreport::grpcalcs(int level) {
     const std::string cagop(trimAll(textOf(column("cal_cagop", i))));
     if (same(cagop, "Group Break")) break;
     pollEscape();
+    if (refusedcalc(i)) continue;  // reported by field preparation
     ++row;
     text_obj(band, level, row, 0, calc_desc(i));
     const int type = totalTypeOf(cagop);
@@ -88,6 +90,23 @@ int genreport::grpcalcs(int level) {
     calc_sum(level, type);
   }
   return row;
+}
+
+bool genreport::refusedcalc(int row) {
+  if (totalTypeOf(textOf(column("cal_cagop", row))) != kWeighted) return false;
+  const std::string by(trimAll(textOf(column("cal_weight", row))));
+  if (same(by, "Count of " + shell::textSetting("lb_count", "records in group"))) return false;
+  return itemfield(by, "rdi_frxexp").empty();
+}
+
+void genreport::refuseweighted(std::string_view itemName, std::string_view weight) {
+  const std::string key = "The weighted average of %C1% i";
+  msgsvcverify(key, "OK",
+               "The weighted average of %C1% is left out of the layout: its weight item %C2% is not in the data "
+               "dictionary.");
+  const std::string named(trimAll(weight));
+  msgsvc(rt::Value::text(key),
+         rt::Value::text(std::string(trimAll(itemName)) + "~" + (named.empty() ? std::string("(none)") : named)));
 }
 
 void genreport::countItem() {

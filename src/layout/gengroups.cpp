@@ -18,6 +18,11 @@ using namespace gen;
 using shell::text::trimAll;
 using shell::text::upper;
 
+namespace {
+// The distance between the values of smart groups that share a row: an inch.
+constexpr double kSmartSpacing = 10000;
+}  // namespace
+
 void genreport::grpband(int level) {
   auto& records = theForm.records();
   if (ndet_bndrec < 1 || static_cast<size_t>(ndet_bndrec) > records.size()) return;
@@ -78,6 +83,27 @@ void genreport::paperLine(std::string_view band, int level, double row, std::str
   append(std::move(r));
 }
 
+std::vector<genreport::HeaderPlace> genreport::headerplaces() {
+  const int groups = grpCnt();
+  const rt::Variable* v = rt::current().names().find("cal_rowitems");
+  const int perRow = v && !v->isArray() && v->value.isNumeric() && !v->value.isNull()
+                         ? std::max(1, static_cast<int>(v->value.asNumber()))
+                         : 2;
+  std::vector<HeaderPlace> places(static_cast<size_t>(std::max(groups, 0)) + 1);
+  HeaderPlace at{-1, -1};
+  for (int k = 1; k <= groups; ++k) {
+    const bool smart = hasformat("Smart Group", k);
+    if (smart && at.slot >= 0 && at.slot + 1 < perRow) {
+      ++at.slot;
+    } else {
+      ++at.row;
+      at.slot = smart ? 0 : -1;
+    }
+    places[static_cast<size_t>(k)] = at;
+  }
+  return places;
+}
+
 bool genreport::describes(int level) {
   const int groups = grpCnt();
   return shell::flagSetting("pg_frxtext", true) || level != groups || groups == 1;
@@ -89,13 +115,24 @@ void genreport::grpheader(int level) {
   double lastRow = 0;
   if (masterDetail) {
     // Every level's value in the innermost header, one row each, all values at the same position.
+    // Smart groups share rows, an inch apart: from the left margin when the innermost level is one,
+    // else from the common value position.
     if (level != groups) return;
     double at = 0;
     for (int k = 1; k <= groups; ++k) at = std::max(at, ngrp_hdrhpos[static_cast<size_t>(k)]);
+    const std::vector<HeaderPlace> places = headerplaces();
+    const double first = places[static_cast<size_t>(groups)].slot >= 0 ? 0 : at;
     for (int k = 1; k <= groups; ++k) {
-      lastRow = 1.5 + (k - 1);
-      item_desc("GHDR", level, lastRow, cgrp_agop[static_cast<size_t>(k)], cgrp_key[static_cast<size_t>(k)],
-                cgrp_name[static_cast<size_t>(k)], at, 0, k);
+      const HeaderPlace& place = places[static_cast<size_t>(k)];
+      lastRow = 1.5 + place.row;
+      const size_t g = static_cast<size_t>(k);
+      if (place.slot < 0) {
+        item_desc("GHDR", level, lastRow, cgrp_agop[g], cgrp_key[g], cgrp_name[g], at, 0, k);
+      } else {
+        const double label = first + kSmartSpacing * place.slot;
+        item_desc("GHDR", level, lastRow, cgrp_agop[g], cgrp_key[g], cgrp_name[g], label + ngrp_hdrhpos[g], 0, k,
+                  label);
+      }
     }
   } else {
     if (!describes(level) || ngrp_hdrrows[static_cast<size_t>(level)] < 1.4) return;
@@ -142,7 +179,7 @@ void genreport::grpfooter(int level) {
 
 void genreport::item_desc(std::string_view bandArg, int level, double row, std::string_view agopArg,
                           std::string_view key, std::string_view resultName, double valuePos, double indent,
-                          int linkLevel) {
+                          int linkLevel, std::optional<double> labelAt) {
   const std::string band = upper(trimAll(bandArg));
   const bool detail = band.rfind("DETL", 0) == 0, header = band.rfind("GHDR", 0) == 0,
              footer = band.rfind("GFTR", 0) == 0;
@@ -156,7 +193,7 @@ void genreport::item_desc(std::string_view bandArg, int level, double row, std::
 
   // The indent, in the group header's font (the detail font for form labels).
   const double shift = pixels(std::min(std::max(indent, 0.0), 40.0) * charwidth(detail ? "DETL" : "GHDR"));
-  double labelPos = shift;
+  double labelPos = shift + labelAt.value_or(0);
   valuePos += shift;
   if ((header && !has("Show Header Label")) || (footer && has("Hide Footer Label"))) valuePos = labelPos;
 

@@ -174,6 +174,12 @@ bool genreport::prepfld() {
         cuscal.at(static_cast<size_t>(n)) = rt::Value::number(0);
       }
     }
+    // A weighted average needs its weight item: without one the column prints without its totals.
+    if (totalled && fld_totcalc[static_cast<size_t>(n)] == 8 && !holds(textOf(item("rdi_sumexp")), "<V>") &&
+        itemfield(textOf(item("rdi_sumwgt")), "rdi_fldnam").empty()) {
+      refuseweighted(textOf(item("rdi_name")), textOf(item("rdi_sumwgt")));
+      totalled = false;
+    }
     total.at(static_cast<size_t>(n)) = rt::Value::logical(totalled);
     if (!totalled) continue;
     const std::string label = std::string(trimAll(textOf(item("rdi_sumlbl"))));
@@ -224,6 +230,12 @@ bool genreport::prepfld() {
   const int calcs = static_cast<int>(shell::numberSetting("cal_cnt"));
   const int formats = static_cast<int>(shell::numberSetting("cal_formcn"));
   auto isBreakRow = [this](int i) { return same(textOf(column("cal_cagop", i)), "Group Break"); };
+  // A calculation row that cannot print is said once and takes no room.
+  auto refused = [this](int i) {
+    if (!refusedcalc(i)) return false;
+    refuseweighted(textOf(column("cal_key", i)), textOf(column("cal_weight", i)));
+    return true;
+  };
   for (int s = 1; !formLayout && s <= sorts; ++s) {
     const std::string key = textOf(column("srt_key", s));
     const std::string sortAgop = std::string(trimAll(textOf(column("srt_agop", s))));
@@ -272,6 +284,7 @@ bool genreport::prepfld() {
         if (isBreakRow(i) && same(textOf(column("cal_key", i)), key)) calgrp = i;
       // Without its "Group Break" row the level has no calculations.
       for (int i = calgrp + 1; calgrp > 0 && i <= calcs && !isBreakRow(i); ++i) {
+        if (refused(i)) continue;
         if (footer == nbaseftrrows + ncolsumrow + ncolsumlblrow) footer += 2;
         footer += 1;
         sumhpos = std::max(sumhpos, getwidth(calc_desc(i), "GFTR"));
@@ -300,6 +313,7 @@ bool genreport::prepfld() {
       if (isBreakRow(i)) grandCal = i;
     bool first = true;
     for (int i = grandCal + 1; grandCal > 0 && i <= calcs; ++i) {
+      if (refused(i)) continue;
       grandRows += first ? 2 : 1;
       first = false;
       grandHpos = std::max(grandHpos, getwidth(calc_desc(i), "GFTR"));
@@ -315,11 +329,14 @@ bool genreport::prepfld() {
 
   // 6 and 7. Group header rows and the sums.
   const bool masterDetail = clayout_type.rfind("MASTER/DETAIL", 0) == 0;
+  // The rows of the descriptions in a Master/Detail header: one per level, fewer where smart groups share.
+  const double described = masterDetail && groups > 0 ? headerplaces().back().row + 1 : groups;
   ntothdrrows = ntotftrrows = 0;
   for (int level = 1; level <= groups; ++level) {
     double rows;
     if (masterDetail)
-      rows = level < groups ? 0 : (clayout_type.find("GROUP") != std::string::npos ? groups + ncolhdrrows : groups + 1);
+      rows = level < groups ? 0
+                            : (clayout_type.find("GROUP") != std::string::npos ? described + ncolhdrrows : described + 1);
     else if ((level == groups && groups > 1 && !frxText) || hasformat("No group header", level))
       rows = 0.5;
     else

@@ -239,10 +239,24 @@ class genreport {
   void summcount(int n, int counted);
   // One description line: label and value (the Form layout's pairs in "DETL"). A group value carries the
   // drill-down and outline markup of `linkLevel` (0: `level`; a Master/Detail header row gives its own).
+  // `labelPos`, when given, places the label there (a smart group's label takes its value's place).
   void item_desc(std::string_view band, int level, double row, std::string_view agop, std::string_view key,
-                 std::string_view resultName, double valuePos, double indent = 0, int linkLevel = 0);
+                 std::string_view resultName, double valuePos, double indent = 0, int linkLevel = 0,
+                 std::optional<double> labelPos = {});
+  // Where each level's description goes in a Master/Detail header, indexed by level from 1: its row (from
+  // 0) and, for a smart group, its place on that row (from 0; -1 for an ordinary level, which has a row of
+  // its own). Consecutive smart levels share a row, at most cal_rowitems (2 when it is no number) to a row.
+  struct HeaderPlace {
+    int row = 0, slot = -1;
+  };
+  std::vector<HeaderPlace> headerplaces();
   // The calculation rows of a level's footer (the group calculations' writer); answers how many rows.
   virtual int grpcalcs(int level);
+  // Whether a calculation row is a weighted average whose weight item is not in the data dictionary (or has
+  // no expression): such a row is left out of the layout, which still generates.
+  bool refusedcalc(int row);
+  // Says that the weighted average of an item is left out because its weight item is missing.
+  void refuseweighted(std::string_view itemName, std::string_view weight);
   // Positions Rpt_Ditem for a count calculation's value: on the item of the first column that is not a
   // count of a data item (past the end when that column counts records).
   void countItem();

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/transporter.h"
+#include "reports/transporter.h"
 #include "runtime/besidefile.h"
 #include "runtime/error.h"
 #include "runtime/host/host.h"
@@ -191,7 +191,7 @@ std::string checkPlatform(const std::string& path, const std::string& type, cons
       shell::vxfiler("RENAME", file, old);
       if (!fnTemplCpy(path, description, version)) return {};
     } else {
-      int done = plat::vxtrnprt(path, 3, false, false, "DOS", "WINDOWS", shell::flagSetting("pg_tranopt"));
+      int done = rpt::vxtrnprt(path, 3, false, false, "DOS", "WINDOWS", shell::flagSetting("pg_tranopt"));
       if (done < 1) return {};
     }
     area = openTemplate(path);
@@ -202,7 +202,7 @@ std::string checkPlatform(const std::string& path, const std::string& type, cons
   }
   if (!hasPlatformRecord(*area, platform)) {
     closeTemplate();
-    if (plat::vxtrnprt(path, 13, false, false, "DOS", platform) < 1) return {};
+    if (rpt::vxtrnprt(path, 13, false, false, "DOS", platform) < 1) return {};
     area = openTemplate(path);
     if (!area || !hasPlatformRecord(*area, platform)) {
       closeTemplate();

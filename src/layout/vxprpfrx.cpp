@@ -6,7 +6,7 @@
 #include "layout/genreport.h"
 #include "layout/genvalues.h"
 #include "layout/records.h"
-#include "platform/transporter.h"
+#include "reports/transporter.h"
 #include "query/runservices.h"
 #include "runtime/error.h"
 #include "runtime/runtime.h"
@@ -82,7 +82,7 @@ bool vxprpfrx(const PrepareSteps& steps) {
                                  : contains(upperPlatforms, "WINDOWS") || contains(upperPlatforms, "MAC");
       if (graphical && !contains(upperPlatforms, "WINDOWS") && contains(upperPlatforms, "MAC")) {
         const int converted = steps.transport ? steps.transport(file)
-                                              : plat::vxtrnprt(file, 0, false, false, "MAC", "WINDOWS",
+                                              : rpt::vxtrnprt(file, 0, false, false, "MAC", "WINDOWS",
                                                                shell::flagSetting("pg_tranopt"));
         if (converted < 1) {
           // The run stops rather than print a layout without records for this platform.

@@ -32,6 +32,7 @@ inline constexpr int ConfigMissing = -4013;
 // Storing a record object.
 // Storing a data item.
 inline constexpr int RecordLocked = -4410;    // the item's record stayed locked by another user
+inline constexpr int RecordChanged = -4411;   // another user changed the item's record since it was read
 inline constexpr int FileNotOpen = -6000;       // the record object's table is not open
 inline constexpr int JoinSameAlias = -6501;     // a relationship from an alias to itself
 inline constexpr int JoinOnFile = -6502;        // another relationship joins the same two aliases

@@ -357,6 +357,21 @@ void odataitem::Init(bool adding, const rt::ObjectRef& app) {
   setRec(area->recno());
   if (const rt::FieldDef* f = fieldDef(*area, "rdi_name")) dataitemlength = f->width;
   readRecord(*area);
+  keepLoaded(*area);
+}
+
+void odataitem::keepLoaded(const rt::WorkArea& area) {
+  loaded_.clear();
+  for (int f = 0, n = area.table().fieldCount(); f < n; ++f) loaded_.push_back(area.get(f));
+}
+
+bool odataitem::changedSinceLoaded(const rt::WorkArea& area) const {
+  if (loaded_.empty()) return false;
+  const int n = area.table().fieldCount();
+  if (static_cast<size_t>(n) != loaded_.size()) return true;
+  for (int f = 0; f < n; ++f)
+    if (!area.get(f).identical(loaded_[static_cast<size_t>(f)])) return true;
+  return false;
 }
 
 void odataitem::readRecord(rt::WorkArea& area) {
@@ -659,6 +674,9 @@ int odataitem::update() {
     uint32_t rec;
     ~Unlock() { a.unlock(rec); }
   } unlock{*area, area->recno()};
+  // Under the lock the record is read again: when another user changed it since this object read it,
+  // writing would overwrite that change.
+  if (!appended && changedSinceLoaded(*area)) return code::RecordChanged;
 
   verify();
   int result = 0;
@@ -672,6 +690,7 @@ int odataitem::update() {
   for (const char* agg : {"MIN(", "AVG(", "MAX(", "SUM("})
     if (expr.find(agg) != std::string::npos) addProperty("Aggregate", b(true));
   writeRecord(*area, result == 0);
+  keepLoaded(*area);
   // The object now stands for the record it wrote.
   setAdding(false);
   return result;

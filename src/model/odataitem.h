@@ -46,7 +46,8 @@ class odataitem : public sitem {
 
   // Writes the item to its record: 0, or -4999 (table not open), -4401 to -4404 (nothing written),
   // -4405 (a renamed item in use: written except its name and field name), -4410 (its record stayed
-  // locked by another user: nothing written).
+  // locked by another user: nothing written), -4411 (another user changed its record since this object
+  // read or wrote it: nothing written, so that change is not lost).
   int update();
   bool Update() override { return update() == 0; }
 
@@ -87,10 +88,14 @@ class odataitem : public sitem {
   void readRecord(rt::WorkArea& area);
   void writeRecord(rt::WorkArea& area, bool withName);
   std::string blocksToStore(const std::string& stored) const;
+  // Keeps the record's fields as they stand, to tell later whether someone else changed them.
+  void keepLoaded(const rt::WorkArea& area);
+  bool changedSinceLoaded(const rt::WorkArea& area) const;
 
   std::shared_ptr<namelist> associated_;
   std::vector<std::string> usedIn_, aUsedIn_;
   int usedCount_ = 0;
+  std::vector<rt::Value> loaded_;  // the record's fields when it was read or last written
 };
 
 }  // namespace model

@@ -150,6 +150,7 @@ const std::map<int, const char*>& errorTexts() {
       {-4404, "Data Item Already Exists"},
       {-4405, "Updated but Name/Field not Changed"},
       {-4410, "Data Item Is Locked by Another User"},
+      {-4411, "Data Item Was Changed by Another User: Read It Again"},
       {-4999, "Kelvane Environment Not Set"},
       {-5001, "Preference File Could Not Be Opened"},
       {-5501, "This collection does not permit Adds"},

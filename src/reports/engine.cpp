@@ -1,8 +1,9 @@
 // The band engine. A layout's records become bands with their objects; the run walks the selected work
 // area and places bands on pages: title, page header, group headers on their break expressions, detail,
 // group footers, page footer and summary, with report variables, field totals, print-when conditions,
-// suppression of repeated values, blank-line removal, stretch and float. Label layouts place the detail
-// band across and down the sheet instead.
+// suppression of repeated values, blank-line removal, stretch and float. A report layout whose header asks
+// for several columns prints its detail lines down the first column, then down the next, with the other
+// bands across the whole page. Label layouts place the detail band across and down the sheet instead.
 
 #include "reports/engine.h"
 
@@ -311,6 +312,12 @@ class Engine {
     std::reverse(groupFooters_.begin(), groupFooters_.end());  // innermost first in the file
     if (!detail_) throw rt::Error::withMessage(rt::err::InvalidArgument, "Layout '" + fileName() + "' has no detail band.");
     pageSetup();
+    // Columns of a graphical report: their number, width and the space between them, as labels have them.
+    if (!label_ && !character_ && header_ && header_->vpos >= 2 && header_->width > 0) {
+      columns_ = static_cast<int>(std::min(header_->vpos, 100.0));
+      columnWidth_ = header_->width;
+      columnSpacing_ = std::max(0.0, header_->height);
+    }
   }
 
   // A label line may end with ";", the mark of a line that is left out when it is blank: the value is the
@@ -497,15 +504,23 @@ class Engine {
     }
     pendingTitle_ = false;
     if (withHeader && pageHeader_) place(*pageHeader_);
-    if (withHeader && columnHeader_ && !label_) place(*columnHeader_);
+    if (withHeader && columnHeader_ && !label_) {
+      if (columns_ > 1)
+        placeAcross(*columnHeader_);
+      else
+        place(*columnHeader_);
+    }
     // The headers of the groups still open that ask to be repeated on every page.
     for (size_t g = 0; withHeader && g < openGroups_ && g < groupHeaders_.size(); ++g)
       if (groupHeaders_[g]->rec->norepeat) place(*groupHeaders_[g]);
     atTop_ = y_;
     withFooterNext_ = true;
+    column_ = 0;
+    columnTop_ = lowest_ = y_;
   }
 
   void endPage(bool withFooter) {
+    if (columns_ > 1) resetAt(3);  // the last column of the page ends with it
     if (withFooter && pageFooter_) {
       y_ = bottomLimit_ - pageFooter_->height;
       place(*pageFooter_, true);
@@ -522,14 +537,63 @@ class Engine {
 
   double bodyBottom() const { return bottomLimit_ - (pageFooter_ ? pageFooter_->height : 0); }
 
-  // Places a band at the current position, on a new page first when it does not fit.
+  // Places a band at the current position, on a new page first when it does not fit. In a layout of
+  // several columns every band but the detail spans the page: it goes below the lowest column so far, and
+  // the columns start again under it.
   void printBand(Band& b) {
+    const bool spans = columns_ > 1 && &b != detail_;
+    if (spans) closeColumns();
     Laid laid = lay(b);
     if (y_ + laid.height > bodyBottom() + 1e-6 && y_ > atTop_ + 1e-6) {
       newPage();
       laid = lay(b);  // values suppressed as repeated come back on the new page
     }
     emit(laid);
+    if (spans) closeColumns();
+  }
+
+  // A detail line. In a layout of several columns it goes down the current column; when the column is
+  // full it goes to the top of the next, and after the last column to a new page.
+  void printDetail() {
+    if (columns_ <= 1) return printBand(*detail_);
+    Laid laid = lay(*detail_);
+    if (y_ + laid.height > bodyBottom() + 1e-6 && y_ > columnTop_ + 1e-6) {
+      resetAt(3);
+      if (++column_ < columns_) {
+        y_ = columnTop_;
+        for (auto* b : allBands())
+          for (auto& o : b->objects)
+            if (o.rec->supovflow) o.forced = true;
+      } else {
+        newPage();
+      }
+      laid = lay(*detail_);
+    }
+    const double dx = column_ * (columnWidth_ + columnSpacing_);
+    for (auto& it : laid.items) it.x += dx;
+    emit(laid);
+    lowest_ = std::max(lowest_, y_);
+  }
+
+  // Ends the columns laid so far: the position goes below the lowest of them, where the next columns start.
+  void closeColumns() {
+    y_ = std::max(y_, lowest_);
+    column_ = 0;
+    columnTop_ = lowest_ = y_;
+  }
+
+  // A band repeated at the top of every column, side by side.
+  void placeAcross(Band& b) {
+    const double top = y_;
+    double height = 0;
+    for (int c = 0; c < columns_; ++c) {
+      Laid laid = lay(b);
+      for (auto& it : laid.items) it.x += c * (columnWidth_ + columnSpacing_);
+      y_ = top;
+      emit(laid);
+      height = std::max(height, laid.height);
+    }
+    y_ = top + height;
   }
 
   struct Laid {
@@ -803,6 +867,7 @@ class Engine {
       for (auto* b : allBands())
         for (auto& o : b->objects)
           if (o.rec->supgroup >= 5 && static_cast<int>(g) + 1 <= o.rec->supgroup - 5) o.forced = true;
+      if (columns_ > 1) closeColumns();
       bool atPageTop = y_ <= atTop_ + 1e-6;
       if (h.rec->resetpage && !atPageTop) {
         resetPageNo_ = true;
@@ -879,7 +944,7 @@ class Engine {
         groupHeadersFrom(0);
       }
       accumulate();
-      if (!opt_.summaryOnly) printBand(*detail_);
+      if (!opt_.summaryOnly) printDetail();
       last = std::move(now);
       lastRec = area.recno();
       any = true;
@@ -950,6 +1015,10 @@ class Engine {
   Band *title_ = nullptr, *pageHeader_ = nullptr, *columnHeader_ = nullptr, *detail_ = nullptr, *pageFooter_ = nullptr,
        *summary_ = nullptr;
   std::vector<Band*> groupHeaders_, groupFooters_;
+  // Columns of a report layout: how many, their width and spacing; the column being filled, the top of the
+  // columns under the last band that spans the page, and the lowest point any of those columns reached.
+  int columns_ = 1, column_ = 0;
+  double columnWidth_ = 0, columnSpacing_ = 0, columnTop_ = 0, lowest_ = 0;
   size_t openGroups_ = 0;  // group levels whose header has printed and whose footer has not
   double left_ = 0, top_ = 0, bottomLimit_ = 0;
   double y_ = 0, atTop_ = 0;

@@ -15,6 +15,7 @@
 #include "../shell/shellfixture.h"
 #include "editor/requestvalues.h"
 #include "runtime/expr/chars.h"
+#include "runtime/functions.h"
 #include "runtime/index/indexes.h"
 #include "systables/tabledef.h"
 
@@ -38,6 +39,14 @@ inline Value num(double n) {
 }
 inline Value yes(bool b) {
   return Value::logical(b);
+}
+
+// Registers a routine with an effect: NAME(path) writes the file. A filter that calls it must be refused.
+inline void registerFileWriter(const char* name) {
+  rt::functions().add({name, 1, 1, [](std::vector<rt::CallArg>& args) {
+                         std::ofstream(args[0].value.asString()) << "x";
+                         return Value::logical(true);
+                       }});
 }
 
 class DictionaryFixture : public shell::testing::ShellFixture {

@@ -308,10 +308,7 @@ TEST_F(FieldRulesTest, TheListsOfItems) {
 
   // A filter that would write a file is refused once and passes nothing.
   const std::string written = dir.file("written.txt");
-  rt::functions().add({"FR_WRITEFILE", 1, 1, [](std::vector<rt::CallArg>& args) {
-                         std::ofstream(args[0].value.asString()) << "x";
-                         return Value::logical(true);
-                       }});
+  registerFileWriter("FR_WRITEFILE");
   set("pg_ditmfltexpr", txt("FR_WRITEFILE('" + written + "')"));
   host->clearShown();
   buildItemLists();

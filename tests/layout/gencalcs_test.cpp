@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
 #include "genfixture.h"
 #include "layout/genreport.h"
+#include "reports/engine.h"
+#include "reports/painter.h"
 #include "shell/text.h"
 
 namespace layout {
@@ -228,6 +231,56 @@ TEST_F(Calcs, WeightedAverageRows) {
                                     {{txt("N"), txt("A"), num(10), num(1), num(1)},
                                      {txt("S"), txt("A"), num(20), num(3), num(3)}});
     EXPECT_NE(std::find(texts.begin(), texts.end(), c.average), texts.end()) << ::testing::PrintToString(texts);
+  }
+}
+
+TEST_F(Calcs, AWeightedAverageWithoutItsWeightItemIsLeftOutAndTheRestPrints) {
+  struct Case {
+    const char* what;
+    bool column;         // the column's own total is the weighted average; else a calculation row of level 1
+    const char* weight;  // not a data item of the dictionary
+  };
+  for (const Case& c : {Case{"calculation row", false, "Discount"}, Case{"column total", true, "Discount"},
+                        Case{"column total without a weight", true, ""}}) {
+    SCOPED_TRACE(c.what);
+    host->clearShown();
+    groups({"Make"});
+    if (c.column) {
+      changeItem("Amount", {{"rdi_subtot", txt("Y")}, {"rdi_sumcal", num(8)}, {"rdi_sumwgt", txt(c.weight)},
+                            {"rdi_sumnam", txt("AMT")}});
+      calculations({{"Make", {{"Sum", "Amount", "AMOUNT"}}}});
+    } else {
+      changeItem("Amount", {{"rdi_subtot", txt("N")}, {"rdi_sumcal", num(0)}});
+      calculations({{"Make", {{"W-Avg", "Amount", "AMOUNT", "", c.weight}, {"Sum", "Amount", "AMOUNT"}}}});
+    }
+    ASSERT_TRUE(generate());
+    const auto shown = messages();
+    ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
+    EXPECT_NE(shown[0].find("weighted average of Amount"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find(*c.weight ? "weight item Discount" : "weight item (none)"), std::string::npos)
+        << shown[0];
+    const auto records = written();
+    EXPECT_TRUE(variablesOf(records).empty());
+    for (const rpt::LayoutRecord& r : records) EXPECT_EQ(r.expr.find("IIF("), std::string::npos) << r.expr;
+    // The sum row takes the first row of the calculation area.
+    const rpt::LayoutRecord* sum = field(records, "AMOUNT", gen.vpos("GFTR-USERCALCS", 1, 1));
+    ASSERT_NE(sum, nullptr);
+    EXPECT_EQ(sum->totaltype, 2);
+
+    // It prints without an error, on paper as in the display list.
+    const auto texts = printedTexts(target(), fields(),
+                                    {{txt("N"), txt("A"), num(10), num(1), num(1)},
+                                     {txt("S"), txt("A"), num(20), num(3), num(3)}});
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Sum of Amount"), texts.end()) << ::testing::PrintToString(texts);
+    rpt::Document doc = rpt::runLayout(rpt::Layout::open(target()));
+    const std::string pdf = out.file("WAVG.PDF");
+    rpt::writePdf(doc, pdf);
+    if (const char* keep = std::getenv("KV_SHOTS"))
+      fs::copy_file(pdf, fs::path(keep) / ("wavg-" + std::string(c.column ? "column" : "row") + ".pdf"),
+                    fs::copy_options::overwrite_existing);
+    const std::string text = run("pdftotext", "-layout '" + pdf + "' -");
+    EXPECT_NE(text.find("Sum of Amount"), std::string::npos) << text;
+    EXPECT_NE(text.find("30.00"), std::string::npos) << text;
   }
 }
 

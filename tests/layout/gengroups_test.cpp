@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -78,6 +79,67 @@ TEST_F(Groups, MasterDetailStacksTheLevelsInTheInnermostHeader) {
     EXPECT_EQ(field(records, level, gen.vpos("DETL", 0, 1)), nullptr) << "a grouped column stays out of the detail";
   }
   (void)at;
+}
+
+TEST_F(Groups, SmartGroupsShareRowsOfTheMasterDetailHeader) {
+  struct Place {
+    const char* value;
+    double row;   // of the innermost header, from 1.5
+    double hpos;  // of the value, which stands where its label starts
+  };
+  struct Case {
+    const char* golden;
+    std::vector<std::string> levels;
+    std::vector<std::string> smart;
+    std::vector<Place> places;
+    double headerRows;  // the innermost header: its description rows and one more
+  };
+  const std::vector<Case> cases = {
+      // Two smart levels on one row, the first at the left margin.
+      {"smart-two.txt", {"Make", "Model"}, {"Make", "Model"}, {{"MAKE", 1.5, 0}, {"MODEL", 1.5, 10000}}, 2},
+      // Three: two to a row, the third starts the next row.
+      {"smart-three.txt",
+       {"Make", "Model", "Payment"},
+       {"Make", "Model", "Payment"},
+       {{"MAKE", 1.5, 0}, {"MODEL", 1.5, 10000}, {"PAYMENT", 2.5, 0}},
+       3},
+      // An ordinary level between two smart ones gives each its own row.
+      {"", {"Make", "Model", "Payment"}, {"Make", "Payment"}, {{"MAKE", 1.5, 0}, {"MODEL", 2.5, 0}, {"PAYMENT", 3.5, 0}}, 4},
+  };
+  shell::setSetting("cal_rowitems", num(2));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    std::vector<std::pair<std::string, std::string>> columns;
+    for (const std::string& l : c.levels) columns.push_back({l, upper(l)});
+    columns.push_back({"Region", "region"});
+    setColumns(columns);
+    std::map<std::string, std::vector<std::string>> formats;
+    for (const std::string& l : c.smart) formats[l] = {"Smart Group"};
+    groups(c.levels, formats);
+    ASSERT_TRUE(generate("Report-Master/Detail-Page Headings"));
+    const auto records = written();
+    const int innermost = static_cast<int>(c.levels.size());
+    for (const Place& p : c.places) {
+      const rpt::LayoutRecord* value = field(records, p.value, gen.vpos("GHDR", innermost, p.row));
+      ASSERT_NE(value, nullptr) << p.value;
+      EXPECT_NEAR(value->hpos, p.hpos, 1e-3) << p.value;
+      std::string heading = p.value;
+      for (size_t i = 1; i < heading.size(); ++i) heading[i] = static_cast<char>(std::tolower(heading[i]));
+      const rpt::LayoutRecord* label = text(records, heading + ":");
+      ASSERT_NE(label, nullptr) << p.value;
+      EXPECT_NEAR(label->hpos, p.hpos, 1e-3) << "a smart group's label takes its value's place";
+    }
+    const auto b = bands(records);
+    EXPECT_NEAR(b[static_cast<size_t>(1 + innermost)]->height, gen.rows2height(c.headerRows, "GHDR"), 1);
+    if (!*c.golden) continue;
+    const std::string dumped = dump(target());
+    const fs::path golden = fs::path(KV_TEST_DIR) / "golden" / c.golden;
+    if (std::getenv("KV_UPDATE_GOLDEN")) std::ofstream(golden) << dumped;
+    std::ifstream in(golden);
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(dumped, expected.str()) << "set KV_UPDATE_GOLDEN=1 to write it again, then review it";
+  }
 }
 
 TEST_F(Groups, FooterLabelsAndCounts) {

@@ -6,18 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "../shell/tempdir.h"
-#include "platform/transporter.h"
+#include "reports/transporter.h"
 #include "reports/layout.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/index/indexes.h"
 #include "runtime/runtime.h"
 #include "runtime/script/scriptstate.h"
 #include "runtime/session/session.h"
+#include "runtime/table/dbf.h"
 #include "shell/text.h"
 #include "shell/values.h"
 
@@ -245,12 +247,39 @@ TEST_F(Templates, AnOldestFormatLabelTemplateIsKeptAsOldlabelAndRestored) {
   EXPECT_EQ(slurp(file("VXLBLFM3.LBX")), lbx);
 }
 
-TEST_F(Templates, AReportTemplateWithoutWindowsRecordsCannotBeConverted) {
-  rpt::Layout mine = rpt::Layout::create(rpt::Layout::Kind::Report, "DOS");
-  mine.save(file("VXRPTHD3.FRX"));
-  EXPECT_EQ(vxtempla("FRX", "COPY", "", "Default"), "");
-  EXPECT_TRUE(said("not available on this platform")) << ::testing::PrintToString(messages());
-  EXPECT_TRUE(rpt::Layout::open(file("VXRPTHD3.FRX")).hasPlatform("DOS"));
+TEST_F(Templates, AReportTemplateOfTheCharacterPlatformOrTheOldestFormatIsConverted) {
+  for (const bool oldest : {false, true}) {
+    SCOPED_TRACE(oldest ? "oldest format" : "character records only");
+    fs::remove(file("VXRPTHD3.FRX"));
+    fs::remove(file("VXRPTHD3.FRT"));
+    if (oldest) {
+      std::vector<rt::FieldDef> fields;
+      for (const char* name : {"OBJTYPE", "OBJCODE", "EXPR", "VPOS", "HPOS", "HEIGHT", "WIDTH"}) {
+        rt::FieldDef f;
+        f.name = name, f.type = std::string(name) == "EXPR" ? 'M' : 'N', f.width = f.type == 'M' ? 10 : 3;
+        fields.push_back(f);
+      }
+      rt::CreateOptions o;
+      o.version = rt::DbfVersion::Older;
+      auto old = rt::Table::create(file("VXRPTHD3.FRX"), fields, o);
+      for (const auto& [type, code, height] : std::vector<std::array<int, 3>>{{1, 53, 66}, {9, 1, 2}, {9, 4, 1}, {9, 8, 1}}) {
+        std::string r = old->blankRecord();
+        old->put(r, 0, rt::Value::number(type, 3, 0));
+        old->put(r, 1, rt::Value::number(code, 3, 0));
+        old->put(r, 5, rt::Value::number(height, 3, 0));
+        old->append(r);
+      }
+    } else {
+      rpt::Layout::create(rpt::Layout::Kind::Report, "DOS").save(file("VXRPTHD3.FRX"));
+    }
+    for (const char* memo : {"VXRPTHD3.FPT", "VXRPTHD3.fpt"})
+      if (fs::exists(file(memo))) fs::rename(file(memo), file("VXRPTHD3.FRT"));
+    EXPECT_EQ(vxtempla("FRX", "COPY", "", "Default"), "REPORTS/VXRPTHD3.FRX") << ::testing::PrintToString(messages());
+    const rpt::Layout converted = rpt::Layout::open(file("VXRPTHD3.FRX"));
+    EXPECT_TRUE(converted.hasPlatform("DOS"));
+    ASSERT_TRUE(converted.hasPlatform("WINDOWS"));
+    EXPECT_EQ(converted.platformRecords("WINDOWS").size(), converted.platformRecords("DOS").size());
+  }
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "../shell/otheruser.h"
@@ -15,6 +18,7 @@
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "runtime/table/dbf.h"
 #include "shell/newobj.h"
 #include "systables/install/csv.h"
 
@@ -200,6 +204,56 @@ TEST_F(DataItemTest, ARowLockedByAnotherUserIsLeftAlone) {
   other.letGo();
   EXPECT_EQ(item->update(), 0);
   EXPECT_EQ(stored(1, "rdi_desc"), "changed");
+}
+
+// Another user who changes one field of a record of a table, in a process of its own, and is gone.
+void changeInAnotherProcess(const std::string& path, uint32_t recno, const char* field, const char* value) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int status = 1;
+    try {
+      auto table = rt::Table::open(path);
+      if (table->lockRecord(recno)) {
+        std::string rec(table->record(recno), static_cast<size_t>(table->recordLength()));
+        table->put(rec, table->fieldIndex(field), rt::Value::text(value));
+        table->writeRecord(recno, rec);
+        table->unlockRecord(recno);
+        status = 0;
+      }
+    } catch (...) {
+    }
+    _exit(status);
+  }
+  int status = -1;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user could not write";
+}
+
+TEST_F(DataItemTest, AChangeAnotherUserMadeSinceTheItemWasReadIsNotOverwritten) {
+  auto item = record(1);
+  item->setProperty("Header1", text("mine"));
+  item->setProperty("ReportWidth", num(20));
+  changeInAnotherProcess(dir.file("items.dbf"), 1, "rdi_hdr1", "theirs");
+  EXPECT_EQ(item->update(), code::RecordChanged);
+  EXPECT_EQ(stored(1, "rdi_hdr1"), "theirs");
+  EXPECT_EQ(items->get("rdi_rptwid").asNumber(), 0) << "nothing of the refused write is stored";
+  EXPECT_FALSE(items->table().recordLocked(1));
+  EXPECT_EQ(vxapplication::errorinfo(code::RecordChanged), "Data Item Was Changed by Another User: Read It Again");
+
+  // Read again, the item writes; and its own write does not count as someone else's change.
+  auto again = record(1);
+  again->setProperty("Header1", text("mine"));
+  EXPECT_EQ(again->update(), 0);
+  EXPECT_EQ(stored(1, "rdi_hdr1"), "mine");
+  again->setProperty("ReportWidth", num(20));
+  EXPECT_EQ(again->update(), 0);
+  EXPECT_EQ(items->get("rdi_rptwid").asNumber(), 20);
+  // Another record that others changed does not stop this one.
+  changeInAnotherProcess(dir.file("items.dbf"), 2, "rdi_hdr1", "theirs");
+  again->setProperty("Header1", text("mine again"));
+  EXPECT_EQ(again->update(), 0);
+  EXPECT_EQ(stored(1, "rdi_hdr1"), "mine again");
 }
 
 TEST_F(DataItemTest, ReadRules) {

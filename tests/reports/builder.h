@@ -4,7 +4,9 @@
 
 #include <deque>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "reports/layout.h"
 #include "../runtime/table/tempdir.h"
@@ -81,6 +83,16 @@ inline std::string capture(const std::string& name, const std::string& rest, boo
 // Runs a Python program in DIR with the system's interpreter (where python3-dbf and python3-dbfread live).
 inline std::string python(const rt::testing::TempDir& dir, const std::string& program) {
   return kvtest::runPythonIn(dir.path(), program).output;
+}
+
+// The pages of pdftotext's output (they are separated by form feeds), without an empty last one.
+inline std::vector<std::string> pagesOf(const std::string& text) {
+  std::vector<std::string> pages;
+  std::stringstream ss(text);
+  std::string page;
+  while (std::getline(ss, page, '\f')) pages.push_back(page);
+  if (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
+  return pages;
 }
 
 }  // namespace rpt::testing

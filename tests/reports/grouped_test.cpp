@@ -22,6 +22,7 @@ namespace {
 using rt::testing::TempDir;
 using testing::Builder;
 using testing::capture;
+using testing::pagesOf;
 
 const char* const kRegions[] = {"Central", "East", "North", "South", "West"};
 
@@ -81,15 +82,6 @@ Layout groupedLayout() {
   auto& grand = b.field(5, "AMOUNT", 200, 22000, 12000);
   grand.totaltype = 2, grand.resettotal = 1, grand.picture = "\"9999999.99\"", grand.offset = 1;
   return b.layout();
-}
-
-std::vector<std::string> pagesOf(const std::string& text) {
-  std::vector<std::string> pages;
-  std::stringstream ss(text);
-  std::string page;
-  while (std::getline(ss, page, '\f')) pages.push_back(page);
-  if (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
-  return pages;
 }
 
 TEST(GroupedReport, PdfShowsGroupsTotalsAndPageNumbersAsSqlComputesThem) {

@@ -117,10 +117,10 @@ TEST_F(WrittenInstallation, TheSystemTableOpenerAcceptsEveryTableAndKeepsThisPla
       {"Request", "Rpt_Rqst", "DBFS/VXREQMAS.DBF", "RQ_NAME", "OUT_GSTYLE", 0},
       {"Request Groups", "REQ_TREE", "DBFS/VXREQGRP.DBF", "GRP_NAME", "GRP_CKEY", 0},
       {"Rpt Style", "Rpt_Style", "DBFS/VXSTYLEF.DBF", "STYLE_NAME", "VER3X", 3},
-      {"Label Layouts", "VX_LABELS", "DBFS/VXLABELS.DBF", "TYPE", "CSPACEBTWN", 3},
+      {"Label Layouts", "VX_LABELS", "DBFS/VXLABELS.DBF", "TYPE", "CSPACEBTWN", 13},
       {"System Object", "VXSYSOBJ", "DBFS/VXSYSOBJ.DBF", "", "", 23},  // with the 15 new-request samples
       {"User Table", "VX_USER", "VXUSERTB.DBF", "LG_USERID", "LG_ADMIN", 1},
-      {"Message file", "VXMsgSvc", "DBFS/VXMSGSVC.DBF", "", "", 23},
+      {"Message file", "VXMsgSvc", "DBFS/VXMSGSVC.DBF", "", "", 24},
       {"Report Set", "VXPREFER", "VXPREFER.DBF", "PF_NAME", "PF_COLSPC", 1},
   };
   for (const Case& c : cases) {

@@ -77,6 +77,12 @@ TEST_F(KvInstall, TwoBuildsGiveTheSameTablesAndNeverShowAGivenPassword) {
     for (const char* style : {"PRESENTATION", "LEDGER", "CHARACTER"})
       EXPECT_NE(sysobj.find(std::string(kind) + "-" + style), std::string::npos) << kind << "-" << style;
   }
+  // The label stocks, metric and not, and the label sample's torn edges.
+  const std::string labels = slurp(dir_ / "a" / "DBFS" / "VXLABELS.DBF");
+  for (const char* stock : {"Return address 4 across", "Parcel 2 across 99x139 mm"})
+    EXPECT_NE(labels.find(stock), std::string::npos) << stock;
+  for (const char* edge : {"labelbtm.bmp", "labelrgt.bmp"})
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "a" / "BMPS" / edge)) << edge;
 }
 
 TEST_F(KvInstall, AGeneratedPasswordIsShownOnceAndARebuildKeepsTheUsers) {

@@ -363,6 +363,11 @@ FilterListLogic::FilterListLogic(FilterListValues& values, std::shared_ptr<fl_po
 
 bool FilterListLogic::locked() const { return !runtime() && filtersLocked(); }
 
+int FilterListLogic::visibleRows() const {
+  if (shell::flagSetting("vx_largefont")) return 11;
+  return shell::flagSetting("rq_wizard") ? 13 : 15;
+}
+
 // ---- VX_Filters -----------------------------------------------------------------------------------------
 
 void CreateFltCursor() {

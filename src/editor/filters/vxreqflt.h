@@ -46,6 +46,10 @@ class FilterListLogic : public shell::FormLogic {
   void ok() { FilterListValues::setOkcan("OK"); }
   void cancel() { FilterListValues::setOkcan("Cancel"); }
   std::string ended() const { return FilterListValues::okcan(); }
+  // The rows the list keeps in view around the current one: 11 with large fonts, 13 in the wizard, else 15.
+  int visibleRows() const;
+  // The filter page's number among the editor's pages (for the wizard's page moves).
+  static constexpr int kFilterPage = 3;
 
  private:
   FilterListValues& values_;

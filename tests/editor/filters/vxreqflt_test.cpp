@@ -72,7 +72,8 @@ class FilterListDriverTest : public FilterOptionsFixture {
     lines({condition("Colour", "RED"), structural("OR"), condition("Mileage", "1000")});
   }
   ~FilterListDriverTest() override {
-    if (rt::WorkArea* a = rt::session().find(kFilterCursor)) rt::session().close(a->number());
+    for (const char* alias : {kFilterCursor, "VX_Batch"})
+      if (rt::WorkArea* a = rt::session().find(alias)) rt::session().close(a->number());
   }
 
   void lines(const std::vector<model::FilterLine>& l, model::FilterSettings s = {}) {
@@ -95,6 +96,19 @@ class FilterListDriverTest : public FilterOptionsFixture {
                        std::string(rt::chars::trim(pick->get("f_prompt").asString())));
     return out;
   }
+  // A command row with these fields as VX_Batch's current row, VX_Filters to be built anew; the selected
+  // work area stays.
+  static void commandRow(const std::vector<std::pair<const char*, Value>>& fields) {
+    rt::Session& s = rt::session();
+    if (rt::WorkArea* a = s.find(kFilterCursor)) s.close(a->number());
+    if (rt::WorkArea* a = s.find("VX_Batch")) s.close(a->number());
+    const int former = s.selected();
+    shell::CreateBatch();
+    rt::WorkArea& batch = s.byAlias("VX_Batch");
+    batch.appendBlank();
+    for (const auto& [name, v] : fields) batch.replace(name, v);
+    s.select(former);
+  }
   static size_t groupRowsLeft() {
     size_t n = 0;
     rt::WorkArea* f = rt::session().find(kFilterCursor);
@@ -104,7 +118,7 @@ class FilterListDriverTest : public FilterOptionsFixture {
     }
     return n;
   }
-  KeepFunction keepEditor{"VXFLTEDT"}, keepTest{"VXOJFUNC"};
+  KeepFunction keepEditor{"VXFLTEDT"}, keepTest{"VXOJFUNC"}, keepSql{"VXEDTSQL"};
   shell::testing::KeepClass keepForm{"vxreqflt", "vxforms"};
 };
 
@@ -180,13 +194,8 @@ TEST_F(FilterListDriverTest, AnEmptyPickListIsRefusedWithItsMessageAndTheLinesSt
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
-    if (rt::WorkArea* a = rt::session().find(kFilterCursor)) rt::session().close(a->number());
     const int former = rt::session().selected();
-    shell::CreateBatch();
-    rt::WorkArea& batch = rt::session().byAlias("VX_Batch");
-    batch.appendBlank();
-    batch.replace("action", tx(c.action));
-    rt::session().select(former);
+    commandRow({{"action", tx(c.action)}});
     set("rq_name", tx(c.request));
     set("pg_fltrfltexpr", tx(c.action == "RUN" ? "rdi_name = 'nothing'" : ""));
     host->clearShown();
@@ -196,7 +205,6 @@ TEST_F(FilterListDriverTest, AnEmptyPickListIsRefusedWithItsMessageAndTheLinesSt
     EXPECT_TRUE(shown(c.message)) << ::testing::PrintToString(messages());
     EXPECT_EQ(keys(), (std::vector<std::string>{"Colour", "OR", "Mileage"}));
     EXPECT_EQ(rt::session().selected(), former);
-    rt::session().close(batch.number());
   }
 }
 
@@ -405,6 +413,98 @@ TEST_F(FilterListDriverTest, EditingALineAndTheHeadingGoThroughTheirDialogs) {
   }
   EXPECT_TRUE(shown("You may not use '[' or ']' in the subtitle."));
   EXPECT_EQ(shell::textSetting("rpt_head"), "Sales by Region");
+}
+
+
+TEST_F(FilterListDriverTest, AnItemThatAggregatesByItselfOffersGroupFiltersAndIsFoundByDict) {
+  // Commission aggregates by itself: a Detail request with it among its columns offers group filters.
+  rt::WorkArea& items = rt::session().byAlias("Rpt_Ditem");
+  for (items.goTop(); !items.eof(); items.skip())
+    if (rt::chars::trim(items.get("rdi_name").asString()) == "Commission") items.replace("rdi_aggreg", Value::logical(true));
+  current({{{"Commission", ""}, {"Colour", ""}}, {}, {}, {}});
+  std::vector<std::pair<std::string, std::string>> seen;
+  size_t dict = 0;
+  Form::act = [&](FilterListLogic&) {
+    seen = pickList();
+    dict = GetKeyno("Commission", "*Dict");
+  };
+  vxreqflt();
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[0].first, "A");
+  EXPECT_EQ(seen[1], (std::pair<std::string, std::string>{"BA", "Commission"}));
+  EXPECT_EQ(seen[2].first, "C");
+  EXPECT_EQ(dict, 2u);
+}
+
+TEST_F(FilterListDriverTest, ASavedFilterOffersToEditTheStoredSql) {
+  static std::vector<std::string> given;
+  given.clear();
+  rt::functions().add({"VXEDTSQL", 0, 3, [](std::vector<rt::CallArg>& a) {
+                         given.push_back(a.empty() ? std::string() : a[0].value.asString());
+                         return Value::text("SELECT 2");
+                       }});
+  set("out_sql", tx("SELECT 1"));
+  Form::act = [](FilterListLogic& f) { f.ok(); };
+  vxreqflt();  // nothing saved: nothing asked
+  EXPECT_FALSE(shown("stored SQL"));
+  host->queue(rt::Answer::button(1));
+  Form::act = [](FilterListLogic& f) {
+    f.rows().move(3, 1);
+    f.ok();
+  };
+  vxreqflt();
+  EXPECT_TRUE(shown("stored SQL"));
+  EXPECT_EQ(given, (std::vector<std::string>{"SELECT 1"}));
+  EXPECT_EQ(values.text("out_sql"), "SELECT 2");
+}
+
+TEST_F(FilterListDriverTest, TheTitleFollowsTheCommandRowTheModeAndTheRequest) {
+  struct Case {
+    const char* action;
+    std::string flttitle, name, description;
+    bool runtime;
+    std::string title;
+  };
+  set("vx_title", tx("Kelvane!"));
+  const std::vector<Case> cases = {
+      {"RUN", "Pick\r\nthe cars  ", "CARS", "", false, "Pickthe cars"},
+      {"FILTER STRING", "", "", "", false, "Kelvane! -- Filter Builder"},
+      {"RUN", "", "CARS", "Cars on the lot", true, "Edit Runtime Filter for Request CARS - Cars on the lot "},
+      {"RUN", "", "", "", false, " Filter for Request Untitled "},
+  };
+  lines({asked("Colour", true)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    commandRow({{"action", tx(c.action)}, {"flttitle", Value::memo(c.flttitle)}, {"fltstrals", Value::memo("CARS")}});
+    set("rq_name", tx(c.name));
+    set("rq_desc", tx(c.description));
+    std::string title;
+    Form::act = [&](FilterListLogic&) { title = L::title(); };
+    vxreqflt(c.runtime);
+    EXPECT_EQ(title, c.title);
+  }
+}
+
+TEST_F(FilterListDriverTest, AFilterStringListShowsTheLinesOfItsTableOnly) {
+  commandRow({{"action", tx("FILTER STRING")}});
+  set("fltstrals", tx("CARS"));
+  model::FilterLine ignored = condition("Mileage", "1");
+  ignored.opr = "Ignore";
+  lines({condition("Colour", "RED"), structural("OR"), condition("Buyer Name", "SMITH"), ignored});
+  std::vector<std::string> rowsShown, aliases;
+  Form::act = [&](FilterListLogic& f) {
+    for (const fl_pop::Row& r : f.rows().rows()) {
+      const model::FilterLine l = readRow(r.text).line;
+      rowsShown.push_back(std::string(rt::chars::trim(l.key.empty() ? l.opr : l.key)));
+    }
+    rt::WorkArea& pick = rt::session().byAlias(kPickList);
+    for (pick.goTop(); !pick.eof(); pick.skip())
+      aliases.push_back(std::string(rt::chars::trim(pick.get("f_alias").asString())));
+  };
+  vxreqflt();
+  EXPECT_EQ(rowsShown, (std::vector<std::string>{"Colour", "OR"}));
+  EXPECT_EQ(std::count(aliases.begin(), aliases.end(), "CARS") + std::count(aliases.begin(), aliases.end(), ""),
+            static_cast<long>(aliases.size()));
 }
 
 }  // namespace
