@@ -113,7 +113,10 @@ void LookupComboBox::showLogic() {
   if (isEditable()) setInsertPolicy(QComboBox::NoInsert);
   const long row = logic_->selected();
   setCurrentIndex(row >= 0 && row < model_->rowCount() ? static_cast<int>(row) : -1);
-  if (isEditable()) setEditText(q(logic_->DisplayValue()));
+  if (isEditable()) {
+    setEditText(q(logic_->DisplayValue()));
+    lineEdit()->setCursorPosition(0);  // a value padded to the entries' width shows its beginning
+  }
   showing_ = false;
 }
 

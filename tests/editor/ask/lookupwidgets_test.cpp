@@ -63,7 +63,9 @@ TEST_F(LookupWidgetsTest, AComboSetByNameListsTheMakesAndStoresWhatIsPickedOrTyp
   EXPECT_TRUE(combo->isEditable());
   EXPECT_EQ(combo->itemText(combo->currentIndex()), "BMW");
   EXPECT_EQ(combo->lineEdit()->text().toStdString(), "BMW" + std::string(17, ' '));
+  EXPECT_EQ(combo->lineEdit()->cursorPosition(), 0);  // the padded value shows its beginning
   EXPECT_EQ(combo->property("RowSource").toString(), "MAKESlookup.make_name");
+  ui::testing::shoot(*combo, "aarcombo");
   // Typed and left: the variable receives the text without trailing blanks.
   combo->lineEdit()->setText("Lancia   ");
   combo->logic().leave();
@@ -209,6 +211,7 @@ TEST_F(LookupWidgetsTest, TheDateDropDownShowsTodayAndStoresTheChosenDateIntoIts
   ASSERT_EQ(stored.type(), rt::Type::Date);
   EXPECT_EQ(stored.julianDay(), rt::julianFromYmd(2025, 3, 4));
   EXPECT_EQ(date->GetValue(), "04/03/2025");
+  ui::testing::shoot(*date, "txtdatedropdown");
   set(*date, "Day", Value::number(31));
   EXPECT_EQ(date->date(), QDate(2025, 3, 31));
 
