@@ -70,6 +70,9 @@ inline const std::vector<OutsideProgram>& outsidePrograms() {
       {"openbox", "openbox", ""},
       {"xprop", "x11-utils", ""},
       {"xwininfo", "x11-utils", ""},
+      // A private session bus for the service's tests, and a caller on it.
+      {"dbus-daemon", "dbus-daemon", ""},
+      {"gdbus", "libglib2.0-bin", ""},
   };
   return table;
 }
@@ -84,6 +87,7 @@ inline const std::vector<PythonModule>& pythonModules() {
   static const std::vector<PythonModule> table = {
       {"dbf", "python3-dbf"},           {"dbfread", "python3-dbfread"}, {"openpyxl", "python3-openpyxl"},
       {"aiosmtpd", "python3-aiosmtpd"}, {"reportlab", "python3-reportlab"}, {"pypdf", "python3-pypdf"},
+      {"PIL", "python3-pil"},
   };
   return table;
 }
