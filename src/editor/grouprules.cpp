@@ -307,7 +307,7 @@ void CalcWorkingLines::prepare() {
   rt::IndexOnOptions options;
   options.tag = kOrderTag;
   rt::indexOn(area, "STR(grp_no,2)+UPPER(bartype)", options);
-  area.setOrder({});
+  area.setOrder(kOrderTag);
   // 2
   loaded_.clear();
   const std::vector<Value> descs = elements(v, "cal_desc");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 
 #include "../model/savedrowstest.h"
@@ -505,6 +506,29 @@ TEST_F(GroupRulesTest, WeightingItems) {
   EXPECT_FALSE(opened);
   EXPECT_TRUE(shown("Sorry, there are no weights"));
   EXPECT_EQ(dict.filter().text, "rdi_fldtyp = 'C' OR rdi_name = 'Price'");
+}
+
+TEST_F(GroupRulesTest, WhatTheCommitBringsIntoLine) {
+  sorts({{"Region", "region", true}, {"Make", "carmake", true}});
+  twoGroups();
+  const std::string frx = layout("CARS.FRX");
+  set("out_frx", txt("CARS.FRX"));
+  set("out_sql", txt("SELECT * FROM sales"));
+  person->queue(rt::Answer::button(1));  // drop the custom layout
+  person->queue(rt::Answer::button(2));  // leave the stored SQL as it is
+  CalcWorkingLines wl;
+  wl.prepare();
+  wl.cl_opt = 3;
+  wl.cl_addto = 0;
+  wl.commit();
+  EXPECT_EQ(texts("srt_opt"), (Strings{"CAL,FORM,", "CAL,FORM,", "CAL,FORM,"}));
+  EXPECT_EQ(values.number("cal_opt"), 3);
+  EXPECT_EQ(values.number("cal_addto"), 0);
+  EXPECT_EQ(values.text("out_frx"), "");
+  EXPECT_EQ(values.filesToDelete(), Strings{frx});
+  EXPECT_TRUE(std::filesystem::exists(frx)) << "the layout stays until the request is saved";
+  EXPECT_TRUE(shown("Edit stored sql?"));
+  EXPECT_EQ(values.text("out_sql"), "SELECT * FROM sales");
 }
 
 }  // namespace
