@@ -10,6 +10,7 @@
 #include "editor/requestvalues.h"
 #include "editor/vxojfunc.h"
 #include "maintenance/conversions.h"
+#include "model/keepselection.h"
 #include "model/textrules.h"
 #include "reqmgr/state.h"
 #include "runtime/error.h"
@@ -172,18 +173,14 @@ bool SortWorkingSet::holds(const char* cursor, std::string_view name, std::strin
 bool SortWorkingSet::itemInView() {
   rt::WorkArea* items = rt::session().find("Rpt_Ditem");
   if (!items || !dictionary_) return false;
-  if (dictionary_->filter && !dictionary_->filter.test()) return false;
   const std::string type = upper(trimmed(textOf(items->get("rdi_fldtyp"))));
   if (type == "M" || type == "G") return false;
   if (trimmed(textOf(items->get("rdi_srtexp"))).empty()) return false;
   if (holds(kSortSelected, textOf(items->get("rdi_name")), "")) return false;
-  // The program's sort filter reads the item through the selected area.
-  rt::Session& s = rt::session();
-  const int former = s.selected();
-  if (former != items->number()) s.select(items->number());
-  const bool passes = sortFilter_->passes();
-  if (former != items->number()) s.select(former);
-  return passes;
+  // The filter in force on entry and the program's sort filter read the item through the selected area.
+  model::KeepSelection keep;
+  if (rt::session().selected() != items->number()) rt::session().select(items->number());
+  return (!dictionary_->filter || dictionary_->filter.test()) && sortFilter_->passes();
 }
 
 void SortWorkingSet::viewDictionary() {

@@ -109,10 +109,8 @@ vxlblpck::vxlblpck(std::shared_ptr<LabelPicker> logic, shell::ObjectArgs&)
     onFocus(w, [] { LabelPicker::focused(LabelPicker::kSortHelp); });
   onFocus(makeDefault_, [] { LabelPicker::focused(LabelPicker::kDefaultHelp); });
 
-  setTabOrder(list_, across_);
-  setTabOrder(across_, inches_);
-  setTabOrder(inches_, byName_);
-  setTabOrder(byName_, makeDefault_);
+  const QWidget* chain[] = {list_, across_, inches_, millimeters_, byName_, byHeight_, makeDefault_, button(0), button(1)};
+  for (size_t i = 1; i < std::size(chain); ++i) setTabOrder(const_cast<QWidget*>(chain[i - 1]), const_cast<QWidget*>(chain[i]));
   refresh();
   finishLayout();
   list_->setFocus();

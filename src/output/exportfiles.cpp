@@ -126,21 +126,19 @@ void writeReportXml(const rpt::Document& doc, const std::string& path) {
   writeReplacing(path, x);
 }
 
-void writeReportXlsx(const rpt::Document& doc, const std::string& path) {
+void forEachReportCell(const rpt::Document& doc, uint32_t maxRows, uint32_t maxColumns,
+                       const std::function<void(const ReportCell&)>& cell) {
   std::vector<long long> lefts;
   for (const auto& page : doc.pages)
     for (const auto& it : page.items)
       if (it.kind == rpt::Item::Kind::Text && !it.text.empty()) lefts.push_back(std::llround(it.x));
   std::sort(lefts.begin(), lefts.end());
   lefts.erase(std::unique(lefts.begin(), lefts.end()), lefts.end());
-  if (lefts.size() > plat::kMaxSheetColumns) lefts.resize(plat::kMaxSheetColumns);
-
-  plat::Workbook book(path);
-  plat::Worksheet& sheet = book.addWorksheet("Report");
+  if (lefts.size() > maxColumns) lefts.resize(maxColumns);
   uint32_t row = 0;
   for (const auto& page : doc.pages) {
     for (const auto& line : printedLines(page)) {
-      if (row >= plat::kMaxSheetRows) break;
+      if (row >= maxRows) return;
       uint32_t lastColumn = 0;
       bool any = false;
       for (const rpt::Item* it : line) {
@@ -148,16 +146,24 @@ void writeReportXlsx(const rpt::Document& doc, const std::string& path) {
         if (at == lefts.end()) continue;
         uint32_t column = static_cast<uint32_t>(at - lefts.begin());
         if (any && column <= lastColumn) column = lastColumn + 1;  // two items on one left edge
-        if (column >= plat::kMaxSheetColumns) break;
-        if (typedCell(it->value))
-          sheet.write(row, column, it->value, it->font.bold);
-        else
-          sheet.writeText(row, column, it->text, it->font.bold);
+        if (column >= maxColumns) break;
+        cell({row, column, it, typedCell(it->value)});
         lastColumn = column, any = true;
       }
       ++row;
     }
   }
+}
+
+void writeReportXlsx(const rpt::Document& doc, const std::string& path) {
+  plat::Workbook book(path);
+  plat::Worksheet& sheet = book.addWorksheet("Report");
+  forEachReportCell(doc, plat::kMaxSheetRows, plat::kMaxSheetColumns, [&](const ReportCell& c) {
+    if (c.typed)
+      sheet.write(c.row, c.column, c.item->value, c.item->font.bold);
+    else
+      sheet.writeText(c.row, c.column, c.item->text, c.item->font.bold);
+  });
   book.save();
 }
 

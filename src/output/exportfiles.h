@@ -10,6 +10,8 @@
 // reading order, with its position and size in layout units (x, y, w, h), its alignment (align: left,
 // right, center), its font (font, size, bold, italic) and the text as content.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,17 @@ void writeReplacing(const std::string& path, std::string_view bytes);
 
 // The text items of a page grouped into printed lines: top to bottom, each line left to right.
 std::vector<std::vector<const rpt::Item*>> printedLines(const rpt::Page& page);
+
+// The cells of a sheet of the report: a row per printed line and a column per distinct left edge of the
+// document's texts (so columns line up across lines), at most `maxRows` rows and `maxColumns` columns.
+// `typed` says that the item printed a number or a date, which a sheet keeps as a number or date.
+struct ReportCell {
+  uint32_t row = 0, column = 0;
+  const rpt::Item* item = nullptr;
+  bool typed = false;
+};
+void forEachReportCell(const rpt::Document& doc, uint32_t maxRows, uint32_t maxColumns,
+                       const std::function<void(const ReportCell&)>& cell);
 
 void writeReportXml(const rpt::Document& doc, const std::string& path);
 // One row per printed line; a field that printed a number or a date is a number or date cell, text is

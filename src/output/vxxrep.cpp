@@ -5,9 +5,11 @@
 
 #include "output/drilldown.h"
 #include "output/exportfiles.h"
+#include "output/exportodf.h"
 #include "reports/command.h"
 #include "reports/document.h"
 #include "reports/painter.h"
+#include "reports/pictures.h"
 #include "runtime/error.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -37,7 +39,7 @@ void tellFailure(const std::string& what) {
 
 std::string trimmedSetting(std::string_view name) { return std::string(trimAll(textSetting(name))); }
 
-enum class Kind { Pdf, Xml, Xls, Doc, Htm, Preview };
+enum class Kind { Pdf, Xml, Xls, Doc, Htm, Rtf, Odt, Ods, Tif, Jpg, Preview };
 
 Kind kindOf(const std::string& sendTo) {
   std::string s = upper(trimAll(sendTo));
@@ -47,7 +49,31 @@ Kind kindOf(const std::string& sendTo) {
   if (starts("XLS")) return Kind::Xls;
   if (starts("DOC")) return Kind::Doc;
   if (starts("HTM")) return Kind::Htm;
+  if (starts("RTF")) return Kind::Rtf;
+  if (starts("ODT")) return Kind::Odt;
+  if (starts("ODS")) return Kind::Ods;
+  if (starts("TIF")) return Kind::Tif;
+  if (starts("JPG")) return Kind::Jpg;
   return Kind::Preview;
+}
+
+// The file of a kind that names its files by their extension: the target when it has one of the kind's
+// extensions (in any case), else the target with the kind's own extension in its place.
+std::string fileOfKind(Kind kind, const std::string& target) {
+  std::vector<const char*> extensions;
+  switch (kind) {
+    case Kind::Rtf: extensions = {".RTF"}; break;
+    case Kind::Odt: extensions = {".ODT"}; break;
+    case Kind::Ods: extensions = {".ODS"}; break;
+    case Kind::Tif: extensions = {".TIF", ".TIFF"}; break;
+    case Kind::Jpg: extensions = {".JPG", ".JPEG"}; break;
+    default: return target;
+  }
+  fs::path p(target);
+  const std::string has = upper(p.extension().string());
+  for (const char* e : extensions)
+    if (has == e) return target;
+  return (p.parent_path() / (p.stem().string() + extensions.front())).string();
 }
 
 rpt::ReportCommand commandFor(const std::string& layout) {
@@ -114,12 +140,17 @@ bool vxxrep() {
     if (!fs::is_directory(fs::path(target).parent_path().empty() ? fs::path(".") : fs::path(target).parent_path()))
       throw rt::Error(rt::err::InvalidPath, target);
     rpt::Document doc = renderLayout(command);
+    target = fileOfKind(kind, target);
     switch (kind) {
       case Kind::Pdf: rpt::writePdf(doc, target); break;
       case Kind::Xml: writeReportXml(doc, target); break;
       case Kind::Xls: writeReportXlsx(doc, target); break;
-      case Kind::Doc: writeReportRtf(doc, target); break;
+      case Kind::Doc: case Kind::Rtf: writeReportRtf(doc, target); break;
       case Kind::Htm: writeReportHtml(doc, target); break;
+      case Kind::Odt: writeReportOdt(doc, target); break;
+      case Kind::Ods: writeReportOds(doc, target); break;
+      case Kind::Tif: rpt::writeTiff(doc, target); break;
+      case Kind::Jpg: target = rpt::writeJpegs(doc, target).front(); break;  // the pages follow it: NAME_2 ...
       case Kind::Preview: break;
     }
   } catch (const rt::Error& e) {

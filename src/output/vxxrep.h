@@ -1,12 +1,17 @@
 #pragma once
 // The report-export program: every file a report becomes, and every preview through the report engine,
 // goes through vxxrep. It takes everything from the caller's named values:
-//   out_sendto    "PDF", "XML", "XLS", "DOC" or "HTM" for a file (compared by their beginning, any case);
-//                 anything else shows the engine's preview window, modal;
-//   lctmpoutfile  the full path of the file to write; on return the path written, empty after a failure;
+//   out_sendto    "PDF", "XML", "XLS", "DOC", "HTM", "RTF", "ODT", "ODS", "TIF" or "JPG" for a file
+//                 (compared by their beginning, any case); anything else shows the engine's preview
+//                 window, modal. "DOC" and "RTF" are RTF documents, "ODT" and "ODS" OpenDocument text and
+//                 spreadsheet, "TIF" the pages as one TIFF picture, "JPG" a JPEG picture a page;
+//   lctmpoutfile  the full path of the file to write; the RTF, OpenDocument and picture kinds put their
+//                 extension in place of another one (NAME.PDF sent to "RTF" is NAME.RTF), and "JPG" writes
+//                 NAME_1.JPG, NAME_2.JPG ... On return the path written (the first page's picture for
+//                 "JPG"), empty after a failure;
 //   opm_frx       the layout to run (ed_frxname when opm_frx is not defined);
 //   rq_detsum     "Summary": summary bands only.
-// The layout runs over the selected cursor with its filter. Qt-free.
+// The layout runs over the selected cursor with its filter.
 //
 // vxpdf is the configuration program's way to make a PDF of the current request's report: the three PDF
 // tool names write it with the PDF renderer (no printer driver), any other name is handed to the

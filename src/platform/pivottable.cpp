@@ -40,21 +40,6 @@ std::string number(double d) {
   return buf;
 }
 
-std::string isoDate(const rt::Value& v) {
-  char buf[32];
-  if (v.type() == rt::Type::Date) {
-    rt::Ymd d = rt::ymdFromJulian(v.julianDay());
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT00:00:00", d.year, d.month, d.day);
-  } else {
-    int64_t ms = v.millis();
-    rt::Ymd d = rt::ymdFromJulian(rt::julianOf(ms));
-    int64_t secs = (ms / 1000) % 86400;
-    if (secs < 0) secs += 86400;
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", d.year, d.month, d.day, static_cast<int>(secs / 3600),
-                  static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));
-  }
-  return buf;
-}
 
 // A cell value as the cache holds it.
 struct Entry {
@@ -71,7 +56,8 @@ Entry entryOf(const rt::Value& v) {
   } else if (v.type() == rt::Type::Date || v.type() == rt::Type::DateTime) {
     bool empty = v.type() == rt::Type::Date ? v.julianDay() <= 0 : v.millis() <= 0;
     if (empty) return e;
-    e.kind = Entry::Date, e.text = isoDate(v);
+    e.kind = Entry::Date, e.text = isoDateText(v);
+    if (v.type() == rt::Type::Date) e.text += "T00:00:00";
     e.value = v.type() == rt::Type::Date ? v.julianDay() : static_cast<double>(v.millis()) / 86400000.0;
   } else if (v.type() == rt::Type::Logical) {
     e.kind = Entry::Logical, e.value = v.asLogical() ? 1 : 0;

@@ -4,9 +4,12 @@
 
 #include <pugixml.hpp>
 
+#include <cstdio>
 #include <deque>
 
+#include "runtime/besidefile.h"
 #include "runtime/error.h"
+#include "runtime/value/date.h"
 
 namespace plat {
 
@@ -49,6 +52,22 @@ std::string resolvePartName(std::string_view sourceFolder, std::string_view targ
   std::string out;
   for (const auto& s : segments) out += (out.empty() ? "" : "/") + s;
   return out;
+}
+
+std::string isoDateText(const rt::Value& v) {
+  char buf[32];
+  if (v.type() == rt::Type::Date) {
+    rt::Ymd d = rt::ymdFromJulian(v.julianDay());
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return buf;
+  }
+  const int64_t ms = v.millis();
+  rt::Ymd d = rt::ymdFromJulian(rt::julianOf(ms));
+  int64_t secs = (ms / 1000) % 86400;
+  if (secs < 0) secs += 86400;
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", d.year, d.month, d.day, static_cast<int>(secs / 3600),
+                static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));
+  return buf;
 }
 
 std::string xmlEscape(std::string_view text) {
@@ -177,6 +196,42 @@ std::optional<std::string> XlsxPackage::sheetPart(std::string_view sheetName) co
   for (const Relationship& r : relationships("xl/workbook.xml"))
     if (r.id == id) return r.target;
   return std::nullopt;
+}
+
+void writeOdfPackage(const std::string& path, std::string_view mimetype,
+                     const std::vector<std::pair<std::string, std::string>>& parts) {
+  rt::BesideFile file(path);
+  int error = 0;
+  zip_t* zip = zip_open(file.path().c_str(), ZIP_TRUNCATE, &error);
+  if (!zip) throw rt::Error::withMessage(rt::err::InvalidPath, path + ": the package cannot be made");
+  std::string manifest = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+                         "manifest:version=\"1.2\">"
+                         "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.2\" manifest:media-type=\"" +
+                         xmlEscape(mimetype) + "\"/>";
+  for (const auto& [name, bytes] : parts)
+    manifest += "<manifest:file-entry manifest:full-path=\"" + xmlEscape(name) + "\" manifest:media-type=\"text/xml\"/>";
+  manifest += "</manifest:manifest>";
+  std::vector<std::pair<std::string, std::string_view>> entries{{"mimetype", mimetype}};
+  for (const auto& [name, bytes] : parts) entries.emplace_back(name, bytes);
+  entries.emplace_back("META-INF/manifest.xml", manifest);
+  bool ok = true;
+  for (const auto& [name, bytes] : entries) {
+    zip_source_t* src = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
+    zip_int64_t index = src ? zip_file_add(zip, name.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0) {
+      if (src) zip_source_free(src);
+      ok = false;
+      break;
+    }
+    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), name == "mimetype" ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+  }
+  if (!ok || zip_close(zip) != 0) {
+    std::string why = zip_strerror(zip);
+    zip_discard(zip);
+    throw rt::Error::withMessage(rt::err::InvalidPath, path + ": " + why);
+  }
+  file.commit();
 }
 
 }  // namespace plat

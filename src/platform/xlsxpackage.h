@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/value/value.h"
+
 namespace plat {
 
 class XlsxPackage {
@@ -47,9 +49,19 @@ class XlsxPackage {
   std::unique_ptr<Impl> impl_;
 };
 
+// Writes an OpenDocument package: the "mimetype" entry first and stored uncompressed, as the format asks,
+// then `parts` (name, bytes) compressed, and a META-INF/manifest.xml that lists them; written beside `path`
+// and renamed into place. Error 202 when the file cannot be written.
+void writeOdfPackage(const std::string& path, std::string_view mimetype,
+                     const std::vector<std::pair<std::string, std::string>>& parts);
+
 // A part name resolved from a relationship target: relative to `sourceFolder` ("xl/drawings"), or from
 // the package root when the target starts with "/"; "." and ".." segments are folded.
 std::string resolvePartName(std::string_view sourceFolder, std::string_view target);
+
+// A date or date-time value in the ISO form of the package formats: "2024-03-01" for a date,
+// "2024-03-01T09:30:15" for a date-time.
+std::string isoDateText(const rt::Value& v);
 
 // Text escaped for XML content and attribute values; characters XML cannot hold are dropped.
 std::string xmlEscape(std::string_view text);

@@ -186,9 +186,9 @@ std::set<std::string> requestAliases() {
   return aliases;
 }
 
-// A native expression value: one pure expression whose names are fields of the request's tables
-// (alias.field or alias->field) and whose calls are functions.
-void checkNativeExpression(const std::string& text) {
+}  // namespace
+
+void checkNativeExpression(const std::string& text, std::string_view table) {
   std::vector<rt::expr::Token> tokens;
   try {
     rt::Expr::compilePure(text);
@@ -198,6 +198,8 @@ void checkNativeExpression(const std::string& text) {
   }
   std::set<std::string> aliases;
   bool aliasesRead = false;
+  const rt::WorkArea* own = table.empty() ? nullptr : rt::session().find(table);
+  auto ownField = [&](const std::string& name) { return own && own->used() && own->table().fieldIndex(name) >= 0; };
   using rt::expr::Tok;
   for (size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i].kind != Tok::Ident) continue;
@@ -206,17 +208,19 @@ void checkNativeExpression(const std::string& text) {
     if ((next == Tok::Dot || next == Tok::Arrow) && i + 2 < tokens.size() && tokens[i + 2].kind == Tok::Ident &&
         (i + 3 >= tokens.size() || tokens[i + 3].kind != Tok::LParen)) {
       if (!aliasesRead) aliases = requestAliases(), aliasesRead = true;
-      if (!aliases.count(chars::upper(tokens[i].text)))
+      const bool ownAlias = own && chars::upper(tokens[i].text) == chars::upper(table);
+      if (ownAlias && !ownField(tokens[i + 2].text))
+        badExpression(text, tokens[i + 2].text + " is not a field of " + std::string(table));
+      if (!ownAlias && !aliases.count(chars::upper(tokens[i].text)))
         badExpression(text, tokens[i].text + " is not a table of the request");
       i += 2;
       continue;
     }
+    if (ownField(tokens[i].text)) continue;
     badExpression(text, tokens[i].text + " is not a field of a table of the request");
   }
 }
 
-// An ODBC expression value: one expression, with its quotes and parentheses balanced and no statement
-// separator or comment outside its quotes.
 void checkOdbcExpression(const std::string& text) {
   int depth = 0;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -248,6 +252,8 @@ void checkOdbcExpression(const std::string& text) {
   }
   if (depth != 0) badExpression(text, "a parenthesis is not closed");
 }
+
+namespace {
 
 // An expression value changed at the run-time prompt is an expression only for a user with the right to
 // build expressions.

@@ -78,6 +78,14 @@ std::string flt_btwn_val(std::string_view value, std::string_view kind, const Fi
 // empty answer of the item's type from here.
 rt::Value qry_tokeytype(const rt::Value& value);
 
+// Refuses (LiteralRefused) a native expression that is not one pure expression (no effects) whose names
+// are fields of the request's tables (alias.field or alias->field) and whose calls are functions. With
+// `table` naming an open table, that table's fields may be named too, alone or after its alias.
+void checkNativeExpression(const std::string& text, std::string_view table = {});
+// Refuses an ODBC expression that is not one expression: its quotes and parentheses unbalanced, or a
+// statement separator or comment outside its quotes.
+void checkOdbcExpression(const std::string& text);
+
 // The text with every "<%" expression "%>" piece replaced by the text of the expression, evaluated in pure
 // mode. A piece placed into query text cannot end the constant it stands in: through ODBC its single
 // quotes are doubled; natively a piece that holds the delimiter of its constant is refused. A "<%" without

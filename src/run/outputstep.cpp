@@ -143,7 +143,7 @@ void reportOutput(const std::string& opt) {
     assignValue("opb_done", Value::text("Done"));
     return;
   }
-  for (const char* kind : {"PDF", "XML", "XLS", "DOC", "HTM"})
+  for (const char* kind : {"PDF", "XML", "XLS", "DOC", "HTM", "RTF", "ODT", "ODS", "TIF", "JPG"})
     if (dest.starts_with(kind)) {
       if (!outputServices().vxxrep()) assignValue("ret_val", Value::logical(false));
       return;
@@ -625,7 +625,7 @@ std::string writtenFile(const std::string& dest) {
   if (file.empty()) return {};
   std::vector<std::string> names{file};
   // The report writers give the file the extension of its kind ("PDF" writes NAME.pdf).
-  for (const char* kind : {"PDF", "XML", "XLS", "DOC", "HTM"})
+  for (const char* kind : {"PDF", "XML", "XLS", "DOC", "HTM", "RTF", "ODT", "ODS", "TIF", "JPG"})
     if (upper(trim(dest)).starts_with(kind)) names.push_back(STRIPEXT(file) + "." + lower(kind));
   for (const std::string& n : names) {
     std::error_code ec;

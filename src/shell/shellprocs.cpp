@@ -31,8 +31,9 @@ std::string trimmed(std::string_view s) { return std::string(trimAll(s)); }
 std::string textOf(const Value& v) { return v.isText() && !v.isNull() ? v.asString() : std::string(); }
 
 // The document kinds a written output may be; nothing else is handed to the desktop.
-constexpr std::array<std::string_view, 11> kDocumentExtensions = {"PDF", "XLSX", "XLS", "CSV", "TXT", "HTM",
-                                                                  "HTML", "XML", "RTF", "JPG", "PNG"};
+constexpr std::array<std::string_view, 16> kDocumentExtensions = {"PDF", "XLSX", "XLS", "CSV", "TXT", "HTM",
+                                                                  "HTML", "XML", "RTF", "ODT", "ODS", "JPG",
+                                                                  "JPEG", "PNG", "TIF", "TIFF"};
 
 bool documentExtension(const fs::path& p) {
   std::string ext = upper(p.extension().string());

@@ -18,6 +18,7 @@
 #include "shell/forms.h"
 #include "shell/newobj.h"
 #include "shell/sqlerror.h"
+#include "shell/valuesource.h"
 #include "shell/values.h"
 #include "shell/vxbatch.h"
 
@@ -319,6 +320,7 @@ bool vxsqlconmgr::exec(const std::string& statement, bool halt) {
   if (flag("lNoExec")) return true;
   int h = nConnection();
   if (h <= 0) return false;
+  settleValueSources(h);  // an open pick list's statement ends before this one runs
   set("lCancel", Value::logical(false));
   const int64_t start = rt::current().clock().steady();
   std::string sql = stripControls(statement);
@@ -353,6 +355,7 @@ bool vxsqlconmgr::getrs(const std::string& statement, const std::string& cursor,
   if (flag("lNoExec")) return true;
   int h = nConnection();
   if (h <= 0) return false;
+  settleValueSources(h);
   set("lCancel", Value::logical(false));
   const int64_t start = rt::current().clock().steady();
   lastError().clear();

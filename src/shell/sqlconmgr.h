@@ -106,6 +106,9 @@ class vxsqlconmgr : public rt::Object {
 std::string serverTypeOf(std::string_view driver);
 // Whether the driver is one of the known server kinds.
 bool knownDriver(std::string_view driver);
+// A name in the identifier quotes of `serverType`: brackets for the SQL Server, Sybase and Access kinds
+// (and an empty type), else double quotes; a closing quote inside the name is doubled.
+std::string quotedIdentifier(std::string_view name, std::string_view serverType);
 // The statements that istable and droptable send for `name`, in the identifier quotes of `serverType`
 // (brackets for the SQL Server, Sybase and Access kinds, else double quotes); empty when the name is
 // refused. `currentDb`: the database droptable switches back to (none when empty).

@@ -81,23 +81,10 @@ std::optional<TableName> parseTableName(std::string_view text) {
   return t;
 }
 
-// The identifier quotes of the back end: brackets where the server kind takes them, else the standard
-// double quotes. A name the server reported is quoted with its closing quote doubled.
-std::string quoted(std::string_view name, std::string_view serverType) {
-  std::string type = upper(serverType);
-  bool brackets = type.empty() || type.find("SQL SERVER") != std::string::npos ||
-                  type.find("SYBASE") != std::string::npos || type.find("ACCESS") != std::string::npos;
-  char open = brackets ? '[' : '"', close = brackets ? ']' : '"';
-  std::string out(1, open);
-  for (char c : name) {
-    out += c;
-    if (c == close) out += c;
-  }
-  return out + close;
-}
 
 std::string objectName(const TableName& t, std::string_view type) {
-  return t.owner.empty() ? quoted(t.table, type) : quoted(t.owner, type) + "." + quoted(t.table, type);
+  return t.owner.empty() ? quotedIdentifier(t.table, type)
+                         : quotedIdentifier(t.owner, type) + "." + quotedIdentifier(t.table, type);
 }
 
 // "X" and seven characters that no other cursor of this run has.
@@ -149,6 +136,19 @@ std::string columnType(const rt::FieldDef& f) {
 
 }  // namespace
 
+std::string quotedIdentifier(std::string_view name, std::string_view serverType) {
+  std::string type = upper(serverType);
+  bool brackets = type.empty() || type.find("SQL SERVER") != std::string::npos ||
+                  type.find("SYBASE") != std::string::npos || type.find("ACCESS") != std::string::npos;
+  char open = brackets ? '[' : '"', close = brackets ? ']' : '"';
+  std::string out(1, open);
+  for (char c : name) {
+    out += c;
+    if (c == close) out += c;
+  }
+  return out + close;
+}
+
 std::string serverTypeOf(std::string_view driver) {
   std::string up = upper(driver);
   if (up.find("SQL SERVER") != std::string::npos) return "SQL SERVER";
@@ -170,10 +170,10 @@ bool knownDriver(std::string_view driver) {
 std::string istableStatement(std::string_view name, std::string_view serverType) {
   std::optional<TableName> t = parseTableName(name);
   if (!t) return {};
-  std::string db = t->database.empty() ? std::string() : quoted(t->database, serverType) + "..";
+  std::string db = t->database.empty() ? std::string() : quotedIdentifier(t->database, serverType) + "..";
   // The procedure takes the object's name as one argument: the checked parts joined in one pair of quotes.
   std::string object = t->owner.empty() ? t->table : t->owner + "." + t->table;
-  return "EXEC " + db + "sp_spaceused " + quoted(object, serverType);
+  return "EXEC " + db + "sp_spaceused " + quotedIdentifier(object, serverType);
 }
 
 std::vector<std::string> droptableStatements(std::string_view name, std::string_view serverType,
@@ -181,9 +181,9 @@ std::vector<std::string> droptableStatements(std::string_view name, std::string_
   std::optional<TableName> t = parseTableName(name);
   if (!t) return {};
   std::vector<std::string> out;
-  if (!t->database.empty()) out.push_back("USE " + quoted(t->database, serverType));
+  if (!t->database.empty()) out.push_back("USE " + quotedIdentifier(t->database, serverType));
   out.push_back("DROP TABLE " + objectName(*t, serverType));
-  if (!currentDb.empty()) out.push_back("USE " + quoted(currentDb, serverType));
+  if (!currentDb.empty()) out.push_back("USE " + quotedIdentifier(currentDb, serverType));
   return out;
 }
 

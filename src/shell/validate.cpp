@@ -75,10 +75,18 @@ bool sqlWord(std::string_view name) {
   return false;
 }
 
-bool vxvalali(std::string_view aliasArg) {
+namespace {
+
+// Why an alias is refused: the message and its value; no message when the alias is accepted.
+struct AliasRefusal {
+  const ShippedMessage* message = nullptr;
+  std::string values;
+};
+
+AliasRefusal aliasCheck(std::string_view aliasArg) {
   std::string_view alias = trimAll(aliasArg);
-  if (!asciiLetter(firstCodePoint(alias))) return refuse(kAliasFirst);
-  if (alias.find(' ') != std::string_view::npos) return refuse(kAliasBlank);
+  if (!asciiLetter(firstCodePoint(alias))) return {&kAliasFirst, {}};
+  if (alias.find(' ') != std::string_view::npos) return {&kAliasBlank, {}};
   const bool dotOk = upper(textSetting("pf_rmdtype")).find("ORACLE") != std::string::npos;
   // Each character once, in the order in which it first occurs.
   std::vector<std::string> seen;
@@ -88,10 +96,24 @@ bool vxvalali(std::string_view aliasArg) {
   });
   std::string listed;
   for (const std::string& ch : seen) listed += (listed.empty() ? "" : ",") + ch;
-  const size_t count = seen.size();
-  if (count == 1) return refuse(kAliasChar, listed);
-  if (count > 1) return refuse(kAliasChars, listed);
-  return true;
+  if (seen.size() == 1) return {&kAliasChar, listed};
+  if (seen.size() > 1) return {&kAliasChars, listed};
+  return {};
+}
+
+}  // namespace
+
+bool vxvalali(std::string_view alias) {
+  const AliasRefusal r = aliasCheck(alias);
+  return r.message ? refuse(*r.message, r.values) : true;
+}
+
+std::string aliasRefusal(std::string_view alias) {
+  const AliasRefusal r = aliasCheck(alias);
+  if (!r.message) return {};
+  std::string text(r.message->text);
+  if (size_t at = text.find("%C1%"); at != std::string::npos) text.replace(at, 4, r.values);
+  return text;
 }
 
 bool vxvalfil(std::string_view nameArg, std::string_view forbiddenArg) {

@@ -4,12 +4,15 @@
 // nothing else changes.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace shell {
 
 // An alias: a letter first, no blanks, only letters, digits and "_" (and "." for an Oracle database).
 bool vxvalali(std::string_view alias);
+// The same rule without a message: why the alias is refused (the message's text), empty when it is not.
+std::string aliasRefusal(std::string_view alias);
 // A file name: an extension other than `forbidden` (compared without regard to case), and a file that
 // exists or could be created here. The creation test leaves no file behind. An empty name is accepted.
 bool vxvalfil(std::string_view name, std::string_view forbidden = {});

@@ -378,17 +378,6 @@ void cmdrolloverbutton::leaveEvent(QEvent* e) {
 
 // ---- designer controls
 
-int vx80listbox::rowHeight() const {
-  int row = sizeHintForRow(0);
-  return row > 0 ? row : fontMetrics().height();
-}
-
-void vx80listbox::resizeEvent(QResizeEvent* e) {
-  vxlistbox::resizeEvent(e);
-  int whole = wholeRowsHeight(height(), rowHeight(), frameWidth());
-  if (whole != height()) resize(width(), whole);
-}
-
 vx80textbox::vx80textbox(QWidget* parent) : vxtextbox(parent) {
   setDragEnabled(true);
   setAcceptDrops(true);

@@ -15,6 +15,7 @@
 #include "runtime/value/value.h"
 #include "ui/basecontrols.h"
 #include "ui/designerlogic.h"
+#include "ui/vx80listbox.h"
 
 class QLabel;
 class QPushButton;
@@ -184,17 +185,6 @@ class vx80combo : public vxcombobox {
   Q_OBJECT
  public:
   explicit vx80combo(QWidget* parent = nullptr) : vxcombobox(parent) {}
-};
-
-// A list whose height is always a whole number of rows.
-class vx80listbox : public vxlistbox {
-  Q_OBJECT
- public:
-  explicit vx80listbox(QWidget* parent = nullptr) : vxlistbox(parent) {}
-  int rowHeight() const;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
 };
 
 // A text box that text can be dragged out of and dropped into.

@@ -28,6 +28,9 @@ class cnttabcontainer : public ui::cntobjcontainer {
   virtual int nLastSelected() const { return 0; }
   // The panel's filter-line editor, join and Top N buttons; nullptr when it has none.
   virtual editor::FilterLineEdit* cFilterLine() { return nullptr; }
+  // Stores a line open in the panel's line editor as its accept button does; false, with the editor
+  // still open and its message shown, when the line does not pass the editor's check.
+  virtual bool storeOpenLine() { return true; }
   virtual QWidget* cmdJoins() { return nullptr; }
   virtual QWidget* cmdTopN() { return nullptr; }
   // Lets go of the request.

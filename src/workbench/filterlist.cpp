@@ -255,14 +255,20 @@ bool FilterListLogic::deleteRows(const std::vector<int>& selected) {
   return removed;
 }
 
-bool FilterListLogic::moveRow(int p, int q) {
+bool FilterListLogic::canMove(int p, int q) const {
   const FilterRow* from = row(p);
   const FilterRow* to = row(q);
-  if (p == q || !from || !to || from->kind != FilterRow::Kind::Line || locked()) return false;
-  if (to->kind != FilterRow::Kind::Line || to->grouped != from->grouped) {
+  return p != q && from && to && from->kind == FilterRow::Kind::Line && to->kind == FilterRow::Kind::Line &&
+         to->grouped == from->grouped && !locked();
+}
+
+bool FilterListLogic::moveRow(int p, int q) {
+  if (!canMove(p, q)) {
     fill();
     return false;
   }
+  const FilterRow* from = row(p);
+  const FilterRow* to = row(q);
   model::FilterLines* c = lines(from->grouped);
   const bool moved = c->moveitem(rt::Value::number(from->index), rt::Value::number(to->index));
   fill();

@@ -87,6 +87,8 @@ class FilterListLogic {
   bool removeRow(int n);
   // Removes the selected rows and repairs the parentheses so that none is left unmatched or empty.
   bool deleteRows(const std::vector<int>& selected);
+  // Whether row p may be dragged to q: both lines of one section, and the filters not locked.
+  bool canMove(int p, int q) const;
   // A dragged row from p to q inside its section; false when refused (across the header, locked).
   bool moveRow(int p, int q);
   // An Or line directly below a record row.

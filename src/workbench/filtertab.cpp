@@ -19,9 +19,22 @@ void setLastClicked(int n) {
   names.assign("flt", rt::Value::number(n));
 }
 
+// A yes-or-no question of the message table, with its text made sure of first.
+bool askedYes(const char* key, const char* text) {
+  shell::msgsvcverify(key, "YN", text);
+  const rt::Value answer = shell::msgsvc(rt::Value::text(key));
+  return answer.type() == rt::Type::Logical && answer.asLogical();
+}
+
+constexpr const char* kDeleteFilterKey = "Delete Filter?";
+constexpr const char* kDeleteFilterText = "Are you sure you want to remove this filter line?";
+
 }  // namespace
 
-FilterTab::FilterTab(PanelHost* host) : cFilterLine(this), host_(host) { cFilterLine.Init(); }
+FilterTab::FilterTab(PanelHost* host, editor::FilterLineEdit* editor)
+    : ownEditor_(this), cFilterLine(editor ? *editor : ownEditor_), host_(host) {
+  if (!editor) cFilterLine.Init();
+}
 
 void FilterTab::ShowChanges() {
   if (host_) host_->ShowChanges();
@@ -61,9 +74,9 @@ void FilterTab::Enable(bool open) {
   if (open_ && cFilterLine.Updated && cFilterLine.DataItemCaption != editor::kChooseItem) ShowChanges();
   if (cFilterLine.nRow != -1) {
     // Abandoned as the editor's cancel does, without the re-query that cancel asks of the tab.
-    cFilterLine.setHost(nullptr);
+    quiet_ = true;
     cFilterLine.CancelFilter();
-    cFilterLine.setHost(this);
+    quiet_ = false;
     list.fill();
   }
   lAdding = false;
@@ -130,16 +143,20 @@ void FilterTab::selectionChanged(int row, bool byUser) {
   selected = row;
   setButtons();
   if (const FilterRow* r = list.row(row)) cFilterLine.DataItemType = r->type.empty() ? "C" : r->type;
-  if (!byUser) return;
+  if (byUser) ValidateList();
+}
+
+void FilterTab::ValidateList() {
   const FilterCheck check = list.validate();
   if (check.message.empty()) return;
   if (!check.offerRemoveLast) {
     editor::tellStop(check.message);
     return;
   }
-  shell::msgsvcverify(kLastIsOrKey, "YN", kLastIsOrText);
-  const rt::Value answer = shell::msgsvc(rt::Value::text(kLastIsOrKey));
-  if (answer.type() == rt::Type::Logical && answer.asLogical()) deleteFilter({list.rowCount()});
+  if (askedYes(kLastIsOrKey, kLastIsOrText)) {
+    selected = list.rowCount();
+    deleteFilter({list.rowCount()});
+  }
 }
 
 void FilterTab::deleteFilter(const std::vector<int>& rows) {
@@ -154,6 +171,79 @@ void FilterTab::deleteFilter(const std::vector<int>& rows) {
   if (selected > list.rowCount()) selected = list.rowCount();
   setButtons();
   if (host_) host_->Requery(0);
+}
+
+void FilterTab::deleteKey(const std::vector<int>& rows) {
+  if (list.locked() || !list.request()) return;
+  if (askedYes(kDeleteFilterKey, kDeleteFilterText)) deleteFilter(rows);
+}
+
+void FilterTab::takeRow(int row) {
+  if (const FilterRow* r = list.row(row); r && r->selectable()) {
+    selected = row;
+    nRow = r->index;
+    IsGrouped = r->grouped;
+  }
+}
+
+void FilterTab::menuEdit(int row) {
+  takeRow(row);
+  doubleClick(selected);
+}
+
+void FilterTab::menuDelete(int row) {
+  takeRow(row);
+  deleteFilter({selected});
+}
+
+bool FilterTab::canMove(int p, int q) const { return !open_ && list.canMove(p, q); }
+
+bool FilterTab::move(int p, int q) {
+  if (!canMove(p, q)) {
+    list.fill();
+    setButtons();
+    return false;
+  }
+  const bool moved = list.moveRow(p, q);
+  if (moved) selected = q;
+  setButtons();
+  if (moved && host_) host_->Requery(0);
+  return moved;
+}
+
+void FilterTab::requeryBoth() {
+  Requery(list.request());
+  if (host_) host_->Requery(kFiltersPage);
+}
+
+bool FilterTab::copyLine() {
+  if (open_ || !list.copyRow(selected)) return false;
+  selected = list.rowCount();
+  requeryBoth();
+  ShowChanges();
+  return true;
+}
+
+bool FilterTab::insertOr() {
+  if (open_ || !list.insertOr(selected)) return false;
+  requeryBoth();  // the selection stays on the row the Or was put under
+  return true;
+}
+
+bool FilterTab::insertParens(const std::vector<int>& rows) {
+  std::vector<int> picked = rows;
+  if (selected > 0) picked.push_back(selected);  // the focused row counts as selected
+  if (open_ || !parenthesesAllowed() || !list.insertParens(picked)) return false;
+  requeryBoth();
+  ShowChanges();
+  return true;
+}
+
+bool FilterTab::parenthesesAllowed() {
+  const auto& names = rt::current().names();
+  if (!names.exists("pf_parens")) return true;
+  const rt::Value v = names.value("pf_parens");
+  return v.type() != rt::Type::Logical || v.asLogical();
 }
 
 }  // namespace workbench

@@ -12,11 +12,20 @@
 
 namespace workbench {
 
+// The Filters tab's page in the workbench's tab frame.
+inline constexpr int kFiltersPage = 3;
+
 class FilterTab : public editor::FilterLineHost {
  public:
-  explicit FilterTab(PanelHost* host = nullptr);
+  // `editor` is the state of a line editor panel whose host passes its calls on to this tab; without one
+  // the tab has an editor of its own and is its host.
+  explicit FilterTab(PanelHost* host = nullptr, editor::FilterLineEdit* editor = nullptr);
 
-  editor::FilterLineEdit cFilterLine;
+ private:
+  editor::FilterLineEdit ownEditor_;
+
+ public:
+  editor::FilterLineEdit& cFilterLine;
   FilterListLogic list;
   int nRow = 0;
   bool IsGrouped = false, lAdding = false;
@@ -24,6 +33,8 @@ class FilterTab : public editor::FilterLineHost {
   FilterButtons buttonStates;
 
   bool editorOpen() const { return open_; }
+  void setHost(PanelHost* host) { host_ = host; }
+  PanelHost* host() const { return host_; }
 
   // Re-reads the request: the rows, the closed editor, the Add caption, the selection and the buttons.
   void Requery(std::shared_ptr<model::orequest> request);
@@ -41,18 +52,49 @@ class FilterTab : public editor::FilterLineHost {
   bool click(int row);
   // A selection change; one by the user also checks the order of the list.
   void selectionChanged(int row, bool byUser);
+  // Shows the first problem of the order of Or lines and parentheses; a last Or or "(" is offered for
+  // removal.
+  void ValidateList();
   // Deletes the given rows, or the line open in the editor.
   void deleteFilter(const std::vector<int>& rows);
+  // The Del key: deletes the given rows after the "Delete Filter?" question.
+  void deleteKey(const std::vector<int>& rows);
+  // A click on the panel outside the list: stores the open line as a click on a row does.
+  bool clickOutside() { return storeOpenLine(); }
+  // The row menu's entries; the row is the one under the mouse.
+  void menuEdit(int row);
+  void menuDelete(int row);
+
+  // Whether the user may drag row p to q, and the move itself (a drag, Ctrl+Up or Ctrl+Down); a refused
+  // move changes nothing.
+  bool canMove(int p, int q) const;
+  bool move(int p, int q);
+  // Copy Line, Or and "( )" on the selected row (and, for "( )", the other selected rows).
+  bool copyLine();
+  bool insertOr();
+  bool insertParens(const std::vector<int>& rows);
+
+  // The caption of the Add button, and whether "( )" is offered at all.
+  std::string addCaption() const { return list.addCaption(); }
+  static bool parenthesesAllowed();
+  bool locked() const { return list.locked(); }
 
   // ---- FilterLineHost ----
-  void Hide() override { Requery(list.request()); }
+  void Hide() override {
+    if (!quiet_) Requery(list.request());
+  }
   void ShowChanges() override;
   void clearInFilter() override;
 
  private:
   void setButtons();
+  void takeRow(int row);
+  // Re-queries this tab and the Filters page of both windows, so that they show the same rows.
+  void requeryBoth();
   PanelHost* host_;
   bool open_ = false;
+  // Set while the tab abandons a line itself, so that the editor's closing call does not re-query.
+  bool quiet_ = false;
 };
 
 }  // namespace workbench

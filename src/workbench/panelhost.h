@@ -2,7 +2,28 @@
 // What a workbench panel asks of the window that holds it: the design window while the tabs are docked,
 // the floating Workbench window otherwise (which passes every call on to the design window).
 
+#include <memory>
+#include <string>
+
+namespace model {
+class orequest;
+}
+
 namespace workbench {
+
+// The live preview of a design window, redrawn from a request.
+class RequestPreview {
+ public:
+  virtual ~RequestPreview() = default;
+  virtual void Requery(std::shared_ptr<model::orequest> request) = 0;
+};
+
+// An open data-item dialog, which a panel refills for another item instead of opening a second one.
+class ItemDialog {
+ public:
+  virtual ~ItemDialog() = default;
+  virtual void Requery(const std::string& itemName) = 0;
+};
 
 class PanelHost {
  public:
@@ -14,6 +35,14 @@ class PanelHost {
   // Whether a filter line is open in the Filters tab's line editor.
   virtual bool InFilter() const = 0;
   virtual void setInFilter(bool on) = 0;
+  // The design window, for either workbench window; nullptr when the holder is not a workbench window.
+  virtual PanelHost* oForm() { return nullptr; }
+  // The design window's live preview; nullptr without one.
+  virtual RequestPreview* Preview() { return nullptr; }
+  // The open data-item dialog (nullptr when none is open); the window does not own it and forgets it
+  // when it closes.
+  virtual ItemDialog* DictDialog() const { return nullptr; }
+  virtual void setDictDialog(ItemDialog*) {}
 };
 
 }  // namespace workbench

@@ -338,6 +338,49 @@ TEST_F(SampleRequestsWithoutAPrinter, ReportAndLabelFilesAreWritten) {
   EXPECT_EQ(std::stoi(info.substr(pages + 6)), (labels + 29) / 30) << labels << " labels";
 }
 
+// The report sent to each file destination besides PDF (the request's stored send-to): each file read back by
+// a reader of its own, the grand total against SQLite's sum over the sample tables, the pictures' pages
+// against the PDF's.
+TEST_F(SampleRequestsWithoutAPrinter, EachFileDestinationWritesItsFile) {
+  auto sendTo = [&](const std::string& kind) {
+    std::shared_ptr<rt::Table> t = rt::Table::open(home_.path() + "/DBFS/VXREQMAS.DBF");
+    const int name = t->fieldIndex("rq_name"), to = t->fieldIndex("out_sendto");
+    for (uint32_t r = 1; r <= t->recordCount(); ++r) {
+      std::string row(t->record(r), static_cast<size_t>(t->recordLength()));
+      if (rt::chars::trimRight(t->get(row.data(), name).asString()) != "SALES BY MAKE") continue;
+      t->put(row, to, rt::Value::text(kind));
+      t->writeRecord(r, row);
+      return;
+    }
+    FAIL() << "no stored SALES BY MAKE";
+  };
+  std::string log;
+  ASSERT_EQ(request("SALES BY MAKE", log), 0) << log;
+  const std::string info = kvtest::programOutput("pdfinfo", {home_.path() + "/OUTPUT/SALESMAKE.PDF"});
+  ASSERT_NE(info.find("Pages:"), std::string::npos) << info;
+  const int pages = std::stoi(info.substr(info.find("Pages:") + 6));
+  struct Case {
+    const char* sendto;
+    const char* file;  // the stored SALESMAKE.PDF with the destination's extension
+  } cases[] = {{"RTF", "SALESMAKE.RTF"}, {"ODT", "SALESMAKE.ODT"}, {"ODS", "SALESMAKE.ODS"},
+               {"TIF", "SALESMAKE.TIF"}, {"JPG", "SALESMAKE_1.JPG"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sendto);
+    sendTo(c.sendto);
+    ASSERT_EQ(request("SALES BY MAKE", log), 0) << log;
+    const std::string file = home_.path() + "/OUTPUT/" + c.file;
+    ASSERT_TRUE(fs::exists(file)) << log;
+    EXPECT_EQ(kvtest::runPython(std::string(KV_TEST_DIR) + "/samples/destinations.py",
+                                {c.sendto, file, home_.path() + "/SAMPLE", std::to_string(pages)})
+                  .output,
+              "OK\n");
+  }
+  // A spreadsheet program reads the OpenDocument spreadsheet.
+  const kvtest::ProgramRun converted =
+      kvtest::runProgram("ssconvert", {home_.path() + "/OUTPUT/SALESMAKE.ODS", home_.path() + "/OUTPUT/ods.csv"});
+  EXPECT_TRUE(converted.ok()) << converted.output;
+}
+
 TEST_F(SampleRequestsWithoutAPrinter, ToThePrinterOrTheScreenTheRunFails) {
   struct Case {
     const char* request;

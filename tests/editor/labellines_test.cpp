@@ -82,12 +82,11 @@ class LabelLinesTest : public DictionaryFixture {
            {"columns", txt("1")},
            {"gheight", num(13000)},  // 8.4 lines of Arial 9
            {"gwidth", num(40000)}}});
-    // Stored lines: line 1 "Customer", line 2 "Street", ",", " " and "City", line 3 a one-blank text,
-    // and an entry on line 9, beyond the eight lines of the format.
+    // Stored lines: line 1 "Customer", line 2 "Street", "," and "City", line 3 a one-blank text, and an
+    // entry on line 9, beyond the eight lines of the format.
     stored({{"Customer", 1, "custname"},
             {"Street", 2, "street"},
             {"\",\"", 2},
-            {"\" \"", 2},
             {"City", 2, "city"},
             {"\" \"", 3},
             {"Make", 9, "carmake"}});
@@ -183,11 +182,11 @@ TEST_F(LabelLinesTest, TheDialogSeesTheLinesTheirSamplesAndTheSources) {
   EXPECT_EQ(lines, 8);
   ASSERT_EQ(aline.size(), 8u) << "the format's lines only";
   EXPECT_EQ(aline[0], ("Customer" + fill()).substr(0, 254));
-  EXPECT_EQ(aline[1], ("Street, City" + fill()).substr(0, 254)) << "a comma and a one-blank text between them";
+  EXPECT_EQ(aline[1], ("Street,City" + fill()).substr(0, 254)) << "the comma and no blank";
   EXPECT_EQ(aline[2], (" " + fill()).substr(0, 254));
   EXPECT_EQ(aline[3], fill()) << "an empty line is the filler alone";
   EXPECT_EQ(sample[0], "Ann Smith");
-  EXPECT_EQ(sample[1], "1 High St, Leeds");
+  EXPECT_EQ(sample[1], "1 High St,Leeds");
   EXPECT_EQ(sample[2], " ");
   EXPECT_EQ(sample.size(), 8u);
   // Each alias once, described by the relationships, in the order of the description.
@@ -226,6 +225,22 @@ TEST_F(LabelLinesTest, TheAvailableListFollowsTheSourceAndTheEntries) {
   EXPECT_EQ(afterAdding, Strings{});
 }
 
+TEST_F(LabelLinesTest, AFormatTheTableLacksCountsAsBlank) {
+  set("out_label", txt("No such stock"));
+  double lines = 0;
+  std::string format;
+  Strings aline;
+  dialog([&] {
+    lines = shell::numberSetting("lbl_lines");
+    format = text("lbl_fmt");
+    aline = array("lbl_aline");
+  });
+  vxlblfld();
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(format, "Choose a label format");
+  EXPECT_EQ(aline, Strings{("Customer" + fill()).substr(0, 254)});
+}
+
 TEST_F(LabelLinesTest, AMissingItemAndALongLine) {
   // Five texts of 60 characters on line 2.
   const std::string part(60, 'x');
@@ -257,16 +272,16 @@ TEST_F(LabelLinesTest, WrittenBackUnchangedTheLinesStayTheSame) {
   EXPECT_EQ(texts("fld_key"), keys);
   EXPECT_EQ(values.element("fld_key", 1).asString(), "Customer" + std::string(20, ' ')) << "filled to 28";
   EXPECT_EQ(values.element("fld_key", 3).asString(), "\",\"");
-  EXPECT_EQ(values.element("fld_key", 4).asString(), "\" \"");
+  EXPECT_EQ(values.element("fld_key", 5).asString(), "\" \"");
   ASSERT_EQ(values.length("fld_line"), lines.size());
   for (size_t i = 1; i <= lines.size(); ++i) EXPECT_EQ(values.element("fld_line", i).asNumber(), lines[i - 1].asNumber());
   EXPECT_EQ(values.number("fld_line"), 1);
-  EXPECT_EQ(values.element("fld_line", 7).asNumber(), 9) << "the entry beyond the format's lines survives";
+  EXPECT_EQ(values.element("fld_line", 6).asNumber(), 9) << "the entry beyond the format's lines survives";
   EXPECT_EQ(texts("fld_name"), fieldNames);
   EXPECT_EQ(values.number("fld_indent"), 2);
   EXPECT_EQ(values.text("fld_lblals"), "SALES");
-  EXPECT_EQ(values.number("fld_cnt"), 7);
-  EXPECT_EQ(texts("fld_agop"), Strings(7, ""));
+  EXPECT_EQ(values.number("fld_cnt"), 6);
+  EXPECT_EQ(texts("fld_agop"), Strings(6, ""));
   EXPECT_EQ(values.text("out_type"), "Labels-Eight lines");
   EXPECT_TRUE(values.flag("ed_change"));
   EXPECT_FALSE(values.flag("rq_noclose"));

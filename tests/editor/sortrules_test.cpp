@@ -13,6 +13,7 @@
 
 #include "dictionaryfixture.h"
 #include "runtime/expr/chars.h"
+#include "runtime/expr/expr.h"
 #include "runtime/functions.h"
 #include "runtime/session/session.h"
 
@@ -184,9 +185,10 @@ TEST_F(SortRulesTest, TheVisitStartsFromTheStoredSorts) {
 
 TEST_F(SortRulesTest, TheDictionaryViewAndItsSiteFilter) {
   rt::WorkArea& items = rt::session().byAlias("Rpt_Ditem");
-  // The filter in force on entry hides the dealer.
-  items.setFilter(rt::Condition{
-      "!dealer", [&items] { return rt::chars::trimRight(items.get("rdi_name").asString()) != "Dealer"; }});
+  // The filter in force on entry hides the dealer; like the preference set's item filter, it reads the
+  // item through the selected work area.
+  const std::string entryFilter = "!(ALLTRIM(rdi_name) == 'Dealer')";
+  items.setFilter(rt::Condition{entryFilter, [e = rt::Expr::compilePure(entryFilter)] { return e.test(); }});
   const std::string written = dir.file("written.txt");
   rt::functions().add({"SR_WRITEFILE", 1, 1, [](std::vector<rt::CallArg>& args) {
                          std::ofstream(args[0].value.asString()) << "x";
@@ -211,6 +213,8 @@ TEST_F(SortRulesTest, TheDictionaryViewAndItsSiteFilter) {
     host->clearShown();
     {
       SortWorkingSet ws;
+      // The page lists the dictionary while another area, with a field of the same name, is selected.
+      rt::session().select(kSortSelected);
       EXPECT_EQ(shownNames("Rpt_Ditem"), c.shown);
       EXPECT_EQ(host->shown().size(), c.messages) << "reported once";
       ws.sr_pckfrm = 2;
@@ -232,7 +236,8 @@ TEST_F(SortRulesTest, TheDictionaryViewAndItsSiteFilter) {
       }
     }
     EXPECT_EQ(rt::chars::upper(items.order().name()), "RDI_NAME");
-    EXPECT_EQ(items.filter().text, "!dealer");
+    EXPECT_EQ(items.filter().text, entryFilter);
+    rt::session().select("Rpt_Ditem");
     EXPECT_EQ(shownNames("Rpt_Ditem").size(), 7u);
   }
   EXPECT_FALSE(std::filesystem::exists(written));

@@ -195,6 +195,24 @@ TEST_F(LabelPickerTest, EnterIsOkAndEscIsCancel) {
             "Shipping 2 across 4 in");
 }
 
+TEST_F(LabelPickerTest, TabReachesEveryControl) {
+  set("pf_prtrdef", yes(true));
+  std::vector<QWidget*> reached;
+  std::vector<QWidget*> expected;
+  pick("Shipping 2 across 4 in", [&](windows::vxlblpck& w) {
+    w.activateWindow();
+    w.lstLabels()->setFocus();
+    expected = {w.cboNumLabels(), w.inches(),         w.millimeters(), w.byName(),
+                w.byHeight(),     w.chkMakeDefault(), w.button(0),     w.button(1)};
+    for (size_t i = 0; i < expected.size(); ++i) {
+      key(&w, Qt::Key_Tab);
+      reached.push_back(w.focusWidget());
+    }
+    w.button(1)->click();
+  });
+  EXPECT_EQ(reached, expected);
+}
+
 TEST_F(LabelPickerTest, ThePictureOfTheWindow) {
   set("pf_prtrdef", yes(true));
   pick("Shipping 2 across 4 in", [](windows::vxlblpck& w) {

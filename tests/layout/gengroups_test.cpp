@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,8 @@
 
 #include "genfixture.h"
 #include "layout/genreport.h"
+#include "reports/engine.h"
+#include "reports/painter.h"
 
 namespace layout {
 namespace {
@@ -85,7 +88,7 @@ TEST_F(Groups, SmartGroupsShareRowsOfTheMasterDetailHeader) {
   struct Place {
     const char* value;
     double row;   // of the innermost header, from 1.5
-    double hpos;  // of the value, which stands where its label starts
+    double hpos;  // of the label; without "Show Header Label" the value stands there too
   };
   struct Case {
     const char* golden;
@@ -93,6 +96,7 @@ TEST_F(Groups, SmartGroupsShareRowsOfTheMasterDetailHeader) {
     std::vector<std::string> smart;
     std::vector<Place> places;
     double headerRows;  // the innermost header: its description rows and one more
+    bool showLabel = false;  // "Show Header Label" on the innermost level: each value follows its label
   };
   const std::vector<Case> cases = {
       // Two smart levels on one row, the first at the left margin.
@@ -105,6 +109,13 @@ TEST_F(Groups, SmartGroupsShareRowsOfTheMasterDetailHeader) {
        3},
       // An ordinary level between two smart ones gives each its own row.
       {"", {"Make", "Model", "Payment"}, {"Make", "Payment"}, {{"MAKE", 1.5, 0}, {"MODEL", 2.5, 0}, {"PAYMENT", 3.5, 0}}, 4},
+      // With the label shown, the value follows it on the smart group's place.
+      {"",
+       {"Make", "Model", "Payment"},
+       {"Make", "Model", "Payment"},
+       {{"MAKE", 1.5, 0}, {"MODEL", 1.5, 10000}, {"PAYMENT", 2.5, 0}},
+       3,
+       true},
   };
   shell::setSetting("cal_rowitems", num(2));
   for (const Case& c : cases) {
@@ -115,14 +126,16 @@ TEST_F(Groups, SmartGroupsShareRowsOfTheMasterDetailHeader) {
     setColumns(columns);
     std::map<std::string, std::vector<std::string>> formats;
     for (const std::string& l : c.smart) formats[l] = {"Smart Group"};
+    if (c.showLabel) formats[c.levels.back()].push_back("Show Header Label");
     groups(c.levels, formats);
     ASSERT_TRUE(generate("Report-Master/Detail-Page Headings"));
     const auto records = written();
     const int innermost = static_cast<int>(c.levels.size());
-    for (const Place& p : c.places) {
+    for (size_t k = 0; k < c.places.size(); ++k) {
+      const Place& p = c.places[k];
       const rpt::LayoutRecord* value = field(records, p.value, gen.vpos("GHDR", innermost, p.row));
       ASSERT_NE(value, nullptr) << p.value;
-      EXPECT_NEAR(value->hpos, p.hpos, 1e-3) << p.value;
+      EXPECT_NEAR(value->hpos, p.hpos + (c.showLabel ? gen.ngrp_hdrhpos[k + 1] : 0), 1e-3) << p.value;
       std::string heading = p.value;
       for (size_t i = 1; i < heading.size(); ++i) heading[i] = static_cast<char>(std::tolower(heading[i]));
       const rpt::LayoutRecord* label = text(records, heading + ":");
@@ -131,6 +144,21 @@ TEST_F(Groups, SmartGroupsShareRowsOfTheMasterDetailHeader) {
     }
     const auto b = bands(records);
     EXPECT_NEAR(b[static_cast<size_t>(1 + innermost)]->height, gen.rows2height(c.headerRows, "GHDR"), 1);
+    // It prints: each group's values in its header, the detail below.
+    const auto printed = printedTexts(target(),
+                                      {fieldDef("MAKE", 'C', 8), fieldDef("MODEL", 'C', 8), fieldDef("PAYMENT", 'C', 8),
+                                       fieldDef("REGION", 'C', 8), fieldDef("ITEM_COUNT", 'N', 5)},
+                                      {{txt("Ford"), txt("Focus"), txt("Cash"), txt("North"), num(1)},
+                                       {txt("Ford"), txt("Puma"), txt("Loan"), txt("South"), num(1)}});
+    std::vector<std::string> values = {"Ford", "Focus", "Puma", "North", "South"};
+    if (c.levels.size() == 3) values.insert(values.end(), {"Cash", "Loan"});
+    for (const std::string& shown : values)
+      EXPECT_NE(std::find(printed.begin(), printed.end(), shown), printed.end()) << shown;
+    if (const char* keep = std::getenv("KV_SHOTS"); keep && c.showLabel) {
+      rt::session().select(rt::session().find("Printed")->number());
+      rt::session().current().goTop();
+      rpt::writePdf(rpt::runLayout(rpt::Layout::open(target())), (fs::path(keep) / "smart-groups.pdf").string());
+    }
     if (!*c.golden) continue;
     const std::string dumped = dump(target());
     const fs::path golden = fs::path(KV_TEST_DIR) / "golden" / c.golden;

@@ -112,14 +112,53 @@ class ReportExport : public ::testing::Test {
 };
 
 TEST_F(ReportExport, EveryKindCarriesTheTotalsOfEachMake) {
-  for (const char* kind : {"PDF", "XML", "XLS", "HTM", "DOC"}) {
+  for (const char* kind : {"PDF", "XML", "XLS", "HTM", "DOC", "RTF", "ODT", "ODS"}) {
     // openpyxl reads a workbook only under the .xlsx extension.
     std::string file = dir.file(std::string("sales.") + (std::string(kind) == "XLS" ? "xlsx" : kind));
     ASSERT_TRUE(exportTo(kind, file)) << kind;
     EXPECT_EQ(get("lctmpoutfile"), file);
-    std::string reader = shell::text::upper(kind) == "XLS" ? "xls" : rt::chars::lower(kind);
+    const std::string k = shell::text::upper(kind);
+    std::string reader = k == "XLS" ? "xls" : k == "RTF" ? "doc" : rt::chars::lower(kind);
     EXPECT_EQ(check(reader, file), "OK\n") << kind;
   }
+  EXPECT_TRUE(messages().empty());
+}
+
+// The kinds that go by their extension write under it: in place of another extension, as given when it has
+// one of theirs. The pictures have a page each (the JPEG files) or a page a page (the TIFF file), as the PDF.
+TEST_F(ReportExport, TheOtherKindsWriteUnderTheirOwnExtension) {
+  ASSERT_TRUE(exportTo("PDF", dir.file("pages.pdf")));
+  const std::string info = kvtest::programOutput("pdfinfo", {dir.file("pages.pdf")});
+  const int pages = std::stoi(info.substr(info.find("Pages:") + 6));
+  struct Case {
+    const char* kind;
+    const char* given;
+    std::vector<std::string> written;  // the first is what lctmpoutfile says
+  } cases[] = {
+      {"RTF", "out.pdf", {"out.RTF"}},
+      {"rtf", "same.rtf", {"same.rtf"}},
+      {"ODT", "report", {"report.ODT"}},
+      {"ODS", "sheet.Ods", {"sheet.Ods"}},
+      {"TIF", "pictures.tiff", {"pictures.tiff"}},
+      {"TIF", "pictures.pdf", {"pictures.TIF"}},
+      {"JPG", "page.pdf", {}},
+      {"JPG", "shot.jpeg", {}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.given);
+    if (c.written.empty()) {  // a JPEG file a page, named after the first
+      const std::string stem = fs::path(c.given).stem().string();
+      const std::string ext = std::string(c.given).ends_with(".jpeg") ? ".jpeg" : ".JPG";
+      for (int p = 1; p <= pages; ++p) c.written.push_back(stem + "_" + std::to_string(p) + ext);
+    }
+    ASSERT_TRUE(exportTo(c.kind, dir.file(c.given)));
+    EXPECT_EQ(get("lctmpoutfile"), dir.file(c.written[0]));
+    for (const std::string& w : c.written) EXPECT_TRUE(fs::is_regular_file(dir.file(w))) << w;
+  }
+  const std::string frames = kvtest::runPythonCode(
+      "from PIL import Image; import sys; i = Image.open(sys.argv[1]); print(i.format, i.n_frames, i.info.get('dpi'))",
+      {dir.file("pictures.tiff")}).output;
+  EXPECT_EQ(frames, "TIFF " + std::to_string(pages) + " (150.0, 150.0)\n");
   EXPECT_TRUE(messages().empty());
 }
 

@@ -2,45 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include "../editor/filters/filterlinefixture.h"
-#include "model/crqstfltline.h"
+#include "filterrequests.h"
 
 namespace workbench {
 namespace {
 
-using Texts = std::vector<std::string>;
+using filtertest::Texts;
 using model::testing::text;
 
-// A summary request on the shipped dictionary whose record lines are given as texts: "(", ")", "Or"
-// or an item name (a condition "Like X"); group lines are summaries of Sale Amount or parentheses.
-class FilterListTest : public editor::testing::FilterLineFixture {
+class FilterListTest : public filtertest::FilterRequestFixture {
  protected:
-  std::shared_ptr<model::orequest> withLines(const Texts& records, const Texts& groups = {}) {
-    auto r = request("Summary", {{"Make", ""}, {"Model", ""}, {"Sale Amount", "Sum"}});
-    for (const std::string& t : records) {
-      if (t == "(" || t == ")" || t == "Or") r->filters()->additem(t);
-      else r->filters()->additem(t, "Is", "Like", "X");
-    }
-    for (const std::string& t : groups) {
-      if (t == "(" || t == ")") r->groupFilters()->additem(t);
-      else r->groupFilters()->additem("Sum of Sale Amount", "Is", "More Than", t);
-    }
-    return r;
-  }
   // Each row's first column; a group condition as its value.
   static Texts shown(const FilterListLogic& list) {
     Texts out;
     for (const FilterRow& r : list.rows())
       out.push_back(r.grouped && !FilterListLogic::isParen(r.columns[0]) ? r.columns[3] : r.columns[0]);
-    return out;
-  }
-  static Texts names(const model::FilterLines& c) {
-    Texts out;
-    for (const rt::ObjectRef& o : c.lines()) {
-      auto l = std::dynamic_pointer_cast<model::crqstfltline>(o);
-      std::string n = trimmed(l->dataItem() ? l->dataItemName() : l->caption());
-      out.push_back(l->dataItem() && n == "Sale Amount" ? l->value() : n);
-    }
     return out;
   }
 };
@@ -187,22 +163,11 @@ TEST_F(FilterListTest, OrderCheck) {
 }
 
 TEST_F(FilterListTest, MovesStayInTheirSection) {
-  struct Case {
-    const char* what;
-    int from, to;
-    bool moved;
-    Texts records, groups;
-  } cases[] = {
-      {"record row below the header", 1, 5, false, {"Make", "Model", "Or"}, {"100", "200"}},
-      {"group row above the header", 5, 2, false, {"Make", "Model", "Or"}, {"100", "200"}},
-      {"inside the record section", 3, 1, true, {"Or", "Make", "Model"}, {"100", "200"}},
-      {"inside the group section", 6, 5, true, {"Make", "Model", "Or"}, {"200", "100"}},
-  };
-  for (const Case& c : cases) {
+  for (const filtertest::SectionMove& c : filtertest::sectionMoves()) {
     SCOPED_TRACE(c.what);
-    auto r = withLines({"Make", "Model", "Or"}, {"100", "200"});
+    auto r = forMoves();
     FilterListLogic list(r);
-    EXPECT_EQ(list.moveRow(c.from, c.to), c.moved);
+    EXPECT_EQ(list.moveRow(c.from, c.to), c.moved());
     EXPECT_EQ(names(*r->filters()), c.records);
     EXPECT_EQ(names(*r->groupFilters()), c.groups);
     EXPECT_EQ(list.rowCount(), 6);
@@ -237,17 +202,9 @@ TEST_F(FilterListTest, InsertsAndCopies) {
 }
 
 TEST_F(FilterListTest, LockedFilters) {
-  struct Case {
-    const char* user;
-    const char* level;
-    bool locked;
-  } cases[] = {{"BOB", "", true}, {"ANN", "", false}, {"BOB", "*", false}};
-  for (const Case& c : cases) {
+  for (const filtertest::LockCase& c : filtertest::lockCases()) {
     SCOPED_TRACE(c.user + std::string(c.level));
-    auto r = withLines({"Make", "Model"}, {"100"});
-    r->set("LockFilters", rt::Value::logical(true));
-    set("pf_user", text(c.user));
-    set("vx_seclvl", text(c.level));
+    auto r = lockedFor(c);
     FilterListLogic list(r);
     EXPECT_EQ(list.locked(), c.locked);
     EXPECT_EQ(shown(list), (Texts{"Make", "Model", "Group Filters", "100"}));  // every row still listed

@@ -24,6 +24,8 @@ class cfilterlineedit : public ui::vxcontainer, private FilterLineHost {
   void CancelFilter();
   void Resize();
   void Destroy() { state_.Destroy(); }
+  // Shows the state in the controls, after a holder changed it directly.
+  void showState();
 
   ui::vxcombobox* cboItem;
   ui::vxcmdbtn* cmdIS;
@@ -48,8 +50,6 @@ class cfilterlineedit : public ui::vxcontainer, private FilterLineHost {
   bool hasValueHeading() const override;
   void setValueHeading(const std::string& caption) override;
 
-  // Shows the state in the controls.
-  void showState();
   void leaveValue();
 
   FilterLineEdit state_;

@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -264,13 +265,17 @@ struct Work {
   bool batchReady = false;   // `partial` waits for a poll
   bool resume = false;       // the poll took it: fetch on
   bool stop = false;         // cancelled while waiting
-  ResultSet partial;
+  const ResultSet* partial = nullptr;  // the rows so far, read by the poller while the worker waits
   size_t partialSet = 0;     // the index in `sets` the partial rows will have
+  size_t taken = 0;          // the rows fetchPage has handed on
+  // Set once a batched statement fetches its rows: it then stops at its next batch when asked to, and a
+  // cancel does not call into the driver while it fetches.
+  std::atomic<bool> fetching{false};
 
   // Hands the rows fetched so far to the poller and waits until it took them; false when cancelled.
   bool handOver(const ResultSet& rs) {
     std::unique_lock lock(m);
-    partial = rs;
+    partial = &rs;
     partialSet = sets.size();
     batchReady = true;
     resume = false;
@@ -346,6 +351,7 @@ bool Work::fetch(SQLHSTMT stmt) {
     rs.columns.push_back(mapColumn(colName, sqlType, static_cast<long long>(size), scale,
                                    nullable != SQL_NO_NULLS, reinterpret_cast<char*>(typeName)));
   }
+  if (batchRows > 0) fetching = true;
   for (;;) {
     if (maxRecords >= 0 && static_cast<int64_t>(rs.rows.size()) >= maxRecords) break;
     SQLRETURN r = SQLFetch(stmt);
@@ -672,7 +678,7 @@ int Odbc::collect(Connection& c) {
     if (!w.done) {
       if (!w.batchReady) return 0;
       // A batch of rows: it fills the cursor so far, and the worker fetches the next.
-      ResultSet rs = std::move(w.partial);
+      ResultSet rs = *w.partial;
       int n = w.firstIndex + static_cast<int>(w.partialSet);
       std::string name = n == 0 ? w.cursor : w.cursor + std::to_string(n);
       w.batchReady = false;
@@ -741,6 +747,37 @@ int Odbc::moreResults(int handle, const std::string& cursor) {
   return start(c, kMore, {}, {}, {});
 }
 
+int Odbc::fetchPage(int handle, ResultSet& page) {
+  Connection& c = conn(handle);
+  page = ResultSet{};
+  if (!c.work) return 1;
+  Work& w = *c.work;
+  auto rowsAfter = [&](const ResultSet& rs, size_t from) {
+    page.columns = rs.columns;
+    if (from < rs.rows.size()) page.rows.assign(rs.rows.begin() + static_cast<std::ptrdiff_t>(from), rs.rows.end());
+  };
+  {
+    std::unique_lock lock(w.m);
+    w.cv.wait(lock, [&] { return w.done || w.batchReady; });
+    if (!w.done) {
+      rowsAfter(*w.partial, w.taken);
+      w.taken = w.partial->rows.size();
+      w.batchReady = false;
+      w.resume = true;
+      w.cv.notify_all();
+      return 0;
+    }
+  }
+  if (w.thread.joinable()) w.thread.join();
+  std::unique_ptr<Work> done = std::move(c.work);
+  if (done->rc < 0) recordDiagnostics(done->diags, c.secrets);
+  showWarnings(c, std::move(done->warnings));
+  if (!done->sets.empty()) rowsAfter(done->sets.front(), done->taken);
+  if (done->morePending) SQLFreeStmt(c.stmt, SQL_CLOSE);
+  c.morePending = false;
+  return done->rc < 0 ? -1 : 1;
+}
+
 int Odbc::cancel(int handle) {
   Connection& c = conn(handle);
   if (!c.work) {
@@ -754,7 +791,9 @@ int Odbc::cancel(int handle) {
   // A worker waiting for its batch to be taken is between driver calls: it ends without being cancelled.
   w.stop = true;
   w.cv.notify_all();
-  if (w.batchReady) w.cv.wait(lock, [&] { return w.done; });
+  // A worker between batches stops at its next one (it sees the stop when it hands that over); one that
+  // fetches its rows does too, within a batch, rather than having the driver cancel a fetch under way.
+  if (w.batchReady || w.fetching) w.cv.wait(lock, [&] { return w.done; });
   while (!w.done) {
     lock.unlock();
     SQLRETURN r = SQLCancel(c.stmt);

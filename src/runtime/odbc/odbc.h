@@ -68,6 +68,12 @@ class Odbc {
   // The next result set of a statement run with BatchMode off, into `cursor` when one is given (else the
   // next name of the series): 1 when one was fetched, 2 when none is left, 0 while it runs, -1 on an error.
   int moreResults(int handle, const std::string& cursor = {});
+  // The rows of an asynchronous statement page by page, without making its cursor: waits until the
+  // statement has fetched its next FetchSize rows, or has ended, and puts the rows fetched since the last
+  // call into `page` (with the result's columns). 0: more rows may follow; 1: the statement has ended and
+  // `page` holds its last rows (none when nothing runs); -1: an error reported by the driver. A statement
+  // read this way is read only this way; cancel() closes it before its end.
+  int fetchPage(int handle, ResultSet& page);
   // Asks the driver to stop the statement that runs on the connection and waits until it has stopped.
   // 1, or -1 when the driver refused.
   int cancel(int handle);

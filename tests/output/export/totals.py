@@ -2,7 +2,7 @@
 computed here from the sample tables with dbfread.
 
 usage: totals.py KIND FILE SAMPLE_FOLDER [REGION]
-KIND is pdf, xml, xls, htm or doc. Prints OK, or what differs."""
+KIND is pdf, xml, xls, htm, doc (RTF), odt or ods. Prints OK, or what differs."""
 import html.parser
 import re
 import subprocess
@@ -93,6 +93,35 @@ def lines():
             if text.strip():
                 rows[(page, top)].append((left, text.strip()))
         return [" ".join(t for _, t in sorted(rows[k])) for k in sorted(rows)]
+    if kind in ("odt", "ods"):
+        import zipfile
+        office = "{urn:oasis:names:tc:opendocument:xmlns:office:1.0}"
+        text_ns = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}"
+        table_ns = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}"
+        with zipfile.ZipFile(path) as z:
+            root = ET.fromstring(z.read("content.xml"))
+        if kind == "odt":
+            # A paragraph is a printed line, its items parted by tabs (<text:tab/>, or runs of <text:s/>).
+            def text(e):
+                out = e.text or ""
+                for child in e:
+                    if child.tag in (text_ns + "tab", text_ns + "s"):
+                        out += " "
+                    out += text(child) + (child.tail or "")
+                return out
+            return [text(p) for p in root.iter(text_ns + "p")]
+        out = []
+        for row in root.iter(table_ns + "table-row"):
+            cells = []
+            for c in row.iter(table_ns + "table-cell"):
+                if c.get(office + "value-type") == "float":
+                    cells.append(f"{float(c.get(office + 'value')):.2f}")
+                else:
+                    t = "".join(c.itertext())
+                    if t:
+                        cells.append(t)
+            out.append(" ".join(cells))
+        return out
     raise SystemExit("unknown kind " + kind)
 
 
