@@ -161,6 +161,10 @@ void AskOptionsLogic::aar_change(const Chooser& choose) {
     const std::string value = trimmed(l.value);
     if (m == AskMode::EntryRequired && value == optionalText()) l.value = askText();
     if ((m == AskMode::IgnoreIfBlank || m == AskMode::PromptIfEmpty) && value == askText()) l.value = optionalText();
+    // The row's text shows the ask text it has now.
+    std::string& shown = rows_[current_ - 1].display;
+    if (trimmed(l.value) != value)
+      if (const size_t at = shown.find(value); at != std::string::npos) shown.replace(at, value.size(), trimmed(l.value));
     changed_ = true;
     return;
   }

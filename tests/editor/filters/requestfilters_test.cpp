@@ -362,5 +362,19 @@ TEST_F(FilterPageTest, ALockedRequestKeepsItsLinesThroughTheDriver) {
   }
 }
 
+TEST_F(FilterPageTest, InManagerModeOkCancelAndClosingReturnToTheRequestManager) {
+  set("rq_reqmgr", Value::logical(true));
+  const std::vector<std::pair<const char*, std::function<void(FilterPageLogic&)>>> ends = {
+      {"OK", [](FilterPageLogic& p) { EXPECT_TRUE(p.okPressed()); }},
+      {"Cancel", [](FilterPageLogic& p) { p.cancelPressed(); }},
+      {"the close box", [](FilterPageLogic& p) { p.unload(); }},
+  };
+  for (const auto& [what, end] : ends) {
+    set("ed_optbtn", Value::text(""));
+    end(page({"A"}, 1));
+    EXPECT_EQ(shell::textSetting("ed_optbtn"), "REQMGR") << what;
+  }
+}
+
 }  // namespace
 }  // namespace editor::testing

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include "shell/fonts.h"
 #include "shell/values.h"
 #include "ui/basecontrols.h"
+#include "ui/newobj.h"
 #include "ui/qthost.h"
 #include "ui/shellforms.h"
 
@@ -140,6 +142,9 @@ TEST_F(RequestFiltersWindowTest, TheCloseBoxCancelsAndARefusedOkKeepsTheFormOpen
 TEST_F(RequestFiltersWindowTest, TheWizardPageHasStepButtonsAndNoCloseBox) {
   set("rq_wizard", Value::logical(true));
   set("rq_reqtype", Value::text("Detail"));
+  // The wizard's step list as the guided request wizard will register it.
+  shell::classes().add("cbowizardselector", "vxcustctrls",
+                       ui::qtClass("cbowizardselector", [](shell::ObjectArgs&) -> QObject* { return new QComboBox; }));
   auto made = requestFilters({"A"}, 1);
   ASSERT_TRUE(made);
   QDialog* w = made->dialog();
@@ -150,7 +155,10 @@ TEST_F(RequestFiltersWindowTest, TheWizardPageHasStepButtonsAndNoCloseBox) {
   for (const char* absent : {"cmdOk", "cmdUnion", "cmdDictionary", "cmdHeading", "cmdRunHelp"})
     EXPECT_FALSE(w->findChild<QPushButton*>(absent)) << absent;
   EXPECT_FALSE(child<QPushButton>(w, "cmdPreview")->isEnabled());
-  child<QLabel>(w, "lblStep");
+  auto* steps = child<QComboBox>(w, "cbowizardselector");
+  ASSERT_TRUE(steps);
+  ASSERT_EQ(steps->count(), 5);
+  EXPECT_EQ(steps->currentText().toStdString(), "Step 3: Filter Request Results (Optional)");
   EXPECT_EQ(child<QLabel>(w, "lblStep")->text().toStdString(), "Limit the Request Output by adding Filters");
   child<QPushButton>(w, "cmdNext")->click();
   EXPECT_EQ(listLogic->ended(), "OK");

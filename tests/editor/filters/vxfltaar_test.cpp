@@ -153,6 +153,7 @@ TEST_F(AskOptionsTest, TheAskTextFollowsTheMode) {
   Script ignore{std::deque<int>{Logic::choiceOf(AskMode::IgnoreIfBlank)}};
   logic.aar_change(ignore.chooser());
   EXPECT_EQ(logic.rows()[0].line.value, "(ask [optional])");
+  EXPECT_NE(logic.List_dsp(1).find("Make Is Like (ask [optional])"), std::string::npos) << logic.List_dsp(1);
   Script prompt{std::deque<int>{Logic::choiceOf(AskMode::PromptIfEmpty)}};
   logic.aar_change(prompt.chooser());
   EXPECT_EQ(logic.rows()[0].line.value, "(ask [optional])");
