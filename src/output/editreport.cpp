@@ -65,7 +65,7 @@ void openLayoutHelp() {
   // The help viewer opens at the topic of the active window: the designer's own topic meanwhile.
   shell::ActiveWindow& active = rt::current().get<shell::ActiveWindow>();
   const shell::ActiveWindow was = active;
-  active = {true, kLayoutHelpTopic, 0};
+  active = {true, kLayoutHelpTopic, 0, ""};
   shell::vxmsghlp(rt::Value::number(-2));
   active = was;
 }

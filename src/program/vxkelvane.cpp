@@ -1,5 +1,6 @@
 #include "program/vxkelvane.h"
 
+#include "program/ddeservice.h"
 #include "program/mainloop.h"
 #include "program/startup.h"
 #include "runtime/runtime.h"
@@ -21,7 +22,11 @@ bool vxkelvane(const EntryParameters& p) {
     Startup startup(options, StartupServices::defaults());
     if (!startup.run(p)) return false;
     vxmessag(rt::Value::text("#RESET"));  // the load banner gives way to the ready message
-    bool ok = mainloop();
+    bool ok = false;
+    {
+      const DdeServiceScope service;
+      ok = mainloop();
+    }
     // An error the error handler reported (a configuration program's, say) fails the call, also where
     // the run went on after it.
     return ok && rt::current().get<ErrorsReported>().count == 0;

@@ -493,10 +493,24 @@ std::function<void(const rt::ObjectRef& window)>& windowShow() {
   return show;
 }
 
+namespace {
+
+// The service other programs talk to answers only while the manager runs, however the driver ends.
+class ServiceEnabled {
+ public:
+  ServiceEnabled() { shell::setSetting("vx_ddedisable", rt::Value::logical(false)); }
+  ~ServiceEnabled() { shell::setSetting("vx_ddedisable", rt::Value::logical(true)); }
+  ServiceEnabled(const ServiceEnabled&) = delete;
+  ServiceEnabled& operator=(const ServiceEnabled&) = delete;
+};
+
+}  // namespace
+
 void vxreqmgr() {
   (void)standInRegistered;
   DriverResume& resume = rt::current().get<DriverResume>();
   ManagerState state;
+  const ServiceEnabled service;
   rt::Session& s = session();
 
   // Opening.

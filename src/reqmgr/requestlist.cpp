@@ -4,6 +4,7 @@
 
 #include "runtime/expr/expr.h"
 #include "runtime/expr/format.h"
+#include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "reqmgr/outputsettings.h"
@@ -257,6 +258,18 @@ std::vector<FolderNode> folderNodes(rt::WorkArea& folders, bool onlyMarked, std:
   };
   branch(std::string(kRootKey), 0);
   return nodes;
+}
+
+}  // namespace reqmgr
+
+namespace reqmgr {
+
+bool onlyMarkedFolders() {
+  rt::Value app, answer;
+  if (!rt::current().host().screen().getProperty("oVX", app) || app.type() != rt::Type::Object || !app.asObject())
+    return false;
+  if (!app.asObject()->callMethod("getprefsetting", {rt::Value::text("ShowAllFolders")}, answer)) return false;
+  return answer.isText() && upper(shell::text::trimAll(answer.asString())) == "NO";
 }
 
 }  // namespace reqmgr

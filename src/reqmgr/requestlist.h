@@ -122,5 +122,8 @@ struct FolderNode {
 // with `onlyMarked`, a top-level folder (and everything below it) shows only when its mark (grp_avail) is
 // "All" or `user`; a table without marks marks every folder "All".
 std::vector<FolderNode> folderNodes(rt::WorkArea& folders, bool onlyMarked, std::string_view user);
+// Whether the tree shows only the folders marked for the user: the preference setting "ShowAllFolders"
+// of the application object is "No".
+bool onlyMarkedFolders();
 
 }  // namespace reqmgr

@@ -41,15 +41,6 @@ bool mayManage() { return mayManageFolders(); }
 bool mayDelete() { return mayDeleteFolders(); }
 bool runOnly() { return runOnlyUser(); }
 
-// "ShowAllFolders" of the current preference set, through the application object.
-bool onlyMarkedFolders() {
-  rt::Value app, answer;
-  if (!rt::current().host().screen().getProperty("oVX", app) || app.type() != rt::Type::Object || !app.asObject())
-    return false;
-  if (!app.asObject()->callMethod("getprefsetting", {rt::Value::text("ShowAllFolders")}, answer)) return false;
-  return answer.isText() && upper(trimAll(answer.asString())) == "NO";
-}
-
 bool isFolder(const std::string& key) { return key != kRootKey && key != kResultsKey; }
 
 // Dragging requests from the list onto the tree. A press in the list marks the drag source "REQUESTS"

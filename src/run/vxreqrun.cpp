@@ -474,15 +474,16 @@ void resetRunStages() {
   inReset = false;
 }
 
-std::string ddeOutputType(std::string_view code) {
-  static const std::pair<const char*, const char*> kTypes[] = {
-      {"DBX", shell::kDataDbfDbase3.data()},
+const std::vector<std::pair<std::string, std::string>>& ddeOutputTypes() {
+  static const std::vector<std::pair<std::string, std::string>> types = {
+      {"DBF", std::string(shell::kDataDbfCurrent)},
+      {"DBX", std::string(shell::kDataDbfDbase3)},
       {"RPT", "Report-Columns"},
       {"RPF", "Report-Form"},
       {"RPM", "Report-Master/Detail"},
       {"LAB", "Labels"},
-      {"WKS", "Spreadsheet-WKS"},
       {"WK1", "Spreadsheet-WK1"},
+      {"WKS", "Spreadsheet-WKS"},
       {"XLS", "Spreadsheet-XLS"},
       {"MMW", "Mail Merge-WordPerfect 5.x"},
       {"DOC", "Mail Merge-Microsoft Word"},
@@ -492,8 +493,12 @@ std::string ddeOutputType(std::string_view code) {
       {"ASC", "ASCII-Std. Delimited"},
       {"CDL", "ASCII-Custom Delimited"},
   };
+  return types;
+}
+
+std::string ddeOutputType(std::string_view code) {
   const std::string c = upper(trim(std::string(code)));
-  for (const auto& [k, t] : kTypes)
+  for (const auto& [k, t] : ddeOutputTypes())
     if (c == k) return t;
   return std::string(shell::kDataDbfCurrent);
 }

@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "query/runservices.h"
 #include "runtime/value/value.h"
@@ -56,7 +58,9 @@ void fnCleanup();
 // Shows the run's statement in the SQL window, read-only when the request has no stored SQL.
 void show_Sql(const rt::Value& unused = {});
 
-// The DDE type code's output type.
+// The service's output type codes with their output types, in the order the service lists them.
+const std::vector<std::pair<std::string, std::string>>& ddeOutputTypes();
+// The output type of a service's type code; a code not in the list gives the native table type.
 std::string ddeOutputType(std::string_view code);
 
 }  // namespace run

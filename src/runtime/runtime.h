@@ -48,6 +48,8 @@ class Runtime {
   Host& host();
   void setHost(std::shared_ptr<Host> host);
   bool hasHost() const noexcept { return host_ != nullptr; }
+  // The host itself, to put it back after another has stood in for it.
+  std::shared_ptr<Host> sharedHost() const noexcept { return host_; }
 
   // Pure evaluation (rt::PureScope, Expr::compilePure): while it is on, whatever has an effect outside
   // the expression being evaluated is refused.

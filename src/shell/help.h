@@ -37,6 +37,7 @@ struct ActiveWindow {
   bool exists = false;
   std::string caption;
   int helpContextId = 0;
+  std::string name;  // the window's name (its class, as "rmxreqmgr")
 };
 
 }  // namespace shell

@@ -407,7 +407,7 @@ const Setting kSettings[] = {
     {"pg_loadfonts", 'L', ".F.", G::Defaults},
     {"pg_charonly", 'L', ".F.", G::Defaults},
     {"pg_debug", 'L', ".F.", G::Defaults},
-    {"pg_ddesrv", 'L', ".T.", G::Defaults},
+    {"pg_ddesrv", 'L', ".F.", G::FirstRun},  // before the "STARTUP" event, which may turn it on
     {"pg_mackey", 'L', ".F.", G::Defaults},
     {"pg_dospaths", 'L', ".F.", G::Defaults},
     {"pg_loggedin", 'L', ".F.", G::Defaults},

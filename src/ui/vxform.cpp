@@ -143,6 +143,7 @@ void vxform::activate() {
   auto& window = rt::current().get<shell::ActiveWindow>();
   window.exists = true;
   window.caption = windowTitle().toStdString();
+  window.name = formName();
 }
 
 void vxform::translate() {

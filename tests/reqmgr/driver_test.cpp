@@ -208,6 +208,19 @@ TEST_F(DriverTest, AManagerRowShowsTheWindowOnTheFirstRequestAndItsExitEndsThePr
   EXPECT_FALSE(ManagerState::isPrivateName("x") && t->names().exists("rq_done"));  // the state ended
 }
 
+TEST_F(DriverTest, TheServiceForOtherProgramsAnswersOnlyWhileTheManagerRuns) {
+  set("vx_ddedisable", Value::logical(true));
+  batch({{"REQUEST MANAGER", ""}});
+  bool disabledWhileShown = true;
+  onShow = [&] {
+    disabledWhileShown = t->names().value("vx_ddedisable").asLogical();
+    ManagerState::setDone(true);
+  };
+  vxreqmgr();
+  EXPECT_FALSE(disabledWhileShown);
+  EXPECT_TRUE(t->names().value("vx_ddedisable").asLogical());
+}
+
 TEST_F(DriverTest, UnattendedRowsRunInOrderWithoutAWindow) {
   batch({{"RUN", "sales"}, {"RUN", "MAKES"}});
   vxreqmgr();

@@ -91,7 +91,7 @@ TEST(HelpTopic, FromTheWindowsCaptionOrContextNumber) {
 TEST_F(FeedbackTest, F1OpensTheActiveWindowsTopicAndWithoutAHelpServiceNumbersAnswerNothing) {
   EXPECT_EQ(vxmsghlp(Value::number(187)).asString(), "");
   auto& window = t->get<ActiveWindow>();
-  window = {true, "Request Manager - Requests", 0};
+  window = {true, "Request Manager - Requests", 0, ""};
   t->names().assign("pg_helpdoc", Value::text("help.html"));
   vxmsghlp(Value::number(-2));
   EXPECT_EQ(host->texts(rt::Shown::Kind::Open).back(), "help.html#Request Manager");

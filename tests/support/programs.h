@@ -70,6 +70,9 @@ inline const std::vector<OutsideProgram>& outsidePrograms() {
       {"openbox", "openbox", ""},
       {"xprop", "x11-utils", ""},
       {"xwininfo", "x11-utils", ""},
+      // A private session bus for the service's tests, and a caller on it.
+      {"dbus-daemon", "dbus-daemon", ""},
+      {"gdbus", "libglib2.0-bin", ""},
   };
   return table;
 }
