@@ -15,10 +15,6 @@
 
 namespace editor {
 
-// The entry rule of a value box outside the run-time prompt (the classic filter-line editor's when_val);
-// entry is allowed while nobody has filled it.
-std::function<bool(size_t line)>& designTimeWhen();
-
 namespace windows {
 
 // The default value box of a filter line.

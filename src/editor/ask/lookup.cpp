@@ -324,6 +324,42 @@ void LookupCombo::fail(const std::string& reason) {
   showLookupFailure(reason);
 }
 
+std::shared_ptr<shell::ValueSource> openLookupValues(const LookupSettings& s, int handle, bool ordered,
+                                                     std::string& reason, std::string* column) {
+  KeptErrorState kept;
+  try {
+    if (handle <= 0) {
+      const std::string alias = trimmed(s.cAlias);
+      checkName("cAlias", alias);
+      rt::Session& session = rt::session();
+      if (!session.find(alias))
+        if (std::optional<std::string> file = tableFile(s.cFile)) useShared(*file, alias);
+      if (!session.find(alias)) {
+        std::optional<std::string> own = tableFile(alias);
+        if (!own) refuse("File " + alias + " could not be found.");
+        useShared(*own, alias);
+      }
+      LookupStatement st = lookupStatement(s, false, {});
+      if (column) *column = st.column;
+      // The order goes in front of the INTO part.
+      if (ordered) st.statement.insert(st.statement.rfind(" INTO CURSOR "), " ORDER BY 1");
+      return shell::ValueSource::runNative(st.statement, st.cursor);
+    }
+    LookupStatement st = lookupStatement(s, true, shell::textSetting("pf_rmdtype"));
+    if (column) *column = st.column;
+    if (ordered) st.statement += " ORDER BY 1";
+    std::string error;
+    auto source = shell::ValueSource::runRemote(handle, st.statement, st.cursor, error);
+    if (!source) reason = error;
+    return source;
+  } catch (const LookupRefused& r) {
+    reason = r.reason;
+  } catch (const rt::Error& e) {
+    reason = e.message();
+  }
+  return nullptr;
+}
+
 bool LookupCombo::buildTable() {
   failure_.clear();
   const rt::Value shown = valueToShow();
@@ -331,41 +367,10 @@ bool LookupCombo::buildTable() {
   source_.reset();
   std::string reason;
   std::string column;
-  {
-    KeptErrorState kept;
-    LookupSettings& s = settings;
-    s.cFilterDef = withWhere(s.cFilterDef);
-    if (trimmed(s.cTmpAlias).empty()) s.cTmpAlias = lookupCursorName(s.cAlias);
-    shell::vxsqlconmgr* mgr = shell::sqlManager();
-    const int handle = mgr ? mgr->nConnection() : 0;
-    try {
-      if (handle <= 0) {
-        const std::string alias = trimmed(s.cAlias);
-        checkName("cAlias", alias);
-        rt::Session& session = rt::session();
-        if (!session.find(alias))
-          if (std::optional<std::string> file = tableFile(s.cFile)) useShared(*file, alias);
-        if (!session.find(alias)) {
-          std::optional<std::string> own = tableFile(alias);
-          if (!own) refuse("File " + alias + " could not be found.");
-          useShared(*own, alias);
-        }
-        const LookupStatement st = lookupStatement(s, false, {});
-        column = st.column;
-        source_ = shell::ValueSource::runNative(st.statement, st.cursor);
-      } else {
-        const LookupStatement st = lookupStatement(s, true, shell::textSetting("pf_rmdtype"));
-        column = st.column;
-        std::string error;
-        source_ = shell::ValueSource::runRemote(handle, st.statement, st.cursor, error);
-        if (!source_) reason = error;
-      }
-    } catch (const LookupRefused& r) {
-      reason = r.reason;
-    } catch (const rt::Error& e) {
-      reason = e.message();
-    }
-  }
+  settings.cFilterDef = withWhere(settings.cFilterDef);
+  if (trimmed(settings.cTmpAlias).empty()) settings.cTmpAlias = lookupCursorName(settings.cAlias);
+  shell::vxsqlconmgr* mgr = shell::sqlManager();
+  source_ = openLookupValues(settings, mgr ? mgr->nConnection() : 0, false, reason, &column);
   if (!source_) {
     fail(reason.empty() ? std::string("The list could not be read.") : reason);
     return false;

@@ -64,6 +64,13 @@ rt::Value padToWidth(const rt::Value& value, size_t width);
 // Shows the failure message of a list build with its reason.
 void showLookupFailure(const std::string& reason);
 
+// The values the settings list, as the combos read them: natively from cAlias (opened from cFile or its own
+// file when it is not open) into cTmpAlias, or on the connection `handle` (above 0) under that name. With
+// `ordered` the values come in the order of the listed column. The run's error state is kept. Nothing, with
+// the reason in `reason`, when the list cannot be read; `column` receives the listed column's name.
+std::shared_ptr<shell::ValueSource> openLookupValues(const LookupSettings& s, int handle, bool ordered,
+                                                     std::string& reason, std::string* column = nullptr);
+
 // One lookup combo without its screen.
 class LookupCombo {
  public:

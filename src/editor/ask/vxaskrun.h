@@ -108,6 +108,10 @@ bool vxaskrun();
 // The entry rule of a value control in the prompt: runs the data item's When expression and, for a
 // privileged user, arms F2 (answered through `f2Armed`). A missing or zero line means line 1.
 bool ask_val_when(double row, double column, size_t line, bool* f2Armed = nullptr);
+// The entry rule of a value box outside the run-time prompt (the classic filter-line editor's when_val);
+// entry is allowed while nobody has filled it.
+std::function<bool(size_t line)>& designTimeWhen();
+
 // F2 in a value control bound to `binding`: the expression editor on the line's value, with the item name
 // "Filter Value"; any other binding shows "Expression Editor not supporte".
 void ask_edit_exp(const std::string& binding);
