@@ -18,7 +18,7 @@ endfunction()
 
 # kv_test(NAME DIR [DEPS ...]): one test program per folder under tests/, registered with ctest.
 function(kv_test name)
-  cmake_parse_arguments(KV "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(KV "" "RESOURCE_LOCK" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/fuzz/")
   if(NOT srcs)
@@ -29,5 +29,9 @@ function(kv_test name)
   target_compile_definitions(${name} PRIVATE
     KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KV_BINARY_DIR="${CMAKE_BINARY_DIR}"
     KV_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  if(KV_RESOURCE_LOCK)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 RESOURCE_LOCK ${KV_RESOURCE_LOCK})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  endif()
 endfunction()

@@ -1,4 +1,5 @@
-// The data-item page's Group combo reads the keys of the selected list with the editor's line reader.
+// The data-item page's Group combo reads the keys of the selected list with the editor's line reader. Only an
+// item selected without aggregate leaves the available list, so an entry with an aggregate gives no key.
 
 #include "editor/fieldrules.h"
 #include "ui/custompages.h"
@@ -6,7 +7,8 @@
 namespace editor {
 
 std::string fieldKey(const std::string& entry) {
-  return fld_parse(entry).key;
+  const FieldLine line = fld_parse(entry);
+  return line.agop.empty() ? line.key : std::string();
 }
 
 void registerFieldParser() {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "exchange/exchangefile.h"
+#include "platform/mailclient.h"
 #include "platform/secrets.h"
 #include "runtime/expr/chars.h"
 #include "platform/sendmail.h"
@@ -64,27 +65,7 @@ bool containsOutlook(std::string_view entry) {
 
 }  // namespace
 
-bool desktopMailClientInstalled() {
-  std::vector<fs::path> folders;
-  const char* home = std::getenv("XDG_DATA_HOME");
-  if (home && *home) folders.emplace_back(home);
-  else if (const char* h = std::getenv("HOME"); h && *h) folders.push_back(fs::path(h) / ".local/share");
-  std::string dirs = std::getenv("XDG_DATA_DIRS") && *std::getenv("XDG_DATA_DIRS") ? std::getenv("XDG_DATA_DIRS")
-                                                                                   : "/usr/local/share:/usr/share";
-  std::stringstream split(dirs);
-  for (std::string d; std::getline(split, d, ':');)
-    if (!d.empty()) folders.emplace_back(d);
-  for (const fs::path& f : folders) {
-    std::error_code ec;
-    for (fs::directory_iterator it(f / "applications", ec), end; !ec && it != end; it.increment(ec)) {
-      if (it->path().extension() != ".desktop") continue;
-      std::ifstream in(it->path());
-      for (std::string line; std::getline(in, line);)
-        if (line.rfind("MimeType=", 0) == 0 && line.find("x-scheme-handler/mailto") != std::string::npos) return true;
-    }
-  }
-  return false;
-}
+bool desktopMailClientInstalled() { return plat::desktopMailClientInstalled(); }
 
 ExportDialog::ExportDialog() : mailClientInstalled(desktopMailClientInstalled) {
   browseFile = [](const std::string& proposed) -> std::optional<std::string> {

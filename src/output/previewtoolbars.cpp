@@ -187,7 +187,7 @@ void OutputToolbar::send() {
   }
   s.select(area);
   if (exported && written && shell::flagSetting("opb_sendmail"))
-    reportServices().sendMail(shell::textSetting("lctmpoutfile"), shell::textSetting("op_msgemail"));
+    reportServices().sendMail(shell::textSetting("lctmpoutfile"), shell::textSetting("op_msgemail"), false);
   clearChoices(true);
   set("pg_createsnapshot", snapshot);
 }

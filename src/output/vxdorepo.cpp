@@ -43,7 +43,10 @@ ReportServices defaults() {
   s.runCommand = [](const rpt::ReportCommand& c, rpt::PrintJob* job) { return rpt::run(c, job); };
   s.exportReport = [] { return vxxrep(); };
   s.showPreview = [](const rpt::ReportCommand& c) { vxreppreview(c); };
-  s.sendMail = [](const std::string& file, const std::string& to) { return query::vxsendemail(file, to); };
+  // Burst mail goes by the mail server: one message a recipient, never a compose window each.
+  s.sendMail = [](const std::string& file, const std::string& to, bool burst) {
+    return query::vxsendemail(file, to, {}, {}, burst);
+  };
   return s;
 }
 
@@ -156,7 +159,7 @@ bool burst(const std::string& column) {
         problems.push_back(value + " (no report was written)");
         continue;
       }
-      if (!reportServices().sendMail(written, value)) {
+      if (!reportServices().sendMail(written, value, true)) {
         ok = false;
         problems.push_back(value + " (the mail was not sent)");
       }

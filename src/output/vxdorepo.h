@@ -42,7 +42,8 @@ struct ReportServices {
   std::function<bool(const rpt::ReportCommand&, rpt::PrintJob*)> runCommand;  // rpt::run
   std::function<bool()> exportReport;                                        // the report-export program
   std::function<void(const rpt::ReportCommand&)> showPreview;                // vxreppreview
-  std::function<bool(const std::string& file, const std::string& to)> sendMail;  // query::vxsendemail
+  // query::vxsendemail; burst mail (`burst`) goes by the mail server only.
+  std::function<bool(const std::string& file, const std::string& to, bool burst)> sendMail;
 };
 ReportServices& reportServices();
 // Puts the defaults back.

@@ -499,7 +499,7 @@ void vxoutgui(const rpt::ReportCommand& previewCommand, std::shared_ptr<CommandL
       session.select(areaNumber);
       if (exported && shell::flagSetting("opb_sendmail")) {
         if (exportedOk)
-          reportServices().sendMail(shell::textSetting("lctmpoutfile"), shell::textSetting("op_msgemail"));
+          reportServices().sendMail(shell::textSetting("lctmpoutfile"), shell::textSetting("op_msgemail"), false);
       }
       for (const char* name : {"opb_export", "opb_prev", "opb_print", "opb_done", "opb_form", "opb_sql"})
         n.assign(name, rt::Value::text(""));

@@ -179,6 +179,15 @@ PivotFunction functionFor(const PivotDataField& d, const rt::FieldDef& f) {
   return std::string_view("NFYBI").find(f.type) == std::string_view::npos ? PivotFunction::Count : PivotFunction::Sum;
 }
 
+// A heading's position among the columns, matched without regard to case and surrounding blanks; an
+// unknown one is an error naming it.
+size_t headingIndex(const std::vector<std::string>& headings, const std::string& name) {
+  std::string want = rt::chars::upper(trim(name));
+  for (size_t i = 0; i < headings.size(); ++i)
+    if (rt::chars::upper(headings[i]) == want) return i;
+  throw rt::Error::withMessage(rt::err::InvalidArgument, "The pivot has no field " + trim(name));
+}
+
 // A field's value as its cell holds it: a number field left blank (no value was ever stored) is an empty
 // cell, not 0.
 rt::Value cellValue(rt::WorkArea& area, int field) { return blankNumber(area, field) ? rt::Value() : area.get(field); }
@@ -218,13 +227,7 @@ SheetBlock writePivotSheet(Worksheet& sheet, rt::WorkArea& area, const PivotSpec
   // The columns of the data sheet, so that the headings fall on the same fields.
   auto columns = columnsOf(area, {});
   auto headings = headingsOf(area, columns, pivotDef.headings);
-  // A heading's position among the columns.
-  auto find = [&](const std::string& name) {
-    std::string want = rt::chars::upper(trim(name));
-    for (size_t i = 0; i < headings.size(); ++i)
-      if (rt::chars::upper(headings[i]) == want) return i;
-    throw rt::Error::withMessage(rt::err::InvalidArgument, "The pivot has no field " + trim(name));
-  };
+  auto find = [&](const std::string& name) { return headingIndex(headings, name); };
   if (pivotDef.rowFields.empty()) throw rt::Error::withMessage(rt::err::InvalidArgument, "The pivot has no row field");
   if (pivotDef.dataFields.empty()) throw rt::Error::withMessage(rt::err::InvalidArgument, "The pivot has no data field");
   std::vector<int> rowCols, dataCols;
@@ -362,12 +365,7 @@ void writePivotTable(Workbook& book, std::string_view sheetName, const std::stri
                      const PivotSpec& pivotDef, const std::vector<std::string>& fields) {
   auto columns = columnsOf(area, fields);
   auto headings = headingsOf(area, columns, pivotDef.headings);
-  auto find = [&](const std::string& name) {
-    std::string want = rt::chars::upper(trim(name));
-    for (size_t i = 0; i < headings.size(); ++i)
-      if (rt::chars::upper(headings[i]) == want) return static_cast<uint32_t>(i);
-    throw rt::Error::withMessage(rt::err::InvalidArgument, "The pivot has no field " + trim(name));
-  };
+  auto find = [&](const std::string& name) { return static_cast<uint32_t>(headingIndex(headings, name)); };
   PivotTableDef def;
   def.sourceSheet = dataSheet;
   def.headings = headings;

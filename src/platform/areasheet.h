@@ -57,7 +57,7 @@ SheetBlock writePivotSheet(Worksheet& sheet, rt::WorkArea& area, const PivotSpec
 
 // A pivot table on a new worksheet `sheetName` over the data sheet `dataSheet` that writeDataSheet wrote
 // of the same records with the same `fields` (empty: every field but memo and binary ones): its row and data
-// fields as the spec names them, and a copy of the records. Errors as for writePivotSheet.
+// fields as `pivotDef` names them, and a copy of the records. Errors as for writePivotSheet.
 void writePivotTable(Workbook& book, std::string_view sheetName, const std::string& dataSheet, rt::WorkArea& area,
                      const PivotSpec& pivotDef, const std::vector<std::string>& fields = {});
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/mail.h"
+#include "platform/mailclient.h"
 #include "platform/secretstore.h"
 #include "platform/sendmail.h"
 #include "runtime/expr/chars.h"
@@ -24,8 +25,9 @@ constexpr std::string_view kNotSent = "The mail was not sent";
 constexpr std::string_view kNotSentText = "The mail was not sent: %C%";
 constexpr std::string_view kNoClient = "Mail client not available";
 constexpr std::string_view kNoClientText =
-    "Mailing through an installed mail client is not available on this platform. Name a mail server in the "
-    "request or the report set to mail by SMTP.";
+    "The mail was not sent: the desktop's mail program can only be used by a person at the screen on a "
+    "desktop that has one, and no mail server is set up. Name a mail server in the request or the report set "
+    "to mail by SMTP.";
 
 std::string setting(std::string_view name) { return std::string(chars::trim(shell::textSetting(name))); }
 
@@ -84,15 +86,56 @@ std::optional<std::string> recipientOf(const std::string& given) {
   return text;
 }
 
+// The mail format "M": the request's, else the report set's.
+bool mailClientFormat() {
+  const std::string own = setting("rq_mailfmt");
+  return chars::upper(own.empty() ? setting("pf_mailfmt") : own).starts_with("M");
+}
+
+// The message in a compose window of the desktop's mail program, for the person at the screen to send.
+// The recipient is passed as it is, as one argument; none (or "PROMPT") leaves the address to the person.
+bool composeWithClient(const std::string& file, const std::string& recipient, const std::string& note,
+                       const std::string& subject) {
+  plat::ComposeRequest r;
+  const std::string to(chars::trim(recipient));
+  const std::string word = chars::upper(to);
+  if (!to.empty() && word != "PROMPT" && word != "RECIPIENT") r.to.push_back(to);
+  const std::string name(chars::trim(file));
+  const bool noResults = chars::upper(name) == "NO RESULTS";
+  r.subject = !chars::trim(subject).empty() ? std::string(chars::trim(subject)) : setting("rq_msgsubj");
+  r.body = !note.empty() ? note : shell::textSetting("rq_msgnote");
+  if (noResults) {
+    if (r.subject.empty()) r.subject = "No results";
+  } else {
+    std::error_code ec;
+    if (name.empty() || !std::filesystem::is_regular_file(name, ec)) {
+      refuse("the file \"" + name + "\" does not exist.");
+      return false;
+    }
+    r.attachment = std::filesystem::absolute(name, ec).string();
+    if (r.subject.empty()) r.subject = std::filesystem::path(name).filename().string();
+  }
+  std::string why;
+  if (!plat::composeMail(r, why)) {
+    refuse(why + ".");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool vxsendemail(const std::string& file, const std::string& recipient, const std::string& note,
-                 const std::string& subject) {
+                 const std::string& subject, bool serverOnly) {
+  // The mail format "M" goes through the desktop's mail program while a person is there to send it.
+  const bool clientFormat = mailClientFormat();
+  if (clientFormat && !serverOnly && rt::current().host().keysCanArrive() && plat::desktopMailClientInstalled())
+    return composeWithClient(file, recipient, note, subject);
   const bool fromRequest = !setting("rq_msgsvr").empty();
   const std::string prefix = fromRequest ? "rq_" : "pf_";
   const std::string serverText = setting(prefix + "msgsvr");
   if (serverText.empty()) {
-    if (chars::upper(setting("pf_mailfmt")).starts_with("M")) {
+    if (clientFormat) {
       shell::msgsvcverify(kNoClient, "OK", kNoClientText, "stop.bmp");
       shell::msgsvc(rt::Value::text(std::string(kNoClient)));
       shell::logProblem("vxsendemail: " + std::string(kNoClientText));

@@ -3,6 +3,12 @@
 // report set's no-results text), the burst output, the output stage and preview toolbar, the results list
 // and the request manager's batch export (file, empty recipient, note, subject).
 //
+// The mail format "M" (rq_mailfmt, else the report set's pf_mailfmt) opens a compose window of the
+// desktop's mail program with the file attached, when a person is at the screen and the desktop has such a
+// program (plat::composeMail); the recipient is passed as one argument as it is given, and none leaves it to
+// the person. Otherwise (and for burst mail), and for every other format, the mail goes by SMTP as below; "M" without a server
+// says why nothing was sent.
+//
 // The message goes by SMTP through plat::sendMail with the request's server, login and password
 // (rq_msgsvr, rq_msgusr, rq_msgpwd), or the report set's (pf_msgsvr, pf_msgusr, pf_msgpwd) when the
 // request names no server. The sender is the request's display name rq_msgfm and address rq_msgsdr, else
@@ -20,8 +26,9 @@
 namespace query {
 
 // Mails `file` (for "NO RESULTS", no file: the note is the message) to `recipient`. True when the mail
-// server took the message.
+// server (or the desktop's mail command) took the message. `serverOnly` (burst mail) never uses the desktop's
+// mail program.
 bool vxsendemail(const std::string& file, const std::string& recipient, const std::string& note = {},
-                 const std::string& subject = {});
+                 const std::string& subject = {}, bool serverOnly = false);
 
 }  // namespace query

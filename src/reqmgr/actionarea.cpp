@@ -7,6 +7,9 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/mailmessage.h"
+#include "runtime/besidefile.h"
+#include "runtime/error.h"
 #include "runtime/expr/format.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
@@ -338,12 +341,49 @@ std::string freeName(const std::string& folder, const std::string& name) {
   }
 }
 
+namespace {
+
+// The exchange files attached to a mail message, written into the imports folder.
+void takeAttachments(const std::string& message, const std::string& importsFolder, DropResult& r) {
+  std::vector<plat::ReceivedAttachment> attachments;
+  try {
+    attachments = plat::mailAttachments(message, kMaxAttachmentBytes);
+  } catch (const rt::Error& e) {
+    r.refused.push_back(e.message());
+    return;
+  }
+  for (const plat::ReceivedAttachment& a : attachments) {
+    const std::string name = safeImportName(a.fileName);
+    if (!isExchangeFile(name)) {
+      ++r.invalid;
+      continue;
+    }
+    if (a.tooLarge) {
+      r.refused.push_back("The attachment " + name + " is larger than 50 MB and was not taken.");
+      continue;
+    }
+    const std::string target = joinPath(importsFolder, freeName(importsFolder, name));
+    try {
+      rt::writeFileBeside(target, a.bytes);
+      r.copied.push_back(target);
+    } catch (const rt::Error&) {
+      r.failed.push_back(name);
+    }
+  }
+}
+
+}  // namespace
+
 DropResult takeDroppedFiles(const std::vector<std::string>& paths, const std::string& importsFolder) {
   DropResult r;
   std::error_code ec;
   fs::create_directories(importsFolder, ec);
   for (const std::string& path : paths) {
     const std::string name = safeImportName(path);
+    if (shell::text::upper(fs::path(name).extension().string()) == ".EML") {
+      takeAttachments(path, importsFolder, r);
+      continue;
+    }
     if (!isExchangeFile(name)) {
       ++r.invalid;
       continue;

@@ -124,11 +124,17 @@ std::string safeImportName(std::string_view name);
 // `name` in `folder`, or the first "stem-2.ext", "stem-3.ext", ... that is free.
 std::string freeName(const std::string& folder, const std::string& name);
 struct DropResult {
-  std::vector<std::string> copied;  // the paths written into the imports folder
-  int invalid = 0;                  // files that are no exchange files
-  std::vector<std::string> failed;  // files that could not be copied
+  std::vector<std::string> copied;   // the paths written into the imports folder
+  int invalid = 0;                   // files (or attachments) that are no exchange files
+  std::vector<std::string> failed;   // files that could not be copied
+  std::vector<std::string> refused;  // why a mail message or an attachment of it was not taken
 };
-// Copies each dropped exchange file into the imports folder under its own safe, unused name.
+// The largest attachment of a dropped mail message that is taken.
+inline constexpr uint64_t kMaxAttachmentBytes = 50ull * 1024 * 1024;
+// Copies each dropped exchange file into the imports folder under its own safe, unused name. A mail message
+// (a file ending .EML in any case) gives its attachments instead: those ending .VXX or .XML are written there
+// under their safe, unused names; every other one counts as invalid; one over kMaxAttachmentBytes is refused.
+// Nothing of a message is run.
 DropResult takeDroppedFiles(const std::vector<std::string>& paths, const std::string& importsFolder);
 
 // Whether the imports folder (made when missing) holds exchange files.

@@ -65,6 +65,10 @@ CommandInput CommandInput::gather(int listCount, bool listSelected, int treeNode
   in.allowPreferencePicker = appFlag("Preference", "AllowPreferencePicker");
   in.allowBatchBuilder = appFlag("Preference", "AllowBatchBuilder");
   in.allowSetupWizard = appFlag("Preference", "AllowSetupWizard");
+  in.allowAdmin = appFlag("Preference", "AllowAdmin");
+  in.showToolbar = appFlag("User", "ShowToolbar");
+  in.showTree = appFlag("User", "ShowTree");
+  in.showDescBar = appFlag("User", "ShowDescBar");
   in.designer = appFlag("User", "Designer");
   in.overridePrivileges = appFlag("User", "OverridePrivileges");
   in.allowImport = appFlag("User", "AllowImport");

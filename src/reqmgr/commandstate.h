@@ -23,9 +23,10 @@ struct CommandInput {
   std::string user;  // pf_user
   // preference properties
   bool showSql = false, accessDataItems = false, allowEditComments = false, allowPreferencePicker = false,
-       allowBatchBuilder = false, allowSetupWizard = false;
+       allowBatchBuilder = false, allowSetupWizard = false, allowAdmin = false;
   // user properties
   bool designer = false, overridePrivileges = false, allowImport = false, allowExport = false, adminUser = false;
+  bool showToolbar = true, showTree = true, showDescBar = true;
   bool noDataItems = false;  // rq_nodataitems
   // the selected request (the request table's current row)
   bool atEnd = true;

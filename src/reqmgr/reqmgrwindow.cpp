@@ -28,21 +28,6 @@ std::string field(rt::WorkArea& area, std::string_view name) {
   return v.isText() ? std::string(trimAll(v.asString())) : std::string();
 }
 
-// A logical setting in the type of the user table's field that keeps it.
-rt::Value asFieldValue(char type, bool on) {
-  switch (type) {
-    case 'L': return rt::Value::logical(on);
-    case 'N': case 'F': case 'I': return rt::Value::number(on ? 1 : 0);
-    default: return rt::Value::text(on ? ".T." : ".F.");
-  }
-}
-
-struct UserField {
-  const char* name;
-  rt::Value value;
-  char type;  // the field's type in the user table
-};
-
 std::vector<UserField> userFields(const SavedSettings& s) {
   std::vector<UserField> f = {
       {"lg_toolbar", rt::Value(), 'L'},    {"lg_statbar", rt::Value(), 'L'},
@@ -53,7 +38,7 @@ std::vector<UserField> userFields(const SavedSettings& s) {
       {"lg_wState", rt::Value::number(s.state), 'N'},   {"lg_lstview", rt::Value::number(s.listView), 'N'},
   };
   const bool flags[] = {s.toolbar, s.statusBar, s.descriptionBar, s.requestTree};
-  for (size_t i = 0; i < 4; ++i) f[i].value = asFieldValue(f[i].type, flags[i]);
+  for (size_t i = 0; i < 4; ++i) f[i].value = userFieldValue(f[i].type, flags[i]);
   if (s.state == 2) std::erase_if(f, [](const UserField& u) { return std::string_view(u.name).starts_with("lg_w") && std::string_view(u.name) != "lg_wState"; });
   return f;
 }
@@ -389,8 +374,19 @@ bool ReqMgrWindow::optbtn_val(std::string_view verb) {
   return true;
 }
 
+rt::Value userFieldValue(char type, bool on) {
+  switch (type) {
+    case 'L': return rt::Value::logical(on);
+    case 'N': case 'F': case 'I': return rt::Value::number(on ? 1 : 0);
+    default: return rt::Value::text(on ? ".T." : ".F.");
+  }
+}
+
 void ReqMgrWindow::save_state(std::string_view event, const SavedSettings& settings) {
-  const std::vector<UserField> fields = userFields(settings);
+  writeUserFields(event, userFields(settings));
+}
+
+void writeUserFields(std::string_view event, const std::vector<UserField>& fields) {
   // The user's values in memory are what the next window of this session opens with, so they follow the
   // window on every event; "Destroy" writes the user's row as well.
   for (const UserField& f : fields) shell::setSetting(f.name, f.value, false);
@@ -414,7 +410,7 @@ void ReqMgrWindow::save_state(std::string_view event, const SavedSettings& setti
       if (at < 0) continue;
       const char type = static_cast<char>(users->table().fields()[static_cast<size_t>(at)].type);
       rt::Value v = f.value;
-      if (v.type() == rt::Type::Logical) v = asFieldValue(type, v.asLogical());
+      if (v.type() == rt::Type::Logical) v = userFieldValue(type, v.asLogical());
       users->replace(at, v);
     }
     users->unlock(row);

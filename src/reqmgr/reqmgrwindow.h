@@ -177,6 +177,19 @@ class ReqMgrWindow {
   ListLoad list_;
 };
 
+// One field of the logged-on user's row that a manager window keeps, with the field's type there.
+struct UserField {
+  const char* name;
+  rt::Value value;
+  char type;
+};
+// A logical setting in the type of the field that keeps it.
+rt::Value userFieldValue(char type, bool on);
+// The fields into the user's values in memory on every event; on "Destroy" into the user's row of
+// VX_USER as well, under the row's lock (one attempt, then the shared wait); a row another process
+// holds is not written.
+void writeUserFields(std::string_view event, const std::vector<UserField>& fields);
+
 // The translated form of a window text.
 std::string translated(std::string_view text);
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
@@ -69,12 +71,28 @@ bool askYes(const std::string& text) {
 }
 
 // The local files a drop offers.
-std::vector<std::string> droppedFiles(const QMimeData* data) {
+// The files of a drop: its local files, and the mail message a desktop mail program drags as
+// message/rfc822 data, written to a temporary folder that lives as long as the answer.
+struct DroppedFiles {
   std::vector<std::string> paths;
-  if (!data || !data->hasUrls()) return paths;
-  for (const QUrl& url : data->urls())
-    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
-  return paths;
+  std::unique_ptr<QTemporaryDir> temporary;
+};
+DroppedFiles droppedFiles(const QMimeData* data) {
+  DroppedFiles d;
+  if (!data) return d;
+  if (data->hasUrls())
+    for (const QUrl& url : data->urls())
+      if (url.isLocalFile()) d.paths.push_back(url.toLocalFile().toStdString());
+  if (data->hasFormat("message/rfc822")) {
+    d.temporary = std::make_unique<QTemporaryDir>();
+    const QString file = d.temporary->filePath("dropped.eml");
+    QFile out(file);
+    if (d.temporary->isValid() && out.open(QIODevice::WriteOnly) && out.write(data->data("message/rfc822")) >= 0) {
+      out.close();
+      d.paths.push_back(file.toStdString());
+    }
+  }
+  return d;
 }
 
 // The key events, drops and focus of the action tree and the action list, handed to the window.
@@ -593,7 +611,7 @@ void rmxreqmgr::actionListDrop(const QMimeData* data) {
       logic_.props().set("PreviousNode", rt::Value::text("_NewBatch"));
     }
   } else if (buttonVisible("cmdImport")) {
-    importDroppedFiles(droppedFiles(data));
+    importDroppedFiles(droppedFiles(data).paths);
     return;
   }
   populatelist();
@@ -682,7 +700,7 @@ void rmxreqmgr::actionTreeDrop(QTreeWidgetItem* node, const QMimeData* data) {
         setButton("cmdExport", std::nullopt, true);
         break;
       case action::TreeDrop::ImportFiles:
-        importDroppedFiles(droppedFiles(data));
+        importDroppedFiles(droppedFiles(data).paths);
         return;
       case action::TreeDrop::AddToBatch:
         if (sides.addtobatchselected) sides.addtobatchselected(*this);

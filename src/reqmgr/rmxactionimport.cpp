@@ -112,14 +112,21 @@ void rmxreqmgr::importrequests() {
 void rmxreqmgr::importDroppedFiles(const std::vector<std::string>& paths) {
   if (paths.empty()) {
     shell::msgsvcverify("No Outlook Available", "OK",
-                        "No mail client is available on this platform. Drop the exchange files (VXX or XML) from a "
-                        "file manager, or the attachments of a mail client that offers them as files.");
+                        "Nothing to import was dropped. Drop the exchange files (VXX or XML) from a file manager, or "
+                        "a mail message that carries them from a mail program.");
     say("No Outlook Available");
     return;
   }
   const action::DropResult r = action::takeDroppedFiles(paths, action::importsFolder());
   shell::msgsvcverify("Invalid Import Format", "OK", "Kelvane! can only import files with an extension of VXX or XML.");
   for (int i = 0; i < r.invalid; ++i) say("Invalid Import Format");
+  for (const std::string& why : r.refused) {
+    rt::MessageRequest m;
+    m.title = shell::textSetting("vx_title", "Kelvane!");
+    m.text = why;
+    m.icon = rt::Icon::Stop;
+    rt::current().host().messageBox(m);
+  }
   for (const std::string& f : r.failed) {
     rt::MessageRequest m;
     m.title = shell::textSetting("vx_title", "Kelvane!");

@@ -213,10 +213,7 @@ void rmxreqmgr::listGotFocus() {
   rt::current().host().setStatus(help.isText() ? std::string(shell::text::trimRight(help.asString())) : std::string());
 }
 
-namespace {
-
-// The current request's object from the application object's request collection, by name.
-rt::ObjectRef requestObject(const std::string& name) {
+rt::ObjectRef collectionRequest(const std::string& name) {
   rt::Value app, requests, found;
   if (!rt::current().host().screen().getProperty("oVX", app) || app.type() != rt::Type::Object || !app.asObject())
     return nullptr;
@@ -226,6 +223,8 @@ rt::ObjectRef requestObject(const std::string& name) {
     return nullptr;
   return found.asObject();
 }
+
+namespace {
 
 void note(const std::string& text) {
   rt::WaitRequest n;
@@ -239,7 +238,7 @@ void note(const std::string& text) {
 void rmxreqmgr::showRequestProperties(int page) {
   if (!requestSelected()) return noRequest();
   const std::string name(trimAll(currentName()));
-  rt::ObjectRef request = requestObject(name);
+  rt::ObjectRef request = collectionRequest(name);
   if (!request) {
     note("Selected Request no longer Exists");
   } else if (!shell::classes().find("vxreqprops")) {

@@ -145,6 +145,8 @@ class ExchangeKeeper : public rt::Object {
   std::shared_ptr<bool> alive_;
 };
 
+}  // namespace
+
 void ensureExchangeObjects() {
   rt::Runtime& run = rt::current();
   if (!run.hasHost()) return;
@@ -170,8 +172,6 @@ void ensureExchangeObjects() {
                rt::Value::object(std::make_shared<ExchangeKeeper>(screen, run.get<ExchangeLife>().alive)));
   }
 }
-
-}  // namespace
 
 rmxreqmgr::rmxreqmgr(std::string_view tcLast, std::string_view tcGroup) {
   setObjectName("rmxreqmgr");

@@ -268,6 +268,14 @@ class rmxreqmgr : public ui::vxform, public ReqMgrView {
   QPointer<QWidget> screen_;      // the main screen it stands on
 };
 
+// The exporter, importer and batch builder on the screen object (_vxExp, _vxImp, _vxBatch): those that
+// are missing are made; they stay for the whole run of the manager, whichever window made them.
+void ensureExchangeObjects();
+
+// The request object of that name from the application object's request collection; nullptr when
+// there is none.
+rt::ObjectRef collectionRequest(const std::string& name);
+
 // The configuration program's and the driver's view of the window: its properties by name, and its
 // methods (Show, Hide, Release, listload, optbtn_val, Resize, save_state, ...).
 rt::ObjectRef makeRequestManagerObject(std::string_view tcLast, std::string_view tcGroup);

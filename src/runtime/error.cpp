@@ -26,6 +26,7 @@ const std::unordered_map<int, const char*>& messages() {
       {err::ArrayDimensions, "Array dimensions are invalid."},
       {err::NestingTooDeep, "Expression is too complex."},
       {err::AccessDenied, "File access is denied."},
+      {err::NotADatabase, "File '%1' is not a database."},
       {err::UniqueViolated, "Uniqueness of index %1 is violated."},
       {err::StructuralIndexMissing, "Structural .CDX file is not found."},
       {err::TagNotFound, "Index tag is not found."},

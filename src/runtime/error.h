@@ -27,6 +27,7 @@ inline constexpr int SubscriptOutOfBounds = 31;   // Invalid subscript reference
 inline constexpr int NotAnArray = 176;            // '%1' is not an array.
 inline constexpr int NestingTooDeep = 1009;       // Expression is too complex.
 inline constexpr int AccessDenied = 1705;         // File access is denied.
+inline constexpr int NotADatabase = 1552;         // File '%1' is not a database.
 inline constexpr int UniqueViolated = 1884;       // Uniqueness of index %1 is violated.
 inline constexpr int GroupDamaged = 1920;         // The saved value group is damaged.
 inline constexpr int NotAvailable = 1999;         // This command is not available.

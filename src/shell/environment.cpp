@@ -7,19 +7,27 @@
 #include "runtime/runtime.h"
 #include "runtime/script/scriptstate.h"
 #include "runtime/session/session.h"
+#include "runtime/table/container.h"
+#include "shell/filecase.h"
+#include "shell/hooks.h"
 #include "shell/libraries.h"
 #include "shell/msgsvc.h"
 #include "shell/netuse.h"
 #include "shell/newobj.h"
 #include "shell/shellprocs.h"
+#include "shell/shipped.h"
 #include "shell/status.h"
 #include "shell/text.h"
+#include "shell/tochar.h"
 #include "shell/values.h"
 #include "shell/vxbatch.h"
 
 namespace shell {
 
 namespace {
+
+constexpr ShippedMessage kDamagedContainer{"The database %C1% cannot be re",
+                                           "The database %C1% cannot be read: %C2%"};
 
 using text::trimAll;
 using text::upper;
@@ -296,18 +304,64 @@ bool vxdtsess(std::string_view functionArg) {
 }
 
 std::string vxsetdb(std::string_view nameArg, std::string_view options, bool noPrompt) {
-  (void)options;
+  (void)options;  // a container is read once when it opens and never locked, so shared and exclusive are one
   std::string name;
   for (char c : nameArg)
     if (c != '!') name += c;
   name = std::string(trimAll(name));
-  std::string state = ",";  // no container is current on this platform
-  if (name.empty()) return state;
+  rt::Containers& open = rt::containers();
+  const std::string state = (open.current() ? open.current()->name() : std::string()) + ",";
+  if (name.empty()) {
+    open.setCurrent("");
+    return state;
+  }
+  std::string stem = name;
+  if (upper(stem).ends_with(".DBC")) stem.resize(stem.size() - 4);
+  // A container of that name that is open already: by its name, or by its file when a path is given.
+  if (!stem.empty() && stem.find_first_of("/\\") == std::string::npos && open.setCurrent(stem))
+    return state + "Was Open";
   if (upper(name).find(".DBC") == std::string::npos) name += ".DBC";
-  if (!noPrompt) msgsvc(rt::Value::text("Could not open Database"), rt::Value::text(name));
-  return {};
+  const std::string path = noPrompt ? findFile(name).value_or(std::string()) : vxlocfil(name, "DBC", "");
+  if (path.empty()) {
+    if (!noPrompt) msgsvc(rt::Value::text("Could not open Database"), rt::Value::text(vxcvtpth(name, "NATIVE")));
+    return {};
+  }
+  if (const rt::Container* known = open.findPath(path)) {
+    open.setCurrent(known->name());
+    return state + "Was Open";
+  }
+  try {
+    open.open(path);
+  } catch (const rt::Error& e) {
+    if (!noPrompt) showShipped(kDamagedContainer, vxcvtpth(path, "NATIVE") + "~" + e.message());
+    return {};
+  }
+  return state + "Was Not Open";
 }
 
-void vxrestdb(std::string_view state) { (void)state; }
+void vxrestdb(std::string_view state) {
+  rt::Containers& open = rt::containers();
+  if (state.find("Was Not Open") != std::string_view::npos && open.current()) open.close(open.current()->name());
+  const size_t comma = state.find(',');
+  open.setCurrent(trimAll(state.substr(0, comma)));
+}
+
+std::optional<ContainerMember> containerMember(std::string_view text, bool quiet) {
+  std::string rest(trimAll(text));
+  if (rest.find('!') == std::string::npos) return std::nullopt;
+  const std::string database(trimAll(vxparser(rest, "!")));
+  const std::string state = vxsetdb(database, "", quiet);
+  if (state.empty()) return std::nullopt;
+  ContainerMember found;
+  if (const rt::Container* c = rt::containers().current()) {
+    std::string member(trimAll(rest));
+    const size_t dot = member.rfind('.');
+    if (dot != std::string::npos && member.find_first_of("/\\", dot) == std::string::npos) member.resize(dot);
+    found.view = c->hasView(member);
+    if (!found.view) found.file = c->tableFile(member).value_or(std::string());
+  }
+  vxrestdb(state);
+  return found;
+}
 
 }  // namespace shell

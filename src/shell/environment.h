@@ -6,6 +6,7 @@
 // from the program altogether.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,10 +48,24 @@ bool vxdtsess(std::string_view function);
 // Puts the caller's tables back on their saved records and tags.
 void vxrestvu(const std::vector<SavedTable>& used);
 
-// Database containers: the state text "previous,Was Open|Was Not Open"; containers are not kept on this
-// platform, so only the empty name (no container) succeeds.
+// Database containers. vxsetdb makes the container `name` current (an empty name: none) and answers the
+// state text: the previous container's name, a comma, then "Was Open" when the container was open
+// already, "Was Not Open" when this call opened it, nothing for an empty name; an empty text when the
+// container cannot be found or read (shown unless `noPrompt`). vxrestdb takes that text back: it closes
+// what vxsetdb opened and makes the previous container current again.
+//   const std::string state = shell::vxsetdb("sales");
+//   if (!state.empty()) { ...; shell::vxrestdb(state); }
 std::string vxsetdb(std::string_view name, std::string_view options = {}, bool noPrompt = false);
 void vxrestdb(std::string_view state);
+
+// What a name of the form database!name stands for, the container made current for the look-up and its
+// state restored after. Nothing when the text holds no "!" or the container cannot be made current
+// (shown unless `quiet`).
+struct ContainerMember {
+  bool view = false;  // the name is one of the container's views
+  std::string file;   // a table's file, full path; empty when the container records no table of that name
+};
+std::optional<ContainerMember> containerMember(std::string_view text, bool quiet);
 
 // The tables the program opens for itself, closed by vxgetout.
 const std::vector<std::string>& programTables();

@@ -11,10 +11,12 @@
 #include "runtime/runtime.h"
 #include "runtime/session/condition.h"
 #include "runtime/session/session.h"
+#include "shell/environment.h"
 #include "shell/filecase.h"
 #include "shell/msgsvc.h"
 #include "shell/paths.h"
 #include "shell/runlog.h"
+#include "shell/shipped.h"
 #include "shell/status.h"
 #include "shell/text.h"
 #include "shell/values.h"
@@ -28,6 +30,10 @@ using text::trimRight;
 using text::upper;
 
 rt::Names& names() { return rt::current().names(); }
+
+constexpr ShippedMessage kViewRefused{"A view of a database cannot be",
+                                      "A view of a database cannot be opened here: %C1% is a view, which this "
+                                      "program does not build."};
 
 // Waits until the clock's second changes: at most one second.
 void waitForNextSecond() {
@@ -121,12 +127,25 @@ bool vxnetuse(std::string_view fileArg, const NetUseOptions& o) {
     if (!o.quiet) message("No Brackets in filenames");
     return false;
   }
+  // A table of a database container opens from its file; a view, which holds a statement and no
+  // file, is not built here.
+  std::string memberFile;
+  if (file.find('!') != std::string::npos) {
+    if (const std::optional<ContainerMember> member = containerMember(trimAll(fileArg), true)) {
+      if (member->view) {
+        if (!o.quiet) showShipped(kViewRefused, std::string(trimAll(fileArg)));
+        return false;
+      }
+      memberFile = member->file;
+    }
+  }
   rt::Session& s = rt::session();
   if (o.exclusive && !o.alias.empty())
     if (rt::WorkArea* open = s.find(o.alias)) s.close(open->number());
 
   // The file as this platform spells it: the stored name may differ from the file's in letter case.
-  std::string path = findFile(file).value_or(findFile(std::string(trimAll(fileArg))).value_or(file));
+  std::string path = !memberFile.empty() ? memberFile
+                                         : findFile(file).value_or(findFile(std::string(trimAll(fileArg))).value_or(file));
   if (std::filesystem::path(path).extension().empty())
     if (auto withDbf = findFile(path + ".DBF")) path = *withDbf;
 
@@ -307,8 +326,14 @@ std::string vxlocfil(std::string_view nameArg, std::string_view extensions, std:
   std::string name(trimAll(nameArg));
   std::string ext(trimAll(extensions));
   if (name.find('.') == std::string::npos && text::charCount(ext) == 3) name += "." + ext;
-  // Tables inside a database container (database!table) are not kept on this platform.
-  if (name.find('!') != std::string::npos) return {};
+  // A table of a database container (database!table) is its file as the container records it; a view
+  // of the container keeps its name.
+  if (name.find('!') != std::string::npos) {
+    const std::optional<ContainerMember> member = containerMember(name, expected);
+    if (!member) return {};
+    if (member->view) return name;
+    if (!member->file.empty()) name = member->file;
+  }
   if (auto found = findAsNamed(name)) return std::filesystem::absolute(*found).lexically_normal().string();
   bool announced = expected && name.find('.') != std::string::npos && !findAsNamed(Strippath(name));
   if (announced) vxmessag(rt::Value::text("Expected to find " + name));

@@ -18,6 +18,7 @@
 #include "shell/shipped.h"
 #include "shell/status.h"
 #include "shell/text.h"
+#include "shell/tochar.h"
 #include "shell/values.h"
 #include "shell/windows.h"
 
@@ -128,15 +129,20 @@ bool seekIn(rt::WorkArea& area, const rt::Value& key) {
   }
 }
 
-// The lookup table, opened shared and read-only under its alias when it is not open yet.
-rt::WorkArea* lookupTable(const ValTableArgs& args) {
+// The lookup table, opened shared and read-only under its alias when it is not open yet. A table of a
+// database container (database!table) first makes that container current; `dbState` is then the state
+// to restore.
+rt::WorkArea* lookupTable(const ValTableArgs& args, std::string& dbState) {
   rt::Session& s = rt::session();
   std::string alias(trimAll(args.alias));
   if (rt::WorkArea* open = s.find(alias)) return open;
   std::string file(trimAll(args.file));
   if (file.empty()) file = alias;
-  // A database!table name needs a database container, which this platform does not keep.
-  if (file.find('!') != std::string::npos) return nullptr;
+  if (file.find('!') != std::string::npos) {
+    std::string rest = file;
+    dbState = vxsetdb(trimAll(vxparser(rest, "!")));
+    if (dbState.empty()) return nullptr;
+  }
   rt::Value prompt = showShipped(kWhere, file);
   std::string path = vxlocfil(file, "DBF", prompt.isText() ? prompt.asString() : std::string());
   if (path.empty()) return nullptr;
@@ -266,11 +272,11 @@ bool vxvaltbl(const ValTableArgs& args) {
   const bool callerUsed = callerArea.used();
   const std::string callerTag = callerUsed ? callerArea.order().name() : std::string();
   const uint32_t callerRow = callerUsed ? callerArea.recno() : 0;
-  const std::string dbState = vxsetdb("");
+  std::string dbState;
 
   auto restore = [&] {
     if (rt::WorkArea* c = s.find(kCursor)) s.close(c->number());
-    vxrestdb(dbState);
+    if (!dbState.empty()) vxrestdb(dbState);
     s.select(former);
     if (callerUsed && s.current().used()) {
       try {
@@ -282,7 +288,7 @@ bool vxvaltbl(const ValTableArgs& args) {
   };
 
   // 4. The lookup table.
-  rt::WorkArea* lookup = lookupTable(args);
+  rt::WorkArea* lookup = lookupTable(args, dbState);
   if (!lookup) {
     vxmessag(rt::Value::text("Unable to find/open file for validation."));
     restore();

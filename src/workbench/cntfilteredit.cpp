@@ -58,6 +58,11 @@ cntfilteredit::cntfilteredit(QWidget* parent)
   setObjectName("cntfilteredit");
   lineEditor->setHost(this);
   lineEditor->hide();
+  // The open line stands out in the selection colour of the list.
+  QPalette back = lineEditor->palette();
+  back.setColor(QPalette::Window, ui::qtColor(HighlightColor));
+  lineEditor->setPalette(back);
+  lineEditor->setAutoFillBackground(true);
 
   List1->setObjectName("List1");
   List1->vxhelpno = rt::Value::number(1201);

@@ -106,8 +106,9 @@ TEST_F(FieldRulesTest, SelectedLinesReadBackAtBothScreenFonts) {
       EXPECT_EQ(back.prefix, padded(c.prefix).substr(0, 8));
       EXPECT_EQ(back.agop, c.agop[0] ? c.readAgop : "");
       EXPECT_EQ(back.key, padded(c.readKey));
-      // The Group combo of the data-item page reads the same key.
-      EXPECT_EQ(fieldKey(line), back.key);
+      // The Group combo of the data-item page reads the same key; an entry with an aggregate keeps its
+      // item available, so it gives none.
+      EXPECT_EQ(fieldKey(line), back.agop.empty() ? back.key : std::string());
     }
   }
   set("vx_largefont", yes(false));

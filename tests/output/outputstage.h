@@ -65,7 +65,7 @@ class OutputStage : public ::testing::Test {
       previewed.push_back(c);
       if (onPreview) onPreview();
     };
-    s.sendMail = [this](const std::string& file, const std::string& to) {
+    s.sendMail = [this](const std::string& file, const std::string& to, bool) {
       mails.push_back(to + ">" + file);
       return true;
     };

@@ -82,7 +82,8 @@ class BurstTest : public OutputStage {
 TEST_F(BurstTest, EachAddressGetsAMailWithOnlyItsOwnSales) {
   SmtpSink sink("plain");
   set("rq_msgsvr", "smtp://127.0.0.1:" + std::to_string(sink.port()));
-  reportServices().sendMail = [](const std::string& file, const std::string& to) {
+  reportServices().sendMail = [](const std::string& file, const std::string& to, bool burst) {
+    EXPECT_TRUE(burst) << "burst mail goes by the mail server";
     return query::vxsendemail(file, to);
   };
   rt::WorkArea& a = sales({{"anna", "anna@buyers.test", "pen", 1.5},

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <sstream>
+#include <vector>
 
 #include "joinfixture.h"
 #include "platform/secrets.h"
@@ -36,6 +39,11 @@ class MailSenderTest : public ::testing::Test, public testing::JoinTest {
  protected:
   MailSenderTest() : former_(std::filesystem::current_path()) {
     std::filesystem::current_path(dir.path());
+    // The desktop's own programs stay out of it: no mail program is registered unless a test adds one.
+    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "PATH"})
+      saved_.emplace_back(name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+    setenv("XDG_DATA_HOME", dir.file("share").c_str(), 1);
+    setenv("XDG_DATA_DIRS", dir.file("none").c_str(), 1);
     plat::Secrets::createKeyFile(plat::Secrets::kKeyFileName);
     person = std::make_shared<AttendedHost>();
     host = person;
@@ -43,7 +51,24 @@ class MailSenderTest : public ::testing::Test, public testing::JoinTest {
     set("vx_errlog", dir.file("VXERROR.LOG"));
     std::ofstream(dir.file("Sales.pdf"), std::ios::binary) << "%PDF-1.4 sales";
   }
-  ~MailSenderTest() override { std::filesystem::current_path(former_); }
+  ~MailSenderTest() override {
+    std::filesystem::current_path(former_);
+    for (const auto& [name, value] : saved_)
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+  }
+
+  // A desktop with a mail program whose command (a stand-in for xdg-email, first on PATH) writes each
+  // argument it gets on a line of its own to `log`.
+  void desktopWithMailProgram(const std::string& log) {
+    std::filesystem::create_directories(dir.file("share/applications"));
+    std::ofstream(dir.file("share/applications/mail.desktop"))
+        << "[Desktop Entry]\nType=Application\nName=Mail\nExec=mail %u\nMimeType=x-scheme-handler/mailto;\n";
+    std::filesystem::create_directories(dir.file("bin"));
+    std::ofstream(dir.file("bin/xdg-email")) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log << "'\n";
+    std::filesystem::permissions(dir.file("bin/xdg-email"), std::filesystem::perms::owner_all);
+    setenv("PATH", (dir.file("bin") + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")).c_str(), 1);
+  }
 
   void set(const std::string& name, const std::string& value) {
     if (!t->names().exists(name)) t->names().declarePublic(name);
@@ -75,6 +100,7 @@ class MailSenderTest : public ::testing::Test, public testing::JoinTest {
 
  private:
   std::filesystem::path former_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST_F(MailSenderTest, EachCallersArgumentsMakeTheirMessage) {
@@ -189,7 +215,8 @@ TEST_F(MailSenderTest, WithoutAServerTheMailClientFormatIsNotAvailable) {
     EXPECT_FALSE(vxsendemail(dir.file("Sales.pdf"), "anna@example.test"));
     std::vector<std::string> shown = person->texts(rt::Shown::Kind::Message);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].find("not available on this platform") != std::string::npos, std::string(format) == "M")
+    EXPECT_EQ(shown[0].find("no mail server is set up") != std::string::npos && shown[0].find("person at the screen") != std::string::npos,
+              std::string(format) == "M")
         << shown[0];
   }
 
@@ -201,6 +228,61 @@ TEST_F(MailSenderTest, WithoutAServerTheMailClientFormatIsNotAvailable) {
   set("pf_msgpwd", plat::keepMailPassword(kPassword));
   EXPECT_TRUE(vxsendemail(dir.file("Sales.pdf"), "anna@example.test")) << everythingShown();
   EXPECT_TRUE(sink.received(1));
+}
+
+// The mail format "M" with a person at the screen and a desktop mail program: a compose window with the file
+// attached, each address one argument whatever it holds. Unattended, or on a desktop without one, "M" goes
+// by SMTP when a server is set up, and says why nothing was sent when none is.
+TEST_F(MailSenderTest, TheMailClientFormatOpensTheDesktopsComposeWindow) {
+  SmtpSink sink("plain", "mailer", kPassword);
+  request(sink.port());
+  set("rq_mailfmt", "M");
+  const std::string log = dir.file("xdg-email.args");
+  desktopWithMailProgram(log);
+  const std::string attached = std::filesystem::absolute(dir.file("Sales.pdf")).string();
+  struct Case {
+    const char* recipient;
+    std::vector<std::string> to;
+  } cases[] = {
+      {"anna@example.test", {"anna@example.test"}},
+      {"\"Anna; Bob\" <a@x.test>; rm -rf ~", {"\"Anna; Bob\" <a@x.test>; rm -rf ~"}},
+      {"PROMPT", {}},  // the person types the address into the compose window
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.recipient);
+    std::filesystem::remove(log);
+    ASSERT_TRUE(vxsendemail(dir.file("Sales.pdf"), c.recipient)) << everythingShown();
+    std::vector<std::string> want{"--attach", attached, "--subject", "Sales this week", "--body", "The figures are attached."};
+    want.insert(want.end(), c.to.begin(), c.to.end());
+    std::vector<std::string> got;
+    std::istringstream in(plat::testing::readAll(log));
+    for (std::string line; std::getline(in, line);) got.push_back(line);
+    EXPECT_EQ(got, want);
+  }
+  EXPECT_FALSE(sink.received(1)) << "nothing went by SMTP";
+
+  // Unattended: by the request's server.
+  std::filesystem::remove(log);
+  person->attended = false;
+  EXPECT_TRUE(vxsendemail(dir.file("Sales.pdf"), "anna@example.test")) << everythingShown();
+  EXPECT_TRUE(sink.received(1));
+  EXPECT_FALSE(std::filesystem::exists(log));
+  // Unattended without any server: the message says why, and nothing is sent.
+  person->clearShown();
+  set("rq_msgsvr", "");
+  set("pf_msgsvr", "");
+  EXPECT_FALSE(vxsendemail(dir.file("Sales.pdf"), "anna@example.test"));
+  ASSERT_EQ(person->texts(rt::Shown::Kind::Message).size(), 1u);
+  EXPECT_NE(person->texts(rt::Shown::Kind::Message)[0].find("no mail server is set up"), std::string::npos);
+  EXPECT_FALSE(sink.received(2));
+  EXPECT_FALSE(std::filesystem::exists(log));
+  // A mail command that fails is reported, not taken for sent.
+  person->attended = true;
+  std::ofstream(dir.file("bin/xdg-email")) << "#!/bin/sh\necho 'no mail program' >&2\nexit 3\n";
+  person->clearShown();
+  EXPECT_FALSE(vxsendemail(dir.file("Sales.pdf"), "anna@example.test"));
+  ASSERT_EQ(person->texts(rt::Shown::Kind::Message).size(), 1u);
+  EXPECT_NE(person->texts(rt::Shown::Kind::Message)[0].find("exit 3"), std::string::npos) << everythingShown();
 }
 
 }  // namespace

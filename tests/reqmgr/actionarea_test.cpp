@@ -4,9 +4,12 @@
 
 #include "reqmgr/actionarea.h"
 
+#include "platform/mailmessage.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "../shell/shellfixture.h"
@@ -19,6 +22,11 @@ namespace reqmgr::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 using namespace reqmgr::action;
 
 class ActionAreaTest : public shell::testing::ShellFixture {
@@ -236,6 +244,60 @@ TEST_F(ActionAreaTest, DroppedFilesLandSafelyAndUniquelyInTheImportsFolder) {
   r = takeDroppedFiles({x, x}, importsFolder());
   EXPECT_EQ(r.copied, (std::vector<std::string>{dir.file("Imports/x.vxx"), dir.file("Imports/x-2.vxx")}));
   EXPECT_EQ(safeImportName(".."), "import.vxx");
+}
+
+// A dropped mail message gives its exchange attachments (base64, quoted-printable, RFC 2231 names, any case of
+// the extension) under safe names; every other attachment is invalid; nothing of the message is run.
+TEST_F(ActionAreaTest, ADroppedMailMessageGivesItsExchangeAttachments) {
+  auto message = [&](const std::string& name, const std::string& parts) {
+    const std::string file = dir.file("mail/" + name);
+    std::ofstream(file, std::ios::binary)
+        << "From: Anna <anna@example.test>\r\nTo: b@example.test\r\nSubject: requests\r\nMIME-Version: 1.0\r\n"
+        << "Content-Type: multipart/mixed; boundary=\"next\"\r\n\r\n--next\r\nContent-Type: text/plain\r\n\r\n"
+        << "The requests are attached.\r\n" << parts << "--next--\r\n";
+    return file;
+  };
+  auto attachment = [](const std::string& disposition, const std::string& encoding, const std::string& body) {
+    return "--next\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; " + disposition +
+           "\r\nContent-Transfer-Encoding: " + encoding + "\r\n\r\n" + body + "\r\n";
+  };
+  fs::create_directories(dir.file("mail"));
+  struct Case {
+    const char* name;
+    std::string parts;
+    std::vector<std::pair<std::string, std::string>> saved;  // file in the imports folder, its bytes
+    int invalid;
+  } cases[] = {
+      {"vxx-and-png.eml",
+       attachment("filename=\"report.VXX\"", "base64", "PHJlcXVlc3RzLz4=") +
+           attachment("filename=\"chart.png\"", "base64", "iVBORw0KGgo="),
+       {{"report.VXX", "<requests/>"}}, 1},
+      {"rfc2231.EML", attachment("filename*=UTF-8''sales%20data.xml", "quoted-printable", "<a x=3D\"1\"/>"),
+       {{"sales data.xml", "<a x=\"1\"/>"}}, 0},
+      {"climb.eml", attachment("filename=\"../x.vxx\"", "base64", "PHgvPg=="), {{"x.vxx", "<x/>"}}, 0},
+      {"none.eml", "", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(importsFolder());
+    DropResult r = takeDroppedFiles({message(c.name, c.parts)}, importsFolder());
+    EXPECT_EQ(r.invalid, c.invalid);
+    EXPECT_TRUE(r.refused.empty()) << r.refused.front();
+    std::vector<std::string> want;
+    for (const auto& [file, bytes] : c.saved) {
+      want.push_back(dir.file("Imports/" + file));
+      EXPECT_EQ(readAll(want.back()), bytes);
+    }
+    EXPECT_EQ(r.copied, want);
+    EXPECT_EQ(listFiles(importsFolder(), false).size(), want.size()) << "nothing else lands there";
+  }
+  // An attachment over the limit is not decoded, and the drop says so.
+  const std::string big = message("big.eml", attachment("filename=\"big.vxx\"", "base64", std::string(64, 'A')));
+  std::vector<plat::ReceivedAttachment> got = plat::mailAttachments(big, 16);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(got[0].tooLarge);
+  EXPECT_TRUE(got[0].bytes.empty());
+  EXPECT_EQ(plat::mailAttachments(big, 1000)[0].bytes, std::string(48, '\0'));
 }
 
 TEST_F(ActionAreaTest, PendingImportsMakeTheFolder) {

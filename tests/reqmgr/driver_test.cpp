@@ -208,6 +208,31 @@ TEST_F(DriverTest, AManagerRowShowsTheWindowOnTheFirstRequestAndItsExitEndsThePr
   EXPECT_FALSE(ManagerState::isPrivateName("x") && t->names().exists("rq_done"));  // the state ended
 }
 
+TEST_F(DriverTest, TheOlderWindowRunsUnderTheDriverByTheWindowsClassName) {
+  ui::testing::offscreenApp();
+  shell::classes().add("rmxreqmgr", "RMXLIB", [](shell::ObjectArgs&) -> rt::ObjectRef {
+    return shell::vxnewobj("vxreqmgr_rdf", text("vxformsrdf")).asObject();
+  });
+  batch({{"REQUEST MANAGER", ""}});
+  std::vector<std::string> shown;
+  bool doneWhenLeft = true;
+  ui::queueFormStep([&](QDialog& d) {
+    shown.push_back(d.objectName().toStdString());
+    ManagerState::setOptbtn("SAVEAS");
+    d.reject();
+    doneWhenLeft = ManagerState::done();
+  });
+  ui::queueFormStep([&](QDialog& d) {
+    shown.push_back(d.objectName().toStdString());
+    ManagerState::setOptbtn("");
+    d.reject();
+  });
+  vxreqmgr();
+  EXPECT_FALSE(doneWhenLeft) << "a verb for the driver leaves rq_done as it was";
+  EXPECT_EQ(shown, (std::vector<std::string>{"vxreqmgr", "vxreqmgr"})) << "shown again after the verb";
+  EXPECT_TRUE(done()) << "closed with no verb: the loop ends";
+}
+
 TEST_F(DriverTest, TheServiceForOtherProgramsAnswersOnlyWhileTheManagerRuns) {
   set("vx_ddedisable", Value::logical(true));
   batch({{"REQUEST MANAGER", ""}});

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <filesystem>
+#include <fstream>
 
 #include "../model/fixtures.h"
 #include "../shell/shellfixture.h"
@@ -34,6 +35,11 @@ namespace reqmgr::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 using rt::Value;
 
 class ActionWindowTest : public shell::testing::ShellFixture {
@@ -281,13 +287,24 @@ TEST_F(ActionWindowTest, DroppedFilesAreCopiedForImport) {
   EXPECT_EQ(std::count(shown.begin(), shown.end(), "Kelvane! can only import files with an extension of VXX or XML."), 1);
   ASSERT_NE(w->actionNode("_iREPORT.VXX"), nullptr) << "IMPORT mode built again";
 
-  // The action list takes them too; a drop without files says there is no mail client here.
+  // The action list takes them too; a drop without files says what can be dropped.
   w->actionListDrop(&data);
   EXPECT_TRUE(fs::exists(dir.file("Imports/report-2.vxx")));
   QMimeData none;
   none.setText("CUSTLIST");
   w->actionListDrop(&none);
-  EXPECT_NE(lastMessage().find("No mail client is available on this platform"), std::string::npos);
+  EXPECT_NE(lastMessage().find("Nothing to import was dropped"), std::string::npos);
+
+  // A mail program drags a message as message/rfc822 data: its exchange file is taken.
+  QMimeData mail;
+  mail.setData("message/rfc822", QByteArray("From: a@example.test\r\nSubject: requests\r\nMIME-Version: 1.0\r\n"
+                                            "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
+                                            "Content-Type: text/plain\r\n\r\nAttached.\r\n--b\r\n"
+                                            "Content-Type: application/octet-stream; name=\"mailed.vxx\"\r\n"
+                                            "Content-Disposition: attachment; filename=\"mailed.vxx\"\r\n"
+                                            "Content-Transfer-Encoding: base64\r\n\r\nPHhtbC8+\r\n--b--\r\n"));
+  w->actionTreeDrop(w->actionNode("_Imports"), &mail);
+  EXPECT_EQ(readAll(dir.file("Imports/mailed.vxx")), "<xml/>");
 }
 
 TEST_F(ActionWindowTest, FileActionsAskAndDeleteAllNamesTheCount) {

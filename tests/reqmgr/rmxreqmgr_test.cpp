@@ -25,6 +25,7 @@
 #include <filesystem>
 
 #include "../model/fixtures.h"
+#include "fakeapp.h"
 #include "../shell/shellfixture.h"
 #include "../ui/uitest.h"
 #include "reqmgr/commandbars.h"
@@ -204,14 +205,7 @@ TEST_F(ManagerWindowTest, EscAsksThroughTheDispatcher) {
 }
 
 TEST_F(ManagerWindowTest, AHiddenPredecessorLeavesTheManagerAndTheExchangeObjects) {
-  struct Exchange : rt::Object {
-    std::string className() const override { return "fake"; }
-    bool getProperty(std::string_view, rt::Value&) const override { return false; }
-    bool setProperty(std::string_view, const rt::Value&) override { return false; }
-  };
-  for (auto [cls, library] : {std::pair{"cRqstExport", "vxrqstexp"}, std::pair{"cImpRqst", "vxrqstimp"},
-                              std::pair{"cBatchrequest", "vxrqstbatch"}})
-    shell::classes().add(cls, library, [](shell::ObjectArgs&) -> rt::ObjectRef { return std::make_shared<Exchange>(); });
+  const FakeExchangeClasses exchange;
   rt::Value first = make("CUSTLIST", "");
   rt::Value held;
   ASSERT_TRUE(host->screen().getProperty("_vxExp", held));
@@ -230,7 +224,6 @@ TEST_F(ManagerWindowTest, AHiddenPredecessorLeavesTheManagerAndTheExchangeObject
   state_.reset();
   ASSERT_TRUE(host->screen().getProperty("_vxExp", held));
   EXPECT_TRUE(held.isNull());
-  for (const char* cls : {"cRqstExport", "cImpRqst", "cBatchrequest"}) shell::classes().remove(cls);
 }
 
 TEST_F(ManagerWindowTest, ClosingTheMainScreenWhileItIsShownEndsTheProgram) {
@@ -650,42 +643,6 @@ TEST_F(ManagerWindowTest, DelAsksAsTheDeleteCommandOrSaysWhyNot) {
   rt::Value ignored;
   object.asObject()->callMethod("Release", {}, ignored);
 }
-
-// What the properties dialog and the comment window are handed: the request manager reaches both by name.
-struct FakeRequest : rt::Object {
-  std::string className() const override { return "orequest"; }
-  bool getProperty(std::string_view, rt::Value&) const override { return false; }
-  bool setProperty(std::string_view, const rt::Value&) override { return false; }
-  bool callMethod(std::string_view name, const std::vector<rt::Value>&, rt::Value& out) override {
-    if (shell::text::upper(name) == "UPDATE") ++updates;
-    out = Value::logical(true);
-    return true;
-  }
-  int updates = 0;
-};
-struct FakeCollection : rt::Object {
-  std::string className() const override { return "vorequest"; }
-  bool getProperty(std::string_view, rt::Value&) const override { return false; }
-  bool setProperty(std::string_view, const rt::Value&) override { return false; }
-  bool callMethod(std::string_view name, const std::vector<rt::Value>& args, rt::Value& out) override {
-    if (shell::text::upper(name) != "ITEMS") return false;
-    asked.push_back(args.empty() ? "" : args[0].asString());
-    out = Value::object(request);
-    return true;
-  }
-  std::shared_ptr<FakeRequest> request = std::make_shared<FakeRequest>();
-  std::vector<std::string> asked;
-};
-struct FakeApp : rt::Object {
-  std::string className() const override { return "vxapplication"; }
-  bool getProperty(std::string_view name, rt::Value& out) const override {
-    if (shell::text::upper(name) != "REQUESTS") return false;
-    out = Value::object(requests);
-    return true;
-  }
-  bool setProperty(std::string_view, const rt::Value&) override { return false; }
-  std::shared_ptr<FakeCollection> requests = std::make_shared<FakeCollection>();
-};
 
 TEST_F(ManagerWindowTest, PropertiesContentsAndCommentsOpenOnTheCurrentRequest) {
   auto app = std::make_shared<FakeApp>();

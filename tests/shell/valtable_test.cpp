@@ -178,7 +178,7 @@ TEST_F(ValTableTest, AMissingTableOrEntryChangesNothing) {
   EXPECT_EQ(host->status(), "Unable to find/open file for validation.");
   EXPECT_EQ(entry(), "Saab");
   a.file = "sales!makes";
-  EXPECT_TRUE(vxvaltbl(a)) << "there are no database containers";
+  EXPECT_TRUE(vxvaltbl(a)) << "a database that is not there";
   EXPECT_EQ(rt::session().current().alias(), "CARS");
 
   a.entry = "";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
@@ -208,6 +209,7 @@ TEST_F(FilterPanelTest, TheEditorLiesOverTheRowItEdits) {
   EXPECT_EQ(panel.lineEditor->x(), panel.List1->x() + panel.List1->frameWidth() + panel.List1->moverWidth());
   EXPECT_EQ(panel.lineEditor->x() + panel.lineEditor->width(), panel.List1->x() + panel.List1->width() - 1);
   EXPECT_EQ(panel.List1->selectionColor(), QColor(Qt::white));
+  EXPECT_EQ(panel.lineEditor->palette().color(QPalette::Window), ui::qtColor(panel.HighlightColor));
   panel.Enable(false);  // as Ctrl+Enter in the design window does
   EXPECT_FALSE(panel.lineEditor->isVisibleTo(&panel));
   EXPECT_EQ(empty->filters()->Count(), 0u);
@@ -236,6 +238,16 @@ TEST_F(FilterPanelTest, TheRowMenuAndTheDelKey) {
   panel.Enable(false);
   panel.rowMenu(2)->actions()[1]->trigger();  // no question
   EXPECT_EQ(names(*r->filters()), (Texts{"Make", "Make"}));
+
+  // The context-menu key opens the same menu.
+  panel.List1->setCurrentRow(0);
+  const QPoint row1 = panel.List1->visualItemRect(panel.List1->item(0)).center();
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, row1, panel.List1->viewport()->mapToGlobal(row1));
+  QApplication::sendEvent(panel.List1->viewport(), &menuKey);
+  auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->actions().size(), 2);
+  shown->close();
 
   // Del asks first.
   for (const char* answer : {"No", "Yes"}) {

@@ -18,12 +18,7 @@ namespace {
 
 using testing::errorOf;
 using testing::TempDir;
-
-FieldDef fd(const char* name, char type, int width = 0) {
-  FieldDef f;
-  f.name = name, f.type = type, f.width = width;
-  return f;
-}
+using testing::fieldDef;
 
 // A one-byte message between the processes.
 struct Pipe {
@@ -62,7 +57,7 @@ int exitCode(pid_t pid) {
 }
 
 void makeTable(const std::string& path, int rows) {
-  auto t = Table::create(path, {fd("ID", 'I'), fd("NAME", 'C', 20), fd("NOTE", 'M')});
+  auto t = Table::create(path, {fieldDef("ID", 'I'), fieldDef("NAME", 'C', 20), fieldDef("NOTE", 'M')});
   for (int i = 1; i <= rows; ++i) {
     std::string rec = t->blankRecord();
     t->put(rec, 0, Value::integer(i));

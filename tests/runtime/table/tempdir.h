@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runtime/error.h"
+#include "runtime/table/dbf.h"
 
 namespace rt::testing {
 
@@ -37,6 +38,13 @@ inline int errorOf(const std::function<void()>& f) {
     return e.number();
   }
   return 0;
+}
+
+// A field of a table to create.
+inline FieldDef fieldDef(const char* name, char type, int width = 0) {
+  FieldDef f;
+  f.name = name, f.type = type, f.width = width;
+  return f;
 }
 
 }  // namespace rt::testing

@@ -1,0 +1,121 @@
+#pragma once
+// The older request manager window (class vxreqmgr of vxforms, made through vxreqmgr_rdf): the folder
+// tree at the left, the request list at the right, the command bar at the top, a description bar over
+// each, the status bar at the bottom and the action panes in the lower third. What it decides lives in
+// oldmanager.h and oldcommandbar.h; this class makes the members, applies the layout and hands the keys
+// it traps while active to the command bar.
+
+#include <QPointer>
+#include <string>
+
+#include "reqmgr/oldmanager.h"
+#include "reqmgr/reqmgrwindow.h"
+#include "ui/vxform.h"
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QStatusBar;
+class QTreeWidget;
+
+namespace ui {
+class ImageList;
+class ListView;
+class vxdescbar;
+}  // namespace ui
+
+namespace reqmgr::windows {
+
+class cbrReqMgrMenu;
+
+class vxreqmgr : public ui::vxform {
+  Q_OBJECT
+ public:
+  explicit vxreqmgr(QWidget* parent = nullptr);
+  ~vxreqmgr() override;
+
+  WindowProperties& props() { return props_; }
+  const WindowProperties& props() const { return props_; }
+
+  void Init();
+  void Resize();
+  void Activate();
+  void Deactivate();
+  void Unload();
+  void Destroy();
+  void save_state(std::string_view event);
+  FrameSettings currentSettings() const;
+  void sbrreqmgrsetup();
+  void sbrlvwreqmgrsetup();
+  void sbrtvwreqmgrsetup();
+  void cbrreqmgrsetup();
+  void definemovemenu();
+  int getmenuid();
+  void onkeysetup();
+  void onkeycleanup();
+  void onkeydown(int code, int shift);
+  void pixel2twips();
+  // The request properties dialog on the current request; the dialog saves on OK only.
+  void showprops();
+  // Set-ups of the tree, the list, the tool refresh and the action panes (their own parts of the window).
+  void tvwreqmgrsetup() {}
+  void lvwreqmgrsetup() {}
+  void rq_readwhen() {}
+  void showactiontree(std::string_view) {}
+
+  // Shows the window modally over the main screen; returns when it is closed.
+  void showAndWait();
+  // Closes and releases the window.
+  void release();
+  bool keysTrapped() const { return keysTrapped_; }
+
+  cbrReqMgrMenu* commandBar() const { return cbrReqMgrMenu_; }
+  ui::ListView* list() const { return lvwReqMgr_; }
+  QTreeWidget* tree() const { return tvwReqMgr_; }
+  QStatusBar* statusBar() const { return sbrReqMgr_; }
+  ui::vxdescbar* listBar() const { return sbrLvwReqMgr_; }
+  ui::vxdescbar* treeBar() const { return sbrTvwReqMgr_; }
+  QTreeWidget* actionTree() const { return ActionTree_; }
+  QWidget* member(const char* name) const;
+  // The names of the window's members in the order they were made.
+  std::vector<std::string> memberNames() const;
+
+ public slots:
+  void reject() override;
+
+ protected:
+  bool event(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void makeMembers();
+  QWidget* load(const char* loader, const char* member, const char* placeholder, const char* cclass = nullptr,
+                const char* clibrary = nullptr);
+  int commandBarHeight() const;
+
+  WindowProperties props_;
+  cbrReqMgrMenu* cbrReqMgrMenu_ = nullptr;
+  ui::ImageList* imlTvwIcons_ = nullptr;
+  ui::ImageList* imlLvwLargeIcons_ = nullptr;
+  ui::ImageList* imlLvwSmallIcons_ = nullptr;
+  ui::ListView* lvwReqMgr_ = nullptr;
+  QStatusBar* sbrReqMgr_ = nullptr;
+  QLabel* statusPanels_[3] = {nullptr, nullptr, nullptr};
+  QTreeWidget* tvwReqMgr_ = nullptr;
+  ui::vxdescbar* sbrTvwReqMgr_ = nullptr;
+  ui::vxdescbar* sbrLvwReqMgr_ = nullptr;
+  QWidget* shpAction_ = nullptr;
+  QTreeWidget* ActionTree_ = nullptr;
+  QListWidget* lstBatchReqs_ = nullptr;
+  QWidget* cmdHideTree_ = nullptr;
+  QLabel* lblActionList_ = nullptr;
+  QComboBox* cboTree_ = nullptr;
+  std::vector<QWidget*> actionButtons_;
+  std::vector<std::string> memberOrder_;
+  bool keysTrapped_ = false;
+  bool destroyed_ = false;
+  bool released_ = false;
+};
+
+}  // namespace reqmgr::windows
