@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QListView>
@@ -49,10 +50,17 @@ class InTheListWindowsTest : public testing::MakesFixture {
       found.front()->setSelected(true);
     }
   }
-  // A drop onto a list as the window system delivers it.
+  // A drop onto a list as the window system delivers it: the drag enters and moves over the list's
+  // viewport, which takes drops for the list, and the data is dropped there.
   static bool drop(InTheListBox& onto, QMimeData* data) {
-    QDropEvent event(QPointF(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&onto, &event);
+    QWidget* target = onto.viewport();
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent event(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
     delete data;
     return event.isAccepted() && event.dropAction() == Qt::CopyAction;
   }
