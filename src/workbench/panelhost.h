@@ -16,6 +16,10 @@ class RequestPreview {
  public:
   virtual ~RequestPreview() = default;
   virtual void Requery(std::shared_ptr<model::orequest> request) = 0;
+  // Clears the band lit up, and lights up a band by its name ("cntgroupheader" + a group's number); a
+  // name the preview has no band of lights nothing.
+  virtual void clearHighlight() {}
+  virtual void Highlight(const std::string&) {}
 };
 
 // An open data-item dialog, which a panel refills for another item instead of opening a second one.
