@@ -16,6 +16,13 @@ class RequestPreview {
  public:
   virtual ~RequestPreview() = default;
   virtual void Requery(std::shared_ptr<model::orequest> request) = 0;
+  // Redraws only the title band.
+  virtual void RequeryTitle() {}
+  // Whether the bands fit their items into the page width.
+  virtual void setShrink(bool) {}
+  // Highlights the band of a Workbench tab (1 title, 2 detail, 3 filters, 4 sorts), clearing every other
+  // band's highlight; tabs 5 and 6 highlight nothing.
+  virtual void HighlightTab(int) {}
   // Clears the band lit up, and lights up a band by its name ("cntgroupheader" + a group's number); a
   // name the preview has no band of lights nothing.
   virtual void clearHighlight() {}
