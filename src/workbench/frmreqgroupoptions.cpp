@@ -6,6 +6,8 @@
 
 #include "model/lineitems.h"
 #include "model/orequest.h"
+#include "runtime/host/host.h"
+#include "runtime/runtime.h"
 #include "ui/basecontrols.h"
 #include "ui/newobj.h"
 #include "ui/qthost.h"
@@ -165,6 +167,8 @@ frmreqgroupoptions::frmreqgroupoptions(const std::shared_ptr<model::orequest>& r
 
   resize(540, 380);
   opened_ = logic_.open(request, group, page);
+  // A number that names no sort line opens nothing.
+  if (!opened_) rt::current().host().setStatus("There is no sort line " + std::to_string(group) + " to show group options for.");
   showState();
   PositionPage();
 }

@@ -169,6 +169,13 @@ TEST_F(SortPanelTest, GroupOptionsDialog) {
   EXPECT_TRUE(sortLine(*r, 1)->isOn(model::crqstsortline::NewPage));
   d->cmdCancel->click();
   EXPECT_FALSE(d->isVisible());
+
+  // A number that names no sort line opens nothing and says so.
+  shell::ObjectArgs none{rt::Value::object(r), rt::Value::number(9), rt::Value::number(1)};
+  auto missing = ui::newobjAs<frmreqgroupoptions>("frmreqgroupoptions_rdf", "vxui", none);
+  ASSERT_NE(missing, nullptr);
+  EXPECT_FALSE(missing->opened());
+  EXPECT_EQ(host->status(), "There is no sort line 9 to show group options for.");
 }
 
 }  // namespace

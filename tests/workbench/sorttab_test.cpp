@@ -7,6 +7,7 @@
 
 #include "../model/fixtures.h"
 #include "model/orequest.h"
+#include "model/textrules.h"
 #include "summaryrequests.h"
 #include "workbench/panelhost.h"
 
@@ -214,6 +215,32 @@ TEST_F(SortTabTest, TheListsOffer) {
   tab.Requery(r);
   EXPECT_TRUE(tab.selected.empty());
   EXPECT_TRUE(tab.available.empty());
+}
+
+TEST_F(SortTabTest, AnItemTheDictionaryLostStaysListedAndCanBeRemoved) {
+  using model::testing::f;
+  using model::testing::key;
+  using model::testing::n;
+  using model::testing::t;
+  std::string sorts = model::testing::groupText("srt_*", [] {
+    model::testing::putRows({{"srt_key", {t(key("Gone")), t(key("Amount"))}},
+                             {"srt_name", {t("gone"), t("amount")}},
+                             {"srt_grp", {f(false), f(false)}},
+                             {"srt_ord", {t("A"), t("A")}},
+                             {"srt_agop", {t("     "), t("     ")}},
+                             {"srt_opt", {t(""), t("")}}});
+    model::testing::putSingle("srt_cnt", n(2));
+  });
+  requests({{{"rq_name", text("OLD")}, {"rq_user", text("ANN")}, {"rq_srtvars", text(sorts.c_str())}}});
+  auto r = load();
+  r->set("OutputType", text("Report-Columns"));
+  forms.request = r;
+  tab.Requery(r);
+  ASSERT_EQ(tab.selected.size(), 2u);
+  EXPECT_FALSE(model::trimmedRight(tab.selected[0].caption).empty());
+  tab.selectSorts({1});
+  tab.remove();
+  EXPECT_EQ(captions(tab), (Texts{"Amount"}));
 }
 
 TEST_F(SortTabTest, MenusAndDirection) {
