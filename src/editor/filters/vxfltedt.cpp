@@ -827,7 +827,7 @@ bool vxfltedt() {
   // 5. Until OK or Cancel: the line loaded and the form set shown.
   edit->load();
   while (!edit->done()) {
-    auto form = shell::makeForm("vxfltline_rdf", "vxformsrdf", edit);
+    auto form = shell::makeForm("vxfltline", "vxforms", edit);
     if (!form) {
       query::notAvailable("The filter-line editor");
       edit->cancel();

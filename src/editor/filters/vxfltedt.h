@@ -3,8 +3,8 @@
 // (data item, Is or Is Not, operator, value kind, value, ask at run time), every change followed by a full
 // reload of the line, and on OK the line written back into the list. Qt-free: the rules work on the list's
 // working values (the fl_ family) and on values private to one edit (fl_fldtyp, fl_pict, sav_key, done,
-// ...), which the value rules read by name too. The window is the form set vxfltline (made through
-// vxfltline_rdf of vxformsrdf), handed the ClassicLineEdit it shows; without one the edit ends as Cancel.
+// ...), which the value rules read by name too. The window is the form set vxfltline of vxforms, handed the
+// ClassicLineEdit it shows; without one the user is told it is not available and the edit ends as Cancel.
 //
 // Lines that cannot be edited here (OR lines, parenthesis lines, the group bar) only beep. Building an
 // expression is offered only to a user with the expression right, never in run-time mode, and the right is
