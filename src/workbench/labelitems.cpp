@@ -83,7 +83,7 @@ void refuseQuote() {
 std::string LabelEntry::lineText() const { return separator() ? std::string() : rightAligned(std::to_string(line), 3); }
 
 std::string LabelItemsLogic::entryName(const std::string& text) {
-  const std::string suffix = kHiddenSuffix;
+  const std::string suffix = kHiddenEntrySuffix;
   if (text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0)
     return text.substr(0, text.size() - suffix.size());
   return text;
@@ -165,7 +165,7 @@ void LabelItemsLogic::PopulateSelectedList() {
     }
     std::string caption = trimmed(c->text("Caption"));
     aUsed.push_back(caption);
-    if (c->flag("Hidden")) caption += kHiddenSuffix;
+    if (c->flag("Hidden")) caption += kHiddenEntrySuffix;
     entries.push_back({caption, line, n});
   }
 }
@@ -418,7 +418,7 @@ bool LabelItemsLogic::HideShow() {
   const bool hidden = !c->flag("Hidden");
   c->setProperty("Hidden", rt::Value::logical(hidden));
   LabelEntry& e = entries[static_cast<size_t>(selected)];
-  e.text = entryName(e.text) + (hidden ? kHiddenSuffix : "");
+  e.text = entryName(e.text) + (hidden ? kHiddenEntrySuffix : "");
   if (host_) {
     if (RequestPreview* preview = host_->Preview()) preview->Requery(request_);
     host_->ShowChanges(true);

@@ -22,7 +22,7 @@ namespace workbench {
 // The Data Items page of the workbench's tab frame.
 inline constexpr int kDataItemsPage = 2;
 
-inline constexpr const char* kHiddenSuffix = " (hidden)";
+inline constexpr const char* kHiddenEntrySuffix = " (hidden)";
 inline constexpr const char* kNoDescription = "Select an item to view its description";
 inline constexpr const char* kTextPrompt = "Text to add to label";
 inline constexpr const char* kLabelItemsLockedText = "The request's owner has locked its data items";
