@@ -11,6 +11,8 @@ class orequest;
 
 namespace workbench {
 
+class PanelHost;
+
 // The live preview of a design window, redrawn from a request.
 class RequestPreview {
  public:
@@ -34,6 +36,8 @@ class ItemDialog {
  public:
   virtual ~ItemDialog() = default;
   virtual void Requery(const std::string& itemName) = 0;
+  // The window the dialog belongs to, whose Requery it calls when it is confirmed.
+  virtual void setOwner(PanelHost*) {}
 };
 
 class PanelHost {
