@@ -10,6 +10,7 @@
 #include "editor/linetext.h"
 #include "editor/pagesteps.h"
 #include "editor/requestvalues.h"
+#include "editor/stackedfilter.h"
 #include "editor/vxojfunc.h"
 #include "model/keepselection.h"
 #include "model/srtopt.h"
@@ -148,36 +149,26 @@ CalcLine asKept(CalcLine l) {
   return l;
 }
 
-// The area's filter in force when made, stacked with a further test, and put back when it ends.
-class StackedFilter {
- public:
-  StackedFilter(rt::WorkArea& area, std::function<bool()> further) : area_(area), entry_(area.filter()) {
-    rt::Condition entry = entry_;
-    const int number = area.number();
-    area.setFilter(rt::Condition{entry_.text, [entry, further, number] {
-                                   if (!further()) return false;
-                                   if (!entry) return true;
-                                   // The filter in force reads its fields through the selected area.
-                                   model::KeepSelection keep;
-                                   if (rt::session().selected() != number) rt::session().select(number);
-                                   return entry.test();
-                                 }});
-  }
-  ~StackedFilter() { area_.setFilter(entry_); }
-  StackedFilter(const StackedFilter&) = delete;
-  StackedFilter& operator=(const StackedFilter&) = delete;
-
- private:
-  rt::WorkArea& area_;
-  rt::Condition entry_;
-};
-
 bool anyVisible(rt::WorkArea& area) {
   area.goTop();
   return !area.eof();
 }
 
 }  // namespace
+
+StackedFilter::StackedFilter(rt::WorkArea& area, std::function<bool()> further)
+    : area_(area), entry_(area.filter()) {
+  rt::Condition entry = entry_;
+  const int number = area.number();
+  area.setFilter(rt::Condition{entry_.text, [entry, further, number] {
+                                 if (!further()) return false;
+                                 if (!entry) return true;
+                                 // The filter in force reads its fields through the selected area.
+                                 model::KeepSelection keep;
+                                 if (rt::session().selected() != number) rt::session().select(number);
+                                 return entry.test();
+                               }});
+}
 
 // ---- the list lines ----
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/requestvalues.h"
+#include "runtime/error.h"
 #include "editor/vxedtsql.h"
 #include "model/textrules.h"
 #include "shell/msgsvc.h"
@@ -21,6 +22,7 @@ using rt::Value;
 constexpr std::string_view kCustomLayout = "This  %C1%  currently uses the";
 constexpr std::string_view kEditStoredSql = "Edit stored sql?";
 constexpr int kCustomLayoutHelp = 5;
+constexpr std::string_view kDialogTitle = "Dialog Title";
 
 std::string trimmed(std::string_view s) {
   return std::string(shell::text::trimAll(s));
@@ -78,6 +80,23 @@ void askToEditStoredSql() {
       "This %C1% has stored SQL, which runs instead of the generated query.|Edit stored sql?");
   if (isYes(shell::msgsvc(Value::text(std::string(kEditStoredSql)), Value::text(requestWord()))))
     vxedtsql(v.value("out_sql"));
+}
+
+std::string pageTitle(std::string_view what) {
+  RequestValues v;
+  const std::string name = trimmed(v.text("rq_name")), desc = trimmed(v.text("rq_desc"));
+  const std::string shown = name.empty() ? std::string("Untitled") : name;
+  const std::string described = desc.empty() ? std::string() : " - " + desc;
+  shell::msgsvcverify(kDialogTitle, "TEXT", "%C1%%C2% %C3%%C4%");
+  std::string title;
+  try {
+    const Value t = shell::msgsvc(Value::text(std::string(kDialogTitle)),
+                                  Value::text(std::string(what) + "~" + requestWord() + "~" + shown + "~" + described));
+    if (t.isText() && !t.isNull()) title = t.asString();
+  } catch (const rt::Error&) {
+  }
+  if (trimmed(title).empty()) title = std::string(what) + requestWord() + " " + shown + described;
+  return title + " ";
 }
 
 }  // namespace editor

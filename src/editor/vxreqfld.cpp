@@ -5,6 +5,7 @@
 #include "editor/dataitems.h"
 #include "editor/edtbutton.h"
 #include "editor/linetext.h"
+#include "editor/pagesteps.h"
 #include "editor/requestvalues.h"
 #include "model/partlock.h"
 #include "model/textrules.h"
@@ -32,7 +33,6 @@ constexpr size_t kGroupWidth = 50;
 constexpr size_t kRowType = 36, kRowPrefix = 37;
 constexpr std::string_view kAlreadySelected = " %C1%  is already in the Selec";
 constexpr std::string_view kAggregateSelected = " %C1%  of  %C2% is alrea";
-constexpr std::string_view kDialogTitle = "Dialog Title";
 
 // The values of one visit, private to the module.
 constexpr const char* kVisitValues[] = {"fd_avail",  "fd_backup",   "fd_groups",   "fd_avlcnt",  "fd_avlpos",
@@ -64,22 +64,6 @@ std::string countKey() {
 void addMessages() {
   shell::msgsvcverify(kAlreadySelected, "OK", "%C1% is already in the Selected list.");
   shell::msgsvcverify(kAggregateSelected, "OK", "%C1% of %C2% is already in the Selected list.");
-  shell::msgsvcverify(kDialogTitle, "TEXT", "%C1%%C2% %C3%%C4%");
-}
-
-std::string visitTitle(const RequestValues& v) {
-  const std::string name = trimmed(v.text("rq_name")), desc = trimmed(v.text("rq_desc"));
-  const std::string word = shell::textSetting("lb_request", "Request");
-  const std::string shown = name.empty() ? std::string("Untitled") : name;
-  const std::string described = desc.empty() ? std::string() : " - " + desc;
-  std::string title;
-  try {
-    title = textOf(shell::msgsvc(Value::text(std::string(kDialogTitle)),
-                                 Value::text(" Data Items for ~" + word + "~" + shown + "~" + described)));
-  } catch (const rt::Error&) {
-  }
-  if (trimmed(title).empty()) title = " Data Items for " + word + " " + shown + described;
-  return title + " ";
 }
 
 bool readOnlyVisit(const RequestValues& v) {
@@ -179,7 +163,7 @@ DataItemsForm::DataItemsForm() : at_(fieldLinePositions()) {
   skipSeparators();
   selpos_ = entries_.empty() ? 0 : 1;
   totals_ = {v.number("fld_totwid"), v.number("fld_totwd2")};
-  title_ = visitTitle(v);
+  title_ = pageTitle(" Data Items for ");
   publish();
 }
 

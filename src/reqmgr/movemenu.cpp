@@ -90,3 +90,22 @@ MoveResult moveRequestRow(rt::WorkArea& requests, std::string_view key) {
 }
 
 }  // namespace reqmgr
+
+namespace reqmgr {
+
+MoveSummary moveRequestRows(rt::WorkArea& requests, const std::vector<uint32_t>& rows, std::string_view key) {
+  MoveSummary s;
+  for (uint32_t recno : rows) {
+    if (recno == 0 || recno > requests.table().recordCount()) continue;
+    requests.goTo(recno);
+    const std::string name(trimAll(requests.get("rq_name").isText() ? requests.get("rq_name").asString() : ""));
+    switch (moveRequestRow(requests, key)) {
+      case MoveResult::Moved: ++s.moved; break;
+      case MoveResult::Refused: s.refused.push_back(name); break;
+      case MoveResult::Locked: s.locked.push_back(name); break;
+    }
+  }
+  return s;
+}
+
+}  // namespace reqmgr

@@ -8,6 +8,7 @@
 // the entry that opens a shown folder's sub-menu stays, so its sub-folders can still be reached. Without
 // folders the menu holds "\<New Folder" alone.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -50,5 +51,17 @@ enum class MoveResult { Moved, Refused, Locked };
 // Moves the current row of `requests` into the folder (empty or "Requests" for the root): the right, then
 // the row's lock (one try, then vxnetrlk with vx_wait), rq_group, the unlock. Nothing else changes.
 MoveResult moveRequestRow(rt::WorkArea& requests, std::string_view key);
+
+}  // namespace reqmgr
+
+namespace reqmgr {
+
+// Moves several request rows (record numbers of `requests`) into a folder, each under its own lock and
+// with the right to change it; the names of those left where they were, in their order.
+struct MoveSummary {
+  int moved = 0;
+  std::vector<std::string> refused, locked;
+};
+MoveSummary moveRequestRows(rt::WorkArea& requests, const std::vector<uint32_t>& rows, std::string_view key);
 
 }  // namespace reqmgr

@@ -135,7 +135,8 @@ void vxreqmgr::makeMembers() {
   imlLvwSmallIcons_ = qobject_cast<ui::ImageList*>(load("vximagelist_rdf", "imlLvwSmallIcons", nullptr));
   lvwReqMgr_ = qobject_cast<ui::ListView*>(load("vxlistview_rdf", "lvwReqMgr", "shpLvwReqMgr"));
   sbrReqMgr_ = qobject_cast<QStatusBar*>(load("vxstatusbar_rdf", "sbrReqMgr", "shpSbrReqMgr"));
-  tvwReqMgr_ = qobject_cast<QTreeWidget*>(load("vxtreeview_rdf", "tvwReqMgr", "shpTvwReqMgr"));
+  tvwReqMgr_ = qobject_cast<QTreeWidget*>(
+      load("vxtreeview_rdf", "tvwReqMgr", "shpTvwReqMgr", "tvwReqMgr", "vxdefTvwReqMgr"));
   // The labels that name the loaders on the design surface; never shown.
   for (const char* name : {"lblCoolBar", "lblTreeIcons", "lblLargeIcons", "lblSmallIcons", "lblRequestList",
                            "lblStatusBar", "lblRequestTree"}) {
@@ -275,6 +276,8 @@ void vxreqmgr::Resize() {
   place(sbrTvwReqMgr_, o.treeBar);
   place(lvwReqMgr_, o.list);
   place(tvwReqMgr_, o.tree);
+  // A hidden tree keeps a sliver of 2 at the left; the list begins at 1.
+  if (tvwReqMgr_ && !treeShown) tvwReqMgr_->setGeometry(3, o.tree.y + M, 2, std::max(o.tree.h, 0));
   if (sbrReqMgr_) sbrReqMgr_->setGeometry(0, o.status.y + M, o.status.w, sbrReqMgr_->height());
   if (in.actionPanes) {
     cmdHideTree_->move(0, o.hideButtonTop + M);
@@ -443,6 +446,19 @@ void vxreqmgr::onkeydown(int code, int shift) {
 }
 
 bool vxreqmgr::eventFilter(QObject* watched, QEvent* e) {
+  // The list's own keys: Enter runs or edits the highlighted request, Del deletes it after the checks.
+  if (lvwReqMgr_ && e->type() == QEvent::KeyPress &&
+      (watched == lvwReqMgr_->detailsView() || watched == lvwReqMgr_->listView())) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      chooseRow();
+      return true;
+    }
+    if (key == Qt::Key_Delete) {
+      deleteKey();
+      return true;
+    }
+  }
   if (keysTrapped_ && e->type() == QEvent::KeyPress && watched->isWidgetType()) {
     auto [code, shift] = trapCode(*static_cast<QKeyEvent*>(e));
     if (code) {
@@ -532,6 +548,11 @@ class OldManagerObject : public ui::UiObject {
   }
   bool setProperty(std::string_view name, const rt::Value& v) override {
     if (window_ && window_->props().set(name, v)) return true;
+    // The shared list and tree controls' menu states: kept as plain properties that nothing here reads.
+    if (window_ && upper(name).starts_with("LMENU_")) {
+      window_->props().declare(name, v);
+      return true;
+    }
     return UiObject::setProperty(name, v);
   }
   bool callMethod(std::string_view name, const std::vector<rt::Value>& args, rt::Value& result) override {
@@ -549,6 +570,23 @@ class OldManagerObject : public ui::UiObject {
     else if (m == "SBRREQMGRSETUP") window_->sbrreqmgrsetup();
     else if (m == "PIXEL2TWIPS") window_->pixel2twips();
     else if (m == "SHOWPROPS") window_->showprops();
+    else if (m == "TVWREQMGRSETUP") window_->tvwreqmgrsetup();
+    else if (m == "LVWREQMGRSETUP") window_->lvwreqmgrsetup();
+    else if (m == "TREELOAD") window_->treeload();
+    else if (m == "SEARCHTREE") result = rt::Value::logical(window_->searchtree(text(0), text(1)));
+    else if (m == "LISTLOAD") {
+      if (args.size() > 1 && args[1].isText()) window_->listload(text(0), text(1));
+      else window_->listload(text(0));
+    } else if (m == "POPULATELIST") window_->populatelist();
+    else if (m == "RQ_READWHEN") window_->rq_readwhen();
+    else if (m == "OPTBTN_VAL") result = rt::Value::logical(window_->optbtn_val(text(0)));
+    else if (m == "MOVEREQUEST") window_->moverequest(text(0));
+    else if (m == "DEFINEMOVEMENU") window_->definemovemenu();
+    else if (m == "VXMNGFDR") window_->vxmngfdr(text(0));
+    else if (m == "RESETDIFLT") window_->resetdiflt();
+    else if (m == "ONKEYPRESS") {
+      // Its keys come through the window's traps; the shared controls' key handler has nothing to do.
+    }
     else return UiObject::callMethod(name, args, result);
     return true;
   }

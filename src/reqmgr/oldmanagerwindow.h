@@ -6,17 +6,21 @@
 // it traps while active to the command bar.
 
 #include <QPointer>
+#include <optional>
 #include <string>
 
 #include "reqmgr/oldmanager.h"
+#include "reqmgr/requestlist.h"
 #include "reqmgr/reqmgrwindow.h"
 #include "ui/vxform.h"
 
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QStatusBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace ui {
 class ImageList;
@@ -57,11 +61,39 @@ class vxreqmgr : public ui::vxform {
   void pixel2twips();
   // The request properties dialog on the current request; the dialog saves on OK only.
   void showprops();
-  // Set-ups of the tree, the list, the tool refresh and the action panes (their own parts of the window).
-  void tvwreqmgrsetup() {}
-  void lvwreqmgrsetup() {}
-  void rq_readwhen() {}
+  // The folder tree: its set-up (images, tools, width), its load from the folder table, and the search
+  // for a new folder's parent ("ADD"; the other operations answer false).
+  void tvwreqmgrsetup();
+  void treeload();
+  bool searchtree(std::string_view key, std::string_view operation);
+  // The request list: its set-up, its load (a request name or "RESET" to select; the folder key, absent
+  // for the root) and the action list's fill.
+  void lvwreqmgrsetup();
+  void listload(std::string_view name = {}, std::optional<std::string_view> folderKey = std::nullopt);
+  void populatelist();
+  // The tools for the current request.
+  void rq_readwhen();
+  bool optbtn_val(std::string_view verb);
+  // Moves the list's selected requests into a folder (empty or "Requests" for the root).
+  void moverequest(std::string_view key);
+  // The folder commands "NEW", "RENAME" and "DELETE" on the tree's current folder.
+  void vxmngfdr(std::string_view action);
+  void resetdiflt();
   void showactiontree(std::string_view) {}
+
+  // The list's events: a click on an item, a double click or Enter (run or edit), Del, a click on a
+  // column heading, the right-click menu (not shown; nullptr without a selected request).
+  void itemClicked(int row);
+  void chooseRow();
+  void deleteKey();
+  void headingClicked(int column);
+  QMenu* requestMenu();
+  // A folder chosen in the tree (nullptr: the root): the caption, the description bar, the list, the
+  // current folder, panel 1, the selection cleared; `caption` false leaves caption, bar and menu alone.
+  void folderChosen(QTreeWidgetItem* node, bool caption = true);
+  const ListLoad& listed() const { return list_; }
+  // The names of the list's selected rows, as stored.
+  std::vector<std::string> selectedRequests() const;
 
   // Shows the window modally over the main screen; returns when it is closed.
   void showAndWait();
@@ -93,6 +125,8 @@ class vxreqmgr : public ui::vxform {
   QWidget* load(const char* loader, const char* member, const char* placeholder, const char* cclass = nullptr,
                 const char* clibrary = nullptr);
   int commandBarHeight() const;
+  void showRows();
+  void setPanel1();
 
   WindowProperties props_;
   cbrReqMgrMenu* cbrReqMgrMenu_ = nullptr;
@@ -113,6 +147,9 @@ class vxreqmgr : public ui::vxform {
   QComboBox* cboTree_ = nullptr;
   std::vector<QWidget*> actionButtons_;
   std::vector<std::string> memberOrder_;
+  ListLoad list_;
+  SortState sort_;
+  bool filling_ = false;
   bool keysTrapped_ = false;
   bool destroyed_ = false;
   bool released_ = false;

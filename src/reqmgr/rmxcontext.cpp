@@ -176,12 +176,10 @@ void rmxreqmgr::moveRequests(const std::string& key) {
   std::vector<uint32_t> rows;
   for (int row = 0; row < static_cast<int>(logic_.list().rows.size()); ++row)
     if (chosen->isRowSelected(row, QModelIndex())) rows.push_back(logic_.list().rows[static_cast<size_t>(row)].recno);
+  const MoveSummary moved = moveRequestRows(*requests, rows, key);
   std::string refused;
-  for (uint32_t recno : rows) {
-    requests->goTo(recno);
-    const std::string name(trimAll(requests->get("rq_name").asString()));
-    if (moveRequestRow(*requests, key) != MoveResult::Moved) refused += (refused.empty() ? "" : ", ") + name;
-  }
+  for (const auto* names : {&moved.refused, &moved.locked})
+    for (const std::string& name : *names) refused += (refused.empty() ? "" : ", ") + name;
   // What could not be moved is said once; the others stay moved.
   if (!refused.empty()) {
     rt::WaitRequest note;

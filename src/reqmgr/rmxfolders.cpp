@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "reqmgr/folderpane.h"
 #include "reqmgr/folders.h"
 #include "reqmgr/rmxreqmgr.h"
 #include "reqmgr/state.h"
@@ -86,8 +87,18 @@ bool personalNo(std::string_view setting) {
 
 }  // namespace
 
-void rmxreqmgr::vxmngfdr(std::string_view actionArg) {
+void rmxreqmgr::vxmngfdr(std::string_view action) {
+  FolderPane pane;
+  pane.tree = tvwReqMgr_;
+  pane.treeload = [this] { treeload(); };
+  pane.nodeSelected = [this](QTreeWidgetItem* node) { nodeSelected(node); };
+  pane.listload = [this](std::string_view key) { listload("RESET", key); };
+  manageFolder(action, pane);
+}
+
+void manageFolder(std::string_view actionArg, const FolderPane& pane) {
   const std::string action = upper(actionArg);
+  QTreeWidget* tree = pane.tree;
   rt::Session& s = rt::session();
   const int former = s.selected();
   rt::WorkArea* folders = s.find("REQ_TREE");
@@ -95,7 +106,7 @@ void rmxreqmgr::vxmngfdr(std::string_view actionArg) {
     say("The folder table could not be opened.");
     return;
   }
-  QTreeWidgetItem* node = tvwReqMgr_ ? tvwReqMgr_->currentItem() : nullptr;
+  QTreeWidgetItem* node = tree ? tree->currentItem() : nullptr;
   const std::string key = node ? node->data(0, Qt::UserRole).toString().toStdString() : std::string(kRootKey);
   if (action == "NEW") {
     std::unique_ptr<QObject> made = ui::newobj("vxnewfdr_rdf", "vxformsrdf");
@@ -115,7 +126,7 @@ void rmxreqmgr::vxmngfdr(std::string_view actionArg) {
         add(c, depth + 1);
       }
     };
-    if (tvwReqMgr_ && tvwReqMgr_->topLevelItemCount()) add(tvwReqMgr_->topLevelItem(0), 1);
+    if (tree && tree->topLevelItemCount()) add(tree->topLevelItem(0), 1);
     dialog->list_->setCurrentRow(chosen);
     dialog->all_->setVisible(personalNo("ShowAllFolders"));
     dialog->name_->setFocus();
@@ -144,7 +155,7 @@ void rmxreqmgr::vxmngfdr(std::string_view actionArg) {
       f.parentKey = dialog->list_->currentItem()->data(Qt::UserRole).toString().toStdString();
       f.forAll = dialog->all_->isHidden() || dialog->all_->isChecked();
       createFolder(*folders, f, shell::textSetting("pf_user"));
-      treeload();
+      if (pane.treeload) pane.treeload();
     }
   } else if (action == "RENAME" && node && key != kRootKey && key != kResultsKey) {
     FolderDialog dialog("Rename Folder", "Enter the new name of the Folder:");
@@ -166,7 +177,7 @@ void rmxreqmgr::vxmngfdr(std::string_view actionArg) {
       if (!name.empty() && name != trimAll(current)) {
         if (renameFolder(*folders, key, name)) {
           node->setText(0, QString::fromStdString(name));
-          nodeSelected(node);
+          if (pane.nodeSelected) pane.nodeSelected(node);
         } else {
           say("The folder is in use by another user; its name stays as it was.");
         }
@@ -184,19 +195,19 @@ void rmxreqmgr::vxmngfdr(std::string_view actionArg) {
     if (yes && requests) {
       switch (deleteFolder(*requests, *folders, key)) {
         case FolderDelete::Deleted: {
-          QTreeWidgetItem* above = tvwReqMgr_->itemAbove(node);
+          QTreeWidgetItem* above = tree->itemAbove(node);
           delete node;
-          tvwReqMgr_->setCurrentItem(above);
-          nodeSelected(above);
+          tree->setCurrentItem(above);
+          if (pane.nodeSelected) pane.nodeSelected(above);
           break;
         }
         case FolderDelete::FolderLocked:
           say("The folder is in use by another user; it stays, without its requests.");
-          listload("RESET", key);
+          if (pane.listload) pane.listload(key);
           break;
         case FolderDelete::RequestsKept:
           say("Not all Requests could be deleted");
-          listload("RESET", key);
+          if (pane.listload) pane.listload(key);
           break;
       }
     }

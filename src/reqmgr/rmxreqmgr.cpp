@@ -20,6 +20,7 @@
 #include "reqmgr/commandbars.h"
 #include "reqmgr/folders.h"
 #include "reqmgr/helpcontainer.h"
+#include "reqmgr/listfill.h"
 #include "reqmgr/state.h"
 #include "reqmgr/sunkenbox.h"
 #include "runtime/host/scriptedhost.h"
@@ -374,14 +375,7 @@ void rmxreqmgr::lvwreqmgrsetup() {
   }
 
   QTreeView* details = lvwReqMgr_->detailsView();
-  QStandardItemModel* model = lvwReqMgr_->model();
-  model->setColumnCount(static_cast<int>(listColumns().size()));
-  for (int c = 0; c < static_cast<int>(listColumns().size()); ++c) {
-    const ListColumn& column = listColumns()[static_cast<size_t>(c)];
-    model->setHorizontalHeaderItem(c, new QStandardItem(QString::fromStdString(translated(column.heading))));
-    if (column.width == 0) details->setColumnHidden(c, true);
-    else details->setColumnWidth(c, column.width);
-  }
+  setListColumns(*lvwReqMgr_);
   QFont font("Arial", 8);
   lvwReqMgr_->setFont(font);
   details->setAllColumnsShowFocus(true);
@@ -553,43 +547,8 @@ void rmxreqmgr::listload(std::string_view name, std::optional<std::string_view> 
 
 void rmxreqmgr::showRows(const ListLoad& load) {
   if (!lvwReqMgr_) return;
-  QStandardItemModel* model = lvwReqMgr_->model();
-  QTreeView* details = lvwReqMgr_->detailsView();
   filling_ = true;
-  lvwReqMgr_->setUpdatesEnabled(false);
-  model->removeRows(0, model->rowCount());
-  auto icon = [&](ui::ImageList* images, std::string_view key) {
-    return images ? images->icon(std::string(key)) : QIcon();
-  };
-  for (const RequestRow& r : load.rows) {
-    QList<QStandardItem*> items;
-    // The small picture for the lists and details, the large one for the large-icon view.
-    QIcon pictures = icon(imlLvwSmallIcons_, imageKey(r.image));
-    const QIcon large = icon(imlLvwLargeIcons_, imageKey(r.image));
-    if (!large.isNull()) pictures.addPixmap(large.pixmap(QSize(32, 32)));
-    auto* first = new QStandardItem(pictures, QString::fromStdString(r.text));
-    first->setData(QString::fromStdString(r.key), Qt::UserRole);
-    first->setToolTip(QString::fromStdString(r.tooltip));
-    first->setEditable(false);
-    items.push_back(first);
-    for (const std::string& sub : r.sub) {
-      auto* item = new QStandardItem(QString::fromStdString(sub));
-      item->setEditable(false);
-      items.push_back(item);
-    }
-    model->appendRow(items);
-  }
-  for (int c = 0; c < model->columnCount(); ++c)
-    if (QStandardItem* heading = model->horizontalHeaderItem(c))
-      heading->setIcon(c == load.sort.arrowColumn() ? icon(imlLvwSmallIcons_, load.sort.arrowKey()) : QIcon());
-  details->selectionModel()->clear();
-  if (load.selected >= 0) {
-    const QModelIndex at = model->index(load.selected, 0);
-    details->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    details->scrollTo(at);
-    lvwReqMgr_->listView()->scrollTo(at);
-  }
-  lvwReqMgr_->setUpdatesEnabled(true);
+  showListRows(*lvwReqMgr_, load, imlLvwSmallIcons_, imlLvwLargeIcons_);
   filling_ = false;
 }
 

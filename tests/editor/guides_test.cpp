@@ -31,6 +31,7 @@
 #include "shell/values.h"
 #include "ui/basecontrols.h"
 #include "ui/qthost.h"
+#include "windowdriving.h"
 
 namespace editor {
 namespace {
@@ -38,15 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using rt::Value;
 
-// The Qt host with message boxes that are only recorded, and a scheduler the test fires.
-class RecordingHost : public ui::QtHost {
- public:
-  rt::MessageAnswer messageBox(const rt::MessageRequest& request) override {
-    messages.push_back(request.text);
-    return rt::answerFor(request, 1);
-  }
-  std::vector<std::string> messages;
-};
+using RecordingHost = testing::MessageRecordingHost;
 
 // Works the modal windows as they come up, one step for each new one (a window that comes back on top
 // after another closed counts as new). A step presses buttons later, so that a window it opens gets its

@@ -15,6 +15,7 @@
 #include "../ui/uitest.h"
 #include "editor/edtbutton.h"
 #include "itemsfixture.h"
+#include "windowdriving.h"
 #include "ui/qthost.h"
 #include "ui/shellforms.h"
 
@@ -33,34 +34,8 @@ class DataItemsWindowTest : public ItemsFixture {
     ui::testing::offscreenApp();
     t->setHost(std::make_shared<ui::QtHost>());
   }
-  static void key(QWidget& window, int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    QWidget* to = window.focusWidget() ? window.focusWidget() : &window;
-    QKeyEvent press(QEvent::KeyPress, k, m), release(QEvent::KeyRelease, k, m);
-    QApplication::sendEvent(to, &press);
-    QApplication::sendEvent(to, &release);
-  }
-  // Tabs until `target` has the focus; false when it is not reached.
-  static bool tabTo(vxreqfld& w, QWidget* target) {
-    for (int i = 0; i < 30 && QApplication::focusWidget() != target; ++i) key(w, Qt::Key_Tab);
-    return QApplication::focusWidget() == target;
-  }
   // One visit of the page with `play` acting on the window once it is up.
-  void visit(std::function<void(vxreqfld&)> play) {
-    bool met = false;
-    ui::testing::whenModalIs<vxreqfld>([&](vxreqfld& w) {
-      met = true;
-      w.activateWindow();
-      QApplication::processEvents();
-      play(w);
-      if (w.isVisible()) {
-        ADD_FAILURE() << "the window stayed open";
-        w.reject();
-      }
-    });
-    vxreqfld_();
-    EXPECT_TRUE(met) << "the window made as vxreqfld_rdf";
-  }
-  static void vxreqfld_() { editor::vxreqfld(); }
+  void visit(std::function<void(vxreqfld&)> play) { visitModal<vxreqfld>([] { editor::vxreqfld(); }, play); }
   static Strings shown(QListWidget* list) {
     Strings out;
     for (int i = 0; i < list->count(); ++i) out.push_back(nameOf(list->item(i)->text().toStdString()));

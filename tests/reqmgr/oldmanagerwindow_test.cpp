@@ -139,7 +139,7 @@ TEST_F(OldManagerWindowTest, WithoutLogonItOpensMaximisedWithEveryBar) {
   EXPECT_EQ(w->listBar()->text(), "Contents of 'Requests Root'");
   EXPECT_EQ(w->treeBar()->text(), "Request Tree");
   const QStatusBar* bar = w->statusBar();
-  EXPECT_EQ(bar->findChild<QLabel*>("panel1")->text().toStdString(), "Request(s): 0");
+  EXPECT_EQ(bar->findChild<QLabel*>("panel1")->text().toStdString(), "Request(s): 2");
   EXPECT_EQ(bar->findChild<QLabel*>("panel2")->text().toStdString(), "User: ADMIN");
   EXPECT_EQ(bar->findChild<QLabel*>("panel3")->text().toStdString(), "Preference: Sample Data Set");
   w->release();
@@ -297,13 +297,6 @@ TEST_F(OldManagerWindowTest, TheExchangeObjectsLastForTheManagersRun) {
   state_.reset();  // the manager's run ends
   EXPECT_EQ(held("_vxExp"), nullptr);
   EXPECT_EQ(held("_vxBatch"), nullptr);
-}
-
-TEST_F(OldManagerWindowTest, Picture) {
-  std::unique_ptr<vxreqmgr> w = window();
-  w->setWindowState(Qt::WindowNoState);
-  w->resize(820, 560);
-  ui::testing::shoot(*w, "older-request-manager");
 }
 
 }  // namespace
