@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QMessageBox>
 #include <QStandardItemModel>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QTreeView>
@@ -211,6 +212,21 @@ void whenEditorIsUp(std::function<void(workbench::frmvxreport&)> act, QPointer<w
   });
 }
 
+// A picture of a window with another one over it where it stands, for a person to look at (KV_SHOTS).
+void shootOver(QWidget& below, QWidget& above, const char* name) {
+  const QByteArray folder = qgetenv("KV_SHOTS");
+  if (folder.isEmpty()) return;
+  QPixmap picture = below.grab();
+  QPainter painter(&picture);
+  const QPoint at = above.geometry().topLeft() - below.geometry().topLeft();
+  painter.fillRect(QRect(at, QSize(above.width(), 18)), QColor(0, 90, 170));
+  painter.setPen(Qt::white);
+  painter.drawText(QRect(at + QPoint(6, 0), QSize(above.width() - 6, 18)), Qt::AlignVCenter, above.windowTitle());
+  painter.drawPixmap(at + QPoint(0, 18), above.grab());
+  painter.end();
+  picture.save(QString::fromUtf8(folder) + "/" + name + ".png");
+}
+
 std::string requestRow(const std::string& name) {
   rt::WorkArea* r = rt::session().find("Rpt_Rqst");
   if (!r) return "<no table>";
@@ -247,6 +263,11 @@ TEST_F(ManagerRun, EditOpensTheEditorRunReopensItOnTheSameTabAndNoKeepsTheRow) {
         [&](workbench::frmvxreport& editor) {
           first = &editor;
           tabs.push_back(editor.Tabs().ActivePage());
+          auto* floating = dynamic_cast<QWidget*>(editor.logic().formSet()->Form2());
+          if (floating && floating->isVisible()) {
+            editor.logic().formSet()->SetTab(3);
+            shootOver(editor, *floating, "workbench-floating");
+          }
           // Docked, on the Filters tab, for the picture.
           editor.cntButtons().setPinPressed(true);
           editor.logic().formSet()->SetTab(3);
