@@ -250,6 +250,11 @@ bool opreference::getProperty(std::string_view name, rt::Value& out) const {
     out = over->second;
     return true;
   }
+  return ownProperty(name, out);
+}
+
+bool opreference::ownProperty(std::string_view name, rt::Value& out) const {
+  int slot = slotOf(name);
   if (slot >= 0) {
     out = slots_[static_cast<size_t>(slot)];
     return true;

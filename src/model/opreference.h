@@ -32,6 +32,9 @@ class opreference : public sitem {
   bool applyOverride(std::string_view name, const rt::Value& v);
   // Whether a named property or field copy holds a value laid over it.
   bool overridden(std::string_view name) const;
+  // The set's own value of a named property or field copy, under any user's value laid over it; false
+  // when the set has no such property.
+  bool ownProperty(std::string_view name, rt::Value& out) const;
   // The named property read from a field of the set ("pf_exclude" -> "AllowHide"); empty when none is.
   static std::string propertyOfField(std::string_view field);
 

@@ -36,14 +36,6 @@ QtFactory control() {
   return [](shell::ObjectArgs&) -> QObject* { return new T; };
 }
 
-// The form set is made from the two layer forms when it is made.
-rt::ObjectRef makeFormSet(shell::ObjectArgs&) {
-  std::unique_ptr<QObject> form1 = newobj("frmvxreport_rdf", "vxui");
-  std::unique_ptr<QObject> form2 = newobj("frmreqedit_rdf", "vxui");
-  if (!form1 || !form2) return nullptr;
-  return std::make_shared<UiObject>("vxrepset_rdf", new vxrepset_rdf(std::move(form1), std::move(form2)));
-}
-
 struct Registration {
   Registration() {
     const char* lib = "vxbasectrls";
@@ -69,14 +61,10 @@ struct Registration {
     for (const LayerLibrary& layer : layerLibraries())
       for (std::string_view name : layer.classes)
         shell::classes().add(name, layer.library, layerClass(std::string(name), std::string(layer.baseLibrary)));
-    shell::classes().add("vxrepset_rdf", "vxui", makeFormSet);
   }
 };
 
 }  // namespace
-
-vxrepset_rdf::vxrepset_rdf(std::unique_ptr<QObject> form1, std::unique_ptr<QObject> form2)
-    : form1_(std::move(form1)), form2_(std::move(form2)) {}
 
 const std::vector<LayerLibrary>& layerLibraries() {
   static const std::vector<LayerLibrary> layers = {
@@ -122,7 +110,7 @@ const std::vector<LayerLibrary>& layerLibraries() {
        {"cntpreview_rdf", "frmitemformat_rdf", "frmitemeditquick_rdf", "cntxtabdetail_rdf", "cntreqbuttons_rdf",
         "frmvxreport_rdf", "cntlabdetail_rdf", "cntdetail_rdf", "cntgroupfooter_rdf", "cntgroupheader_rdf",
         "cntreptitle_rdf", "cntrepsorts_rdf", "cntrepfilter_rdf", "cntpageheader_rdf", "cntpagefooter_rdf",
-        "cntrepsummary_rdf", "frmitemexcel_rdf"}},
+        "cntrepsummary_rdf", "frmitemexcel_rdf", "vxrepset_rdf"}},
   };
   return layers;
 }

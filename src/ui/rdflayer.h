@@ -6,8 +6,6 @@
 // library holds it when it is made, and adds nothing, except for the few pages listed in custompages.h.
 // A base class that is not registered (yet) makes its "_rdf" class error 1733 as well.
 
-#include <QObject>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -21,19 +19,5 @@ struct LayerLibrary {
 
 // The layer libraries as the program registers them.
 const std::vector<LayerLibrary>& layerLibraries();
-
-// The request editor's form set: the design preview (Form1, a frmvxreport_rdf) and the floating workbench
-// (Form2, a frmreqedit_rdf), both made through the layer.
-class vxrepset_rdf : public QObject {
-  Q_OBJECT
- public:
-  vxrepset_rdf(std::unique_ptr<QObject> form1, std::unique_ptr<QObject> form2);
-  QObject* Form1() const { return form1_.get(); }
-  QObject* Form2() const { return form2_.get(); }
-
- private:
-  std::unique_ptr<QObject> form1_;
-  std::unique_ptr<QObject> form2_;
-};
 
 }  // namespace ui

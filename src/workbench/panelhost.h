@@ -16,6 +16,13 @@ class RequestPreview {
  public:
   virtual ~RequestPreview() = default;
   virtual void Requery(std::shared_ptr<model::orequest> request) = 0;
+  // Redraws only the title band.
+  virtual void RequeryTitle() {}
+  // Whether the bands fit their items into the page width.
+  virtual void setShrink(bool) {}
+  // Highlights the band of a Workbench tab (1 title, 2 detail, 3 filters, 4 sorts), clearing every other
+  // band's highlight; tabs 5 and 6 highlight nothing.
+  virtual void HighlightTab(int) {}
 };
 
 // An open data-item dialog, which a panel refills for another item instead of opening a second one.

@@ -7,6 +7,7 @@
 #include "model/crqstitem.h"
 #include "model/crqstsorts.h"
 #include "model/lineitems.h"
+#include "model/opreference.h"
 #include "model/partlock.h"
 #include "runtime/expr/chars.h"
 #include "runtime/filecase.h"
@@ -95,6 +96,16 @@ bool userRight(const model::orequest& request, const char* right) {
   if (!user) return false;
   rt::Value v;
   return user->getProperty(right, v) && model::isTrue(v);
+}
+
+bool rightInForce(const model::orequest& request, const std::string& right) {
+  rt::ObjectRef set = model::objectProperty(request.oKelvane(), "Preference");
+  rt::Value own;
+  // The set's object holds the user's value over its own when the user overrides; the set's own is read.
+  const auto* preference = dynamic_cast<const model::opreference*>(set.get());
+  const bool found = preference ? preference->ownProperty(right, own) : set && set->getProperty(right, own);
+  if (!found || !model::isTrue(own)) return false;
+  return !userRight(request, "OverridePrivileges") || userRight(request, right.c_str());
 }
 
 bool standInNameRules(std::string& name) {

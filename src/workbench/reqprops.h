@@ -25,6 +25,11 @@ bool requestLocked(const model::orequest& request);
 // A right of the logged-on user (`Designer`, `Administrator` of the application's User); false without one.
 bool userRight(const model::orequest& request, const char* right);
 
+// Whether a right of the preference set ("ShowSQL", "AllowHide", ...) is in force for the logged-on user:
+// the set's own right is on, and the user either keeps to the set's privileges (OverridePrivileges off) or
+// has the right too. Every panel, band, menu and dialog of the editor asks this, and nothing else.
+bool rightInForce(const model::orequest& request, const std::string& right);
+
 // The request-name rules: normalise the name in place and say whether it is acceptable, showing the
 // message of the first rule it breaks. The editor's rules (VXVALNAM of the function registry) when the
 // program has them; else a stand-in that normalises the name (blanks to underscores, padded to the name

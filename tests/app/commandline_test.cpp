@@ -217,5 +217,37 @@ TEST(Kelvane, EntryCallRefusalsAndTheCommandTable) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Kelvane, AHeadlessEditRowShowsTheEditorAndEndsWithoutWaiting) {
+  char dir[] = "/tmp/kv_app_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string log = std::string(dir) + "/run.log";
+  const std::string table = std::string(dir) + "/edit.dbf";
+  {
+    rt::Runtime runtime;
+    rt::RuntimeScope scope(runtime);
+    rt::Table::create(table, shell::batchFields());
+    rt::UseOptions o;
+    o.alias = "EDITROWS";
+    o.area = 0;
+    rt::WorkArea& rows = rt::session().use(table, o);
+    rows.appendBlank();
+    rows.replace("request", rt::Value::text("SALES BY MAKE"));
+    rows.replace("action", rt::Value::text("EDIT"));
+    rows.replace("user_id", rt::Value::text("ADMIN"));
+    rows.replace("use_login", rt::Value::logical(true));
+    rt::session().closeAll();
+  }
+  Installation home;
+  std::ofstream(home.path() + "/KELVANE.CFG") << "TrustedLogon=ON\n";
+  std::string out;
+  EXPECT_EQ(runKelvane("--headless --home " + home.path() + " --log " + log + " --batch " + table + " REQUEST", out), 0)
+      << out;
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("Design Preview for SALES BY MAKE"), std::string::npos) << text.str();
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace app

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QMessageBox>
 #include <QStandardItemModel>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -32,6 +33,9 @@
 #include "ui/mainscreen.h"
 #include "ui/qthost.h"
 #include "model/crqstitem.h"
+#include "model/orequest.h"
+#include "workbench/frmvxreport.h"
+#include "workbench/vxrepset.h"
 #include "workbench/linkreport.h"
 #include "workbench/vxlinkreport.h"
 #include "workbench/vxreqprops.h"
@@ -194,3 +198,71 @@ TEST_F(ManagerRun, ClosingTheMainScreenWhileTheWindowIsShownEndsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// Works the next request editor that comes up, other than `former`, once it is the modal window.
+void whenEditorIsUp(std::function<void(workbench::frmvxreport&)> act, QPointer<workbench::frmvxreport> former,
+                    int turns = 5000) {
+  QTimer::singleShot(0, [act, former, turns] {
+    auto* editor = qobject_cast<workbench::frmvxreport*>(QApplication::activeModalWidget());
+    if (editor && editor != former.data() && editor->isVisible()) return act(*editor);
+    if (turns > 0) whenEditorIsUp(act, former, turns - 1);
+  });
+}
+
+std::string requestRow(const std::string& name) {
+  rt::WorkArea* r = rt::session().find("Rpt_Rqst");
+  if (!r) return "<no table>";
+  const uint32_t at = r->recno();
+  std::string row;
+  for (r->goTop(); !r->eof(); r->skip(1))
+    if (std::string(shell::text::trimAll(r->get("rq_name").asString())) == name)
+      for (const char* field : {"rq_desc", "out_type", "rq_fldvars", "rq_fltvars", "rq_srtvars"})
+        row += r->get(field).asString() + "|";
+  r->goTo(at);
+  return row;
+}
+
+}  // namespace
+
+TEST_F(ManagerRun, EditOpensTheEditorRunReopensItOnTheSameTabAndNoKeepsTheRow) {
+  std::vector<int> tabs;
+  std::string name, before, after;
+  QPointer<workbench::frmvxreport> first;
+  const bool ok = run([&](reqmgr::rmxreqmgr& w, ui::MainScreen& screen) {
+    chooseFolder(w, "Sales");
+    ASSERT_GE(w.list()->model()->rowCount(), 1);
+    press(w.list()->detailsView(), Qt::Key_Down);
+    name = positioned();
+    std::function<void(workbench::frmvxreport&)> again = [&](workbench::frmvxreport& editor) {
+      tabs.push_back(editor.Tabs().ActivePage());
+      before = requestRow(name);
+      editor.logic().request()->set("Description", rt::Value::text("Changed in the editor"));
+      editor.ShowChanges();
+      answerBox("No");
+      editor.close();  // the close box: changes pending, answered No
+    };
+    whenEditorIsUp(
+        [&](workbench::frmvxreport& editor) {
+          first = &editor;
+          tabs.push_back(editor.Tabs().ActivePage());
+          // Docked, on the Filters tab, for the picture.
+          editor.cntButtons().setPinPressed(true);
+          editor.logic().formSet()->SetTab(3);
+          ui::testing::shoot(editor, "request-editor");
+          editor.logic().formSet()->SetTab(4);
+          whenEditorIsUp(again, first);
+          editor.cntButtons().click("cmdRun");
+        },
+        nullptr);
+    w.command("editrequest");
+    after = requestRow(name);
+    screen.close();
+  });
+  EXPECT_TRUE(ok);
+  ASSERT_EQ(tabs.size(), 2u) << "the editor, then the editor again after the run";
+  EXPECT_EQ(tabs[1], 4) << "on the tab the run was started from";
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(after, before) << name;
+}

@@ -95,12 +95,10 @@ TEST(ClassLayer, ACustomisationClassMakesItsBaseAsRegisteredWhenItIsMade) {
   ASSERT_NE(topten, nullptr);
   EXPECT_EQ(topten->objectName(), "topten");
   shell::classes().remove("vxtopten");
-  EXPECT_EQ(errorOf([] { newobj("vxrepset_rdf", "vxui"); }), rt::err::ClassNotFound)
-      << "the form set needs the editor's two forms";
 
   size_t count = 0;
   for (const LayerLibrary& l : layerLibraries()) count += l.classes.size();
-  EXPECT_EQ(count, 26u + 43u + 24u + 58u);
+  EXPECT_EQ(count, 26u + 43u + 24u + 59u);
 }
 
 // A plugins folder of the test's own holding the site's plug-in.

@@ -1,0 +1,112 @@
+#pragma once
+// frmvxreport: the request editor's design preview window (Form1 of the form set vxrepset). From top to
+// bottom: the button bar `cntButtons`, the docked Workbench tabs `Tabs` (while docked) and the live
+// preview `Preview`, each made by class name through the customisation layer ("cntreqbuttons_rdf",
+// "cntreqtabs_rdf", "cntpreview_rdf"); a class that is not there yet is stood in for by an empty one
+// that answers the same calls. What the window does is DesignLogic's (designlogic.h).
+//
+// Also here: the registration of the form set "vxrepset" of "vxlivedesign", which makes its two windows
+// through "frmvxreport_rdf" and "frmreqedit_rdf".
+
+#include <QPointer>
+#include <memory>
+
+#include "ui/vxform.h"
+#include "workbench/designlogic.h"
+#include "workbench/editorviews.h"
+
+class QScrollArea;
+class QWidget;
+
+namespace ui {
+class vxtimer;
+}
+
+namespace workbench {
+
+class frmvxreport : public ui::vxform, public DesignView {
+  Q_OBJECT
+ public:
+  explicit frmvxreport(QWidget* parent = nullptr);
+  ~frmvxreport() override;
+
+  DesignLogic& logic() { return logic_; }
+  QWidget* buttonBarWidget() const { return barWidget_; }
+  QWidget* tabsWidget() const { return tabsWidget_; }
+  QWidget* previewWidget() const { return previewWidget_; }
+  ui::vxtimer* Timer1 = nullptr;
+  // The docked tabs' height: 277 rolled down, 30 rolled up.
+  int tabsHeight() const { return tabsHeight_; }
+  // The roll-up button: the docked tabs roll up or down, and the user's setting follows.
+  void rollTabs();
+
+  // EditorWindow
+  void setFormSet(vxrepset* formSet) override;
+  void setRequest(std::shared_ptr<model::orequest> request) override;
+  TabFrame& Tabs() override { return *tabs_; }
+  WindowRect windowRect() const override;
+  void setWindowRect(WindowRect rect) override;
+  void setEditorCaption(const std::string& caption) override;
+  std::string editorCaption() const override;
+  bool isShown() const override { return !isHidden(); }
+  void setShown(bool shown) override { setVisible(shown); }
+  void setSaveSize(bool on) override { logic_.lSaveSize = on; }
+  WindowRect mainArea() const override;
+
+  // DesignView
+  ButtonBar& cntButtons() override { return *bar_; }
+  void maximise() override;
+  bool maximised() const override;
+  WindowRect minimum() const override { return {0, 0, 553, 467}; }
+  void layout() override;
+  void runModal() override;
+  void closeWindow() override;
+  void restoreMenuBar() override;
+  void highlightBand(int tab) override;
+
+  // PanelHost
+  void ShowChanges(bool noRedraw = false, bool reload = false) override { logic_.ShowChanges(noRedraw, reload); }
+  void Requery(int page = 0) override;
+  bool InFilter() const override { return logic_.InFilter; }
+  void setInFilter(bool on) override { logic_.InFilter = on; }
+  PanelHost* oForm() override { return this; }
+  RequestPreview* Preview() override { return preview_; }
+
+  // The window's activation, as the window system's activation runs it.
+  void activated();
+  // The designer menu bar, installed once over the main screen's own.
+  void installMenuBar();
+
+ public slots:
+  void reject() override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  DesignLogic logic_;
+  std::shared_ptr<model::orequest> request_;
+  ButtonBar* bar_ = nullptr;
+  QWidget* barWidget_ = nullptr;
+  TabFrame* tabs_ = nullptr;
+  QWidget* tabsWidget_ = nullptr;
+  RequestPreview* preview_ = nullptr;
+  QWidget* previewWidget_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  int tabsHeight_ = 277;
+  bool closing_ = false;
+  bool layingOut_ = false;
+  bool shownOnce_ = false;
+  QPointer<QWidget> mainBar_;      // the main screen's menu bar while the designer's replaces it
+  QPointer<QWidget> designerBar_;  // the designer's menu bar, once installed
+};
+
+// The tab frame of either editor window (until the Workbench's own is registered): six pages with the
+// Workbench panels made by name, an empty panel standing in for one that is not there yet.
+QWidget* makeTabFrame(PanelHost& host, QWidget* parent);
+
+}  // namespace workbench

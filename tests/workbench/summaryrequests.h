@@ -1,0 +1,116 @@
+#pragma once
+// A stored request of ANN's for the summaries pages' tests, on a small dictionary: Amount (totalled, label
+// "Average"), Qty (label "Max", totalled with "O"), Price and Quantity (totalled), Name and Region (not
+// totalled), and Group 1 to Group 12 to group by. The message table is open, so refusals show as messages.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../model/requestfixture.h"
+#include "../shell/systemtables.h"
+#include "model/crqstcalcline.h"
+#include "model/crqstcalcs.h"
+#include "model/crqstitem.h"
+#include "model/crqstsortline.h"
+#include "model/crqstsorts.h"
+#include "runtime/expr/chars.h"
+
+namespace workbench::summarytest {
+
+using model::testing::Row;
+using model::testing::text;
+
+class SummaryFixture : public model::testing::RequestFixture {
+ protected:
+  SummaryFixture() {
+    shell::testing::makeMessageTable(dir.file("VXMSGSVC.DBF"));
+    set("vx_msgfl", text(dir.file("VXMSGSVC.DBF").c_str()));
+    set("vx_seclvl", text(""));
+    set("pf_user", text("ANN"));
+    if (rt::WorkArea* a = rt::session().find("_VXITEMS")) rt::session().close(a->number());
+    auto item = [](const char* name, const char* type, const char* subtotal, const char* label, const char* prefix) {
+      return Row{{"rdi_name", text(name)},         {"rdi_fldnam", text(name)},   {"rdi_rptexp", text(name)},
+                 {"rdi_fldtyp", text(type)},       {"rdi_hdr1", text(name)},     {"rdi_rptwid", model::testing::num(10)},
+                 {"rdi_alias1", text("SALES")},    {"rdi_subtot", text(subtotal)}, {"rdi_sumlbl", text(label)},
+                 {"rdi_srtprf", text(prefix)}};
+    };
+    model::testing::makeTable(dir.file("sumitems.dbf"), "_VXITEMS", model::testing::fieldsOf(systables::dataItemTable()),
+                              {item("Quantity", "N", "Y", "", "B"), item("Amount", "N", "Y", "Average", "A"),
+                               item("Qty", "N", "O", "Max", "A"), item("Name", "C", "N", "", "A"),
+                               item("Price", "N", "Y", "", "B"), item("Region", "C", "N", "", "C")});
+    // Twelve more items to group by.
+    rt::WorkArea& items = *rt::session().find("_VXITEMS");
+    for (int g = 1; g <= 12; ++g) {
+      items.appendBlank();
+      const std::string name = "Group " + std::to_string(g);
+      for (const char* field : {"rdi_name", "rdi_fldnam", "rdi_rptexp", "rdi_hdr1"}) items.replace(field, rt::Value::text(name));
+      items.replace("rdi_fldtyp", rt::Value::text("C"));
+      items.replace("rdi_subtot", rt::Value::text("N"));
+      items.replace("rdi_srtprf", rt::Value::text("D"));
+      items.replace("rdi_alias1", rt::Value::text("SALES"));
+    }
+    app->loaditems();
+  }
+
+  void set(const char* name, rt::Value v) {
+    if (!rt::current().names().exists(name)) rt::current().names().declarePublic(name);
+    rt::current().names().assign(name, std::move(v));
+  }
+
+  // The request with the columns Amount, Qty, Name and a Sum of Price column, and group breaks on the
+  // named items (in sort order; "-" + name for a plain sort line).
+  std::shared_ptr<model::orequest> withGroups(const std::vector<std::string>& sorts, const std::vector<Row>& more = {}) {
+    Row row = {{"rq_name", text("SALES")}, {"rq_user", text("ANN")}, {"rq_type", text("Report-Columns")}};
+    for (const auto& m : more) row.insert(row.end(), m.begin(), m.end());
+    requests({row});
+    auto r = load();
+    r->set("RequestType", text("Detail"));
+    for (const char* c : {"Amount", "Qty", "Name"}) EXPECT_TRUE(r->columns()->additem(c)) << c;
+    // A summary column is a column of a summary request.
+    r->set("RequestType", text("Summary"));
+    EXPECT_TRUE(r->columns()->additem("Price", false, "Sum"));
+    r->sorts()->ClearItems();
+    auto column = [&](size_t n, const char* subtotal, const char* label) {
+      r->columns()->column(n)->setProperty("Subtotal", text(subtotal));
+      r->columns()->column(n)->setProperty("SummaryLabel", text(label));
+    };
+    column(1, "Y", "Average");
+    column(2, "O", "Max ");
+    column(3, "N", "");
+    for (const std::string& s : sorts) {
+      const bool plain = s[0] == '-';
+      EXPECT_TRUE(r->sorts()->additem(plain ? s.substr(1) : s, "A", !plain)) << s;
+    }
+    return r;
+  }
+
+  static std::shared_ptr<model::crqstsortline> sortLine(const model::orequest& r, size_t n) {
+    return std::dynamic_pointer_cast<model::crqstsortline>(r.sorts()->line(n));
+  }
+  static std::shared_ptr<model::crqstcalcs> groupCalcs(const model::orequest& r, size_t n) {
+    return std::dynamic_pointer_cast<model::crqstcalcs>(sortLine(r, n)->calculations());
+  }
+  static std::shared_ptr<model::crqstcalcline> calcLine(const model::crqstcalcs& c, size_t n) {
+    return std::dynamic_pointer_cast<model::crqstcalcline>(c.line(n));
+  }
+  static std::vector<std::string> captions(const model::crqstcalcs& c) {
+    std::vector<std::string> out;
+    for (const rt::ObjectRef& o : c.lines())
+      if (auto l = std::dynamic_pointer_cast<model::crqstcalcline>(o)) out.push_back(l->caption());
+    return out;
+  }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> out;
+    for (const rt::Shown& s : host->shown())
+      if (s.kind == rt::Shown::Kind::Message) out.push_back(s.text);
+    return out;
+  }
+  // Locks the request's sorts and logs BOB on, who neither owns it nor administers.
+  void lockForBob(model::orequest& r) {
+    r.set("LockSorts", rt::Value::logical(true));
+    set("pf_user", text("BOB"));
+  }
+};
+
+}  // namespace workbench::summarytest
