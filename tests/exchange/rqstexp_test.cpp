@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <pugixml.hpp>
 
@@ -581,6 +583,24 @@ for rec in root:
             "DataItemRecord CARS Price Price < list\n"
             "DataItemRecord SALES Region Sales region\n"
             "FRX\nFRX\nJoinRecord\nJoinRecord\n");
+}
+
+// The checked-in exports: a change of the written bytes shows here first. KV_WRITE_GOLDEN=1 rewrites them.
+void matchesGolden(const std::string& bytes, const char* name) {
+  const std::string file = std::string(KV_TEST_DIR) + "/fixtures/" + name;
+  if (std::getenv("KV_WRITE_GOLDEN")) std::ofstream(file, std::ios::binary) << bytes;
+  std::ifstream in(file, std::ios::binary);
+  const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, golden) << name;
+}
+
+TEST_F(ExporterTest, TheFilesMatchTheCheckedInExports) {
+  matchesGolden(exportTo("export-golden.vxx", {"SALES", "CARS"}), "export-golden.vxx");
+  rt::WorkArea& rq = rt::session().byAlias("Rpt_Rqst");
+  rq.goTo(1);
+  rq.replace("rq_notes", rt::Value::memo(std::string("NUL\0 and \x01 stay", 15)));
+  rq.replace("rq_desc", text("ends ]]> here"));
+  matchesGolden(exportTo("my export 2006.vxx", {"SALES"}), "export-hard.vxx");
 }
 
 TEST_F(ExporterTest, MadeByClassNameWithItsPropertiesAndMethods) {
