@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "exchange/exchangefile.h"
-#include "platform/mail.h"
 #include "platform/mailclient.h"
 #include "platform/secrets.h"
 #include "runtime/expr/chars.h"
@@ -15,6 +14,7 @@
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "shell/msgsvc.h"
+#include "shell/recipients.h"
 
 namespace exchange {
 
@@ -35,11 +35,12 @@ std::string callerText(std::string_view name) {
   return v && !v->isArray() && v->value.isText() ? v->value.asString() : std::string();
 }
 
-// One mail address: a local part, "@" and a domain with a dot, nothing else (no list, no name part).
+// One mail address by the recipient check of the output options: a local part, "@" and a domain with a
+// dot, nothing else (no list, no name part, no line break).
 bool oneMailAddress(std::string_view a) {
-  if (!plat::isMailAddress(a)) return false;
-  const size_t at = a.rfind('@');
-  return a.substr(at + 1).find('.') != std::string_view::npos;
+  const std::optional<std::vector<std::string>> list = shell::recipientAddresses(a);
+  if (!list || list->size() != 1 || list->front() != a) return false;
+  return a.substr(a.rfind('@') + 1).find('.') != std::string_view::npos;
 }
 
 // The application object: the screen's oVX, else loVX.
