@@ -23,6 +23,10 @@ class RequestPreview {
   // Highlights the band of a Workbench tab (1 title, 2 detail, 3 filters, 4 sorts), clearing every other
   // band's highlight; tabs 5 and 6 highlight nothing.
   virtual void HighlightTab(int) {}
+  // Clears the band lit up, and lights up a band by its name ("cntgroupheader" + a group's number); a
+  // name the preview has no band of lights nothing.
+  virtual void clearHighlight() {}
+  virtual void Highlight(const std::string&) {}
 };
 
 // An open data-item dialog, which a panel refills for another item instead of opening a second one.
