@@ -186,6 +186,11 @@ bool cntpreviewband::eventFilter(QObject* watched, QEvent* event) {
 cntpreview::cntpreview(QWidget* parent, PreviewSample::Engine engine)
     : QFrame(parent), tmrRefresh(new ui::vxtimer(this)), sample_(std::move(engine)) {
   setObjectName("Preview");
+  // The page the report is drawn on.
+  setAutoFillBackground(true);
+  QPalette page = palette();
+  page.setColor(QPalette::Window, Qt::white);
+  setPalette(page);
   tmrRefresh->setObjectName("tmrRefresh");
   tmrRefresh->setInterval(500);
   tmrRefresh->setEnabled(false);

@@ -156,7 +156,7 @@ PreviewLayout PreviewLayout::fromRequest(const model::orequest& request, int ave
 
   PreviewBand title = bandOf("Title", 3 * kRowHeight);
   title.items.push_back(textItem(std::string(rt::chars::trim(request.text("RequestName"))), 5, 2, 300, 12, "B"));
-  title.items.push_back(textItem(std::string(rt::chars::trim(request.text("Description"))), 5, kRowHeight + 4, 400, 10));
+  title.items.push_back(textItem(std::string(rt::chars::trim(request.text("Description"))), 5, kRowHeight + 4, 700, 10));
   title.items.push_back(textItem("Page 1", 600, 2, 100, 8));
   title.items.back().align = 1;
 
