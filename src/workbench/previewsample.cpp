@@ -79,6 +79,14 @@ bool PreviewSample::update(model::orequest& request) {
 
 bool PreviewSample::read(model::orequest& request) {
   bool ran = false;
+  if (!request.columns() || request.columns()->Count() == 0) {
+    // Nothing to read: the bands show their titles and stored texts.
+    haveRows_ = false;
+    rows_ = {};
+    statement_.clear();
+    status_.clear();
+    return false;
+  }
   shell::MessageCapture shown;  // the status line tells what went wrong, not a box
   withRequestValues(request, [&] {
     const std::string statement = engine_.statement();
@@ -90,7 +98,7 @@ bool PreviewSample::read(model::orequest& request) {
       rows_ = {};
       const std::string why =
           shown.messages().empty() ? "the request's statement could not be built." : shown.messages().front();
-      status_ = request.columns() && request.columns()->Count() > 0 ? "Sample not read: " + why : "";
+      status_ = "Sample not read: " + why;
       rt::current().host().setStatus(status_);
       return;
     }

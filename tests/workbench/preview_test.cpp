@@ -299,6 +299,41 @@ TEST_F(PreviewTest, TheSampleIsReadOnlyWhenTheStatementChanges) {
   EXPECT_EQ(reads, 2);
 }
 
+// A stopped read leaves the stored samples and says so on the status line; the next change reads again. A
+// request without columns reads nothing and its detail band has no items.
+TEST_F(PreviewTest, AStoppedSampleKeepsTheStoredSamplesAndNoColumnsReadNothing) {
+  PreviewSample::Engine e = counting();
+  e.read = [this] {
+    ++reads;
+    query::Sample s;
+    s.stopped = true;
+    return s;
+  };
+  cntpreview preview(nullptr, e);
+  preview.resize(750, 400);
+  preview.Requery(request);
+  emit preview.tmrRefresh->timer();
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(preview.sample().rows(), nullptr);
+  EXPECT_EQ(host->status(), PreviewSample::kStopped);
+  EXPECT_TRUE(host->texts(rt::Shown::Kind::Message).empty());
+  const PreviewBand* detail = preview.model().band("Detail");
+  ASSERT_NE(detail, nullptr);
+  std::vector<std::string> stored;
+  for (const PreviewItem& it : detail->items) stored.push_back(it.text);
+  EXPECT_EQ(preview.band("Detail")->texts(), stored);
+  preview.Requery(nullptr);
+  emit preview.tmrRefresh->timer();
+  EXPECT_EQ(reads, 2) << "a stopped sample is read again";
+
+  ASSERT_TRUE(request->columns()->remove(rt::Value::number(2)));
+  ASSERT_TRUE(request->columns()->remove(rt::Value::number(1)));
+  preview.Requery(nullptr);
+  emit preview.tmrRefresh->timer();
+  EXPECT_EQ(reads, 2) << "no columns, no query";
+  EXPECT_TRUE(preview.band("Detail")->itemWidgets().empty());
+}
+
 TEST_F(PreviewTest, HoverHighlightsOneBandAndADoubleClickOpensItsTab) {
   QWidget design;
   design.resize(800, 700);
