@@ -47,6 +47,12 @@ struct Item {
   uint32_t recno = 0;
   std::string source;
   rt::Value value;
+  // The band it was laid in: the band's kind (rpt::band, -1 for none), for a group band its level counted
+  // from 1 for the outermost group (0 for the others), and which printing of that band it belongs to,
+  // counted from 1 over the whole run.
+  int band = -1;
+  int group = 0;
+  int instance = 0;
 };
 
 struct Page {

@@ -143,6 +143,8 @@ struct Band {
   std::vector<Object> objects;
   rt::Expr groupExpr;  // group bands
   size_t recordNo = 0;
+  int group = 0;      // group bands: the level, 1 for the outermost
+  int instances = 0;  // how often the band has been printed so far
 };
 
 struct Variable {
@@ -310,6 +312,8 @@ class Engine {
       }
     }
     std::reverse(groupFooters_.begin(), groupFooters_.end());  // innermost first in the file
+    for (size_t g = 0; g < groupHeaders_.size(); ++g) groupHeaders_[g]->group = static_cast<int>(g + 1);
+    for (size_t g = 0; g < groupFooters_.size(); ++g) groupFooters_[g]->group = static_cast<int>(g + 1);
     if (!detail_) throw rt::Error::withMessage(rt::err::InvalidArgument, "Layout '" + fileName() + "' has no detail band.");
     pageSetup();
     // Columns of a graphical report: their number, width and the space between them, as labels have them.
@@ -600,6 +604,7 @@ class Engine {
     double height = 0;
     std::vector<Item> items;
     std::vector<std::pair<std::string, double>> outline;  // title, y within the band
+    Band* band = nullptr;  // counts the printing when the laid band is emitted
   };
 
   void place(Band& b, bool fixed = false) {
@@ -609,6 +614,7 @@ class Engine {
   }
 
   void emit(Laid& laid) {
+    if (laid.band) ++laid.band->instances;
     for (auto& it : laid.items) {
       it.y += y_;
       page_.items.push_back(std::move(it));
@@ -690,12 +696,14 @@ class Engine {
     uint32_t recno = 0;
     if (auto& s = rt::session(); s.current().used() && !s.current().eof()) recno = s.current().recno();
     Laid out;
+    out.band = &b;
     for (auto& o : b.objects) {
       const LayoutRecord& r = *o.rec;
       Placed p{&o, o.top, std::max(0.0, r.height), {}, true, false};
       Item& it = p.item;
       it.x = left_ + r.hpos, it.w = std::max(0.0, r.width), it.h = p.height;
       it.recno = recno;
+      it.band = b.code, it.group = b.group, it.instance = b.instances + 1;
       it.pen = pen(r);
       it.fill = fill(r);
       bool passes = o.printWhen.empty() || evalCondition(o);
@@ -990,6 +998,7 @@ class Engine {
       accumulate();
       if (column == 0 && y_ + detail_->height > bodyBottom() + 1e-6 && y_ > atTop_ + 1e-6) newPage();
       Laid laid = lay(*detail_);
+      ++detail_->instances;
       double dx = column * (width + spacing);
       for (auto& it : laid.items) {
         it.x += dx;

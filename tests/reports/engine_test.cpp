@@ -122,6 +122,51 @@ TEST(Groups, ANewPageAndPageNumberPerGroupAndASummaryOnItsOwnPage) {
   EXPECT_EQ(texts(doc.pages[2]), (std::vector<std::string>{"The end", "Page 2"}));
 }
 
+// Every item says which band and which printing of it it came from, so that a viewer can pick out, say,
+// the first group's footer. Two group levels: GRP outside, N's parity inside.
+TEST(Bands, ItemsNameTheirBandGroupLevelAndPrinting) {
+  rt::TestRuntime t;
+  TempDir dir;
+  numbers(dir);
+  Builder b;
+  b.band(band::PageHeader, 1000);                      // 0
+  b.band(band::GroupHeader, 1000, "GRP");              // 1
+  b.band(band::GroupHeader, 1000, "MOD(N, 2)");        // 2
+  b.band(band::Detail, 1000);                          // 3
+  b.band(band::GroupFooter, 1000);                     // 4: the inner group's footer
+  b.band(band::GroupFooter, 1000);                     // 5: the outer group's footer
+  b.band(band::Summary, 1000);                         // 6
+  b.text(0, "Head", 0, 0, 5000);
+  b.field(1, "'G ' + GRP", 0, 0, 5000);
+  b.field(2, "'P ' + TRANSFORM(MOD(N, 2))", 0, 0, 5000);
+  b.field(3, "TRANSFORM(N)", 0, 0, 5000);
+  b.field(4, "'end P'", 0, 0, 5000);
+  b.field(5, "'end G ' + GRP", 0, 0, 5000);
+  b.text(6, "Total", 0, 0, 5000);
+  Document doc = runLayout(b.layout());
+  ASSERT_EQ(doc.pages.size(), 1u);
+  struct Want {
+    std::string text;
+    int band, group, instance;
+  };
+  std::vector<Want> want = {
+      {"Head", band::PageHeader, 0, 1}, {"G A", band::GroupHeader, 1, 1}, {"P 0", band::GroupHeader, 2, 1},
+      {"2", band::Detail, 0, 1},        {"4", band::Detail, 0, 2},        {"4", band::Detail, 0, 3},
+      {"4", band::Detail, 0, 4},        {"end P", band::GroupFooter, 2, 1}, {"end G A", band::GroupFooter, 1, 1},
+      {"G B", band::GroupHeader, 1, 2}, {"P 1", band::GroupHeader, 2, 2}, {"5", band::Detail, 0, 5},
+      {"5", band::Detail, 0, 6},        {"7", band::Detail, 0, 7},        {"9", band::Detail, 0, 8},
+      {"end P", band::GroupFooter, 2, 2}, {"end G B", band::GroupFooter, 1, 2}, {"Total", band::Summary, 0, 1},
+  };
+  const auto& items = doc.pages[0].items;
+  ASSERT_EQ(items.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(items[i].text, want[i].text) << i;
+    EXPECT_EQ(items[i].band, want[i].band) << i;
+    EXPECT_EQ(items[i].group, want[i].group) << i;
+    EXPECT_EQ(items[i].instance, want[i].instance) << i;
+  }
+}
+
 TEST(Bands, ALineLeftBlankIsRemovedAndFloatingObjectsMoveBelowAStretchedOne) {
   rt::TestRuntime t;
   TempDir dir;

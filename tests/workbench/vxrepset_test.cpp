@@ -348,6 +348,7 @@ TEST_F(EditorTest, TheActivationHookRunsOnceAndTheMenuBarComesOnce) {
   auto qtHost = std::make_shared<ui::QtHost>();
   std::vector<std::function<void()>> timers;
   qtHost->setScheduler([&](int64_t ms, QObject*, std::function<void()> fire) {
+    if (ms == 500) return;  // the live preview's refresh timer
     EXPECT_EQ(ms, 1000);
     timers.push_back(std::move(fire));
   });

@@ -10,6 +10,7 @@
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
 #include "runtime/filecase.h"
+#include "runtime/host/host.h"
 #include "runtime/names/names.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -76,6 +77,23 @@ std::shared_ptr<Table> openSource(const std::string& name) {
 }  // namespace
 
 const Frame* currentFrame() { return activeFrame; }
+
+namespace {
+thread_local bool interruptible = false;
+thread_local unsigned rowsSincePoll = 0;
+}  // namespace
+
+void betweenRows() {
+  if (!interruptible || ++rowsSincePoll < 16) return;
+  rowsSincePoll = 0;
+  if (current().host().escapePressed()) throw Error(err::Interrupted);
+}
+
+InterruptScope::InterruptScope(bool on) : previous_(interruptible) {
+  interruptible = on;
+  rowsSincePoll = 15;  // the first row asks at once
+}
+InterruptScope::~InterruptScope() { interruptible = previous_; }
 
 int Source::slot(int field) {
   for (size_t i = 0; i < fields.size(); ++i)
@@ -589,6 +607,7 @@ Query::Query(const Select& s, const Query* outer, bool ordered) : impl_(std::mak
     size_t total = listed ? listed->size() : count;
     src.data.reserve(src.filters.empty() ? total * width : 1024);
     for (size_t i = 0; i < total; ++i) {
+      betweenRows();
       uint32_t r = listed ? (*listed)[i] : static_cast<uint32_t>(i + 1);
       if (r < 1 || r > count) continue;
       const char* rec = t.record(r);
@@ -671,6 +690,7 @@ Rows Query::run(const Frame* outer) const {
     std::vector<int32_t> t(n);
     size_t count = tuples.size() / n;
     for (size_t i = 0; i < count; ++i) {
+      betweenRows();
       std::copy_n(&tuples[i * n], n, t.begin());
       bool any = false;
       auto consider = [&](int32_t r) {
@@ -707,10 +727,13 @@ Rows Query::run(const Frame* outer) const {
     tuples.swap(out);
   }
 
+  // A block whose rows come out as they are made can stop at its cap.
+  const bool cuttable = cap_ > 0 && !im.grouped && !im.s->distinct && im.s->top < 0 && (!im.ordered || im.order.empty());
   // Conditions on whole rows.
   if (!im.finalFilter.empty()) {
     size_t kept = 0, count = tuples.size() / n;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count && !(cuttable && kept >= cap_); ++i) {
+      betweenRows();
       frame.tuple = &tuples[i * n];
       bool ok = true;
       for (const auto& c : im.finalFilter)
@@ -733,9 +756,13 @@ Rows Query::run(const Frame* outer) const {
     rows.push_back(std::move(row));
   };
   size_t count = tuples.size() / n;
+  if (cuttable) count = std::min(count, cap_);
   if (!im.grouped) {
     rows.reserve(count);
-    for (size_t i = 0; i < count; ++i) project(&tuples[i * n], nullptr);
+    for (size_t i = 0; i < count; ++i) {
+      betweenRows();
+      project(&tuples[i * n], nullptr);
+    }
   } else {
     // Hash grouping; each group keeps its last row for the columns outside aggregates.
     struct Acc {
@@ -842,6 +869,7 @@ Rows Query::run(const Frame* outer) const {
     sortRows(rows, im.order);
     if (im.s->top >= 0) topRows(rows, im.s->top, im.s->percent, im.s->withTies, im.order);
   }
+  if (cap_ > 0 && rows.size() > cap_) rows.resize(cap_);
   if (im.items.size() > visible_)
     for (auto& r : rows) r.resize(visible_);
   return rows;

@@ -58,6 +58,9 @@ class Query {
 
   // Runs the block; each row holds the visible columns.
   Rows run(const Frame* outer) const;
+  // Keeps at most `n` rows (0: all). A block that neither groups, removes duplicates nor sorts stops making
+  // rows once it has them; the others are cut after sorting.
+  void capRows(size_t n) noexcept { cap_ = n; }
   // Whether the block reads rows of an enclosing block (it must then run again for each of them).
   bool correlated() const noexcept { return correlated_; }
   // Result columns with their names; types and widths completed from the rows.
@@ -73,8 +76,24 @@ class Query {
   std::vector<std::unique_ptr<Source>> sources_;
   const Query* outer_;
   size_t visible_ = 0;
+  size_t cap_ = 0;
   mutable bool correlated_ = false;
   friend struct Binder;
+};
+
+// While a statement runs interruptibly, the blocks call this between rows: every few rows it asks the Host
+// for Esc and throws error 1998 when it was pressed.
+void betweenRows();
+// Makes the statements run in its lifetime interruptible (or not); the previous state comes back after.
+class InterruptScope {
+ public:
+  explicit InterruptScope(bool on);
+  ~InterruptScope();
+  InterruptScope(const InterruptScope&) = delete;
+  InterruptScope& operator=(const InterruptScope&) = delete;
+
+ private:
+  bool previous_;
 };
 
 // The frame of the evaluation in progress.

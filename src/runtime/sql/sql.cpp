@@ -54,8 +54,9 @@ void mergeColumns(std::vector<ResultColumn>& into, const std::vector<ResultColum
   }
 }
 
-ResultSet runSelect(const Select& s) {
+ResultSet runSelect(const Select& s, uint32_t maxRows = 0) {
   Query first(s, nullptr, s.unions.empty());
+  if (s.unions.empty()) first.capRows(maxRows);
   ResultSet rs;
   rs.rows = first.run(nullptr);
   rs.columns = first.columns(rs.rows);
@@ -84,6 +85,7 @@ ResultSet runSelect(const Select& s) {
   }
   sortRows(rs.rows, keys);
   if (s.top >= 0) topRows(rs.rows, s.top, s.percent, s.withTies, keys);
+  if (maxRows > 0 && rs.rows.size() > maxRows) rs.rows.resize(maxRows);
   return rs;
 }
 
@@ -250,12 +252,13 @@ uint32_t remove(Statement& st) {
 
 }  // namespace
 
-uint32_t Sql::execute(std::string_view statement) {
+uint32_t Sql::execute(std::string_view statement, const SqlLimits& limits) {
   Statement st = parseStatement(statement);
+  InterruptScope interrupt(limits.interruptible);
   uint32_t n = 0;
   switch (st.kind) {
     case Statement::SelectStmt: {
-      ResultSet rs = runSelect(*st.select);
+      ResultSet rs = runSelect(*st.select, limits.maxRows);
       deliver(*st.select, rs);
       n = static_cast<uint32_t>(rs.rows.size());
       break;
@@ -268,10 +271,11 @@ uint32_t Sql::execute(std::string_view statement) {
   return n;
 }
 
-ResultSet Sql::query(std::string_view statement) {
+ResultSet Sql::query(std::string_view statement, const SqlLimits& limits) {
   Statement st = parseStatement(statement);
   if (st.kind != Statement::SelectStmt) throw Error(err::Syntax);
-  return runSelect(*st.select);
+  InterruptScope interrupt(limits.interruptible);
+  return runSelect(*st.select, limits.maxRows);
 }
 
 }  // namespace rt

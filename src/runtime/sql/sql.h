@@ -21,12 +21,20 @@
 
 namespace rt {
 
+// What a statement may do at most: a SELECT keeps its first `maxRows` result rows (0: all of them), and an
+// interruptible statement asks the Host between rows whether Esc was pressed, ending with error 1998
+// (Interrupted) when it was; nothing is delivered then.
+struct SqlLimits {
+  uint32_t maxRows = 0;
+  bool interruptible = false;
+};
+
 class Sql {
  public:
   // Runs a statement; answers what it leaves in _TALLY.
-  static uint32_t execute(std::string_view statement);
+  static uint32_t execute(std::string_view statement, const SqlLimits& limits = {});
   // Runs a SELECT and answers its columns and rows, whatever its INTO clause says.
-  static ResultSet query(std::string_view statement);
+  static ResultSet query(std::string_view statement, const SqlLimits& limits = {});
 };
 
 }  // namespace rt

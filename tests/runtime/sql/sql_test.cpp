@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/error.h"
+#include "runtime/host/scriptedhost.h"
 #include "runtime/index/indexes.h"
 #include "runtime/names/names.h"
 #include "runtime/runtime.h"
@@ -56,9 +57,9 @@ class SqlTest : public ::testing::Test {
   }
 
   // The first column of a result as text (numbers without decimals).
-  std::vector<std::string> column(const std::string& sql, size_t col = 0) {
+  std::vector<std::string> column(const std::string& sql, size_t col = 0, const SqlLimits& limits = {}) {
     std::vector<std::string> out;
-    for (const auto& r : Sql::query(sql).rows) {
+    for (const auto& r : Sql::query(sql, limits).rows) {
       const Value& v = r[col];
       if (v.isNull()) out.push_back("null");
       else if (v.isNumeric()) out.push_back(std::to_string(static_cast<long>(v.asNumber())));
@@ -324,6 +325,58 @@ TEST_F(SqlTest, AnIndexNamesTheRecordsOfARangeOnOneTable) {
   EXPECT_EQ(calls[0].range.high.asNumber(), 1600);
   EXPECT_EQ(calls[1].field, "DNAME");
   EXPECT_TRUE(calls[1].range.textPrefix) << "SET ANSI OFF matches every name that begins so";
+}
+
+// A row cap keeps the first rows the statement would answer, wherever the statement's own order puts them;
+// TOP, grouping and DISTINCT are worked out over all rows before the cap.
+TEST_F(SqlTest, ARowCapKeepsTheFirstResultRows) {
+  struct Case {
+    const char* sql;
+    uint32_t cap;
+    Texts want;
+  } cases[] = {
+      {"SELECT name FROM emp", 2, {"Al", "Alice"}},
+      {"SELECT name FROM emp WHERE salary >= 1000", 2, {"Al", "Alice"}},
+      {"SELECT name FROM emp ORDER BY salary DESC, name", 3, {"Alice", "Carl", "Al"}},
+      {"SELECT TOP 50 PERCENT name FROM emp ORDER BY id", 2, {"Al", "Alice"}},
+      {"SELECT DISTINCT salary FROM emp ORDER BY 1", 2, {"800", "900"}},
+      {"SELECT dept, COUNT(*) FROM emp GROUP BY dept ORDER BY dept", 2, {"null", "1"}},
+      {"SELECT name FROM emp WHERE id < 3 UNION SELECT dname FROM dept ORDER BY 1", 4, {"Al", "Alice", "Empty", "Lab"}},
+      {"SELECT name FROM emp", 0, {"Al", "Alice", "Bob", "Carl", "Dora", "Eve"}},
+      {"SELECT name FROM emp", 20, {"Al", "Alice", "Bob", "Carl", "Dora", "Eve"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(column(c.sql, 0, {c.cap, false}), c.want) << c.sql;
+  // Into a cursor: the cursor and _TALLY hold the capped rows.
+  EXPECT_EQ(Sql::execute("SELECT * FROM emp INTO CURSOR few", {3, false}), 3u);
+  EXPECT_EQ(session().find("few")->table().recordCount(), 3u);
+  EXPECT_EQ(current().names().value("_TALLY").asNumber(), 3);
+}
+
+// An interruptible statement asks the Host for Esc between rows and ends with 1998, delivering nothing; one
+// that is not interruptible runs to its end with Esc waiting.
+TEST(SqlInterrupt, EscBetweenRowsEndsAnInterruptibleStatement) {
+  TestRuntime t;
+  auto host = std::make_shared<ScriptedHost>();
+  t->setHost(host);
+  WorkArea& big = session().createCursor("big", {fd("N", 'N', 6)});
+  for (int i = 1; i <= 5000; ++i) big.appendBlank(), big.replace("N", Value::number(i));
+
+  host->pressKey(key::Esc, 20);
+  try {
+    Sql::execute("SELECT n FROM big WHERE MOD(n, 7) = 0 INTO CURSOR sample", {0, true});
+    ADD_FAILURE() << "the statement ran to its end";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.number(), err::Interrupted);
+  }
+  EXPECT_EQ(session().find("sample"), nullptr) << "an interrupted statement delivers nothing";
+
+  // Not interruptible: Esc stays in the buffer and the statement runs.
+  host->pushKey(key::Esc);
+  EXPECT_EQ(Sql::execute("SELECT n FROM big WHERE MOD(n, 7) = 0 INTO CURSOR sample"), 714u);
+  EXPECT_TRUE(host->escapePressed());
+
+  // With no Esc it runs to its end under its cap.
+  EXPECT_EQ(Sql::execute("SELECT n FROM big INTO CURSOR sample", {20, true}), 20u);
 }
 
 TEST(SqlErrors, MalformedStatementsRaiseThePlatformsErrors) {
