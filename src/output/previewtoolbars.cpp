@@ -93,19 +93,23 @@ std::vector<Value> distinctValues(const std::string& field) {
 
 }  // namespace
 
-std::vector<std::string> sendToEntries() {
+std::vector<std::string> siteSendToEntries() {
   std::vector<std::string> entries;
   // The site's own list: its non-blank texts. The program's default, one empty element, is no list.
   std::vector<std::string> site;
   if (const rt::Variable* v = names().find("pg_outopts"); v && v->isArray())
     for (size_t i = 1; i <= v->array->size(); ++i)
       if (const Value& e = v->array->at(i); e.isText() && !trim(e.asString()).empty()) site.push_back(trim(e.asString()));
-  if (!site.empty()) {
-    if (std::none_of(site.begin(), site.end(), [](const std::string& e) { return upper(e).starts_with("PRINT"); }))
-      entries.push_back("Print");
-    entries.insert(entries.end(), site.begin(), site.end());
-    return entries;
-  }
+  if (site.empty()) return entries;
+  if (std::none_of(site.begin(), site.end(), [](const std::string& e) { return upper(e).starts_with("PRINT"); }))
+    entries.push_back("Print");
+  entries.insert(entries.end(), site.begin(), site.end());
+  return entries;
+}
+
+std::vector<std::string> sendToEntries() {
+  std::vector<std::string> entries = siteSendToEntries();
+  if (!entries.empty()) return entries;
   const bool xtab = shell::flagSetting("glxtab");
   for (const char* e : {"Printer", "PDF", "Email", "Excel-Formatted", "Excel/XLS", "Excel/XLS-Launch", "Excel Chart-Pie",
                         "Excel Chart-Column", "Excel Chart-Bar", "Excel Chart-Line", "Excel Chart-3D Pie",

@@ -25,6 +25,9 @@ namespace output {
 // The Send To entries: "Print" and the non-blank texts of pg_outopts when it holds any (a site's list),
 // else the default list, which begins with "Printer".
 std::vector<std::string> sendToEntries();
+// The site's list alone: "Print" (unless an entry begins with it) and the non-blank texts of pg_outopts;
+// empty when pg_outopts is no array or holds only blanks (the program's default, one empty element).
+std::vector<std::string> siteSendToEntries();
 
 // Where the viewer's own toolbar stands, for the user settings kept when the preview closes.
 struct ViewerToolbarPlace {

@@ -360,13 +360,14 @@ std::optional<bool> exportByTable(const std::string& choice) {
   if (is("Mail Merge-Microsoft Word"))
     return mergeExport("VXMRGDOC", "DOC", "Creating Microsoft Word mail m", "Creating Microsoft Word mail merge file: ");
   // The table choices of the output types, in the formats a run of each type writes; the older layout is
-  // written as such on the newer run time.
-  const bool older = is(shell::dataTableFormat(shell::kDataDbfOlder));
+  // written as such on the newer run time. Each is known by its output type ("Data-DBF/Current") too.
+  auto table = [&](std::string_view type) { return is(type) || is(shell::dataTableFormat(type)); };
+  const bool older = table(shell::kDataDbfOlder);
   if (older && shell::flagSetting("vx_visualnatrt", true))
     return tableExport(shell::textSetting("vx_type2x", "TYPE XBASE2X"), "Creating 2.x table file: ", "Creating 2.x table file: ");
-  if (older || is(shell::dataTableFormat(shell::kDataDbfCurrent)))
+  if (older || table(shell::kDataDbfCurrent))
     return tableExport("", "Creating table file: ", "Creating table file: ");
-  if (is(shell::dataTableFormat(shell::kDataDbfDbase3)))
+  if (table(shell::kDataDbfDbase3))
     return tableExport("TYPE DBASE3", "Creating dBASE table file: ", "Creating dBASE table file: ");
   return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "output/common.h"
+#include "model/partlock.h"
 #include "output/workingcopies.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
@@ -60,7 +61,11 @@ bool LayoutOptions::crossTab() const { return isCrossTab(); }
 std::string LayoutOptions::summaryCaption() const {
   return crossTab() ? "Suppress Zeros in Cells" : "Suppress detail lines";
 }
-bool LayoutOptions::filterButtonsEnabled() const { return flag("fen_fltdsp"); }
+// A feature switch the site's configuration program does not set is on.
+bool LayoutOptions::filterButtonsEnabled() const { return shell::flagSetting("fen_fltdsp", true); }
+bool LayoutOptions::readOnly() const {
+  return model::partLocked(flag("rq_lockout"), text("rq_user"), flag("ed_new"));
+}
 bool LayoutOptions::fitToPageEnabled() const { return text("ot_frx").empty() && !character_ && !crossTab(); }
 bool LayoutOptions::spacingEnabled() const { return text("ot_frx").empty(); }
 bool LayoutOptions::repeatEnabled() const {
@@ -76,6 +81,8 @@ void LayoutOptions::chooseFilter(std::string_view word) {
   set("ot_fltall", rt::Value::number(word == "All" ? 1 : 0));
   set("ot_fltask", rt::Value::number(word == "Ask" ? 1 : 0));
 }
+void LayoutOptions::ok() { set("okcan", rt::Value::text(readOnly() ? "Cancel" : "OK")); }
+void LayoutOptions::cancel() { set("okcan", rt::Value::text("Cancel")); }
 
 void vxrpopts() {
   // 1. The filter flags.
@@ -84,8 +91,9 @@ void vxrpopts() {
   auto logic = std::make_shared<LayoutOptions>();
   logic->chooseFilter(shown == "Ask" ? "Ask" : shown == "All" ? "All" : "None");
   set("ot_fltdsp", rt::Value::text(shown));
-  // 2. The values the dialog may change.
-  const Saved saved{"ot_fltdsp", "ot_repeat", "ot_fit2pg", "ot_askhdr", "ot_summary", "ot_detsum", "ot_lines", "ot_colspc"};
+  // 2. The values the dialog may change, the count texts it edits in place among them.
+  const Saved saved{"ot_fltdsp",  "ot_repeat",   "ot_fit2pg",  "ot_askhdr",  "ot_summary", "ot_detsum",
+                    "ot_lines",   "ot_colspc",   "fld_dispcnt", "fld_lblcnt", "fld_lbltot"};
   // 3. A character layout spaces its lines by whole numbers.
   logic->character_ = !shell::fngui(text("ot_style"), text("ot_frx"));
   if (logic->character_) {

@@ -2,7 +2,8 @@
 // The two option dialogs of the output page, over the output dialog's working copies (the ot_ family):
 // vxrpopts, "Layout Options", and vxrpspec, "Custom Processing", with its F2 handler Edit_exp and the
 // entry check of its expression boxes. Each keeps the values it may change and puts them back unless the
-// dialog ends with okcan "OK"; a dialog that cannot be made shows nothing and changes nothing. The
+// dialog ends with okcan "OK" (Layout Options also the three count texts fld_dispcnt, fld_lblcnt and
+// fld_lbltot, which its window edits in place); a dialog that cannot be made shows nothing and changes nothing. The
 // windows (vxrpopts_rdf, vxrpspec_rdf) are made by class name with the logic object below; they ask it
 // which controls are enabled. Qt-free.
 
@@ -27,10 +28,15 @@ class LayoutOptions : public shell::FormLogic {
   bool spacingEnabled() const;        // no custom layout
   bool repeatEnabled() const;         // not a cross-tab, no custom layout, not a form layout
   bool linesEnabled() const { return repeatEnabled(); }
+  // Under another user's output lock every option is shown and none can be changed.
+  bool readOnly() const;
   // A click on the summary check box: ot_summary, and ot_detsum in the request type's words.
   void setSummary(bool on);
   // One of the three filter buttons: "None", "All" or "Ask".
   void chooseFilter(std::string_view word);
+  // The endings, into okcan: OK ("OK"; under the lock it keeps nothing, as Cancel) and Cancel.
+  void ok();
+  void cancel();
 
  private:
   friend void vxrpopts();

@@ -12,6 +12,7 @@
 #include "output/vxmodrpt.h"
 #include "reports/layout.h"
 #include "savefixture.h"
+#include "dialogsupport.h"
 #include "shell/forms.h"
 #include "../support/programs.h"
 
@@ -21,15 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace editor::testing;
 using rt::Answer;
-
-class ScriptedDialog : public shell::ShellForm {
- public:
-  explicit ScriptedDialog(std::function<void()> script) : script_(std::move(script)) {}
-  void showModal() override { script_(); }
-
- private:
-  std::function<void()> script_;
-};
 
 class OutputChoiceTest : public SaveFixture {
  protected:
@@ -57,7 +49,6 @@ class OutputChoiceTest : public SaveFixture {
   ~OutputChoiceTest() override {
     output::setLayoutDesigner(previousDesigner);
     setStylesheetEditor(previousEditor);
-    shell::classes().remove("vxrptype_rdf");
   }
 
   // The output dialog opened by its driver; `script` runs while it is open, then it ends with `ending`.
@@ -99,6 +90,7 @@ class OutputChoiceTest : public SaveFixture {
   }
   bool exists(const std::string& name) { return fs::exists(dir.file(name)); }
 
+  ScopedClass dialogClass{"vxrptype_rdf"};
   output::LayoutDesigner previousDesigner;
   TextFileEditor previousEditor;
   int designed = 0;

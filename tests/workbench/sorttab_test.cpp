@@ -8,6 +8,7 @@
 #include "../model/fixtures.h"
 #include "model/orequest.h"
 #include "model/textrules.h"
+#include "shell/values.h"
 #include "summaryrequests.h"
 #include "workbench/panelhost.h"
 
@@ -215,6 +216,30 @@ TEST_F(SortTabTest, TheListsOffer) {
   tab.Requery(r);
   EXPECT_TRUE(tab.selected.empty());
   EXPECT_TRUE(tab.available.empty());
+}
+
+TEST_F(SortTabTest, ChooseFromFollowsTheSettingsAndTheView) {
+  auto r = open({"Amount"});
+  // Items the request's view leaves out take their group with them; "All Data Items" can be left out.
+  rt::WorkArea& items = *rt::session().find("_VXITEMS");
+  for (uint32_t n = 1; n <= items.table().recordCount(); ++n) {
+    items.goTo(n);
+    if (model::trimmedRight(items.get("rdi_group").asString()) == "People") items.replace("rdi_views", rt::Value::memo("EAST,WEST"));
+  }
+  r->set("View", text("West"));
+  shell::setSetting("pg_hideallgroups", rt::Value::logical(true), false);
+  SortTabLogic fresh(&forms);
+  fresh.Requery(r);
+  EXPECT_EQ(fresh.comboEntries, (Texts{"Selected Data Items", "Sales", "Groups"}));
+
+  // Without the right to sort on other items only the request's own columns are offered.
+  auto pref = std::make_shared<model::testing::PlainObject>();
+  pref->addProperty("AccessUnselected", rt::Value::logical(false));
+  app->addProperty("Preference", rt::Value::object(pref));
+  fresh.chooseFrom(2);
+  EXPECT_FALSE(fresh.comboVisible);
+  EXPECT_EQ(fresh.comboCaption, "Available Data Items");
+  EXPECT_EQ(fresh.available, (Texts{"Qty", "Name", model::trimmedRight(r->columns()->column(4)->text("Caption"))}));
 }
 
 TEST_F(SortTabTest, AnItemTheDictionaryLostStaysListedAndCanBeRemoved) {
