@@ -129,7 +129,7 @@ TEST_F(OutputWindowTest, FromTheKeyboardOnly) {
                                       p.cmdCancel,  p.optPrinter,    p.cmdHelp,         p.cmdOk};
     EXPECT_EQ(walked, order);
 
-    // The access keys of the page's captions.
+    // The access keys of the page's buttons (a button's key presses it once its press has been shown).
     const std::pair<QAbstractButton*, int> keys[] = {
         {p.cmdEdit, Qt::Key_E}, {p.cmdChoose, Qt::Key_C}, {p.cmdSaveAs, Qt::Key_A}, {p.cmdAutoFrx, Qt::Key_F},
         {p.cmdHelp, Qt::Key_H}};
