@@ -212,9 +212,24 @@ void warnGroupsUnsupported() {
   if (beginsWith(type, "Report")) return;
   bool grouped = false;
   for (size_t i = 1; i <= v.length("srt_grp") && !grouped; ++i) grouped = isTrue(v.element("srt_grp", i));
-  if (!grouped) return;
+  if (grouped) tellGroupsUnsupported(type);
+}
+
+void tellGroupsUnsupported(std::string_view outType) {
   shell::msgsvcverify(kGroupsUnsupported, "OK", "WARNING: Groups may not be supported by the %C1% output.");
-  tell(kGroupsUnsupported, type);
+  tell(kGroupsUnsupported, trimmed(outType));
+}
+
+std::string requestItemsCaption() {
+  addMessages();
+  const std::string word = shell::textSetting("lb_request", "Request");
+  std::string words;
+  try {
+    words = textOf(shell::msgsvc(Value::text(std::string(kInRequest)), Value::text(word)));
+  } catch (const rt::Error&) {
+  }
+  if (trimmed(words).empty()) words = "In " + word;
+  return "\\<" + words;
 }
 
 // ---- keeping the list in shape ----
@@ -360,15 +375,7 @@ void CalcOptionsForm::cal_readwhen() {
     load_popup();
   }
   // 4
-  std::string words;
-  try {
-    const Value t =
-        shell::msgsvc(Value::text(std::string(kInRequest)), Value::text(shell::textSetting("lb_request", "Request")));
-    words = textOf(t);
-  } catch (const rt::Error&) {
-  }
-  if (trimmed(words).empty()) words = "In " + shell::textSetting("lb_request", "Request");
-  requestItemsCaption_ = "\\<" + words;
+  requestItemsCaption_ = editor::requestItemsCaption();
   // 5
   shell::vxhilite();
   cal_show();

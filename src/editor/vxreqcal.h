@@ -30,9 +30,14 @@ namespace editor {
 
 void vxreqcal();
 
-// The message for a grouped request whose output is not a report: the module's answer to the
-// window-placement hook, also shown when the Sort Options window groups such a request.
+// The module's answer to the window-placement hook: the groups warning for a grouped request whose output
+// is not a report.
 void warnGroupsUnsupported();
+// The warning that groups may not be supported by this output type.
+void tellGroupsUnsupported(std::string_view outType);
+// The caption of the choice of the request's own items: an access key and the message "In Request" with
+// the request word.
+std::string requestItemsCaption();
 
 // One line of the selected list: its item number and its text.
 struct CalcListLine {

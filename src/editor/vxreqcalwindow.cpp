@@ -155,28 +155,15 @@ vxreqcal::vxreqcal(std::shared_ptr<CalcOptionsForm> logic, shell::ObjectArgs&) :
   });
   connect(p.lstSelected, &QListWidget::itemDoubleClicked, this, after([this] { logic_->cal_delone(); }));
   p.lstSelected->removed = after([this] { logic_->cal_delone(); });
-  p.lstSelected->moved = [this](int step) {
-    const size_t from = logic_->selpos();
-    if (from == 0 || (step < 0 && from == 1)) return;
-    logic_->moveLine(from, from + static_cast<size_t>(step));
-    showState();
-  };
+  p.lstSelected->onMoves([this] { return logic_->selpos(); }, [this](size_t from, size_t to) { logic_->moveLine(from, to); },
+                         [this] { showState(); }, [this] { return filling_; });
+
   connect(p.lstSelected, &QListWidget::currentRowChanged, this, [this](int row) {
     if (filling_ || row < 0) return;
     logic_->select(static_cast<size_t>(row) + 1);
     QMetaObject::invokeMethod(
         this, [this] { showState(); }, Qt::QueuedConnection);
   });
-  // A drop moves the line in the list itself; the logic follows, then the lists are shown again.
-  connect(p.lstSelected->model(), &QAbstractItemModel::rowsMoved, this,
-          [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
-            if (filling_) return;
-            const size_t from = static_cast<size_t>(start) + 1;
-            const size_t to = row > start ? static_cast<size_t>(row) : static_cast<size_t>(row) + 1;
-            logic_->moveLine(from, to);
-            QMetaObject::invokeMethod(
-                this, [this] { showState(); }, Qt::QueuedConnection);
-          });
   for (const auto& [b, kind] : kinds())
     connect(b, &QPushButton::clicked, this, after([this, kind = kind] { logic_->cal_addone(kind); }));
   connect(p.cmdOK, &QPushButton::clicked, this, [this] {

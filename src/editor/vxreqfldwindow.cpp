@@ -52,6 +52,25 @@ void FieldList::keyPressEvent(QKeyEvent* e) {
   e->accept();
 }
 
+void FieldList::onMoves(std::function<size_t()> current, std::function<void(size_t, size_t)> move,
+                        std::function<void()> shown, std::function<bool()> quiet) {
+  moved = [current, move, shown](int step) {
+    const size_t from = current();
+    if (from == 0 || (step < 0 && from == 1)) return;
+    move(from, from + static_cast<size_t>(step));
+    shown();
+  };
+  // A drop moves the entry in the list itself; the logic follows, then the lists are shown again.
+  connect(model(), &QAbstractItemModel::rowsMoved, this,
+          [this, move, shown, quiet](const QModelIndex&, int start, int, const QModelIndex&, int row) {
+            if (quiet()) return;
+            const size_t from = static_cast<size_t>(start) + 1;
+            const size_t to = row > start ? static_cast<size_t>(row) : static_cast<size_t>(row) + 1;
+            move(from, to);
+            QMetaObject::invokeMethod(this, shown, Qt::QueuedConnection);
+          });
+}
+
 void FieldList::focusInEvent(QFocusEvent* e) {
   ui::vxlistbox::focusInEvent(e);
   if (entered) entered();
@@ -160,12 +179,6 @@ vxreqfld::vxreqfld(std::shared_ptr<DataItemsForm> logic, shell::ObjectArgs&) : l
     logic_->fld_delone();
     showState();
   };
-  p.lstSelected->moved = [this](int step) {
-    const size_t from = logic_->selpos();
-    if (from == 0 || (step < 0 && from == 1)) return;
-    logic_->moveEntry(from, from + static_cast<size_t>(step));
-    showState();
-  };
   p.lstSelected->entered = [this] { selectedEntered(); };
   connect(p.lstAvailable, &QListWidget::currentRowChanged, this, [this](int row) {
     // The Group combo refills the list itself before the logic takes its rows: that is no highlight.
@@ -178,16 +191,8 @@ vxreqfld::vxreqfld(std::shared_ptr<DataItemsForm> logic, shell::ObjectArgs&) : l
     logic_->setCurrent(static_cast<size_t>(row) + 1);
     showState();
   });
-  // A drop moves the entry in the list itself; the logic follows, then the lists are shown again.
-  connect(p.lstSelected->model(), &QAbstractItemModel::rowsMoved, this,
-          [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
-            if (filling_) return;
-            const size_t from = static_cast<size_t>(start) + 1;
-            const size_t to = row > start ? static_cast<size_t>(row) : static_cast<size_t>(row) + 1;
-            logic_->moveEntry(from, to);
-            QMetaObject::invokeMethod(
-                this, [this] { showState(); }, Qt::QueuedConnection);
-          });
+  p.lstSelected->onMoves([this] { return logic_->selpos(); }, [this](size_t from, size_t to) { logic_->moveEntry(from, to); },
+                         [this] { showState(); }, [this] { return filling_; });
   const std::pair<ui::vxcmdbtn*, const char*> aggregates[] = {
       {p.cmdSum, "Sum"}, {p.cmdAvg, "Avg"}, {p.cmdMin, "Min"}, {p.cmdMax, "Max"}, {p.cmdCount, "Count"}};
   for (const auto& [b, word] : aggregates)

@@ -36,6 +36,12 @@ class FieldList : public ui::vxlistbox {
   std::function<void(int step)> moved;  // Ctrl+Up (-1) and Ctrl+Down (+1)
   std::function<void()> entered;        // the list received the focus
 
+  // Moves of the current entry by Ctrl+Up and Ctrl+Down and of any entry by a drop: `move(from, to)`
+  // (from 1) for each, then `shown` once the list may be filled again; a drop while `quiet` answers true
+  // (the window filling the list) is none.
+  void onMoves(std::function<size_t()> current, std::function<void(size_t, size_t)> move,
+               std::function<void()> shown, std::function<bool()> quiet);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;

@@ -1,7 +1,10 @@
 #include "exchange/exchangefile.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 #include "runtime/runtime.h"
 #include "runtime/table/codepage.h"
@@ -70,8 +73,168 @@ std::string declarationLine(std::string_view encoding) {
 std::string rootElementName(std::string_view path) {
   const size_t cut = path.find_last_of("\\/");
   std::string name(cut == std::string_view::npos ? path : path.substr(cut + 1));
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // An XML name of ASCII letters, digits, "_", "-" and "."; anything else (a blank, a letter of the code
+  // page) becomes "_", and a name must begin with a letter or "_".
+  for (char& c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    c = std::isalnum(u) || c == '_' || c == '-' || c == '.' ? static_cast<char>(std::toupper(u)) : '_';
+  }
+  if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) name = "X" + name;
   return name;
+}
+
+std::string codePageName(int codePage) {
+  switch (codePage) {
+    case 437: return "IBM437";
+    case 737: return "IBM737";
+    case 850: return "IBM850";
+    case 852: return "IBM852";
+    case 857: return "IBM857";
+    case 861: return "IBM861";
+    case 865: return "IBM865";
+    case 866: return "IBM866";
+    case 874: return "windows-874";
+    case 10000: return "macintosh";
+    default: return "windows-" + std::to_string(codePage);
+  }
+}
+
+std::string exportEncoding() {
+  const rt::Variable* v = rt::current().names().find("pg_exportencoding");
+  if (v && !v->isArray() && v->value.isText()) {
+    std::string named(v->value.asString());
+    named.erase(0, named.find_first_not_of(' '));
+    named.erase(named.find_last_not_of(' ') + 1);
+    if (!named.empty()) return named;
+  }
+  return codePageName(currentCodePage());
+}
+
+namespace {
+
+std::string upperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool isUtf8Name(std::string_view name) {
+  const std::string n = upperAscii(name);
+  return n == "UTF-8" || n == "UTF8";
+}
+
+// One conversion through iconv; nothing when iconv does not know an encoding or a byte sequence does not
+// convert.
+std::optional<std::string> convert(std::string_view from, std::string_view to, std::string_view bytes) {
+  iconv_t cd = iconv_open(std::string(to).c_str(), std::string(from).c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out;
+  std::string in(bytes);
+  char* ip = in.data();
+  size_t il = in.size();
+  char buffer[4096];
+  bool ok = true;
+  while (il > 0) {
+    char* op = buffer;
+    size_t ol = sizeof buffer;
+    const size_t r = iconv(cd, &ip, &il, &op, &ol);
+    out.append(buffer, static_cast<size_t>(op - buffer));
+    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok) {
+    char* op = buffer;
+    size_t ol = sizeof buffer;
+    iconv(cd, nullptr, nullptr, &op, &ol);
+    out.append(buffer, static_cast<size_t>(op - buffer));
+  }
+  iconv_close(cd);
+  if (!ok) return std::nullopt;
+  return out;
+}
+
+bool validUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + static_cast<size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0)) return false;
+    for (int k = 1; k <= extra; ++k)
+      if ((static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0xC0) != 0x80) return false;
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+FileEncoder::FileEncoder(std::string encoding) : name_(std::move(encoding)) {
+  utf8_ = isUtf8Name(name_);
+  if (utf8_) {
+    known_ = true;
+    return;
+  }
+  iconv_t cd = iconv_open(name_.c_str(), "UTF-8");
+  known_ = cd != reinterpret_cast<iconv_t>(-1);
+  if (known_) iconv_close(cd);
+}
+
+std::optional<std::string> FileEncoder::encode(std::string_view utf8) const {
+  if (!known_) return std::nullopt;
+  if (utf8_ || rt::isAscii(utf8)) return std::string(utf8);
+  return convert("UTF-8", name_, utf8);
+}
+
+std::optional<std::string> decodeFrom(std::string_view encoding, std::string_view bytes) {
+  if (isUtf8Name(encoding)) return validUtf8(bytes) ? std::optional<std::string>(std::string(bytes)) : std::nullopt;
+  if (rt::isAscii(bytes)) return std::string(bytes);
+  return convert(encoding, "UTF-8", bytes);
+}
+
+FileText readFileText(std::string_view bytes) {
+  FileText t;
+  auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+  if (starts("\xEF\xBB\xBF")) {
+    t.utf8 = std::string(bytes.substr(3));
+    return t;
+  }
+  if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
+    if (std::optional<std::string> text = convert(starts("\xFF\xFE") ? "UTF-16LE" : "UTF-16BE", "UTF-8", bytes.substr(2)))
+      t.utf8 = *text;
+    return t;
+  }
+  // The declaration's encoding="..." on the first line.
+  const std::string_view first = bytes.substr(0, bytes.find('\n'));
+  std::string named;
+  if (first.starts_with("<?xml")) {
+    const size_t at = first.find("encoding=");
+    if (at != std::string_view::npos && at + 10 <= first.size()) {
+      const char quote = first[at + 9];
+      const size_t end = first.find(quote, at + 10);
+      if (end != std::string_view::npos) named = std::string(first.substr(at + 10, end - at - 10));
+    }
+  }
+  if (named.empty() || upperAscii(named).starts_with("UTF-16")) {
+    t.olderForm = true;
+    t.utf8 = decodeFileText(bytes);
+    return t;
+  }
+  if (std::optional<std::string> text = decodeFrom(named, bytes)) {
+    t.utf8 = *text;
+    return t;
+  }
+  t.utf8 = decodeFileText(bytes);  // an encoding this system does not know: the code page
+  return t;
+}
+
+bool needsBase64(std::string_view bytes) {
+  for (char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 && c != '\t' && c != '\r' && c != '\n') return true;
+    if (u == 0x7F) return true;
+  }
+  return !validUtf8(bytes);
 }
 
 std::string strtoxml(std::string_view text) {

@@ -11,9 +11,13 @@
 // then holds one LayoutRecord per layout row. Whitespace between elements carries nothing, and readers count
 // children without it. Lines end in CR LF and are indented with tabs.
 //
-// The file is single-byte text in the current code page; the encoding that the declaration names is a label
-// only. Text in memory is UTF-8: encodeFileText and decodeFileText turn one into the other.
+// The file is written in the encoding its declaration names: the current code page by its standard name, or
+// the encoding a site names in pg_exportencoding. Files of the older form name "UTF-16" over bytes of the
+// code page without a byte-order mark; they are read in the current code page. Text in memory is UTF-8.
+// A memo whose bytes XML cannot carry is written in base64 (kBase64 on its fldvalue); dates are written as
+// yyyy-mm-dd.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,8 +57,11 @@ inline constexpr std::string_view kExtension = "VXX";
 
 // The value written for a null or empty column value: ten blanks.
 inline constexpr std::string_view kEmptyValue = "          ";
-// The encoding named in the declaration when the setting pg_exportencoding is not set.
-inline constexpr std::string_view kDefaultEncoding = "UTF-16";
+// The encoding the older form names in its declaration over bytes of the code page.
+inline constexpr std::string_view kOlderEncoding = "UTF-16";
+// The attribute and value on a fldvalue written in base64.
+inline constexpr std::string_view kEncodingAttribute = "encoding";
+inline constexpr std::string_view kBase64 = "base64";
 // The line end of the file.
 inline constexpr std::string_view kLineEnd = "\r\n";
 
@@ -64,11 +71,45 @@ bool isLtColumn(std::string_view dataItemColumn);
 std::string ltToMark(std::string_view value);  // "<" -> "%lt%"
 std::string markToLt(std::string_view value);  // "%lt%" -> "<"
 
-// Line 1: <?xml version="1.0" encoding="UTF-16" ?> (without the line end).
+// Line 1: <?xml version="1.0" encoding="windows-1252" ?> (without the line end).
 std::string declarationLine(std::string_view encoding);
 // The root element's name for a path: the file name without its folder (either kind of separator), in
-// upper case, extension included.
+// upper case, extension included, made a valid XML name: a character a name cannot hold becomes "_", and
+// a first character that is not a letter or "_" gets "X" before it.
 std::string rootElementName(std::string_view path);
+
+// The standard name of a code page ("windows-1252", "IBM850", ...).
+std::string codePageName(int codePage);
+// The encoding an export writes in: pg_exportencoding when a site sets it, else the current code page.
+std::string exportEncoding();
+// Text in an encoding iconv knows. `known` is false for an encoding it does not know; encode answers
+// nothing for a text holding a character the encoding cannot hold.
+class FileEncoder {
+ public:
+  explicit FileEncoder(std::string encoding);
+  bool known() const noexcept { return known_; }
+  const std::string& name() const noexcept { return name_; }
+  std::optional<std::string> encode(std::string_view utf8) const;
+
+ private:
+  std::string name_;
+  bool known_ = false;
+  bool utf8_ = false;
+};
+// Bytes of an encoding iconv knows as UTF-8; nothing when it does not know it or the bytes do not decode.
+std::optional<std::string> decodeFrom(std::string_view encoding, std::string_view bytes);
+// How a file's bytes are read: a byte-order mark gives UTF-8 or UTF-16; otherwise the declaration's
+// encoding when iconv knows it and the bytes decode; a declaration naming UTF-16 (or none) over bytes
+// without a mark is a file of the older form, read in the current code page.
+struct FileText {
+  std::string utf8;
+  bool olderForm = false;
+};
+FileText readFileText(std::string_view bytes);
+
+// Whether a memo's bytes go into the file in base64: it holds a control byte other than TAB, CR and LF,
+// or bytes that are not UTF-8 text.
+bool needsBase64(std::string_view bytes);
 
 // The shared escape of the join list: "&" "<" ">" and the double quote as entities, the ampersand first.
 std::string strtoxml(std::string_view text);

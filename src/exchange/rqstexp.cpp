@@ -7,8 +7,12 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <stdexcept>
+
+#include <stdlib.h>
 
 #include "exchange/exchangefile.h"
+#include "exchange/rqstimp.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
 #include "runtime/expr/expr.h"
@@ -20,6 +24,8 @@
 #include "runtime/session/session.h"
 #include "runtime/table/dbf.h"
 #include "runtime/value/date.h"
+#include "runtime/xml/cursorxml.h"
+#include "runtime/besidefile.h"
 #include "shell/handlers.h"
 #include "shell/newobj.h"
 
@@ -104,6 +110,14 @@ std::string dateText(int32_t jd) {
   return rt::dtoc(jd, s);
 }
 
+// A column's date as yyyy-mm-dd, whatever date format is in force.
+std::string isoDate(int32_t jd) {
+  const rt::Ymd d = rt::ymdFromJulian(jd);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return text;
+}
+
 // A whole number without blanks.
 std::string wholeNumber(double v) {
   return rt::fixedText(std::round(v), 0);
@@ -128,7 +142,7 @@ std::string columnText(const rt::Value& v, const rt::FieldDef& f) {
   switch (v.type()) {
     case rt::Type::Text:
     case rt::Type::Memo: return v.asString();
-    case rt::Type::Date: return dateText(v.julianDay());
+    case rt::Type::Date: return isoDate(v.julianDay());
     case rt::Type::Logical: return "1";
     case rt::Type::Number:
     case rt::Type::Float: return trimAll(rt::strNumber(v.asNumber(), f.width, f.decimals));
@@ -136,22 +150,37 @@ std::string columnText(const rt::Value& v, const rt::FieldDef& f) {
   }
 }
 
+// A character the file's encoding cannot hold: the export stops and writes nothing.
+struct CannotEncode : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // The file text is built as bytes of the file: structure in ASCII, values in the current code page, and
 // binary values as they are.
 class XmlText {
  public:
+  XmlText() = default;
+  explicit XmlText(const FileEncoder* encoder) : encoder_(encoder) {}
+  // What is being written, for the message when a character does not fit the encoding.
+  std::string where;
+
   void line(int depth, std::string_view ascii) {
     out_.append(static_cast<size_t>(depth), '\t');
     out_.append(ascii);
     out_.append(kLineEnd);
   }
   // <tag>value</tag> on one line; `value` is already in its written form (CDATA or escaped), UTF-8.
-  void element(int depth, std::string_view tag, std::string_view value, bool binary = false) {
+  // `attribute` is written into the opening tag as it is (name="value").
+  void element(int depth, std::string_view tag, std::string_view value, std::string_view attribute = {}) {
     out_.append(static_cast<size_t>(depth), '\t');
     out_ += '<';
     out_.append(tag);
+    if (!attribute.empty()) {
+      out_ += ' ';
+      out_.append(attribute);
+    }
     out_ += '>';
-    out_.append(binary ? std::string(value) : encodeFileText(value));
+    out_.append(encoded(value));
     out_ += "</";
     out_.append(tag);
     out_ += '>';
@@ -164,6 +193,21 @@ class XmlText {
   const std::string& bytes() const noexcept { return out_; }
 
  private:
+  std::string encoded(std::string_view value) const {
+    if (!encoder_) return encodeFileText(value);
+    std::optional<std::string> bytes = encoder_->encode(value);
+    if (!bytes)
+      throw CannotEncode("The encoding " + encoder_->name() + " cannot hold a character of " +
+                         (where.empty() ? std::string("the file") : where) + ".");
+    return *bytes;
+  }
+
+ public:
+  // An empty text of the same encoding, for a part written whole or not at all.
+  XmlText sibling() const { return XmlText(encoder_); }
+
+ private:
+  const FileEncoder* encoder_ = nullptr;
   std::string out_;
 };
 
@@ -491,8 +535,14 @@ void plainField(XmlText& out, int depth, const rt::FieldDef& f, const rt::Value&
   fieldHead(out, depth, f, upperName);
   std::string text = columnText(v, f);
   if (ltMark && text != kEmptyValue) text = ltToMark(text);
-  const bool binary = f.binary && (v.type() == rt::Type::Memo || v.type() == rt::Type::Blob);
-  out.element(depth + 1, kFldValue, cdataRule(text), binary);
+  const bool memo = f.type == 'M' || f.type == 'G' || f.type == 'W' || v.type() == rt::Type::Memo ||
+                    v.type() == rt::Type::Blob;
+  // Bytes XML cannot carry (control bytes, a binary memo) travel in base64 and read back the same.
+  if (memo && text != kEmptyValue && needsBase64(text))
+    out.element(depth + 1, kFldValue, rt::base64(text),
+                std::string(kEncodingAttribute) + "=\"" + std::string(kBase64) + "\"");
+  else
+    out.element(depth + 1, kFldValue, cdataRule(text));
   out.close(depth, kField);
 }
 
@@ -536,11 +586,11 @@ std::optional<std::string> folderName(const std::string& key) {
 
 struct UsedItem {
   std::string name;     // as met, trimmed
-  std::string request;  // the first exported request that uses it, 8 characters
+  std::string request;  // the first exported request that uses it, its whole trimmed name
 };
 struct UsedLayout {
   std::string file;     // trimmed
-  std::string request;  // 8 characters
+  std::string request;  // the whole trimmed name
 };
 
 class ExportWriter {
@@ -550,7 +600,7 @@ class ExportWriter {
   void request(rt::WorkArea& rq) {
     const rt::Table& t = rq.table();
     const std::string name = trimRight(rq.get("rq_name").asString());
-    const std::string shortName = fitted(name, 8);
+    const std::string shortName = trimAll(name);
     Group group;
     for (std::string_view c : kValueGroupColumns) {
       const int at = t.fieldIndex(c);
@@ -567,6 +617,7 @@ class ExportWriter {
       const rt::FieldDef& f = t.fields()[static_cast<size_t>(i)];
       const std::string col = lower(f.name);
       const rt::Value v = rq.get(i);
+      out_.where = "request " + trimAll(name) + ", column " + col;
       if (col == "rq_name") showProgress("Exporting Request " + trimAll(name) + " Field: " + std::to_string(i + 1));
       if (isValueGroupColumn(col)) {
         fieldHead(out_, 2, f, false);
@@ -630,7 +681,10 @@ class ExportWriter {
     }
     for (const UsedItem& u : items_) {
       auto hit = byName.find(upper(u.name));
-      if (hit == byName.end()) continue;  // a key that is no data item of the dictionary
+      if (hit == byName.end()) {  // a key that is no data item of the dictionary
+        omitted_.push_back("data item " + u.name + " (not in the dictionary)");
+        continue;
+      }
       di->goTo(hit->second);
       out_.open(1, kDataItemRecord);
       out_.element(2, kRqName, plainValue(u.request));
@@ -638,6 +692,7 @@ class ExportWriter {
         const rt::FieldDef& f = t.fields()[static_cast<size_t>(i)];
         if (i == nameAt)
           showProgress("Exporting Data Item " + trimAll(u.name) + " Field: " + std::to_string(i + 1));
+        out_.where = "data item " + u.name + ", column " + lower(f.name);
         plainField(out_, 2, f, di->get(i), false, isLtColumn(f.name));
       }
       out_.close(1, kDataItemRecord);
@@ -651,9 +706,31 @@ class ExportWriter {
     folder = trimAll(folder);
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '/';
     for (const UsedLayout& l : layouts_) {
+      // Only a plain file name inside the layout folder is read, as only such a name is ever written.
+      if (!safeLayoutName(l.file)) {
+        omitted_.push_back("layout " + l.file + " (not a plain file name)");
+        continue;
+      }
       std::string path = rt::resolveFileCase(folder + l.file);
       std::error_code ec;
-      if (!fs::is_regular_file(path, ec)) continue;  // a deleted layout is left out
+      if (!fs::is_regular_file(path, ec)) {
+        omitted_.push_back("layout " + l.file + " (not found)");
+        continue;
+      }
+      // The layout is read whole first, so an unreadable one leaves nothing half written.
+      XmlText part = out_.sibling();
+      try {
+        layout(part, path, l);
+      } catch (const rt::Error& e) {  // a file that is no table, or one another holds
+        omitted_.push_back("layout " + l.file + " (" + e.message() + ")");
+        continue;
+      }
+      out_.append(part.bytes());
+    }
+  }
+
+  void layout(XmlText& out, const std::string& path, const UsedLayout& l) {
+    {
       KeepSelected keep;
       rt::UseOptions o;
       o.alias = freeAlias("VXEXPFRX");
@@ -664,24 +741,24 @@ class ExportWriter {
       const int area = a.number();
       try {
         rt::Table& t = a.table();
-        out_.open(1, kFrx);
-        out_.element(2, kRqName, plainValue(l.request));
-        out_.element(2, kOutFrx, plainValue(fitted(l.file, 50)));
+        out.open(1, kFrx);
+        out.element(2, kRqName, plainValue(l.request));
+        out.element(2, kOutFrx, plainValue(fitted(l.file, 50)));
         const uint32_t count = t.recordCount();
         for (uint32_t r = 1; r <= count; ++r) {
           a.goTo(r);
           if (a.deleted()) continue;
           showProgress("Exporting Report Layout " + l.file + " Field: " + std::to_string(r));
-          out_.open(2, kLayoutRecord);
+          out.open(2, kLayoutRecord);
           for (int i = 0; i < t.fieldCount(); ++i) {
             const rt::FieldDef& f = t.fields()[static_cast<size_t>(i)];
             const std::string col = upper(f.name);
-            if (r == 1 && (col == "TAG" || col == "TAG2")) givenField(out_, 3, f, " ", true);
-            else plainField(out_, 3, f, a.get(i), true);
+            if (r == 1 && (col == "TAG" || col == "TAG2")) givenField(out, 3, f, " ", true);
+            else plainField(out, 3, f, a.get(i), true);
           }
-          out_.close(2, kLayoutRecord);
+          out.close(2, kLayoutRecord);
         }
-        out_.close(1, kFrx);
+        out.close(1, kFrx);
       } catch (...) {
         session().close(area);
         throw;
@@ -722,6 +799,10 @@ class ExportWriter {
   XmlText& out_;
   std::vector<UsedItem> items_;
   std::vector<UsedLayout> layouts_;
+
+ public:
+  // What was left out: data items missing from the dictionary, layouts missing, unreadable or refused.
+  std::vector<std::string> omitted_;
 };
 
 // The list under RQSTOUT when it is the exporter's own (it has the column rq_exp).
@@ -760,7 +841,11 @@ cRqstExport::cRqstExport() : alive_(rt::current().get<ExportLife>().alive) {
 }
 
 cRqstExport::~cRqstExport() {
-  if (!*alive_) return;
+  if (!*alive_) {  // the run's sessions are gone; the list's folder is not
+    std::error_code ec;
+    if (!folder_.empty()) fs::remove_all(folder_, ec);
+    return;
+  }
   try {
     Destroy();
   } catch (...) {
@@ -773,7 +858,14 @@ void cRqstExport::Init() {
   // "X" and the last seven characters of a name unique to the run.
   const rt::Value unique = rt::Expr::compile("SYS(3)").eval();
   const std::string u = unique.isText() ? unique.asString() : std::string("0000000");
-  listFile_ = tempFolder() + "X" + u.substr(u.size() > 7 ? u.size() - 7 : 0) + ".DBF";
+  // The list lives in a folder only this process may enter (mkdtemp makes it with mode 0700).
+  std::error_code ec;
+  if (folder_.empty() || !fs::is_directory(folder_, ec)) {
+    std::string pattern = tempFolder() + "kvexport-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw rt::Error::withMessage(kProgramError, "The export list cannot be made in " + tempFolder());
+    folder_ = pattern + "/";
+  }
+  listFile_ = folder_ + "X" + u.substr(u.size() > 7 ? u.size() - 7 : 0) + ".DBF";
   std::vector<rt::FieldDef> fields(5);
   const auto def = [&](size_t i, const char* name, char type, int width) {
     fields[i].name = name;
@@ -799,6 +891,11 @@ void cRqstExport::Init() {
 
 void cRqstExport::Destroy() {
   if (rt::WorkArea* a = session().find(kListAlias)) session().close(a->number());
+  if (!folder_.empty()) {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+    folder_.clear();
+  }
 }
 
 void cRqstExport::AddRequest(const std::string& name, const std::string& exportMark) {
@@ -853,7 +950,7 @@ void cRqstExport::RemRequest(const std::string& name) {
   }
 }
 
-void cRqstExport::RunExport() {
+bool cRqstExport::RunExport() {
   rt::Runtime& run = rt::current();
   // 1. The file: asked for in the output folder when none is set.
   if (trimAll(cExpFile).empty()) {
@@ -869,7 +966,7 @@ void cRqstExport::RunExport() {
     request.fileName = proposed;
     request.extensions = {std::string(kExtension)};
     std::optional<std::string> chosen = run.hasHost() ? run.host().putFile(request) : std::nullopt;
-    if (!chosen || trimAll(*chosen).empty()) return;
+    if (!chosen || trimAll(*chosen).empty()) return false;
     cExpFile = *chosen;
   }
 
@@ -913,30 +1010,42 @@ void cRqstExport::RunExport() {
       m.buttons = rt::Buttons::Ok;
       run.host().messageBox(m);
     }
-    return;
+    return false;
   }
   // 3. In order of the upper-cased name.
   std::stable_sort(selected.begin(), selected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
-  // 4. The path; the encoding setting made when missing. The file keeps the letter case of the chosen name:
-  // on a file system that tells cases apart, the caller (which mails and copies the file) finds it only
-  // there. The root element carries the name in upper case.
+  // 4. The path; the encoding setting made when missing (empty: the current code page). The file keeps the
+  // letter case of the chosen name: on a file system that tells cases apart, the caller (which mails and
+  // copies the file) finds it only there.
   const fs::path target(trimAll(cExpFile));
   rt::Names& names = run.names();
   if (!names.exists("pg_exportencoding")) {
     names.declarePublic("pg_exportencoding");
-    names.assign("pg_exportencoding", rt::Value::text(std::string(kDefaultEncoding)));
+    names.assign("pg_exportencoding", rt::Value::text(""));
   }
-  std::string encoding = trimAll(textSetting("pg_exportencoding"));
-  if (encoding.empty()) encoding = std::string(kDefaultEncoding);
+  auto refuse = [&](const std::string& why) {
+    if (run.hasHost()) {
+      run.host().clearWait();
+      rt::MessageRequest m;
+      m.text = "The export file " + target.string() + " was not written: " + why;
+      m.title = "Export";
+      m.buttons = rt::Buttons::Ok;
+      m.icon = rt::Icon::Stop;
+      run.host().messageBox(m);
+    }
+    return false;
+  };
+  const FileEncoder encoder(exportEncoding());
+  if (!encoder.known()) return refuse("the encoding " + encoder.name() + " is not known.");
 
   // 5.-10. The whole text.
-  XmlText out;
-  out.line(0, declarationLine(encoding));
+  XmlText out(&encoder);
+  out.line(0, declarationLine(encoder.name()));
   const std::string root = rootElementName(target.string());
-  out.line(0, "<" + encodeFileText(root) + ">");
+  out.line(0, "<" + root + ">");
   ExportWriter writer(*this, out);
-  {
+  try {
     const uint32_t former = rq->recno();
     const bool formerEof = rq->eof();
     for (const auto& [key, record] : selected) {
@@ -944,21 +1053,26 @@ void cRqstExport::RunExport() {
       writer.request(*rq);
     }
     if (former >= 1 && former <= rq->table().recordCount() && !formerEof) rq->goTo(former);
+    if (IncludeDataitems) writer.dataItems();
+    if (IncludeLayouts) writer.layouts();
+    out.where.clear();
+    if (IncludeJoins) writer.joins();
+  } catch (const CannotEncode& e) {
+    return refuse(e.what());
   }
-  if (IncludeDataitems) writer.dataItems();
-  if (IncludeLayouts) writer.layouts();
-  if (IncludeJoins) writer.joins();
-  out.line(0, "</" + encodeFileText(root) + ">");
+  out.line(0, "</" + root + ">");
 
-  // 11. One write, after erasing a file of the name (in any letter case).
-  std::error_code ec;
-  const std::string existing = rt::resolveFileCase(target.string());
-  fs::remove(existing, ec);
-  fs::remove(target, ec);
-  {
-    std::ofstream file(target, std::ios::binary | std::ios::trunc);
-    file.write(out.bytes().data(), static_cast<std::streamsize>(out.bytes().size()));
+  // 11. Written beside the target and renamed over it once every byte is on the disk; a file of the name
+  // in another letter case goes only then.
+  try {
+    rt::BesideFile file(target);
+    file.write(out.bytes());
+    file.commit();
+  } catch (const rt::Error& e) {
+    return refuse(e.message());
   }
+  std::error_code ec;
+  if (const std::string other = rt::resolveFileCase(target.string()); other != target.string()) fs::remove(other, ec);
   if (run.hasHost()) run.host().clearWait();
 
   // 12. The list emptied and the file forgotten.
@@ -970,6 +1084,17 @@ void cRqstExport::RunExport() {
     }
   }
   cExpFile.clear();
+  // What was left out is said once; the export itself succeeded.
+  if (!writer.omitted_.empty() && run.hasHost()) {
+    std::string text = "These were left out of the export:";
+    for (const std::string& o : writer.omitted_) text += "\n" + o;
+    rt::MessageRequest m;
+    m.text = text;
+    m.title = "Warning";
+    m.buttons = rt::Buttons::Ok;
+    run.host().messageBox(m);
+  }
+  return true;
 }
 
 bool cRqstExport::getProperty(std::string_view name, rt::Value& out) const {
@@ -1013,7 +1138,12 @@ bool cRqstExport::callMethod(std::string_view name, const std::vector<rt::Value>
   };
   if (model::isName(name, "AddRequest"))
     return guarded("ADDREQUEST", [&] { AddRequest(model::textArg(args, 0), model::textArg(args, 1)); });
-  if (model::isName(name, "RunExport")) return guarded("RUNEXPORT", [&] { RunExport(); });
+  if (model::isName(name, "RunExport")) {
+    bool written = false;
+    guarded("RUNEXPORT", [&] { written = RunExport(); });
+    result = rt::Value::logical(written);
+    return true;
+  }
   if (model::isName(name, "RemRequest")) {
     RemRequest(model::textArg(args, 0));
     result = rt::Value::logical(true);

@@ -1,6 +1,6 @@
 #pragma once
 // cRqstExport: the request exporter. It keeps the export list RQSTOUT (the requests chosen for the next
-// export, a table of its own in the temporary-files folder) and writes the listed requests into a request
+// export, a table of its own in a folder private to the process, removed with it) and writes the listed requests into a request
 // exchange file (exchangefile.h) with the data items they use, their custom layouts, the relationship
 // table and their folder names.
 //
@@ -48,9 +48,12 @@ class cRqstExport : public model::DynamicObject {
   void AddRequest(const std::string& name, const std::string& exportMark = {});
   // Deletes the list row of that request; an empty name does nothing.
   void RemRequest(const std::string& name);
-  // Writes the exchange file (asking for a path when cExpFile is empty), then empties the list and
-  // cExpFile. With no listed request it shows the "Warning" message and writes nothing.
-  void RunExport();
+  // Writes the exchange file (asking for a path when cExpFile is empty) beside the target and renames it
+  // over it, then empties the list and cExpFile and answers true. With no listed request, an encoding that
+  // is not known or cannot hold a character, or a file that cannot be written, it says why, writes
+  // nothing, keeps the list and cExpFile and answers false. Data items and layouts left out are named in
+  // one "Warning" after the file is written.
+  bool RunExport();
 
   bool getProperty(std::string_view name, rt::Value& out) const override;
   bool setProperty(std::string_view name, const rt::Value& v) override;
@@ -61,6 +64,7 @@ class cRqstExport : public model::DynamicObject {
 
  private:
   std::string listFile_;
+  std::string folder_;  // the private folder of the list
   std::shared_ptr<bool> alive_;  // false once the run that made the list has ended
 };
 

@@ -1,6 +1,7 @@
 #include "exchange/rqstimp.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +20,8 @@
 #include "runtime/session/session.h"
 #include "runtime/session/structure.h"
 #include "runtime/table/dbf.h"
+#include "runtime/value/date.h"
+#include "runtime/xml/cursorxml.h"
 #include "shell/environment.h"
 #include "shell/filer.h"
 #include "shell/netuse.h"
@@ -120,6 +123,18 @@ void forget(const std::string& file) {
 
 // ---- storing values -------------------------------------------------------------------------------
 
+// A date of the file: yyyy-mm-dd as this program writes it; in a file of the older form, the date
+// format in force.
+int32_t fileDate(std::string_view text) {
+  const bool iso = text.size() == 10 && text[4] == '-' && text[7] == '-' &&
+                   std::all_of(text.begin(), text.end(), [](char c) { return c == '-' || std::isdigit(static_cast<unsigned char>(c)); });
+  if (!iso) return rt::ctod(text, rt::current().sets());
+  const int year = std::stoi(std::string(text.substr(0, 4))), month = std::stoi(std::string(text.substr(5, 2))),
+            day = std::stoi(std::string(text.substr(8, 2)));
+  if (month < 1 || month > 12 || day < 1 || day > 31) return 0;
+  return rt::julianFromYmd(year, month, day);
+}
+
 // Stores a value read from the file into the column `name` of `area`, when the table has such a column
 // (compared without regard to case; the name is never evaluated). The file's type says whether the value
 // is stored at all (C, M, N, L, D); the column's own type says how the text is read.
@@ -144,7 +159,7 @@ void storeByType(rt::WorkArea& area, std::string_view name, std::string_view typ
     case 'Y': v = rt::Value::currencyFrom(numberOf(value)); break;
     case 'B': v = rt::Value::doubleNumber(numberOf(value), def.decimals); break;
     case 'L': v = rt::Value::logical(trimAll(value) == "1"); break;
-    case 'D': v = rt::Value::date(rt::ctod(trimAll(value), rt::current().sets())); break;
+    case 'D': v = rt::Value::date(fileDate(trimAll(value))); break;
     case 'T': v = rt::Value::dateTime(rt::ctot(trimAll(value), rt::current().sets())); break;
     default: return;
   }
@@ -160,8 +175,12 @@ struct FieldParts {
   std::string name, type, value;
 };
 FieldParts partsOf(pugi::xml_node field) {
+  const pugi::xml_node value = elementAt(field, 5);
+  std::string text = nodeText(value);
+  // A memo whose bytes XML cannot carry travels in base64.
+  if (sameName(value.attribute(std::string(kEncodingAttribute).c_str()).value(), kBase64)) text = rt::unbase64(text);
   return {std::string(trimAll(nodeText(elementAt(field, 1)))), std::string(trimAll(nodeText(elementAt(field, 2)))),
-          nodeText(elementAt(field, 5))};
+          text};
 }
 
 // ---- value groups ---------------------------------------------------------------------------------
@@ -483,7 +502,7 @@ void makeWorkingTables() {
   workingTable(kImportItems, 'C', 'D', "DATAITEM STRUCTURE", systables::dataItemTable());
   closeAlias(kIncluded);
   rt::FieldDef rq, item;
-  rq.name = "RQ_NAME", rq.type = 'C', rq.width = 8;
+  rq.name = "RQ_NAME", rq.type = 'C', rq.width = 15;  // the whole request name (an older file's 8 characters)
   item.name = "RDI_NAME", item.type = 'C', item.width = 28;
   session().createCursor(kIncluded, {rq, item});
   relationshipWorkTable();
@@ -554,12 +573,15 @@ int lineOf(const std::string& text, ptrdiff_t offset) {
 struct Parse {
   pugi::xml_parse_result result;
   int line = 0;
+  bool olderForm = false;
 };
 
-// Parses bytes of the program's code page. Line ends inside values are kept as they are.
+// Parses the file's bytes in the encoding they are in. Line ends inside values are kept as they are.
 Parse parseBytes(pugi::xml_document& doc, const std::string& bytes) {
-  const std::string utf8 = decodeFileText(bytes);
+  const FileText text = readFileText(bytes);
+  const std::string& utf8 = text.utf8;
   Parse p;
+  p.olderForm = text.olderForm;
   const unsigned options = (pugi::parse_default | pugi::parse_cdata) & ~pugi::parse_eol;
   p.result = doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
   if (!p.result) p.line = lineOf(utf8, p.result.offset);
@@ -636,6 +658,11 @@ std::string prefix8(std::string_view name) {
   return upper(cutOrPad(name, 8));
 }
 
+// How a recorded request name is matched to an imported request.
+std::string recordedKey(const XmlDocument& doc, std::string_view name) {
+  return doc.olderForm ? prefix8(name) : key(name);
+}
+
 // Folders: each distinct folder text of the import list becomes the key of the folder of that key or
 // name, or of a new top-level folder of that name.
 void mapFolders(rt::WorkArea& list, const std::set<std::string>* chosen) {
@@ -674,14 +701,14 @@ void mapFolders(rt::WorkArea& list, const std::set<std::string>* chosen) {
 
 void importLayouts(const XmlDocument& doc, const std::set<std::string>& imported) {
   std::set<std::string> prefixes;
-  for (const std::string& n : imported) prefixes.insert(prefix8(n));
+  for (const std::string& n : imported) prefixes.insert(recordedKey(doc, n));
   const std::string frxdir(trimAll(shell::textSetting("pf_frxdir")));
   rt::Session& s = session();
   for (pugi::xml_node e : elements(doc.doc.document_element())) {
     if (!sameName(e.name(), kFrx)) continue;
     const std::string request = nodeText(elementAt(e, 1));
     const std::string layout(trimAll(nodeText(elementAt(e, 2))));
-    if (!prefixes.count(prefix8(request)) || !safeLayoutName(layout)) continue;
+    if (!prefixes.count(recordedKey(doc, request)) || !safeLayoutName(layout)) continue;
     std::vector<rt::FieldDef> fields;
     bool sound = true;
     for (pugi::xml_node f : elements(elementAt(e, 4))) {
@@ -849,6 +876,7 @@ LoadOutcome loadExchangeFile(const std::string& file, XmlDocument& doc, const Re
   const int former = s.selected();
   const std::string raw = readBytes(file);
   Parse p = parseBytes(doc.doc, raw);
+  doc.olderForm = p.olderForm;  // a mended parse below does not change which form the file is
   if (!p.result && rules.retries) {
     // A memo that begins with the three marker bytes may hold bytes the parser refuses: the text after
     // the marker up to the next "]" is taken out wherever it stands.
@@ -952,14 +980,15 @@ std::set<std::string> mergeLoaded(const XmlDocument& doc, MergeOptions options) 
     }
   }
 
-  // Data items recorded with an imported request (by the first eight characters of its name).
+  // Data items recorded with an imported request (by its whole name; in an older file by the first eight
+  // characters of it).
   std::set<std::string> prefixes;
-  for (const std::string& n : imported) prefixes.insert(prefix8(n));
+  for (const std::string& n : imported) prefixes.insert(recordedKey(doc, n));
   std::set<std::string> wanted;
   if (rt::WorkArea* inc = s.find(kIncluded)) {
     for (uint32_t r = 1; r <= inc->table().recordCount(); ++r) {
       inc->goTo(r);
-      if (!inc->deleted() && prefixes.count(prefix8(inc->get("rq_name").asString())))
+      if (!inc->deleted() && prefixes.count(recordedKey(doc, inc->get("rq_name").asString())))
         wanted.insert(key(inc->get("rdi_name").asString()));
     }
   }

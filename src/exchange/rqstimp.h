@@ -33,6 +33,9 @@ class XmlDocument : public model::DynamicObject, public std::enable_shared_from_
  public:
   std::string className() const override { return "xmldocument"; }
   pugi::xml_document doc;
+  // A file of the older form (declaration "UTF-16" over bytes of the code page): its recorded request
+  // names are the first 8 characters, and its dates are in the date format in force.
+  bool olderForm = false;
   bool getProperty(std::string_view name, rt::Value& out) const override;
 };
 

@@ -14,6 +14,7 @@
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "shell/msgsvc.h"
+#include "shell/recipients.h"
 
 namespace exchange {
 
@@ -29,13 +30,17 @@ using rt::chars::upper;
 rt::Names& names() {
   return rt::current().names();
 }
-std::string textValue(std::string_view name) {
+std::string callerText(std::string_view name) {
   const rt::Variable* v = names().find(name);
   return v && !v->isArray() && v->value.isText() ? v->value.asString() : std::string();
 }
-// The caller's value of that name takes the box's value.
-void put(std::string_view name, rt::Value v) {
-  names().assign(name, std::move(v));
+
+// One mail address by the recipient check of the output options: a local part, "@" and a domain with a
+// dot, nothing else (no list, no name part, no line break).
+bool oneMailAddress(std::string_view a) {
+  const std::optional<std::vector<std::string>> list = shell::recipientAddresses(a);
+  if (!list || list->size() != 1 || list->front() != a) return false;
+  return a.substr(a.rfind('@') + 1).find('.') != std::string_view::npos;
 }
 
 // The application object: the screen's oVX, else loVX.
@@ -66,6 +71,14 @@ bool containsOutlook(std::string_view entry) {
 }  // namespace
 
 bool desktopMailClientInstalled() { return plat::desktopMailClientInstalled(); }
+
+std::string ExportDialog::textValue(std::string_view name) const {
+  if (auto hit = edits_.find(std::string(name)); hit != edits_.end())
+    return hit->second.isText() ? hit->second.asString() : std::string();
+  return callerText(name);
+}
+
+void ExportDialog::put(std::string_view name, rt::Value v) { edits_[std::string(name)] = std::move(v); }
 
 ExportDialog::ExportDialog() : mailClientInstalled(desktopMailClientInstalled) {
   browseFile = [](const std::string& proposed) -> std::optional<std::string> {
@@ -222,32 +235,7 @@ void ExportDialog::Browse() {
 }
 
 bool ExportDialog::OK() {
-  // 1. The mail format of the chosen entry.
-  const std::string format = servers.size() >= 2 && chosenServer == 0 ? "M" : "S";
-  put("pf_mailfmt", rt::Value::text(format));
-  // 2. The user's own mail format, when none is stored.
-  if (rt::ObjectRef app = application()) {
-    rt::Value stored;
-    if (app->callMethod("getusersetting", {rt::Value::text("EMAIL FORMAT")}, stored) &&
-        (!stored.isText() || trimAll(stored.asString()).empty())) {
-      rt::Value done;
-      app->callMethod("setusersetting", {rt::Value::text("EMAIL FORMAT"), rt::Value::text(format)}, done);
-    }
-  }
-  // 3. The recipient.
-  rt::Runtime& run = rt::current();
-  if (email) {
-    std::string to;
-    if (run.hasHost()) {
-      rt::InputRequest r;
-      r.prompt = "Enter email address";
-      r.title = "Export";
-      rt::InputAnswer a = run.host().inputBox(r);
-      if (a.ok) to = a.text;
-    }
-    put("pcMailTo", rt::Value::text(to));
-  }
-  // 4. The file's name becomes the root element of the file, which cannot begin with a digit.
+  // The file's name becomes the root element of the file, which cannot begin with a digit.
   const std::string path = trimAll(filePath);
   if (!path.empty()) {
     const size_t cut = path.find_last_of("\\/");
@@ -258,6 +246,43 @@ bool ExportDialog::OK() {
       return false;
     }
   }
+  rt::Runtime& run = rt::current();
+  if (email) {
+    // The mail format of the chosen entry, and the user's own when none is stored: only for a mailing.
+    const std::string format = servers.size() >= 2 && chosenServer == 0 ? "M" : "S";
+    put("pf_mailfmt", rt::Value::text(format));
+    if (rt::ObjectRef app = application()) {
+      rt::Value stored;
+      if (app->callMethod("getusersetting", {rt::Value::text("EMAIL FORMAT")}, stored) &&
+          (!stored.isText() || trimAll(stored.asString()).empty())) {
+        rt::Value done;
+        app->callMethod("setusersetting", {rt::Value::text("EMAIL FORMAT"), rt::Value::text(format)}, done);
+      }
+    }
+    // The recipient: one mail address, asked again until it is one; a cancelled box gives none.
+    std::string to;
+    while (run.hasHost()) {
+      rt::InputRequest r;
+      r.prompt = "Enter email address";
+      r.title = "Export";
+      rt::InputAnswer a = run.host().inputBox(r);
+      if (!a.ok) break;
+      const std::string typed = trimAll(a.text);
+      if (oneMailAddress(typed)) {
+        to = typed;
+        break;
+      }
+      rt::MessageRequest m;
+      m.text = "\"" + typed + "\" is not one mail address. Type one address, such as name@example.org.";
+      m.title = "Export";
+      m.buttons = rt::Buttons::Ok;
+      run.host().messageBox(m);
+    }
+    put("pcMailTo", rt::Value::text(to));
+  }
+  // What the boxes changed reaches the caller only now.
+  for (auto& [name, value] : edits_) names().assign(name, value);
+  edits_.clear();
   cRetVal = path;
   return true;
 }

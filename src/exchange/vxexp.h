@@ -4,16 +4,20 @@
 // definitions and folder names travel with the requests and whether the file is mailed, and edits the mail
 // settings that the mailing will use. The widget (vxexpform.h) only shows this state.
 //
-// The check boxes edit the caller's values plDefs, plFolder and plEmail in place, OK fills pcMailTo; the
-// mail section edits the settings pf_msgsvr, pf_msgfm, pf_msgsdr, pf_msgusr and pf_msgpwd in place (the
-// password is kept sealed, as every stored mail password is), and OK sets pf_mailfmt ("M" for the mail
-// client of this machine, "S" for a mail server) and stores it as the user's "EMAIL FORMAT" setting when the
-// user has none. The result is the trimmed path after OK, empty text otherwise.
+// The check boxes edit copies of the caller's values plDefs, plFolder and plEmail, and the mail section
+// copies of the settings pf_msgsvr, pf_msgfm, pf_msgsdr, pf_msgusr and pf_msgpwd (the password kept sealed,
+// as every stored mail password is). OK writes them back; Cancel leaves every value as it was. With the
+// mail box ticked OK also asks for one recipient address (pcMailTo), sets pf_mailfmt ("M" for the mail
+// client of this machine, "S" for a mail server) and stores it as the user's "EMAIL FORMAT" setting when
+// the user has none. The result is the trimmed path after OK, empty text otherwise.
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "runtime/value/value.h"
 
 namespace exchange {
 
@@ -72,9 +76,13 @@ class ExportDialog {
   void setUseDefault(bool on);
   void chooseServer(int index);
   void Browse();
-  // OK: true when the dialog closes (cRetVal set); false when it stays open.
+  // OK: true when the dialog closes (cRetVal set, every change written back); false when it stays open.
   bool OK();
-  void Cancel() { cRetVal.clear(); }
+  // Cancel, Esc and the close box: the caller's values stay as they were.
+  void Cancel() {
+    cRetVal.clear();
+    edits_.clear();
+  }
 
   // The steps by their names.
   void AddServerOptions();
@@ -84,6 +92,10 @@ class ExportDialog {
 
  private:
   void setDefaultBox();
+  // The boxes edit copies: a value changed here, else the caller's.
+  std::string textValue(std::string_view name) const;
+  void put(std::string_view name, rt::Value v);
+  std::map<std::string, rt::Value> edits_;
 };
 
 // Whether this machine has a desktop mail program: a desktop entry that handles mailto: links in the

@@ -16,6 +16,7 @@
 #include "query/vxinstrument.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
+#include "runtime/odbc/diagnostics.h"
 #include "runtime/resultset.h"
 #include "runtime/runtime.h"
 #include "runtime/script/script.h"
@@ -621,12 +622,12 @@ struct Statement {
 
 std::string resultAlias() { return resultAliasFor(value("rq_name")); }
 
-Statement buildStatement() {
+Statement buildStatement(const std::string& alias = resultAlias()) {
   Select s = buildSelect(true);
   Statement st;
   st.where = s.where;
   st.display = s.display;
-  st.alias = resultAlias();
+  st.alias = alias;
   st.text = s.head + " " + s.body;
   const Dialect d = currentDialect();
   if (const std::string other = trimmed(value("out_union")); !other.empty()) {
@@ -704,6 +705,17 @@ std::string withSeparators(double n) {
   return out;
 }
 
+// The rows of the Top N the engine applies itself, for a statement that asked for it.
+bool applyCut(const Statement& st) {
+  if (st.cut.n <= 0) return true;
+  const rt::ResultSet* rows = rt::findCursor(st.alias);
+  if (!rows) return false;
+  rt::ResultSet cut = *rows;
+  rt::sql::topRows(cut.rows, st.cut.n, st.cut.percent, st.cut.ties, st.cutKeys);
+  rt::deliverCursor(st.alias, std::move(cut));
+  return true;
+}
+
 // Runs the statement into the result cursor; false when it failed (shown).
 bool execute(const Statement& st) {
   try {
@@ -722,16 +734,40 @@ bool execute(const Statement& st) {
     return false;
   }
   rt::WorkArea* result = rt::session().find(st.alias);
-  if (!result) return false;
-  if (st.cut.n > 0) {
-    const rt::ResultSet* rows = rt::findCursor(st.alias);
-    if (!rows) return false;
-    rt::ResultSet cut = *rows;
-    rt::sql::topRows(cut.rows, st.cut.n, st.cut.percent, st.cut.ties, st.cutKeys);
-    rt::deliverCursor(st.alias, std::move(cut));
-  }
+  if (!result || !applyCut(st)) return false;
   rt::session().select(st.alias);
   return true;
+}
+
+// The sample's run of a statement into kSampleAlias; throws what the engine or the connection reported.
+void executeSample(const Statement& st, Sample& out) {
+  rt::Session& s = rt::session();
+  if (rt::WorkArea* old = s.find(kSampleAlias)) s.close(old->number());
+  if (nativeDialect()) {
+    rt::Sql::execute(st.text, {kSampleRows, true});
+  } else {
+    shell::vxsqlconmgr* mgr = shell::sqlManager();
+    if (!mgr || mgr->nConnection() <= 0) throw std::runtime_error("There is no connection to the remote data.");
+    if (!mgr->getrs(st.text, kSampleAlias, true, static_cast<int>(kSampleRows), true)) {
+      if (mgr->cancelledByEsc()) {
+        out.stopped = true;
+        return;
+      }
+      const std::string why = rt::current().get<rt::LastErrorDetails>().message;
+      throw std::runtime_error(why.empty() ? "The remote data did not answer the query." : why);
+    }
+  }
+  if (!s.find(kSampleAlias) || !applyCut(st)) throw std::runtime_error("The query made no result.");
+  // Whatever the connection fetched, the sample holds no more than its rows.
+  if (const rt::ResultSet* rows = rt::findCursor(kSampleAlias); rows && rows->rows.size() > kSampleRows) {
+    rt::ResultSet few = *rows;
+    few.rows.resize(kSampleRows);
+    rt::deliverCursor(kSampleAlias, std::move(few));
+  }
+  rt::WorkArea& area = s.byAlias(kSampleAlias);
+  area.table().setReadOnly(true);
+  out.rows = area.table().recordCount();
+  out.ok = true;
 }
 
 // The result rows into the public array named after the request (a "Data-Array" output).
@@ -833,6 +869,33 @@ Outcome run(const std::string& option) {
 
 }  // namespace
 
+Sample sampleQuery() {
+  Sample out;
+  // What the build would show (a missing item, a value it cannot translate) is kept as the answer's text.
+  shell::MessageCapture shown;
+  rt::Names::Frame frame = names().pushFrame();
+  rt::Session& s = rt::session();
+  const int former = s.selected();
+  try {
+    const Statement st = buildStatement();
+    out.statement = st.text;
+    executeSample(nativeDialect() ? buildStatement(kSampleAlias) : st, out);
+  } catch (const LiteralRefused& r) {
+    std::string text = r.text();
+    if (const size_t at = text.find("%C1%"); at != std::string::npos) text.replace(at, 4, r.value());
+    out.error = text;
+  } catch (const Stopped&) {
+    out.error = shown.messages().empty() ? "The request's statement could not be built." : shown.messages().front();
+  } catch (const rt::Error& e) {
+    if (e.number() == rt::err::Interrupted) out.stopped = true;
+    else out.error = e.message();
+  } catch (const std::exception& e) {
+    out.error = e.what();
+  }
+  s.select(former);
+  return out;
+}
+
 std::string resultAliasFor(std::string_view requestName) {
   const std::string name = trimmed(requestName);
   return plainIdentifier(name) ? name : "Query";
@@ -867,6 +930,13 @@ bool plainIdentifier(std::string_view name, bool dotted) {
 bool VXREQPRO(std::string_view option, rt::Value& flt_display, rt::Value& sql_tally, rt::Value& sql_tallytxt,
               rt::Value& sql_string) {
   const std::string opt = up(option);
+  if (opt == "SAMPLE") {
+    const Sample sample = sampleQuery();
+    sql_string = rt::Value::text(sample.statement);
+    sql_tally = rt::Value::number(static_cast<double>(sample.rows));
+    sql_tallytxt = rt::Value::text(sample.stopped ? "Stopped" : sample.error);
+    return sample.ok;
+  }
   const Outcome o = run(opt);
   sql_string = rt::Value::text(o.statement);
   if (opt == "SQL-STRING") return o.ok;

@@ -31,12 +31,29 @@
 namespace query {
 
 // The engine's request procedure. `option` is the run option ("RUN", "PREVIEW", "COUNT", "COUNT-RETURN",
-// "SQL", "SQL-SHOW", "FILTER STRING") or "SQL-STRING". The last four are the caller's: the filter in words,
-// the row count, the count sentence and the statement. True: the result cursor, named by
+// "SQL", "SQL-SHOW", "FILTER STRING"), "SQL-STRING" or "SAMPLE". The last four are the caller's: the filter
+// in words, the row count, the count sentence and the statement. True: the result cursor, named by
 // resultAliasFor(rq_name), is open and selected, and run_resultcursor names it. "SQL-STRING" only builds the
-// statement into `sql_string` (empty when it cannot be built); nothing runs.
+// statement into `sql_string` (empty when it cannot be built); nothing runs. "SAMPLE" runs sampleQuery():
+// true when the sample cursor is open, with its row count in `sql_tally`; `sql_tallytxt` says why not.
 bool VXREQPRO(std::string_view option, rt::Value& flt_display, rt::Value& sql_tally, rt::Value& sql_tallytxt,
               rt::Value& sql_string);
+
+// A few rows of a request's result, for the live preview: the statement "RUN" would build from the current
+// request values (the one "SQL-STRING" builds), run without asking the lines asked at run time (they keep
+// their stored values), without the request's hook code, the layout step or the query log, into at most
+// kSampleRows rows of the read-only cursor kSampleAlias. Natively the statement stops at that many rows and
+// asks for Esc between rows; remotely it runs asynchronously on a connection whose MaxRecords is
+// kSampleRows and is cancelled on Esc. Nothing is shown: what went wrong comes back in `error`.
+inline constexpr unsigned kSampleRows = 20;
+inline constexpr const char* kSampleAlias = "VxSample";
+struct Sample {
+  bool ok = false;
+  bool stopped = false;  // Esc stopped it
+  std::string statement, error;
+  size_t rows = 0;
+};
+Sample sampleQuery();
 
 // The outer joins of the current request's join lines, into the caller's oj_cnt, oj_noRecAlias (the side
 // without rows) and oj_HasRecAlias (the side whose rows are all kept); the arrays grow as needed.

@@ -62,10 +62,11 @@ rt::Value property(const rt::ObjectRef& o, std::string_view name) {
   return v;
 }
 
-void call(const rt::ObjectRef& o, std::string_view method, const std::vector<rt::Value>& args = {}) {
+rt::Value call(const rt::ObjectRef& o, std::string_view method, const std::vector<rt::Value>& args = {}) {
   rt::Value result;
   if (!o || !o->callMethod(method, args, result))
     throw rt::Error(rt::err::UnknownMember, upper(method));
+  return result;
 }
 
 }  // namespace
@@ -202,7 +203,9 @@ std::string exportRequests(const rt::ObjectRef& exporter, const ExportServices& 
   exporter->setProperty("IncludeDataitems", rt::Value::logical(defs));
   exporter->setProperty("IncludeJoins", rt::Value::logical(defs));
   exporter->setProperty("IncludeLayouts", rt::Value::logical(true));
-  call(exporter, "RunExport");
+  // A file that was not written is neither mailed nor copied; the export list stays for another try.
+  const rt::Value written = call(exporter, "RunExport");
+  if (written.type() != rt::Type::Logical || !written.asLogical()) return {};
   if (shell::flagSetting("plEmail") && services.mail)
     services.mail(path, std::string(trimAll(shell::textSetting("pcMailTo"))), note, subject);
   fs::create_directories(exported, ec);

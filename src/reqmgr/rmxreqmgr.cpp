@@ -212,7 +212,9 @@ void rmxreqmgr::makeMembers() {
   shpAction_ = frame(this, "shpAction", QFrame::NoFrame, QFrame::Plain);
   shpAction_->setAutoFillBackground(true);
   for (auto [box, name] : {std::pair{&boxAction_, "boxAction"}, std::pair{&boxRequests_, "boxRequests"}}) {
-    *box = new sunkenbox(this);
+    *box = ui::newobjAs<QFrame>("sunkenbox", "rmxlib").release();
+    if (!*box) *box = new sunkenbox;
+    (*box)->setParent(this);
     (*box)->setObjectName(name);
     (*box)->hide();
   }
@@ -260,7 +262,9 @@ void rmxreqmgr::makeMembers() {
   // The dashboard area shows one layout panel, filling it.
   auto* dashLayout = new QVBoxLayout(cntDash_);
   dashLayout->setContentsMargins(0, 0, 0, 0);
-  auto* layoutPanel = new cntlayout2x2(cntDash_);
+  QWidget* layoutPanel = ui::newobjAs<QWidget>("cntlayout2x2", "rmxlib").release();
+  if (!layoutPanel) layoutPanel = new cntlayout2x2;
+  layoutPanel->setParent(cntDash_);
   layoutPanel->setObjectName("Layout");
   dashLayout->addWidget(layoutPanel);
   cntBatch_ = frame(this, "cntBatch", QFrame::NoFrame, QFrame::Plain);

@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 
 #include "ui/basecontrols.h"
+#include "ui/newobj.h"
 
 namespace reqmgr {
 
@@ -78,5 +79,14 @@ cntlayout1x2::cntlayout1x2(QWidget* parent) : QFrame(parent) {
   setObjectName("cntlayout1x2");
   twoShapes(this, QBoxLayout::LeftToRight);
 }
+
+namespace {
+// The window's frames and layout panels are made by class name, so a site's library can replace them.
+const ui::QtClassRegistrar sunkenboxClass("sunkenbox", "rmxlib", [](shell::ObjectArgs&) -> QObject* { return new sunkenbox; });
+const ui::QtClassRegistrar layout2x2Class("cntlayout2x2", "rmxlib",
+                                          [](shell::ObjectArgs&) -> QObject* { return new cntlayout2x2; });
+const ui::QtClassRegistrar layout1x2Class("cntlayout1x2", "rmxlib",
+                                          [](shell::ObjectArgs&) -> QObject* { return new cntlayout1x2; });
+}  // namespace
 
 }  // namespace reqmgr

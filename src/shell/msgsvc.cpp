@@ -222,6 +222,31 @@ std::string firstText(std::initializer_list<const rt::Value*> args) {
   return {};
 }
 
+// The innermost message capture of the run, if any.
+struct ActiveCapture {
+  MessageCapture* capture = nullptr;
+};
+
+MessageCapture* activeCapture() { return rt::current().get<ActiveCapture>().capture; }
+
+}  // namespace
+
+MessageCapture::MessageCapture() : outer_(activeCapture()) { rt::current().get<ActiveCapture>().capture = this; }
+MessageCapture::~MessageCapture() { rt::current().get<ActiveCapture>().capture = outer_; }
+
+namespace {
+
+// A message box, or its text kept by the capture in force.
+rt::MessageAnswer showBox(rt::Host& host, const rt::MessageRequest& request) {
+  if (MessageCapture* capture = activeCapture()) {
+    capture->add(request.text);
+    rt::MessageAnswer first;
+    first.button = 1;
+    return first;
+  }
+  return host.messageBox(request);
+}
+
 }  // namespace
 
 rt::Value vxmsgsvc(const rt::Value& key, const rt::Value& values, const rt::Value& amount) {
@@ -271,7 +296,7 @@ rt::Value vxmsgsvc(const rt::Value& key, const rt::Value& values, const rt::Valu
       request.text = keyText;
       request.title = "Kelvane!";
       request.timeoutMs = timeoutSeconds("vx_timeout") * 1000;
-      host.messageBox(request);
+      showBox(host, request);
       return rt::Value::text("");
     }
   }
@@ -311,7 +336,7 @@ rt::Value vxmsgsvc(const rt::Value& key, const rt::Value& values, const rt::Valu
   request.defaultButton = 1;
   request.icon = iconFor(visual);
   request.timeoutMs = timeout * 1000;
-  rt::MessageAnswer answer = host.messageBox(request);
+  rt::MessageAnswer answer = showBox(host, request);
 
   // The answer names the button as the row lists it, untranslated.
   std::vector<std::string> listed;

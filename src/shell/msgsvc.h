@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/value/value.h"
 
@@ -18,6 +19,23 @@ rt::Value msgsvc(const rt::Value& key = {}, const rt::Value& values = {}, const 
                  const rt::Value& scheme = {});
 // The service's own entry, with the same first three arguments.
 rt::Value vxmsgsvc(const rt::Value& key = {}, const rt::Value& values = {}, const rt::Value& amount = {});
+
+// While one lives, a message that would open a box is kept as its text instead and answered as by the
+// box's first button (work that must not stop for a person, such as the live preview's sample, reports
+// what went wrong its own way). Captures nest; the innermost keeps the texts.
+class MessageCapture {
+ public:
+  MessageCapture();
+  ~MessageCapture();
+  MessageCapture(const MessageCapture&) = delete;
+  MessageCapture& operator=(const MessageCapture&) = delete;
+  const std::vector<std::string>& messages() const noexcept { return messages_; }
+  void add(std::string text) { messages_.push_back(std::move(text)); }
+
+ private:
+  MessageCapture* outer_;
+  std::vector<std::string> messages_;
+};
 
 // Adds a message row for `key` when the table has none, so that code can ship its own texts while a site
 // can still edit them in the table. A row that exists is left as it is.

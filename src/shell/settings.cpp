@@ -32,7 +32,7 @@ const Setting kSettings[] = {
     {"pg_exportnotescript", 'C', R"~("")~", G::Early},
     {"pg_exportsubject", 'C', R"~("Exported Kelvane! Requests")~", G::Early},
     {"pg_exportshowreqs", 'L', ".T.", G::Early},
-    {"pg_exportencoding", 'C', R"~("UTF-16")~", G::Early},
+    {"pg_exportencoding", 'C', R"~("")~", G::Early},
 
     // Run state: code pages, the server hook's values, the temporary folder.
     {"vx_english", 'L', ".T.", G::RunState},

@@ -348,7 +348,9 @@ bool vxsqlconmgr::exec(const std::string& statement, bool halt) {
   return ok;
 }
 
-bool vxsqlconmgr::getrs(const std::string& statement, const std::string& cursor, bool async) {
+bool vxsqlconmgr::getrs(const std::string& statement, const std::string& cursor, bool async, int maxRecords,
+                        bool quiet) {
+  escCancelled_ = false;
   logwrite("/* SELECT INTO local */");
   logwrite(statement);
   cleanupoldconnections();
@@ -362,12 +364,28 @@ bool vxsqlconmgr::getrs(const std::string& statement, const std::string& cursor,
   bool cancelled = false;
   bool ok = guarded("getrs", [&] {
     rt::Odbc& odbc = rt::odbc();
-    // Every row of the result is fetched: no row limit, no fetch-size limit.
-    odbc.setProp(h, "MaxRecords", Value::number(-1));
+    // Every row of the result is fetched unless the caller caps them; no fetch-size limit.
+    odbc.setProp(h, "MaxRecords", Value::number(maxRecords));
     odbc.setProp(h, "FetchSize", Value::number(-1));
+    // A quiet statement runs in the background so that Esc can stop it; the connection is synchronous again
+    // afterwards.
+    struct Background {
+      rt::Odbc& odbc;
+      int h;
+      bool on;
+      ~Background() {
+        try {
+          if (on) odbc.setProp(h, "Asynchronous", Value::logical(false));
+        } catch (...) {
+          // a cancelled statement's connection was replaced: nothing to put back
+        }
+      }
+    } background{odbc, h, async && quiet};
+    if (background.on) odbc.setProp(h, "Asynchronous", Value::logical(true));
     int rc = odbc.exec(h, statement, cursor);
     while (rc == 0) {
-      if ((async && flag("lCancel")) || timedOut(start)) {
+      if (async && quiet && rt::current().host().escapePressed()) escCancelled_ = true;
+      if ((async && (flag("lCancel") || escCancelled_)) || timedOut(start)) {
         cancel();
         cancelled = true;
         getnewhandle();
@@ -380,7 +398,7 @@ bool vxsqlconmgr::getrs(const std::string& statement, const std::string& cursor,
     return rc > 0;
   });
   logwrite("/* SELECT Time: " + seconds(elapsedSeconds(start)) + " */");
-  if (!ok && !cancelled) checkodbcerrors("GetRS", statement);
+  if (!ok && !cancelled && !quiet) checkodbcerrors("GetRS", statement);
   return ok && !cancelled;
 }
 

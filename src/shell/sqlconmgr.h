@@ -45,7 +45,11 @@ class vxsqlconmgr : public rt::Object {
   void cancel();
   void escape();
   bool exec(const std::string& statement, bool halt = false);
-  bool getrs(const std::string& statement, const std::string& cursor = {}, bool async = false);
+  // `maxRecords` caps the rows fetched (-1: all). `quiet`: Esc cancels the statement without asking and an
+  // error is left in the last error instead of being shown; cancelledByEsc() then tells a stop from a failure.
+  bool getrs(const std::string& statement, const std::string& cursor = {}, bool async = false,
+             int maxRecords = -1, bool quiet = false);
+  bool cancelledByEsc() const noexcept { return escCancelled_; }
   int loadodbcerrors();
   bool checkodbcerrors(std::string_view operation, const std::string& statement = {});
   rt::Value getodbcerror(int row, int column) const;
@@ -98,6 +102,7 @@ class vxsqlconmgr : public rt::Object {
   std::vector<int> old_;    // aOldConnections
   std::shared_ptr<frmstatusbar> bar_;  // oBar
   bool destroyed_ = false;
+  bool escCancelled_ = false;
   int logFd_ = -1;
 };
 

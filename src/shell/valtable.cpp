@@ -232,20 +232,24 @@ rt::Value shaped(const rt::Value& result, const rt::Value& typed, int valuesWidt
 
 ValTablePick::ValTablePick(std::string cursorAlias, int valueField) : alias_(std::move(cursorAlias)) {
   rt::WorkArea& cursor = rt::session().byAlias(alias_);
-  uint32_t at = cursor.eof() ? 0 : cursor.recno();
-  for (cursor.goTop(); !cursor.eof(); cursor.skip()) {
-    if (cursor.recno() == at) current_ = static_cast<int>(values_.size());
-    rt::Value v = cursor.get(valueField);
-    values_.push_back(v.isText() ? std::string(trimRight(v.asString())) : rt::plainText(v));
-    records_.push_back(cursor.recno());
-  }
-  if (at) cursor.goTo(at);
-  if (current_ < 0 && !values_.empty()) current_ = 0;
+  const uint32_t rows = cursor.table().recordCount();
+  if (rows > 0) current_ = cursor.eof() || cursor.recno() > rows ? 0 : static_cast<int>(cursor.recno()) - 1;
+  source_ = ValueSource::ofCursor(alias_, false, valueField);
+  source_->fetchMore();
+  while (current_ >= 0 && static_cast<size_t>(current_) >= source_->count() && source_->canFetchMore())
+    source_->fetchMore();
+}
+
+std::vector<std::string> ValTablePick::values() const {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < source_->count(); ++i) out.push_back(source_->text(i));
+  return out;
 }
 
 void ValTablePick::choose(int index) {
-  if (index < 0 || static_cast<size_t>(index) >= records_.size()) return;
-  rt::session().byAlias(alias_).goTo(records_[static_cast<size_t>(index)]);
+  rt::WorkArea& cursor = rt::session().byAlias(alias_);
+  if (index < 0 || static_cast<uint32_t>(index) >= cursor.table().recordCount()) return;
+  cursor.goTo(static_cast<uint32_t>(index) + 1);
   current_ = index;
   picked_ = true;
 }

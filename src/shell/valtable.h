@@ -4,10 +4,12 @@
 // the user closes the list without picking or the table cannot be opened. The check never refuses.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "shell/forms.h"
+#include "shell/valuesource.h"
 
 namespace shell {
 
@@ -30,8 +32,9 @@ struct ValTableArgs {
 // Always true once an entry is known; false (after the notice "VARREAD() is Empty!") when there is none.
 bool vxvaltbl(const ValTableArgs& args);
 
-// What the pick-list window shows and does: the values of the list cursor in its order, one of them
-// current. Choosing a value moves the cursor to its row; closing without choosing keeps what was typed.
+// What the pick-list window shows and does: the values of the list cursor in its record order (the order of
+// its values), read a page at a time as the list is scrolled, one of them current. Choosing a value moves
+// the cursor to its row; closing without choosing keeps what was typed.
 class ValTablePick : public FormLogic {
  public:
   ValTablePick(std::string cursorAlias, int valueField);
@@ -41,7 +44,10 @@ class ValTablePick : public FormLogic {
       "The value entered was not found in the table. Please select another item";
   static constexpr const char* kClose = "\\<Close";
 
-  const std::vector<std::string>& values() const noexcept { return values_; }
+  // The values as the list reads them; the first page, and the page of the current row, are read at once.
+  const std::shared_ptr<ValueSource>& source() const noexcept { return source_; }
+  // The values read so far.
+  std::vector<std::string> values() const;
   // The entry on which the cursor stands (0-based); -1 when the list is empty.
   int current() const noexcept { return current_; }
   // Picks an entry: the cursor goes to its row.
@@ -50,8 +56,7 @@ class ValTablePick : public FormLogic {
 
  private:
   std::string alias_;
-  std::vector<std::string> values_;
-  std::vector<uint32_t> records_;
+  std::shared_ptr<ValueSource> source_;
   int current_ = -1;
   bool picked_ = false;
 };

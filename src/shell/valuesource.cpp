@@ -43,10 +43,11 @@ std::string driverMessage() {
 
 }  // namespace
 
-std::shared_ptr<ValueSource> ValueSource::ofCursor(const std::string& cursor, bool owned) {
+std::shared_ptr<ValueSource> ValueSource::ofCursor(const std::string& cursor, bool owned, int field) {
   std::shared_ptr<ValueSource> s(new ValueSource);
   s->name_ = cursor;
   s->owned_ = owned;
+  s->field_ = field;
   s->open_ = true;
   enlist(s.get());
   return s;
@@ -140,7 +141,7 @@ size_t ValueSource::readNative(size_t most) {
   const bool eof = area->eof();
   for (size_t r = rows_.size() + 1; r <= upTo; ++r) {
     area->goTo(static_cast<uint32_t>(r));
-    rows_.push_back(area->get(0));
+    rows_.push_back(area->get(field_));
   }
   if (rows_.size() >= total) ended_ = true;
   // The cursor's own pointer stays where it stood.

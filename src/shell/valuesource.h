@@ -32,8 +32,9 @@ class ValueSource {
   // Runs a native SELECT that makes the cursor `cursor`, in pure mode (what it evaluates has no effect);
   // the source owns the cursor and closes it. A failing statement raises its rt::Error.
   static std::shared_ptr<ValueSource> runNative(std::string_view statement, const std::string& cursor);
-  // The values of a cursor that is open already. With `owned` the source closes it when it closes.
-  static std::shared_ptr<ValueSource> ofCursor(const std::string& cursor, bool owned = false);
+  // The values of a cursor that is open already (its field `field`, from 0), in record order. With `owned`
+  // the source closes it when it closes.
+  static std::shared_ptr<ValueSource> ofCursor(const std::string& cursor, bool owned = false, int field = 0);
   // Starts a statement on the connection `handle`; `name` is the source's name (the result's name). Any
   // other source still reading from the connection first reads its remaining rows, so that the connection
   // is free. Nothing (with the driver's message in `error`) when the statement fails at once.
@@ -85,6 +86,7 @@ class ValueSource {
   std::string name_;
   int handle_ = 0;      // the connection of a remote source
   bool owned_ = false;  // a native cursor the source closes
+  int field_ = 0;       // the field of a native cursor that holds the values
   bool open_ = false;
   bool ended_ = false;  // every row has been read
   std::vector<rt::Value> rows_;

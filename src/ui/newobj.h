@@ -45,6 +45,12 @@ class UiObject : public rt::Object {
 // Makes the Qt object of a class from the creation's arguments; nullptr refuses the creation.
 using QtFactory = std::function<QObject*(shell::ObjectArgs& args)>;
 
+// The Qt factory of a widget class that takes no creation arguments.
+template <class T>
+QtFactory widgetFactory() {
+  return [](shell::ObjectArgs&) -> QObject* { return new T; };
+}
+
 // A registry factory over a Qt factory. Without a Qt application there is nothing to make windows with,
 // and the creation is refused.
 shell::ClassFactory qtClass(std::string className, QtFactory factory);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/shellforms.h"
+#include "ui/valuelistmodel.h"
 
 namespace ui {
 
@@ -18,7 +19,10 @@ vxvaltable::vxvaltable(std::shared_ptr<shell::ValTablePick> pick, shell::ObjectA
   label_->setWordWrap(true);
   values_ = new QComboBox(this);
   values_->setEditable(false);
-  for (const std::string& v : pick_->values()) values_->addItem(QString::fromStdString(v));
+  // The values come from the cursor a page at a time, as the drop-down is scrolled.
+  auto* model = new ValueListModel(values_);
+  model->setSource(pick_->source());
+  values_->setModel(model);
   values_->setCurrentIndex(pick_->current());
   close_ = new QPushButton(uiText(shell::ValTablePick::kClose), this);
   close_->setDefault(true);

@@ -8,27 +8,13 @@
 #include "ui/newobj.h"
 #include "ui/qthost.h"
 #include "workbench/frmeditsummary.h"
+#include "workbench/panelcontrols.h"
 
 namespace workbench {
 
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
-
-ui::vxcmdbtn* button(QWidget* parent, const char* name, const char* caption, double help, bool enabled) {
-  auto* b = new ui::vxcmdbtn(caption, parent);
-  b->setObjectName(name);
-  b->vxhelpno = rt::Value::number(help);
-  b->setFocusPolicy(Qt::StrongFocus);
-  b->setEnabled(enabled);
-  return b;
-}
-
-ui::vx80label* caption(QWidget* parent, const char* name, const char* text) {
-  auto* l = new ui::vx80label(text, parent);
-  l->setObjectName(name);
-  return l;
-}
 
 ui::vxlistbox* list(QWidget* parent, const char* name, double help) {
   auto* l = new ui::vxlistbox(parent);
@@ -51,18 +37,20 @@ cnttabgroupfooter::cnttabgroupfooter(QWidget* parent) : cnttabgroupfooter(false,
 
 cnttabgroupfooter::cnttabgroupfooter(bool grandTotal, QWidget* parent)
     : cnttabcontainer(parent),
-      Label1(caption(this, "Label1", grandTotal ? kTotalHeading : kGroupHeadingBefore)),
-      Vx80label1(caption(this, "Vx80label1", "Automatic Summaries")),
-      Vx80label2(caption(this, "Vx80label2", "Additional Summaries")),
+      Label1(panelLabel(this, "Label1", grandTotal ? kTotalHeading : kGroupHeadingBefore)),
+      Vx80label1(panelLabel(this, "Vx80label1", "Automatic Summaries")),
+      Vx80label2(panelLabel(this, "Vx80label2", "Additional Summaries")),
       lstSummary(list(this, "lstSummary", 1741)),
       lstCalcs(list(this, "lstCalcs", 1746)),
-      cmdRemove(button(this, "cmdRemove", "\\<Hide", 1744, false)),
-      cmdAdd(button(this, "cmdAdd", "\\<Add...", 1742, true)),
-      cmdChange(button(this, "cmdChange", "Chan\\<ge", 1743, false)),
-      cmdDelete(button(this, "cmdDelete", "\\<Remove", 1745, false)),
+      cmdRemove(panelButton(this, "cmdRemove", "\\<Hide", 1744)),
+      cmdAdd(panelButton(this, "cmdAdd", "\\<Add...", 1742)),
+      cmdChange(panelButton(this, "cmdChange", "Chan\\<ge", 1743)),
+      cmdDelete(panelButton(this, "cmdDelete", "\\<Remove", 1745)),
       logic_(grandTotal) {
   setObjectName(grandTotal ? "cnttabtotalfooter" : "cnttabgroupfooter");
   Label1->setWordWrap(true);
+  // Hide/Show, Change and Remove wait for a row.
+  for (ui::vxcmdbtn* b : {cmdRemove, cmdChange, cmdDelete}) b->setEnabled(false);
   cmdRemove->setVisible(logic_.hideVisible());
   // Tab runs down the automatic list and its button, then the additional list and its buttons.
   setTabOrder(lstSummary, cmdRemove);

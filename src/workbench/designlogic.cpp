@@ -92,6 +92,7 @@ void DesignLogic::ShowChanges(bool noRefresh, bool reload) {
   if (FloatingView* floating = formSet_->Form2()) floating->Tabs().EnableTabs();
   bar.setSaveEnabled(true);
   bar.setCloseCaption(kCancelCaption);
+  bar.refresh();
   if (widthChanged || lShrink) view_.layout();
   if (reload)
     Requery(0);
@@ -184,12 +185,12 @@ void DesignLogic::Run() {
   FloatingView* floating = formSet_ ? formSet_->Form2() : nullptr;
   const bool floated = floating && floating->isShown();
   if (!Save()) {
-    if (floated) floating->setShown(true);
+    if (floated) floating->showWindow();
     return;
   }
   if (floated) {
     reqmgr::ManagerState::setPntab(floating->Tabs().ActivePage());
-    floating->setShown(false);
+    floating->hideWindow();
   } else {
     reqmgr::ManagerState::setPntab(view_.Tabs().ActivePage());
   }
@@ -201,9 +202,9 @@ void DesignLogic::Run() {
 void DesignLogic::leaveWith(const char* verb) {
   FloatingView* floating = formSet_ ? formSet_->Form2() : nullptr;
   const bool floated = floating && floating->isShown();
-  if (floated) floating->setShown(false);
+  if (floated) floating->hideWindow();
   if (!Save()) {
-    if (floated) floating->setShown(true);
+    if (floated) floating->showWindow();
     return;
   }
   reqmgr::ManagerState::setOptbtn(verb);

@@ -25,6 +25,8 @@ class vxrepset;
 class TabFrame {
  public:
   virtual ~TabFrame() = default;
+  // The window whose panels these are; the Filters panel reaches its window through it.
+  virtual void setHost(PanelHost* host) = 0;
   virtual int ActivePage() const = 0;
   virtual void setActivePage(int page) = 0;
   virtual int PageCount() const = 0;
@@ -66,6 +68,8 @@ class ButtonBar {
   virtual void setVerbEnabled(std::string_view member, bool enabled) = 0;
   // Presses a button by its member name, as a click does; false for a name the bar has not.
   virtual bool click(std::string_view member) = 0;
+  // The window is refreshed: the pin follows the floating window, the controls the locks and rights.
+  virtual void refresh() {}
 };
 
 // Either window of the editor.
@@ -74,6 +78,11 @@ class EditorWindow {
   virtual ~EditorWindow() = default;
   // The form set the window belongs to (nullptr once it goes).
   virtual void setFormSet(vxrepset* formSet) = 0;
+  virtual vxrepset* formSet() const = 0;
+  // The window's tabs roll down when they are rolled up.
+  virtual void rollTabsDown() = 0;
+  // The help topic of the window while a tab is active.
+  virtual void setHelpTopic(int topic) = 0;
   virtual void setRequest(std::shared_ptr<model::orequest> request) = 0;
   virtual TabFrame& Tabs() = 0;
   virtual WindowRect windowRect() const = 0;
@@ -94,6 +103,10 @@ class FloatingView : public EditorWindow, public PanelHost {
   virtual int designedHeight() const = 0;
   // Lays the window out (after a change of size).
   virtual void layout() = 0;
+  // The show operation: the panels requeried, the window brought onto the main window and its tabs
+  // rolled down unless the user rolled them up; and the hide operation, which stores where it stood.
+  virtual void showWindow() = 0;
+  virtual void hideWindow() = 0;
 };
 
 // The design preview window.

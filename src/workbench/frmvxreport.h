@@ -3,7 +3,8 @@
 // bottom: the button bar `cntButtons`, the docked Workbench tabs `Tabs` (while docked) and the live
 // preview `Preview`, each made by class name through the customisation layer ("cntreqbuttons_rdf",
 // "cntreqtabs_rdf", "cntpreview_rdf"); a class that is not there yet is stood in for by an empty one
-// that answers the same calls. What the window does is DesignLogic's (designlogic.h).
+// that answers the same calls (the live preview until it is registered). What the window does is
+// DesignLogic's (designlogic.h).
 //
 // Also here: the registration of the form set "vxrepset" of "vxlivedesign", which makes its two windows
 // through "frmvxreport_rdf" and "frmreqedit_rdf".
@@ -11,10 +12,15 @@
 #include <QPointer>
 #include <memory>
 
+#include "runtime/error.h"
+#include "runtime/script/scriptstate.h"
+#include "ui/newobj.h"
 #include "ui/vxform.h"
 #include "workbench/designlogic.h"
 #include "workbench/editorviews.h"
 
+class QAbstractButton;
+class QPoint;
 class QScrollArea;
 class QWidget;
 
@@ -42,6 +48,9 @@ class frmvxreport : public ui::vxform, public DesignView {
 
   // EditorWindow
   void setFormSet(vxrepset* formSet) override;
+  vxrepset* formSet() const override;
+  void rollTabsDown() override;
+  void setHelpTopic(int topic) override;
   void setRequest(std::shared_ptr<model::orequest> request) override;
   TabFrame& Tabs() override { return *tabs_; }
   WindowRect windowRect() const override;
@@ -105,8 +114,28 @@ class frmvxreport : public ui::vxform, public DesignView {
   QPointer<QWidget> designerBar_;  // the designer's menu bar, once installed
 };
 
-// The tab frame of either editor window (until the Workbench's own is registered): six pages with the
-// Workbench panels made by name, an empty panel standing in for one that is not there yet.
+// The tab frame of either editor window, made by name, over the window's panels.
 QWidget* makeTabFrame(PanelHost& host, QWidget* parent);
+// The main window's area, in which the editor's windows are placed, and its top left corner on the
+// screen (the screen's when there is no main window).
+WindowRect mainAreaOf();
+QPoint mainOrigin();
+// A window's place relative to the main window, and placing it there.
+WindowRect rectOnMain(const QWidget& window);
+void placeOnMain(QWidget& window, WindowRect rect);
+// A class made by name through the layer, or nullptr when it is not there (yet).
+template <class T>
+std::unique_ptr<T> madeByName(const std::string& className, const std::string& library) {
+  try {
+    return ui::newobjAs<T>(className, library);
+  } catch (const rt::ScriptStopped&) {
+    throw;
+  } catch (const rt::Error&) {
+    return nullptr;
+  }
+}
+// A button's picture from the installation's BMPS folder, found in any letter case; without the file a
+// button without a caption shows `caption` instead, never an error.
+void setButtonImage(QAbstractButton& button, const char* image, const char* caption);
 
 }  // namespace workbench

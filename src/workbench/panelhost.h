@@ -11,6 +11,8 @@ class orequest;
 
 namespace workbench {
 
+class PanelHost;
+
 // The live preview of a design window, redrawn from a request.
 class RequestPreview {
  public:
@@ -23,6 +25,10 @@ class RequestPreview {
   // Highlights the band of a Workbench tab (1 title, 2 detail, 3 filters, 4 sorts), clearing every other
   // band's highlight; tabs 5 and 6 highlight nothing.
   virtual void HighlightTab(int) {}
+  // Clears the band lit up, and lights up a band by its name ("cntgroupheader" + a group's number); a
+  // name the preview has no band of lights nothing.
+  virtual void clearHighlight() {}
+  virtual void Highlight(const std::string&) {}
 };
 
 // An open data-item dialog, which a panel refills for another item instead of opening a second one.
@@ -30,6 +36,8 @@ class ItemDialog {
  public:
   virtual ~ItemDialog() = default;
   virtual void Requery(const std::string& itemName) = 0;
+  // The window the dialog belongs to, whose Requery it calls when it is confirmed.
+  virtual void setOwner(PanelHost*) {}
 };
 
 class PanelHost {

@@ -183,6 +183,7 @@ bool vxrepset::Open(const rt::ObjectRef& request, const std::string&, const std:
   if (!model::sameName(setting("RequestWorkBenchState"), "Hide")) bar.setPinPressed(false);
   bar.setSaveEnabled(false);
   bar.setCloseCaption("\\<Close");
+  bar.refresh();
   return true;
 }
 
@@ -316,6 +317,7 @@ void vxrepset::Dock() {
   form2_->setShown(false);
   TabFrame& docked = form1_->Tabs();
   docked.setActivePage(tab);
+  if (tab == 2) docked.requeryPanel(2);
   form1_->layout();
 }
 
@@ -326,8 +328,12 @@ void vxrepset::Undock() {
   const SettingReader read = [this](std::string_view name) { return setting(name); };
   const WindowRect w = floatingPlacement(read, form2_->windowRect(), form2_->designedHeight(), form1_->mainArea());
   form2_->setWindowRect(w);
-  form2_->Tabs().setActivePage(tab);
+  TabFrame& floating = form2_->Tabs();
+  floating.setRequest(oRequest);
+  floating.EnableTabs();
+  floating.setActivePage(tab);
   form2_->setShown(true);
+  if (tab == 2) floating.requeryPanel(2);
   form2_->layout();
   form1_->layout();
 }

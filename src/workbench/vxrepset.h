@@ -20,7 +20,7 @@ class orequest;
 
 namespace workbench {
 
-class vxrepset : public rt::Object {
+class vxrepset : public rt::Object, public std::enable_shared_from_this<vxrepset> {
  public:
   // The windows, made through the customisation layer; they go with the form set.
   vxrepset(std::shared_ptr<DesignView> form1, std::shared_ptr<FloatingView> form2);

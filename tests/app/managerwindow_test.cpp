@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QMessageBox>
 #include <QStandardItemModel>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QTreeView>
@@ -34,6 +35,8 @@
 #include "ui/qthost.h"
 #include "model/crqstitem.h"
 #include "model/orequest.h"
+#include "runtime/expr/format.h"
+#include "workbench/cntpreview.h"
 #include "workbench/frmvxreport.h"
 #include "workbench/vxrepset.h"
 #include "workbench/linkreport.h"
@@ -211,6 +214,21 @@ void whenEditorIsUp(std::function<void(workbench::frmvxreport&)> act, QPointer<w
   });
 }
 
+// A picture of a window with another one over it where it stands, for a person to look at (KV_SHOTS).
+void shootOver(QWidget& below, QWidget& above, const char* name) {
+  const QByteArray folder = qgetenv("KV_SHOTS");
+  if (folder.isEmpty()) return;
+  QPixmap picture = below.grab();
+  QPainter painter(&picture);
+  const QPoint at = above.geometry().topLeft() - below.geometry().topLeft();
+  painter.fillRect(QRect(at, QSize(above.width(), 18)), QColor(0, 90, 170));
+  painter.setPen(Qt::white);
+  painter.drawText(QRect(at + QPoint(6, 0), QSize(above.width() - 6, 18)), Qt::AlignVCenter, above.windowTitle());
+  painter.drawPixmap(at + QPoint(0, 18), above.grab());
+  painter.end();
+  picture.save(QString::fromUtf8(folder) + "/" + name + ".png");
+}
+
 std::string requestRow(const std::string& name) {
   rt::WorkArea* r = rt::session().find("Rpt_Rqst");
   if (!r) return "<no table>";
@@ -228,7 +246,8 @@ std::string requestRow(const std::string& name) {
 
 TEST_F(ManagerRun, EditOpensTheEditorRunReopensItOnTheSameTabAndNoKeepsTheRow) {
   std::vector<int> tabs;
-  std::string name, before, after;
+  std::string name, before, after, sampleStatus = "<no preview>";
+  std::vector<std::string> firstRow, shownRow;  // the sample's first row in each column's picture, and the detail band
   QPointer<workbench::frmvxreport> first;
   const bool ok = run([&](reqmgr::rmxreqmgr& w, ui::MainScreen& screen) {
     chooseFolder(w, "Sales");
@@ -247,9 +266,33 @@ TEST_F(ManagerRun, EditOpensTheEditorRunReopensItOnTheSameTabAndNoKeepsTheRow) {
         [&](workbench::frmvxreport& editor) {
           first = &editor;
           tabs.push_back(editor.Tabs().ActivePage());
-          // Docked, on the Filters tab, for the picture.
+          auto* floating = dynamic_cast<QWidget*>(editor.logic().formSet()->Form2());
+          if (floating && floating->isVisible()) {
+            editor.logic().formSet()->SetTab(3);
+            shootOver(editor, *floating, "workbench-floating");
+          }
+          // Docked, on the Filters tab, for the picture, with the live preview drawn from the sample rows
+          // that its refresh timer reads.
           editor.cntButtons().setPinPressed(true);
           editor.logic().formSet()->SetTab(3);
+          if (auto* preview = editor.findChild<workbench::cntpreview*>()) {
+            preview->refreshTick();
+            sampleStatus = preview->sample().status();
+            if (const rt::ResultSet* rows = preview->sample().rows(); rows && !rows->rows.empty())
+              for (const workbench::PreviewBand& b : preview->model().bands)
+                if (b.name == "Detail")
+                  for (size_t i = 0; i < b.items.size(); ++i) {
+                    const workbench::PreviewItem& it = b.items[i];
+                    if (it.kind != workbench::PreviewItem::Kind::Value || it.hidden || it.column < 1) continue;
+                    const rt::Value& v = rows->rows[0][static_cast<size_t>(it.column - 1)];
+                    std::string want = it.picture.empty() ? rt::displayText(v, rt::current().sets())
+                                                          : rt::transform(v, it.picture, rt::current().sets());
+                    if (it.picture.empty() && v.isText()) want = v.asString();
+                    while (!want.empty() && want.back() == ' ') want.pop_back();
+                    firstRow.push_back(want);
+                    shownRow.push_back(preview->band("Detail")->texts()[i]);
+                  }
+          }
           ui::testing::shoot(editor, "request-editor");
           editor.logic().formSet()->SetTab(4);
           whenEditorIsUp(again, first);
@@ -263,6 +306,9 @@ TEST_F(ManagerRun, EditOpensTheEditorRunReopensItOnTheSameTabAndNoKeepsTheRow) {
   EXPECT_TRUE(ok);
   ASSERT_EQ(tabs.size(), 2u) << "the editor, then the editor again after the run";
   EXPECT_EQ(tabs[1], 4) << "on the tab the run was started from";
+  EXPECT_EQ(sampleStatus, "") << "the sample was read";
+  EXPECT_FALSE(firstRow.empty());
+  EXPECT_EQ(shownRow, firstRow) << "the detail band shows the first result row";
   EXPECT_FALSE(before.empty());
   EXPECT_EQ(after, before) << name;
 }

@@ -83,15 +83,9 @@ class CalcFixture : public DictionaryFixture {
   // The two groups of twoGroups() on a stored request of ANN, who edits it holding its lock and both
   // grouping rights below level "*"; its columns Price, Units and Cost.
   void editedByItsOwner() {
-    for (auto [name, v] : std::vector<std::pair<const char*, Value>>{{"vx_seclvl", txt("1")},
-                                                                     {"pf_grpopt", yes(true)},
-                                                                     {"pf_brkopt", yes(true)},
-                                                                     {"ed_locked", yes(true)},
-                                                                     {"ed_new", yes(false)},
-                                                                     {"rq_locksrt", yes(false)},
-                                                                     {"rq_user", txt("ANN")},
-                                                                     {"pf_user", txt("ANN")}})
-      set(name, v);
+    editedByOwner();
+    set("pf_grpopt", yes(true));
+    set("pf_brkopt", yes(true));
     items({{"Price"}, {"Units"}, {"Cost"}});
     sorts({{"Make", "", true}, {"Region", "", true}});
     twoGroups();

@@ -107,6 +107,22 @@ class DictionaryFixture : public shell::testing::ShellFixture {
     styles({"Plain", "Ledger", "Presentation"}, "Ledger");
   }
 
+  // A stored request of ANN below level "*", who edits it holding its lock, opened from the editor
+  // itself (not the request manager, not the wizard).
+  void editedByOwner() {
+    for (auto [name, v] : std::vector<std::pair<const char*, Value>>{{"vx_seclvl", txt("1")},
+                                                                     {"ed_locked", yes(true)},
+                                                                     {"ed_new", yes(false)},
+                                                                     {"rq_locksrt", yes(false)},
+                                                                     {"rq_user", txt("ANN")},
+                                                                     {"pf_user", txt("ANN")},
+                                                                     {"rq_reqmgr", yes(false)},
+                                                                     {"rq_wizard", yes(false)},
+                                                                     {"rq_wizfin", yes(false)},
+                                                                     {"rq_noclose", yes(true)}})
+      set(name, v);
+  }
+
   // A data item that can be sorted on (its sort expression not blank) or not.
   static Row dictionaryItem(const char* name, const char* field, const char* alias, double width, const char* type,
                             const char* sortExpr, const char* prefix = "", Row more = {}) {

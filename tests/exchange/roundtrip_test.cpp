@@ -1,13 +1,16 @@
 // An exported request read back by the importer: its catalogue columns, its saved value groups, its
 // folder, its data item, its layout and the relationships come back as they were.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "exchange/rqstexp.h"
 #include "exchange/rqstimp.h"
 #include "importfixture.h"
+#include "runtime/value/date.h"
 
 namespace exchange {
 namespace {
@@ -119,6 +122,52 @@ TEST_F(RoundTripTest, AnExportedRequestImportsAsItWas) {
   EXPECT_EQ(fileRows(dir.file("frx/ROUND.FRX"), {"platform", "objtype", "expr"}),
             (std::vector<std::string>{"WINDOWS|1|", "WINDOWS|8|make"}));
   EXPECT_EQ(fileRows(dir.file("JOINS.DBF"), {"alias1", "alias2"}), (std::vector<std::string>{"OLD1|OLD2", "OLD3|OLD4"}));
+}
+
+TEST_F(RoundTripTest, MemoBytesDatesAndWholeRequestNamesComeBack) {
+  const std::string columns = saved("fld_", [](rt::Names& n) {
+    n.assign("fld_cnt", num(1));
+    list(n, "fld_name", {text("make")});
+    list(n, "fld_key", {text("Make")});
+  });
+  const std::string notes("NUL\0 and \x01 stay", 15);
+  resetRequests({{{"rq_name", text("SALESREP")}, {"rq_notes", rt::Value::memo(notes)},
+                  {"rq_date", rt::Value::date(rt::julianFromYmd(2006, 1, 5))}, {"rq_fldvars", rt::Value::memo(columns)}},
+                 {{"rq_name", text("SALESREP2")}}});
+  openAs("ITEMS.DBF", "Rpt_Ditem");
+  rt::WorkArea& item = rt::session().byAlias("Rpt_Ditem");
+  item.goTo(1);
+  item.replace("rdi_desc", rt::Value::memo("Exported"));
+  auto exporter = std::make_shared<cRqstExport>();
+  exporter->AddRequest("SALESREP");
+  exporter->AddRequest("SALESREP2");
+  exporter->cExpFile = dir.file("WHOLE.VXX");
+  ASSERT_TRUE(exporter->RunExport());
+  exporter.reset();
+
+  resetRequests({});
+  item.goTo(1);
+  item.replace("rdi_desc", rt::Value::memo("Changed"));
+  auto importer = std::make_shared<cImpRqst>();
+  ASSERT_TRUE(importer->ImpFile(dir.file("WHOLE.VXX"))) << importer->cMsg;
+  EXPECT_FALSE(importer->oXML->olderForm);
+  std::set<std::string> second{"SALESREP2"};
+  mergeLoaded(*importer->oXML, {&second, false});
+  auto items = [&] { return fileRows(dir.file("ITEMS.DBF"), {"rdi_name", "rdi_desc"}); };
+  EXPECT_THAT(items(), ::testing::Contains("Make|Changed")) << "the items recorded for SALESREP stay with it";
+  std::set<std::string> first{"SALESREP"};
+  mergeLoaded(*importer->oXML, {&first, false});
+  EXPECT_THAT(items(), ::testing::Contains("Make|Exported"));
+  rt::WorkArea& reqs = rt::session().byAlias("Rpt_Rqst");
+  bool found = false;
+  for (uint32_t r = 1; r <= reqs.table().recordCount(); ++r) {
+    reqs.goTo(r);
+    if (reqs.deleted() || reqs.get("rq_name").asString().rfind("SALESREP ", 0) != 0) continue;
+    found = true;
+    EXPECT_EQ(reqs.get("rq_notes").asString(), notes) << "the memo's bytes, NUL and all";
+    EXPECT_EQ(reqs.get("rq_date").julianDay(), rt::julianFromYmd(2006, 1, 5));
+  }
+  EXPECT_TRUE(found);
 }
 
 }  // namespace

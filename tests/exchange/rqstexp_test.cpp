@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <pugixml.hpp>
 
@@ -216,7 +219,7 @@ TEST_F(ExporterTest, ExportListHoldsEachRequestOnceAndReportsWhatItCannotAdd) {
   EXPECT_EQ(list.get("rq_desc").asString().substr(0, 15), "Sales by region");
   EXPECT_EQ(list.get("rq_user").asString(), "JSMITH    ");
   EXPECT_EQ(list.get("rq_exp").asString(), "NEW         ");
-  EXPECT_EQ(fs::path(exporter->listFile()).parent_path(), fs::path(dir.path()));
+  EXPECT_EQ(fs::path(exporter->listFile()).parent_path().parent_path(), fs::path(dir.path()));
   EXPECT_EQ(fs::path(exporter->listFile()).filename().string().substr(0, 1), "X");
 
   try {
@@ -252,7 +255,7 @@ TEST_F(ExporterTest, FileIsTheDefinedTextByteForByte) {
   EXPECT_FALSE(dir.has("KELVANEEXPORT200601051430-JSMITH.VXX"));  // the chosen name, found by the caller
   EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
   const std::string head =
-      "<?xml version=\"1.0\" encoding=\"UTF-16\" ?>\r\n<KELVANEEXPORT200601051430-JSMITH.VXX>\r\n\t<RequestRecord>\r\n";
+      "<?xml version=\"1.0\" encoding=\"windows-1252\" ?>\r\n<KELVANEEXPORT200601051430-JSMITH.VXX>\r\n\t<RequestRecord>\r\n";
   const std::string tail = "\t</JoinRecord>\r\n</KELVANEEXPORT200601051430-JSMITH.VXX>\r\n";
   EXPECT_EQ(bytes.substr(0, head.size()), head);
   ASSERT_GT(bytes.size(), tail.size());
@@ -288,12 +291,12 @@ TEST_F(ExporterTest, FileIsTheDefinedTextByteForByte) {
                                "<fldvalue><![CDATA[line one\r\nline two]]></fldvalue>",
                                "<fldvalue><![CDATA[Cars <new>", "<fldvalue>Price %lt% list</fldvalue>"})
     EXPECT_NE(bytes.find(fragment), std::string::npos) << fragment;
-  // The bytes do not depend on the encoding the declaration names.
-  run->names().assign("pg_exportencoding", text("windows-1252"));
+  // ASCII text is the same bytes in UTF-8; only the declaration differs.
+  run->names().assign("pg_exportencoding", text("UTF-8"));
   const std::string again = exportTo("KelvaneExport200601051430-jsmith.VXX", {"SALES", "CARS"});
-  const std::string declaration = declarationLine("windows-1252") + "\r\n";
+  const std::string declaration = declarationLine("UTF-8") + "\r\n";
   EXPECT_EQ(again.substr(0, declaration.size()), declaration);
-  EXPECT_EQ(again.substr(declaration.size()), bytes.substr(declarationLine("UTF-16").size() + 2));
+  EXPECT_EQ(again.substr(declaration.size()), bytes.substr(declarationLine("windows-1252").size() + 2));
 }
 
 TEST_F(ExporterTest, RecordsCarryTheRequestsTheirItemsLayoutsAndRelationships) {
@@ -320,7 +323,7 @@ TEST_F(ExporterTest, RecordsCarryTheRequestsTheirItemsLayoutsAndRelationships) {
     std::string expected;
   } cases[] = {
       {"rq_desc", "Sales by region" + std::string(60, ' ')},
-      {"rq_date", "12/01/2005"},
+      {"rq_date", "2005-12-01"},
       {"rq_isfiltr", "1"},
       {"rq_issort", "          "},     // false
       {"rq_jnstyle", "          "},     // 0
@@ -373,22 +376,23 @@ TEST_F(ExporterTest, RecordsCarryTheRequestsTheirItemsLayoutsAndRelationships) {
   std::vector<std::pair<std::string, std::string>> items;
   for (pugi::xml_node d : root.children("DataItemRecord"))
     items.emplace_back(d.first_child().text().get(), value(d, "rdi_name"));
-  EXPECT_EQ(items, (std::vector<std::pair<std::string, std::string>>{{"CARS    ", "Make" + std::string(24, ' ')},
-                                                                     {"SALES   ", "Order#" + std::string(22, ' ')},
-                                                                     {"CARS    ", "Price" + std::string(23, ' ')},
-                                                                     {"SALES   ", "Region" + std::string(22, ' ')}}));
+  // The recorded request is named whole, so a request SALESREP2 never takes the items of SALESREP.
+  EXPECT_EQ(items, (std::vector<std::pair<std::string, std::string>>{{"CARS", "Make" + std::string(24, ' ')},
+                                                                     {"SALES", "Order#" + std::string(22, ' ')},
+                                                                     {"CARS", "Price" + std::string(23, ' ')},
+                                                                     {"SALES", "Region" + std::string(22, ' ')}}));
   EXPECT_EQ(value(root.child("DataItemRecord").next_sibling().next_sibling(), "rdi_desc"), "Price %lt% list");
 
   // Layouts: one per request that names it, rows in record order, the first row's printer set-up blanked.
   pugi::xml_node frx = root.child("FRX");
-  EXPECT_EQ(std::string(frx.child("rq_name").text().get()), "CARS    ");
+  EXPECT_EQ(std::string(frx.child("rq_name").text().get()), "CARS");
   EXPECT_EQ(std::string(frx.child("out_frx").text().get()), "sales.frx" + std::string(41, ' '));
   pugi::xml_node row1 = frx.child("LayoutRecord");
   EXPECT_EQ(value(row1, "TAG"), " ");
   EXPECT_EQ(value(row1.next_sibling("LayoutRecord"), "TAG"), "kept");
   EXPECT_EQ(value(row1.next_sibling("LayoutRecord"), "VPOS"), "1.250");
   EXPECT_EQ(value(row1, "VPOS"), "          ");
-  EXPECT_EQ(std::string(frx.next_sibling("FRX").child("rq_name").text().get()), "SALES   ");
+  EXPECT_EQ(std::string(frx.next_sibling("FRX").child("rq_name").text().get()), "SALES");
 
   pugi::xml_node join = root.child("JoinRecord");
   EXPECT_EQ(value(join, "ALIAS1").substr(0, 5), "SALES");
@@ -416,12 +420,114 @@ TEST_F(ExporterTest, SwitchesLeaveOutItemsLayoutsRelationshipsAndFolders) {
   EXPECT_EQ(value(doc.document_element().child("RequestRecord"), "rq_group"), "");
 }
 
-TEST_F(ExporterTest, ADeletedLayoutIsLeftOutWithoutAMessage) {
+TEST_F(ExporterTest, WhatIsLeftOutIsNamedInOneWarningAndTheExportSucceeds) {
+  // A deleted layout, a layout name with a folder part, and data-item keys the dictionary lacks.
   fs::remove(dir.file("sales.frx"));
-  const std::string bytes = exportTo("nolayout.vxx", {"SALES"});
+  rt::WorkArea& rq = rt::session().byAlias("Rpt_Rqst");
+  rq.goTo(2);
+  rq.replace("out_frx", text("../x.frx"));
+  const std::string bytes = exportTo("nolayout.vxx", {"SALES", "CARS"});
   EXPECT_EQ(bytes.find("<FRX>"), std::string::npos);
   EXPECT_NE(bytes.find("<RequestRecord>"), std::string::npos);
-  EXPECT_TRUE(host->texts(rt::Shown::Kind::Message).empty());
+  const std::vector<std::string> said = host->texts(rt::Shown::Kind::Message);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(host->shown().back().title, "Warning");
+  for (const char* named : {"layout sales.frx (not found)", "layout ../x.frx (not a plain file name)",
+                            "data item Model (not in the dictionary)"})
+    EXPECT_NE(said[0].find(named), std::string::npos) << named << " in: " << said[0];
+  EXPECT_EQ(exporter->cExpFile, "") << "the export itself succeeded";
+}
+
+TEST_F(ExporterTest, TheFileIsInTheEncodingItsDeclarationNames) {
+  rt::WorkArea& rq = rt::session().byAlias("Rpt_Rqst");
+  rq.goTo(1);
+  rq.replace("rq_desc", text("Caf\xC3\xA9 \xE2\x82\xAC"));  // "Café €": windows-1252 holds both, KOI8-R neither
+  struct Case {
+    const char* setting;
+    const char* declared;  // nullptr: refused
+    const char* desc;      // the description's bytes in the file
+    const char* said;
+  } cases[] = {{"", "windows-1252", "Caf\xE9 \x80", ""},
+               {"UTF-8", "UTF-8", "Caf\xC3\xA9 \xE2\x82\xAC", ""},
+               {"KOI8-R", nullptr, "", "The encoding KOI8-R cannot hold a character of request SALES, column rq_desc."},
+               {"NO-SUCH", nullptr, "", "the encoding NO-SUCH is not known."}};
+  for (const Case& c : cases) {
+    run->names().assign("pg_exportencoding", text(c.setting));
+    host->clearShown();
+    exporter->AddRequest("SALES");
+    exporter->cExpFile = dir.file("enc.vxx");
+    fs::remove(dir.file("enc.vxx"));
+    const bool written = exporter->RunExport();
+    if (!c.declared) {
+      EXPECT_FALSE(written) << c.setting;
+      EXPECT_FALSE(dir.has("enc.vxx")) << c.setting;
+      ASSERT_FALSE(host->texts(rt::Shown::Kind::Message).empty()) << c.setting;
+      EXPECT_NE(host->texts(rt::Shown::Kind::Message).back().find(c.said), std::string::npos)
+          << host->texts(rt::Shown::Kind::Message).back();
+      EXPECT_EQ(exporter->cExpFile, dir.file("enc.vxx")) << "kept for another try";
+      rt::WorkArea& list = rt::session().byAlias("RQSTOUT");
+      list.goTo(list.table().recordCount());
+      EXPECT_FALSE(list.deleted()) << "the list is kept";
+      exporter->RemRequest("SALES");
+      continue;
+    }
+    EXPECT_TRUE(written) << c.setting;
+    const std::string bytes = dir.read("enc.vxx");
+    EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), declarationLine(c.declared));
+    EXPECT_NE(bytes.find(std::string("<fldvalue><![CDATA[") + c.desc + "  "), std::string::npos) << c.setting;
+  }
+}
+
+TEST_F(ExporterTest, AFailedWriteKeepsTheListTheNameAndTheOldFile) {
+  exporter->AddRequest("SALES");
+  exporter->cExpFile = dir.file("missing-folder/out.vxx");
+  EXPECT_FALSE(exporter->RunExport());
+  EXPECT_EQ(exporter->cExpFile, dir.file("missing-folder/out.vxx"));
+  EXPECT_EQ(rt::session().byAlias("RQSTOUT").table().recordCount(), 1u);
+  EXPECT_EQ(host->shown().back().title, "Export");
+
+  std::ofstream(dir.file("old.vxx")) << "the old export";
+  exporter->cExpFile = dir.file("old.vxx");
+  rt::Value result;
+  ASSERT_TRUE(exporter->callMethod("RunExport", {}, result));
+  EXPECT_TRUE(result.asLogical()) << "true only once the file is written";
+  EXPECT_NE(dir.read("old.vxx"), "the old export");
+  EXPECT_EQ(exporter->cExpFile, "");
+  const std::string folder = fs::path(exporter->listFile()).parent_path().string();
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << "a folder of its own";
+  exporter.reset();
+  EXPECT_FALSE(fs::exists(folder)) << "the list's folder goes with the exporter";
+}
+
+TEST_F(ExporterTest, MemoBytesDatesNamesAndTheRootTravelSoAnyParserReadsThem) {
+  rt::WorkArea& rq = rt::session().byAlias("Rpt_Rqst");
+  rq.goTo(1);
+  rq.replace("rq_notes", rt::Value::memo(std::string("NUL\0 and \x01 stay", 15)));
+  rq.replace("rq_desc", text("ends ]]> here"));
+  exportTo("my export 2006.vxx", {"SALES"});
+  const std::string script = dir.write("hard.py", R"(import sys, base64, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+print(root.tag)
+for rec in root:
+    if rec.tag == 'RequestRecord':
+        for f in rec.findall('FIELD'):
+            name, value = f.find('fldname').text, f.find('fldvalue')
+            if name == 'rq_notes':
+                print(value.get('encoding'), base64.b64decode(value.text))
+            elif name in ('rq_desc', 'rq_date'):
+                print(name, (value.text or '').strip())
+    elif rec.tag == 'DataItemRecord':
+        print(rec[0].text)
+)");
+  kvtest::ProgramRun r = kvtest::runPython(script, {dir.file("my export 2006.vxx")});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output,
+            "MY_EXPORT_2006.VXX\n"
+            "rq_desc ends ]]> here\n"
+            "rq_date 2005-12-01\n"
+            "base64 b'NUL\\x00 and \\x01 stay'\n"
+            "SALES\nSALES\nSALES\n");
+  EXPECT_EQ(rootElementName("2006.vxx"), "X2006.VXX");
 }
 
 TEST_F(ExporterTest, NothingToExportWarnsAndKeepsTheFile) {
@@ -448,11 +554,10 @@ TEST_F(ExporterTest, WithoutAFileItAsksInTheOutputFolderWithTodaysName) {
 }
 
 TEST_F(ExporterTest, AnotherReaderParsesTheFile) {
-  // The file as a different XML reader sees it: Python's xml.etree, reading it as single-byte text.
+  // The file as a different XML reader sees it: Python's xml.etree.
   exportTo("check.vxx", {"SALES", "CARS"});
   const std::string script = dir.write("check.py", R"(import sys, xml.etree.ElementTree as ET
-data = open(sys.argv[1], 'rb').read().decode('cp1252').split('\n', 1)[1]
-root = ET.fromstring(data)
+root = ET.parse(sys.argv[1]).getroot()  # decoded by the encoding the declaration names
 print(root.tag)
 for rec in root:
     fields = rec.findall('FIELD')
@@ -478,6 +583,24 @@ for rec in root:
             "DataItemRecord CARS Price Price < list\n"
             "DataItemRecord SALES Region Sales region\n"
             "FRX\nFRX\nJoinRecord\nJoinRecord\n");
+}
+
+// The checked-in exports: a change of the written bytes shows here first. KV_WRITE_GOLDEN=1 rewrites them.
+void matchesGolden(const std::string& bytes, const char* name) {
+  const std::string file = std::string(KV_TEST_DIR) + "/fixtures/" + name;
+  if (std::getenv("KV_WRITE_GOLDEN")) std::ofstream(file, std::ios::binary) << bytes;
+  std::ifstream in(file, std::ios::binary);
+  const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, golden) << name;
+}
+
+TEST_F(ExporterTest, TheFilesMatchTheCheckedInExports) {
+  matchesGolden(exportTo("export-golden.vxx", {"SALES", "CARS"}), "export-golden.vxx");
+  rt::WorkArea& rq = rt::session().byAlias("Rpt_Rqst");
+  rq.goTo(1);
+  rq.replace("rq_notes", rt::Value::memo(std::string("NUL\0 and \x01 stay", 15)));
+  rq.replace("rq_desc", text("ends ]]> here"));
+  matchesGolden(exportTo("my export 2006.vxx", {"SALES"}), "export-hard.vxx");
 }
 
 TEST_F(ExporterTest, MadeByClassNameWithItsPropertiesAndMethods) {

@@ -94,11 +94,51 @@ TEST_F(ExportDialogTest, OpensWithTheCallersValuesAndTheSmallHeight) {
   EXPECT_EQ(d.height, ExportDialog::MinHeight);
   EXPECT_FALSE(d.formatVisible);
   EXPECT_FALSE(d.serverFieldsVisible);
-  // The boxes edit the caller's values in place.
+  // The boxes edit copies: OK writes them back.
   d.setExportDefs(true);
   d.setFolder(false);
+  EXPECT_FALSE(value("plDefs"));
+  ASSERT_TRUE(d.OK());
   EXPECT_TRUE(value("plDefs"));
   EXPECT_FALSE(value("plFolder"));
+}
+
+TEST_F(ExportDialogTest, CancelLeavesEveryValueAsItWas) {
+  run->names().assign("pf_msgsvr", text("old.example.org"));
+  ExportDialog d = dialog();
+  d.Init(dir.file("export.vxx"));
+  d.setExportDefs(true);
+  d.setEmail(true);
+  d.setMailSetting("pf_msgsvr", "new.example.org");
+  d.setPassword("secret");
+  d.Cancel();
+  EXPECT_FALSE(value("plDefs"));
+  EXPECT_FALSE(value("plEmail"));
+  EXPECT_EQ(textOf("pf_msgsvr"), "old.example.org");
+  EXPECT_EQ(textOf("pf_msgpwd"), "");
+}
+
+TEST_F(ExportDialogTest, TheRecipientIsOneMailAddressAskedAgainUntilItIs) {
+  struct Case {
+    std::vector<const char*> refused;  // each is said to be no address, then asked again
+    const char* last;                  // nullptr: the box is cancelled
+    const char* taken;
+  } cases[] = {
+      {{}, "ann@example.org", "ann@example.org"},
+      {{"ann", "a b@c.org", "a@b.org, c@d.org", "a@b"}, "ann@example.org", "ann@example.org"},
+      {{"<ann@example.org>"}, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    host->clearShown();
+    ExportDialog d = dialog();
+    d.Init(dir.file("a.vxx"));
+    d.setEmail(true);
+    for (const char* typed : c.refused) host->queue({rt::Answer::input(typed), rt::Answer::button(1)});
+    host->queue(c.last ? rt::Answer::input(c.last) : rt::Answer::cancel());
+    ASSERT_TRUE(d.OK());
+    EXPECT_EQ(textOf("pcMailTo"), c.taken);
+    EXPECT_EQ(host->texts(rt::Shown::Kind::Message).size(), c.refused.size()) << c.taken;
+  }
 }
 
 TEST_F(ExportDialogTest, DefaultSettingsBoxFollowsThePreferenceSetsMailFormat) {
@@ -121,7 +161,7 @@ TEST_F(ExportDialogTest, DefaultSettingsBoxFollowsThePreferenceSetsMailFormat) {
   EXPECT_EQ(d.height, ExportDialog::MinHeight);
   d.setEmail(true);
   EXPECT_EQ(d.defaultCaption, "Use default email settings (SMTP)");
-  EXPECT_TRUE(value("plEmail"));
+  EXPECT_TRUE(d.email);
   EXPECT_EQ(d.serverDefault, "(SMTP)");
 }
 
@@ -186,11 +226,12 @@ TEST_F(ExportDialogTest, AFileNameStartingWithADigitIsRefused) {
 }
 
 TEST_F(ExportDialogTest, OkSetsTheMailFormatAndAsksForTheRecipient) {
+  // Without the mail box nothing of the mail changes.
   ExportDialog plain = dialog(true);
   plain.Init(dir.file("a.vxx"));
   ASSERT_TRUE(plain.OK());
-  EXPECT_EQ(textOf("pf_mailfmt"), "S");
-  EXPECT_EQ(application->userSettings["EMAIL FORMAT"], "S");
+  EXPECT_EQ(textOf("pf_mailfmt"), "");
+  EXPECT_EQ(application->userSettings["EMAIL FORMAT"], "");
   EXPECT_TRUE(host->texts(rt::Shown::Kind::Input).empty());
 
   application->userSettings["EMAIL FORMAT"] = "S";
@@ -224,7 +265,8 @@ TEST_F(ExportDialogTest, WindowShowsTheStateAndIsReachedThroughTheExchangeTable)
     EXPECT_EQ(form.cmdOK->geometry().bottom() + 1, ExportDialog::MaxHeight - 4);
     form.txtServer->setText("smtp.other");
     emit form.txtServer->textEdited("smtp.other");
-    EXPECT_EQ(textOf("pf_msgsvr"), "smtp.other");
+    EXPECT_EQ(textOf("pf_msgsvr"), "mail.site") << "the box edits a copy until OK";
+    EXPECT_EQ(form.txtServer->text().toStdString(), "smtp.other");
     if (const char* shot = std::getenv("KV_SHOT_VXEXP")) {
       form.show();
       form.grab().save(shot);

@@ -18,6 +18,7 @@
 #include "query/runservices.h"
 #include "runtime/expr/chars.h"
 #include "runtime/functions.h"
+#include "runtime/host/host.h"
 #include "runtime/index/indexes.h"
 #include "runtime/odbc/odbc.h"
 #include "runtime/table/dbf.h"
@@ -621,6 +622,84 @@ TEST_F(QueryEngine, HookCodeRunsInItsPlaceWhenTheSetAllowsIt) {
   set("out_b4gen", Value::text("RUN rm -rf /tmp/nothing"));
   EXPECT_FALSE(run(r, Engine::Native).ok);
   EXPECT_TRUE(shown("Error 1999 in the out_b4gen code")) << ::testing::PrintToString(messages());
+}
+
+// The preview's sample: the statement "RUN" would build, cut to its first rows in a read-only cursor of its
+// own, with no prompt for the lines asked at run time, no hook code and no query-log row.
+TEST_F(QueryEngine, TheSampleIsTheFirstRowsOfTheRunsStatement) {
+  int prompts = 0;
+  runServices().vxaskrun = [&] { ++prompts; };
+  set("pf_logqrys", Value::logical(true));
+  set("pf_thrshld", Value::number(0));
+  set("pf_instdbf", Value::text(dir.file("VXQLOG.DBF")));
+  set("pf_execute", Value::logical(true));
+  for (const char* hook : {"out_b4gen", "out_b4sql", "out_aftsql"}) set(hook, Value::text("RUN rm -rf /tmp/nothing"));
+  Request r = named("SORTED");
+  r.flt = {{kPayment.key, "Equal to", "Card", "Is", "", true}};
+  for (Engine e : {Engine::Native, Engine::Sqlite}) {
+    SCOPED_TRACE(engineName(e));
+    set("run_resultcursor", Value::text(""));
+    const std::string built = run(r, e, "SQL-STRING").statement;
+    ASSERT_FALSE(built.empty());
+    Value display, tally, tallyText, statement;
+    ASSERT_TRUE(VXREQPRO("SAMPLE", display, tally, tallyText, statement)) << tallyText.asString();
+    EXPECT_EQ(statement.asString(), built);
+    EXPECT_EQ(tally.asNumber(), kSampleRows);
+    rt::WorkArea* sample = rt::session().find(kSampleAlias);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_TRUE(sample->table().readOnly());
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& row : rt::findCursor(kSampleAlias)->rows) {
+      std::vector<std::string> cells;
+      for (const Value& v : row) cells.push_back(cell(v));
+      rows.push_back(std::move(cells));
+    }
+    EXPECT_EQ(rt::current().names().value("run_resultcursor").asString(), "") << "the sample is no run";
+    EXPECT_EQ(prompts, 0) << "a line asked at run time keeps its stored value";
+    EXPECT_FALSE(fs::exists(dir.file("VXQLOG.DBF"))) << "the sample writes no query-log row";
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
+
+    // The same rows lead the run's result (without its hooks and log).
+    set("pf_execute", Value::logical(false));
+    set("pf_logqrys", Value::logical(false));
+    runServices().vxaskrun = [] { rt::current().names().assign("fl_btnok", Value::text("OK")); };
+    const Result all = run(r, e);
+    ASSERT_TRUE(all.ok);
+    ASSERT_GT(all.rows.size(), kSampleRows);
+    EXPECT_EQ(rows, std::vector<std::vector<std::string>>(all.rows.begin(), all.rows.begin() + kSampleRows));
+    set("pf_execute", Value::logical(true));
+    set("pf_logqrys", Value::logical(true));
+    runServices().vxaskrun = [&] { ++prompts; };
+    host->clearShown();
+  }
+}
+
+// Esc stops a sample: natively between rows (error 1998), remotely by cancelling the statement. Nothing
+// is shown and no cursor is left; a statement that cannot be built says why in the answer, not in a box.
+TEST_F(QueryEngine, EscStopsTheSampleAndErrorsComeBackAsText) {
+  const Request r{.name = "EVERYSALE", .cols = {kSale, kAmount}};
+  for (Engine e : {Engine::Native, Engine::Sqlite}) {
+    SCOPED_TRACE(engineName(e));
+    request(r);
+    engine(e);
+    host->pressKey(rt::key::Esc);
+    const Sample s = sampleQuery();
+    EXPECT_FALSE(s.ok);
+    EXPECT_TRUE(s.stopped) << s.error;
+    EXPECT_EQ(rt::session().find(kSampleAlias), nullptr);
+    EXPECT_TRUE(host->texts(rt::Shown::Kind::Message).empty());
+    // Without Esc the same sample is read.
+    const Sample again = sampleQuery();
+    EXPECT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(again.rows, kSampleRows);
+  }
+  request({.name = "BROKEN", .cols = {kSale}, .flt = {{"Sale Amount", "More Than", "not a number"}}});
+  engine(Engine::Native);
+  const Sample bad = sampleQuery();
+  EXPECT_FALSE(bad.ok);
+  EXPECT_FALSE(bad.stopped);
+  EXPECT_NE(bad.error.find("not a number"), std::string::npos) << bad.error;
+  EXPECT_TRUE(host->texts(rt::Shown::Kind::Message).empty()) << "no message box";
 }
 
 TEST_F(QueryEngine, OuterJoinSetupReadsTheJoinLines) {

@@ -1,7 +1,8 @@
 #pragma once
-// A stored request of ANN's for the summaries pages' tests, on a small dictionary: Amount (totalled, label
-// "Average"), Qty (label "Max", totalled with "O"), Price and Quantity (totalled), Name and Region (not
-// totalled), and Group 1 to Group 12 to group by. The message table is open, so refusals show as messages.
+// A stored request of ANN's for the summaries, sort and group tests, on a small dictionary: Amount
+// (totalled, label "Average"), Qty (label "Max", totalled with "O"), Price and Quantity (totalled), all of
+// the group "Sales"; Name and Region (not totalled) of "People"; and Group 1 to Group 12 of "Groups". The
+// message table is open, so refusals show as messages.
 
 #include <memory>
 #include <string>
@@ -30,10 +31,11 @@ class SummaryFixture : public model::testing::RequestFixture {
     set("pf_user", text("ANN"));
     if (rt::WorkArea* a = rt::session().find("_VXITEMS")) rt::session().close(a->number());
     auto item = [](const char* name, const char* type, const char* subtotal, const char* label, const char* prefix) {
+      const bool sales = std::string(subtotal) != "N";
       return Row{{"rdi_name", text(name)},         {"rdi_fldnam", text(name)},   {"rdi_rptexp", text(name)},
                  {"rdi_fldtyp", text(type)},       {"rdi_hdr1", text(name)},     {"rdi_rptwid", model::testing::num(10)},
                  {"rdi_alias1", text("SALES")},    {"rdi_subtot", text(subtotal)}, {"rdi_sumlbl", text(label)},
-                 {"rdi_srtprf", text(prefix)}};
+                 {"rdi_srtprf", text(prefix)},     {"rdi_srtexp", text(name)},   {"rdi_group", text(sales ? "Sales" : "People")}};
     };
     model::testing::makeTable(dir.file("sumitems.dbf"), "_VXITEMS", model::testing::fieldsOf(systables::dataItemTable()),
                               {item("Quantity", "N", "Y", "", "B"), item("Amount", "N", "Y", "Average", "A"),
@@ -44,7 +46,9 @@ class SummaryFixture : public model::testing::RequestFixture {
     for (int g = 1; g <= 12; ++g) {
       items.appendBlank();
       const std::string name = "Group " + std::to_string(g);
-      for (const char* field : {"rdi_name", "rdi_fldnam", "rdi_rptexp", "rdi_hdr1"}) items.replace(field, rt::Value::text(name));
+      for (const char* field : {"rdi_name", "rdi_fldnam", "rdi_rptexp", "rdi_hdr1", "rdi_srtexp"})
+        items.replace(field, rt::Value::text(name));
+      items.replace("rdi_group", rt::Value::text("Groups"));
       items.replace("rdi_fldtyp", rt::Value::text("C"));
       items.replace("rdi_subtot", rt::Value::text("N"));
       items.replace("rdi_srtprf", rt::Value::text("D"));

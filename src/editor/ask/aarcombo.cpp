@@ -127,12 +127,8 @@ void LookupComboBox::focusOutEvent(QFocusEvent* e) {
 
 namespace {
 
-template <class T>
-ui::QtFactory control() {
-  return [](shell::ObjectArgs&) -> QObject* { return new T; };
-}
-const ui::QtClassRegistrar comboClass("aarcombo", "VXAARCTRLS", control<aarcombo>());
-const ui::QtClassRegistrar listComboClass("aarlistcombo", "VXAARCTRLS", control<aarlistcombo>());
+const ui::QtClassRegistrar comboClass("aarcombo", "VXAARCTRLS", ui::widgetFactory<aarcombo>());
+const ui::QtClassRegistrar listComboClass("aarlistcombo", "VXAARCTRLS", ui::widgetFactory<aarlistcombo>());
 
 }  // namespace
 

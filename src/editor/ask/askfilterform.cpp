@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "editor/ask/adderhost.h"
+#include "editor/ask/charcontrols.h"
+#include "editor/ask/ctladder.h"
 #include "editor/filters/vxfltval.h"
 #include "runtime/expr/chars.h"
 #include "runtime/host/host.h"
@@ -132,8 +135,10 @@ void frmAskFilter::build() {
     prompt->setFont(text);
     prompt->setAlignment((r.promptRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     prompt->setGeometry(r.promptLeft, r.top, std::max(r.promptWidth, 1), r.height);
-    QWidget* control = nullptr;
-    if (r.controlClass == "aarLogical") {
+    QWidget* control = r.adderClass.empty() ? nullptr : placeCustom(r);
+    const bool custom = control != nullptr;
+    if (custom) {
+    } else if (r.controlClass == "aarLogical") {
       auto* c = new aarLogical(this);
       c->clear();
       for (const std::string& choice : r.choices) c->addItem(q(choice));
@@ -152,13 +157,25 @@ void frmAskFilter::build() {
       c->Format = r.format;
       control = c;
     }
-    control->setObjectName(q(r.controlName));
-    control->setGeometry(r.left, r.top, r.width, r.height);
+    if (!custom) {
+      control->setObjectName(q(r.controlName));
+      control->setGeometry(r.left, r.top, r.width, r.height);
+    }
     if (!first) first = control;
+    // Right of the control (both halves of a Between holder): the required mark, or on an optional line
+    // with a control of its own the Ignore box.
+    const int right = custom ? control->x() + control->width() : r.left + r.width;
     if (!r.markName.empty()) {
       auto* mark = new ui::vxlabel(r.mark, this);
       mark->setObjectName(q(r.markName));
-      mark->move(r.left + r.width + 5, r.top + 3);
+      mark->move(right + 5, r.top + 3);
+    } else if (custom) {
+      auto* ignore = new chkVXIgnore(this);
+      ignore->setObjectName(q("chkVXIgnore" + std::to_string(r.line)));
+      ignore->move(right + 5, r.top + 2);
+      const size_t row = static_cast<size_t>(&r - p.rows.data());
+      logic_->rows[row].ignoreName = ignore->objectName().toStdString();
+      connect(ignore, &QCheckBox::toggled, this, [this, row](bool on) { logic_->rows[row].ignoreTicked = on; });
     }
   }
   cmdok = new ui::vxcmdbtn("\\<OK", this);
@@ -191,6 +208,43 @@ void frmAskFilter::build() {
   layoutForm();
   refreshControls();
   if (first && !p.rows.empty() && p.rows.front().line == 1) first->setFocus();
+}
+
+QWidget* frmAskFilter::placeCustom(const AskRow& r) {
+  WidgetAdderHost host(this);
+  const char* form = "poFormAskFilters";
+  enterAdderHost(form, &host);
+  AdderRequest a;
+  a.adderClass = r.adderClass;
+  a.controlClass = r.customClass;
+  a.form = form;
+  a.controlName = "AAROBJ" + std::to_string(r.line);
+  a.dataType = std::string(1, r.type);
+  a.top = r.top;
+  a.left = r.left;
+  a.opr = r.opr;
+  a.valueName = r.binding;
+  a.displayName = "flt_dval[" + std::to_string(r.line) + "]";
+  a.value = ui::boundValue(r.binding);
+  a.displayValue = ui::boundValue(a.displayName);
+  if (a.displayValue.isUndefined()) a.displayValue = rt::Value::text("");
+  a.formType = "RUNTIME";
+  a.helpMessage = "vxmsghlp(142, 'Ask at Runtime - Filter value')";
+  a.width = r.adderWidth;
+  a.tabIndex = static_cast<double>(r.line + 1);
+  a.format = r.format;
+  a.itemName = r.itemName;
+  a.customLines = r.customLines;
+  const bool placed = placeByAdder(a);
+  enterAdderHost(form, nullptr);
+  QWidget* control = placed ? host.member(a.controlName) : nullptr;
+  if (!control) return nullptr;
+  // The controls find their line by their place among the prompt's value controls.
+  const size_t place = askObjectPlace(r.line);
+  recordAskPlace(a.controlName, place);
+  recordAskPlace(a.controlName + "L", place);
+  recordAskPlace(a.controlName + "R", r.opr == "Between" ? place + 1 : place);
+  return control;
 }
 
 void frmAskFilter::refreshControls() {
@@ -239,13 +293,9 @@ void frmAskFilter::reject() { pressCancel(); }
 
 namespace {
 
-template <class T>
-ui::QtFactory control() {
-  return [](shell::ObjectArgs&) -> QObject* { return new T; };
-}
-const ui::QtClassRegistrar textBoxClass("aartextbox", "VXAARCTRLS", control<aartextbox>());
-const ui::QtClassRegistrar logicalClass("aarLogical", "VXAARCTRLS", control<aarLogical>());
-const ui::QtClassRegistrar ignoreClass("chkVXIgnore", "VXAARCTRLS", control<chkVXIgnore>());
+const ui::QtClassRegistrar textBoxClass("aartextbox", "VXAARCTRLS", ui::widgetFactory<aartextbox>());
+const ui::QtClassRegistrar logicalClass("aarLogical", "VXAARCTRLS", ui::widgetFactory<aarLogical>());
+const ui::QtClassRegistrar ignoreClass("chkVXIgnore", "VXAARCTRLS", ui::widgetFactory<chkVXIgnore>());
 const shell::ClassRegistrar formClass("frmAskFilter", "vxforms", ui::dialogFactory<frmAskFilter, AskPrompt>());
 
 }  // namespace

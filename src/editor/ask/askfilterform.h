@@ -71,6 +71,8 @@ class frmAskFilter : public ui::vxform {
 
  private:
   void build();
+  // Places a row's custom control through its adder; nullptr when the adder cannot place it.
+  QWidget* placeCustom(const AskRow& row);
   void layoutForm();
   void refreshControls();
   std::shared_ptr<AskPrompt> logic_;

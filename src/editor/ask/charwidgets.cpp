@@ -184,13 +184,9 @@ void frmLookupVal::closeEvent(QCloseEvent* e) {
 
 namespace {
 
-template <class T>
-ui::QtFactory control() {
-  return [](shell::ObjectArgs&) -> QObject* { return new T; };
-}
-const ui::QtClassRegistrar charClass("aarchartextbox", "VXAARCTRLS", control<aarchartextbox>());
-const ui::QtClassRegistrar lookupClass("aarlookupbox", "VXAARCTRLS", control<aarlookupbox>());
-const ui::QtClassRegistrar betweenClass("aarbetweencontainer", "VXAARCTRLS", control<aarbetweencontainer>());
+const ui::QtClassRegistrar charClass("aarchartextbox", "VXAARCTRLS", ui::widgetFactory<aarchartextbox>());
+const ui::QtClassRegistrar lookupClass("aarlookupbox", "VXAARCTRLS", ui::widgetFactory<aarlookupbox>());
+const ui::QtClassRegistrar betweenClass("aarbetweencontainer", "VXAARCTRLS", ui::widgetFactory<aarbetweencontainer>());
 
 const bool windowInstalled = [] {
   setLookupValRunner([](LookupValForm& form) {

@@ -56,8 +56,8 @@ void InListEntry::store() const {
   if (!target.empty()) ui::setBoundValue(target, Value());
 }
 
-bool InListEntry::settingsFromLine() {
-  const size_t line = lineOfControlName(name);
+bool lookupSettingsOfLine(std::string_view controlName, LookupSettings& settings) {
+  const size_t line = lineOfControlName(controlName);
   if (line == 0) return false;
   const std::string item(chars::trim(model::filterLine(line).key));
   if (item.empty() || !query::find_rpt_ditem(item)) return false;
@@ -70,7 +70,7 @@ bool InListEntry::settingsFromLine() {
 }
 
 void InListEntry::choose() {
-  if (kind_ == Kind::Table && chars::trim(settings.cAlias).empty() && !settingsFromLine()) return;
+  if (kind_ == Kind::Table && chars::trim(settings.cAlias).empty() && !lookupSettingsOfLine(name, settings)) return;
   const std::string selected = inListLines(text_);
   std::string answer;
   if (kind_ == Kind::List) {

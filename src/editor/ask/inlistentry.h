@@ -21,6 +21,9 @@ bool isInListSample(std::string_view text);
 std::string inListLines(std::string_view text);
 // The lines of a picker's answer joined into an In the List text; nothing when a value cannot be written.
 std::optional<std::string> joinedAnswer(std::string_view answer);
+// The table, column and expression of the data item of the filter line that a control named AAROBJ and
+// the line number stands for; false when the name gives no line or the line's item is not found.
+bool lookupSettingsOfLine(std::string_view controlName, LookupSettings& settings);
 
 class InListEntry {
  public:
@@ -46,8 +49,6 @@ class InListEntry {
   void choose();
 
  private:
-  // The line's data item gives the table and column when cAlias is empty; false when there is none.
-  bool settingsFromLine();
   void store() const;
   Kind kind_;
   std::string text_;

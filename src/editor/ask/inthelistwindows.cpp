@@ -442,14 +442,10 @@ void InListEntryBox::setControlSource(const QString& v) {
 
 namespace {
 
-template <class T>
-ui::QtFactory control() {
-  return [](shell::ObjectArgs&) -> QObject* { return new T; };
-}
-const ui::QtClassRegistrar inListClass("aarInListCombo", "VXAARCTRLS", control<aarInListCombo>());
-const ui::QtClassRegistrar inListListClass("aarInListListCombo", "VXAARCTRLS", control<aarInListListCombo>());
-const ui::QtClassRegistrar inListDateClass("aarInListDateCombo", "VXAARCTRLS", control<aarInListDateCombo>());
-const ui::QtClassRegistrar panelClass("aarinthelistcontainer", "VXAARCTRLS", control<aarinthelistcontainer>());
+const ui::QtClassRegistrar inListClass("aarInListCombo", "VXAARCTRLS", ui::widgetFactory<aarInListCombo>());
+const ui::QtClassRegistrar inListListClass("aarInListListCombo", "VXAARCTRLS", ui::widgetFactory<aarInListListCombo>());
+const ui::QtClassRegistrar inListDateClass("aarInListDateCombo", "VXAARCTRLS", ui::widgetFactory<aarInListDateCombo>());
+const ui::QtClassRegistrar panelClass("aarinthelistcontainer", "VXAARCTRLS", ui::widgetFactory<aarinthelistcontainer>());
 
 // The pickers open as windows when the program has a screen.
 const bool windowsInstalled = [] {

@@ -195,6 +195,36 @@ std::string customClass(char type, bool count) {
   }
 }
 
+// The adder of a custom control, and whether the pair is the item's own (which brings its custom lines).
+std::string adderClass(char type, bool count, bool& own) {
+  own = !count && !trimmed(shell::dataItemText("rdi_contrl")).empty() &&
+        !trimmed(shell::dataItemText("rdi_ctladr")).empty();
+  if (own) return trimmed(shell::dataItemText("rdi_ctladr"));
+  if (!preferencePair(type, count)) return {};
+  switch (count ? 'N' : type) {
+    case 'C': return trimmed(text("pf_chradr"));
+    case 'L': return trimmed(text("pf_logadr"));
+    case 'N': return trimmed(text("pf_numadr"));
+    case 'F': return trimmed(text("pf_floadr"));
+    case 'T': return trimmed(text("pf_dtiadr"));
+    default: return trimmed(text("pf_datadr"));
+  }
+}
+
+// The lines of a memo, trimmed, without the empty ones.
+std::vector<std::string> memoLines(const std::string& memo) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  while (from <= memo.size()) {
+    const size_t end = memo.find_first_of("\r\n", from);
+    const std::string line = trimmed(memo.substr(from, end == std::string::npos ? std::string::npos : end - from));
+    if (!line.empty()) out.push_back(line);
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  return out;
+}
+
 // The number read from a text: every character other than digits, "-" and "." dropped.
 Value numberFromText(const std::string& s) {
   std::string digits;
@@ -408,17 +438,22 @@ bool AskPrompt::build() {
       r.promptRight = true;
     }
 
-    // The control: a custom one would be placed by its adder; none is registered, so the default control
-    // stands in and the problem log names the class.
+    // The control: a custom one is placed by its adder when the window is built; the default control
+    // stands in when the adder cannot place it.
     const std::string custom = customClass(r.type, r.countLine);
-    if (!custom.empty() && custom != "aarLogical")
-      shell::logProblem("The value control " + custom + " of filter line " + std::to_string(n) +
-                        " has no control adder here; the default value box stands in.");
+    if (!custom.empty() && custom != "aarLogical") {
+      bool own = false;
+      r.adderClass = adderClass(r.type, r.countLine, own);
+      r.customClass = custom;
+      r.itemName = trimmed(l.key);
+      if (own) r.customLines = memoLines(shell::dataItemText("rdi_cprops"));
+    }
     r.controlName = "txtField" + std::to_string(n);
     r.controlClass = r.type == 'L' && !r.countLine ? "aarLogical" : "aartextbox";
     const int valuePixels = r.valueWidth * entryAvg;
     r.width = std::max(valuePixels + 2, static_cast<int>(std::floor(1.65 * valuePixels)) + 2);
     r.left = columnLeft - 5;
+    r.adderWidth = r.opr == "Between" ? std::min(18 * entryAvg + 2, width) : r.width;
     if (!trimmed(shell::dataItemText("rdi_inform")).empty()) r.format = trimmed(shell::dataItemText("rdi_inform"));
     if (r.controlClass == "aarLogical") {
       r.choices = {"Yes", "No"};
@@ -588,6 +623,14 @@ bool AskPrompt::unattended() {
     if (!decision.empty() && decision != "Blank") putElement("flt_opr", n, Value::text(decision));
   }
   return true;
+}
+
+size_t askObjectPlace(size_t line) {
+  const rt::Variable* objs = rt::current().names().find("ask_objs");
+  if (!objs || !objs->isArray()) return 0;
+  for (size_t i = 1; i <= objs->array->size(); ++i)
+    if (objs->array->at(i).isNumeric() && objs->array->at(i).asNumber() == static_cast<double>(line)) return i;
+  return 0;
 }
 
 bool vxaskrun() {

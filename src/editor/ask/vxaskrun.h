@@ -45,7 +45,17 @@ struct AskRow {
   // Right of the control: the required mark lblPrompt n rqd, or the Ignore box chkVXIgnore n.
   std::string markName, mark, ignoreName;
   bool ignoreTicked = false;
+  // A control that an adder places (the data item's own pair or the preference set's): the adder's class,
+  // the control's class, the item's name and, for the item's own pair only, its custom property lines.
+  // An empty adderClass: the default control.
+  std::string adderClass, customClass, itemName;
+  std::vector<std::string> customLines;
+  int adderWidth = 0;  // the width the adder gets: the value width, or each Between half's
 };
+
+// The place of a line's first value control among the prompt's value controls (its entry in ask_objs,
+// from 1); 0 when the line is not asked.
+size_t askObjectPlace(size_t line);
 
 // The date mask of a date ("D") or date-time ("T") value in the current date setting.
 std::string GetMask(char type);

@@ -149,6 +149,22 @@ RowKind rowKind(const model::FilterLine& l) {
   return RowKind::Condition;
 }
 
+bool isGroupLine(const model::FilterLine& l) {
+  return rowKind(l) == RowKind::Condition && !trimmed(l.aggregate).empty();
+}
+
+size_t groupBarPosition(const fl_pop& rows) {
+  for (size_t p = 1; p <= rows.count(); ++p)
+    if (rowKind(readRow(rows.text(p)).line) == RowKind::GroupBar) return p;
+  return 0;
+}
+
+size_t groupLineCount(const fl_pop& rows) {
+  size_t n = 0;
+  for (const fl_pop::Row& r : rows.rows()) n += isGroupLine(readRow(r.text).line);
+  return n;
+}
+
 std::string flt_prompt(const model::FilterLine& l, size_t slot) {
   const bool atRunTime = L::runtime();
   std::string row;

@@ -82,5 +82,10 @@ void flt_parse(std::string_view text);
 // What a row is.
 enum class RowKind { Condition, Or, Open, Close, GroupBar };
 RowKind rowKind(const model::FilterLine& line);
+// A condition with an aggregate: it stands below the group bar.
+bool isGroupLine(const model::FilterLine& line);
+// The group bar's position in the rows (0 without one) and the number of group lines.
+size_t groupBarPosition(const fl_pop& rows);
+size_t groupLineCount(const fl_pop& rows);
 
 }  // namespace editor

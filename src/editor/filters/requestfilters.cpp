@@ -39,21 +39,6 @@ std::string upperTrim(std::string_view s) { return chars::upper(chars::trim(s));
 bool flag(const char* name) { return shell::flagSetting(name); }
 std::string text(const char* name) { return shell::textSetting(name); }
 
-bool groupLine(const model::FilterLine& l) {
-  return rowKind(l) == RowKind::Condition && !trimmed(l.aggregate).empty();
-}
-
-size_t barPosition(const fl_pop& rows) {
-  for (size_t p = 1; p <= rows.count(); ++p)
-    if (rowKind(readRow(rows.text(p)).line) == RowKind::GroupBar) return p;
-  return 0;
-}
-size_t groupLines(const fl_pop& rows) {
-  size_t n = 0;
-  for (const fl_pop::Row& r : rows.rows()) n += groupLine(readRow(r.text).line);
-  return n;
-}
-
 std::string commandAction() {
   rt::WorkArea* batch = rt::session().find("VX_Batch");
   if (!batch || batch->eof() || batch->table().fieldIndex("action") < 0) return {};
@@ -153,17 +138,17 @@ void FilterPageLogic::flt_show(bool listFocused) {
 
 void FilterPageLogic::keepGroupBar() {
   fl_pop& r = rows();
-  size_t bar = barPosition(r);
-  if (bar == 0 || groupLines(r) == 0) {
+  size_t bar = groupBarPosition(r);
+  if (bar == 0 || groupLineCount(r) == 0) {
     L::setGrpCnt(0);
     L::setGrpPos(bar);
     return;
   }
   for (size_t p = 1; p <= r.count();) {
-    bar = barPosition(r);
+    bar = groupBarPosition(r);
     const model::FilterLine l = readRow(r.text(p)).line;
     if (rowKind(l) == RowKind::Condition) {
-      const bool group = groupLine(l);
+      const bool group = isGroupLine(l);
       // A group line above the bar goes directly after it; a record line below it directly before it.
       if ((group && p < bar) || (!group && p > bar)) {
         r.move(p, bar);
@@ -173,8 +158,8 @@ void FilterPageLogic::keepGroupBar() {
     }
     ++p;
   }
-  L::setGrpCnt(groupLines(r));
-  L::setGrpPos(barPosition(r));
+  L::setGrpCnt(groupLineCount(r));
+  L::setGrpPos(groupBarPosition(r));
 }
 
 bool FilterPageLogic::fl_pos_whn() {
@@ -255,7 +240,7 @@ void FilterPageLogic::fl_opt_val(std::string_view option) {
   if (opt == "MODIFY") {
     if (!state_.edit) return beep();
     flt_parse(rows().text(L::pos()));
-    if (!editLine || !editLine()) beep();
+    if (!runEditor()) beep();
     L::setStartsec(now());
     flt_show();
   } else if (opt == "ADD") {
@@ -273,6 +258,16 @@ void FilterPageLogic::fl_opt_val(std::string_view option) {
     if (!state_.del) return beep();
     flt_del();
   }
+}
+
+bool FilterPageLogic::runEditor() {
+  if (!editLine) return false;
+  // While the line is edited nothing else on the form can be pressed; flt_show sets the buttons again.
+  FilterPageState& s = state_;
+  s.edit = s.add = s.orLine = s.del = s.ok = s.cancel = s.open = s.close = false;
+  s.distinct = s.aarOptions = s.topN = s.unionButton = false;
+  changed();
+  return editLine();
 }
 
 void FilterPageLogic::flt_add() {
@@ -294,7 +289,7 @@ void FilterPageLogic::flt_add() {
   L::setSlotDisplay(slot, "");
   L::setLine(l, slot);
   L::setKeyno(1);
-  if (!editLine || !editLine()) beep();
+  if (!runEditor()) beep();
   if (r.count() <= before) {
     L::setCnt(r.count());
     L::setPos(previous);
@@ -314,10 +309,10 @@ void FilterPageLogic::flt_del() {
     l.opr = opr.substr(1);
     r.rewrite(p, flt_prompt(l, 0));
   } else {
-    const bool wasGroup = groupLine(l);
+    const bool wasGroup = isGroupLine(l);
     r.remove(p);
-    if (wasGroup && groupLines(r) == 0)
-      if (const size_t bar = barPosition(r)) r.remove(bar);
+    if (wasGroup && groupLineCount(r) == 0)
+      if (const size_t bar = groupBarPosition(r)) r.remove(bar);
     L::setPos(std::min(p, r.count()));
   }
   L::setChange(true);

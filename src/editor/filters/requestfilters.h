@@ -115,6 +115,8 @@ class FilterPageLogic : public shell::FormLogic {
   void wizcancel();
 
  private:
+  // Runs the line editor with the form's buttons disabled meanwhile.
+  bool runEditor();
   bool crossTab() const;
   bool leavePage(std::string_view crossTabVerb, int page);
   void changed();

@@ -38,4 +38,8 @@ struct XmlReadOptions {
 // a missing element reads as empty text. Raises error 2034 for a text that is not well-formed XML.
 ResultSet xmlToCursor(std::string_view xml, const XmlReadOptions& options = {});
 
+// Base64 of any bytes, and back (characters outside the alphabet, padding and line breaks are passed over).
+std::string base64(std::string_view bytes);
+std::string unbase64(std::string_view text);
+
 }  // namespace rt

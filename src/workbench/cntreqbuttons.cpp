@@ -1,0 +1,327 @@
+#include "workbench/cntreqbuttons.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+#include "model/partlock.h"
+#include "model/orequest.h"
+#include "model/textrules.h"
+#include "model/vkelinfo.h"
+#include "model/lineitems.h"
+#include "query/runservices.h"
+#include "runtime/error.h"
+#include "runtime/script/scriptstate.h"
+#include "shell/msgsvc.h"
+#include "shell/vocabulary.h"
+#include "ui/designerbases.h"
+#include "ui/newobj.h"
+#include "ui/qthost.h"
+#include "ui/showmodal.h"
+#include "workbench/frmvxreport.h"
+#include "workbench/reqprops.h"
+#include "workbench/vxrepset.h"
+#include "workbench/workbenchrules.h"
+
+namespace workbench {
+
+namespace {
+
+constexpr const char* kCustomLayout = "Custom Layout";
+constexpr const char* kRemoveLayout = "Do you want to remove the current custom layout?";
+constexpr const char* kDockTip = "Click here to dock the Request Workbench";
+constexpr const char* kUndockTip = "Click here to undock the Request Workbench";
+
+const BarMember* described(std::string_view name) {
+  for (const BarMember& m : kBarButtons)
+    if (name == m.member) return &m;
+  return nullptr;
+}
+
+QFrame* separator(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(QFrame::VLine);
+  line->setFrameShadow(QFrame::Sunken);
+  return line;
+}
+
+}  // namespace
+
+cntreqbuttons::cntreqbuttons(QWidget* parent) : QFrame(parent) {
+  setObjectName("cntButtons");
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(2, 2, 2, 2);
+  row->setSpacing(2);
+  // The members in the order they are made (the keyboard's order), then placed from the left and from
+  // the right edge.
+  for (const BarMember& m : kBarButtons) {
+    const std::string_view name = m.member;
+    if (name == "chkPin" || name == "cmdHide") {
+      auto* b = new QToolButton(this);
+      b->setObjectName(m.member);
+      b->setToolTip(m.tooltip);
+      b->setProperty("vxhelpno", m.help);
+      members_[m.member] = b;
+      continue;
+    }
+    auto* b = new ui::cmdrolloverbutton(m.caption, this);
+    b->setObjectName(m.member);
+    b->setToolTip(m.tooltip);
+    if (m.help) b->vxhelpno = rt::Value::number(m.help);
+    setButtonImage(*b, m.image, nullptr);
+    members_[m.member] = b;
+  }
+  pin_ = static_cast<QToolButton*>(members_["chkPin"]);
+  pin_->setCheckable(true);
+  pin_->setChecked(true);
+  pin_->setToolTip(kUndockTip);
+  setButtonImage(*pin_, "pinin.bmp", "Pin");
+  pin_->hide();
+  hide_ = static_cast<QToolButton*>(members_["cmdHide"]);
+  setButtonImage(*hide_, "wbup.gif", "Up");
+  QFrame* separator1 = separator(this);
+  QFrame* separator2 = separator(this);
+  separator1->setObjectName("Separator1");
+  separator2->setObjectName("Separator2");
+  lblStyle = new QLabel("Template", this);
+  lblStyle->setObjectName("lblStyle");
+  cboStyle = new ui::vx80combo(this);
+  cboStyle->setObjectName("cboStyle");
+  cboStyle->vxhelpno = rt::Value::number(1405);
+  cboStyle->setMinimumContentsLength(15);
+  lblStyle->setBuddy(cboStyle);
+
+  for (const char* name : {"cmdRun", "cmdPreview", "cmdSQL"}) row->addWidget(members_[name]);
+  row->addWidget(lblStyle);
+  row->addWidget(cboStyle, 0, Qt::AlignTop);
+  row->addWidget(separator1);
+  for (const char* name : {"cmdSave", "cmdSaveAs", "cmdClose"}) row->addWidget(members_[name]);
+  row->addWidget(separator2);
+  row->addWidget(members_["cmdHelp"]);
+  row->addStretch();
+  for (const char* name : {"cmdBrowseData", "cmdSetup", "chkPin", "cmdHide"}) row->addWidget(members_[name]);
+  row->addSpacing(5);
+  static_cast<ui::vxcmdbtn*>(members_["cmdClose"])->cancel = true;
+
+  auto on = [this](const char* name, auto act) { connect(members_[name], &QAbstractButton::clicked, this, act); };
+  on("cmdRun", [this] { if (auto* w = window()) w->logic().Run(); });
+  on("cmdPreview", [this] { if (auto* w = window()) w->logic().Preview(); });
+  on("cmdSQL", [this] { if (auto* w = window()) w->logic().ShowSQL(); });
+  on("cmdSave", [this] { if (auto* w = window()) w->logic().Save(); });
+  on("cmdSaveAs", [this] { if (auto* w = window()) w->logic().SaveAs(); });
+  on("cmdClose", [this] { if (auto* w = window()) w->logic().Close(); });
+  on("cmdHelp", [this] { if (auto* w = window()) w->logic().ShowHelp(); });
+  on("cmdBrowseData", [this] { if (auto* w = window()) w->logic().ViewData(); });
+  on("cmdSetup", [this] { pageSetup(); });
+  connect(pin_, &QToolButton::toggled, this, [this](bool docked) { pinChanged(docked); });
+  connect(hide_, &QToolButton::clicked, this, [this] { rolled(); });
+  connect(cboStyle, qOverload<int>(&QComboBox::activated), this, [this](int index) { styleChosen(index); });
+  ShowCaptions();
+}
+
+frmvxreport* cntreqbuttons::window() const { return qobject_cast<frmvxreport*>(parentWidget()); }
+vxrepset* cntreqbuttons::formSet() const { return window() ? window()->logic().formSet() : nullptr; }
+std::shared_ptr<model::orequest> cntreqbuttons::request() const {
+  return window() ? window()->logic().request() : nullptr;
+}
+
+QAbstractButton* cntreqbuttons::member(std::string_view name) const {
+  auto found = members_.find(name);
+  return found == members_.end() ? nullptr : found->second;
+}
+
+void cntreqbuttons::ShowCaptions() {
+  captionsShown_ = true;
+  for (const char* name : {"cmdRun", "cmdPreview", "cmdSave", "cmdSaveAs", "cmdSQL"})
+    member(name)->setText(ui::qtCaption(described(name)->caption));
+  member("cmdClose")->setText(ui::qtCaption(saveEnabled() ? "\\<Cancel" : "\\<Close"));
+  std::shared_ptr<model::orequest> r = request();
+  member("cmdSQL")->setVisible(r && rightInForce(*r, "ShowSQL"));
+}
+
+void cntreqbuttons::HideCaptions() {
+  captionsShown_ = false;
+  for (const char* name : {"cmdRun", "cmdPreview", "cmdSave", "cmdSaveAs", "cmdSQL", "cmdClose"})
+    member(name)->setText(QString());
+}
+
+void cntreqbuttons::ShowWB() {
+  if (vxrepset* set = formSet()) set->ShowWorkbench();
+}
+
+QMenu* cntreqbuttons::barMenu() {
+  vxrepset* set = formSet();
+  const BarMenu prompts = workbench::barMenu(!member("cmdClose")->text().isEmpty(), pinPressed(),
+                                             set && set->workbenchShown());
+  auto* menu = new QMenu(this);
+  menu->setObjectName("barMenu");
+  menu->addAction(QString::fromStdString(prompts.captions), this, [this] {
+    if (member("cmdClose")->text().isEmpty())
+      ShowCaptions();
+    else
+      HideCaptions();
+  });
+  menu->addAction(QString::fromStdString(shell::vxmemloc(prompts.pin)), this,
+                  [this] { setPinPressed(!pinPressed()); });
+  menu->addAction(QString::fromStdString(shell::vxmemloc(prompts.workbench)), this, [this] { ShowWB(); });
+  return menu;
+}
+
+void cntreqbuttons::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = barMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+}
+
+void cntreqbuttons::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  if (!stylesFilled_ && request()) fillStyles();
+}
+
+void cntreqbuttons::fillStyles() {
+  std::shared_ptr<model::orequest> r = request();
+  if (!r || stylesFilled_) return;
+  stylesFilled_ = true;
+  filling_ = true;
+  cboStyle->clear();
+  cboStyle->addItem(QString::fromStdString(shell::vxmemloc(kCustomLayout)));
+  if (auto styles = std::dynamic_pointer_cast<model::vkelinfo>(model::objectProperty(r->oKelvane(), "Styles")))
+    for (const auto& row : styles->Info())
+      if (!row.empty() && row[0].isText())
+        cboStyle->addItem(QString::fromStdString(model::trimmedRight(row[0].asString())));
+  filling_ = false;
+  refresh();
+}
+
+void cntreqbuttons::refresh() {
+  std::shared_ptr<model::orequest> r = request();
+  if (!r) return;
+  vxrepset* set = formSet();
+  const bool floating = set && set->Form2() && set->Form2()->isShown();
+  if (pin_->isChecked() == floating) {
+    const QSignalBlocker quiet(pin_);
+    pin_->setChecked(!floating);
+  }
+  if (stylesFilled_) {
+    filling_ = true;
+    const std::string style = model::trimmedRight(r->text("Style"));
+    int index = -1;
+    if (!model::trimmedRight(r->text("Layout")).empty()) {
+      index = 0;
+    } else {
+      for (int i = 1; i < cboStyle->count(); ++i)
+        if (model::sameName(cboStyle->itemText(i).toStdString(), style)) index = i;
+    }
+    cboStyle->setCurrentIndex(index);
+    filling_ = false;
+  }
+  cboStyle->setEnabled(!model::partLocked(*r, "LockOutput"));
+  member("cmdSQL")->setVisible(rightInForce(*r, "ShowSQL"));
+}
+
+void cntreqbuttons::styleChosen(int index) {
+  std::shared_ptr<model::orequest> r = request();
+  if (filling_ || !r || index < 0 || model::partLocked(*r, "LockOutput")) return;
+  // "Custom Layout" only shows that a custom layout is in use: the request keeps its style.
+  if (index > 0) r->setProperty("Style", rt::Value::text(cboStyle->itemText(index).toStdString()));
+  if (index > 0 && !model::trimmedRight(r->text("Layout")).empty()) {
+    shell::msgsvcverify(kRemoveLayout, "YN", kRemoveLayout);
+    const rt::Value yes = shell::msgsvc(rt::Value::text(kRemoveLayout));
+    if (yes.type() == rt::Type::Logical && yes.asLogical()) {
+      r->set("Layout", rt::Value::text(""));
+      r->set("lIgnoreLayoutWarning", rt::Value::logical(false));
+      if (vxrepset* set = formSet()) set->Requery(0);
+    }
+  }
+  if (auto* w = window()) w->ShowChanges();
+}
+
+void cntreqbuttons::pageSetup() {
+  vxrepset* set = formSet();
+  if (!set) return;
+  std::unique_ptr<QDialog> dialog;
+  try {
+    shell::ObjectArgs args{rt::Value::object(set->shared_from_this())};
+    dialog = ui::newobjAs<QDialog>("vxpagesetup_rdf", "vxui", args);
+  } catch (const rt::ScriptStopped&) {
+    throw;
+  } catch (const rt::Error& e) {
+    if (e.number() != rt::err::ClassNotFound) throw;
+  }
+  if (!dialog) {
+    query::notAvailable("The Page Setup dialog");
+    return;
+  }
+  ui::showModal(*dialog);
+  set->Requery(0);
+}
+
+bool cntreqbuttons::pinPressed() const { return pin_->isChecked(); }
+
+void cntreqbuttons::setPinPressed(bool pressed) {
+  if (pin_->isChecked() == pressed)
+    pinChanged(pressed);
+  else
+    pin_->setChecked(pressed);
+}
+
+void cntreqbuttons::pinChanged(bool docked) {
+  vxrepset* set = formSet();
+  if (!set) return;
+  if (docked) {
+    set->Dock();
+    pin_->setToolTip(kUndockTip);
+    setButtonImage(*pin_, "pinin.bmp", "Pin");
+  } else {
+    set->Undock();
+    pin_->setToolTip(kDockTip);
+    setButtonImage(*pin_, "pinout.bmp", "Pin");
+  }
+  pin_->show();
+  hide_->show();
+  // Docking and undocking change nothing of the request: the changes-pending state stays as it was.
+}
+
+void cntreqbuttons::showPin() { pin_->show(); }
+
+void cntreqbuttons::pressRollup() { hide_->click(); }
+
+void cntreqbuttons::rolled() {
+  frmvxreport* w = window();
+  if (!w) return;
+  w->rollTabs();
+  setButtonImage(*hide_, w->tabsHeight() > 40 ? "wbup.gif" : "wbdown.gif", "Up");
+}
+
+bool cntreqbuttons::saveEnabled() const { return member("cmdSave")->isEnabled(); }
+void cntreqbuttons::setSaveEnabled(bool enabled) { member("cmdSave")->setEnabled(enabled); }
+
+void cntreqbuttons::setCloseCaption(const std::string& caption) {
+  closeCaption_ = caption;
+  if (captionsShown_) member("cmdClose")->setText(ui::qtCaption(shell::vxmemloc(caption)));
+}
+
+bool cntreqbuttons::verbEnabled(std::string_view name) const {
+  const QAbstractButton* b = member(name);
+  return b && b->isEnabled();
+}
+
+void cntreqbuttons::setVerbEnabled(std::string_view name, bool enabled) {
+  if (QAbstractButton* b = member(name)) b->setEnabled(enabled);
+}
+
+bool cntreqbuttons::click(std::string_view name) {
+  QAbstractButton* b = member(name);
+  if (!b) return false;
+  b->click();
+  return true;
+}
+
+namespace {
+const ui::QtClassRegistrar registrar{"cntreqbuttons", "vxlivedesign",
+                                     [](shell::ObjectArgs&) -> QObject* { return new cntreqbuttons; }};
+}  // namespace
+
+}  // namespace workbench

@@ -1,0 +1,505 @@
+#include "workbench/previewlayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "model/crqstitem.h"
+#include "model/crqstsortline.h"
+#include "model/crqstsorts.h"
+#include "model/orequest.h"
+#include "model/textrules.h"
+#include "runtime/expr/chars.h"
+#include "reports/engine.h"
+#include "runtime/error.h"
+#include "runtime/resultset.h"
+#include "runtime/session/session.h"
+
+namespace workbench {
+
+namespace {
+
+// The spacing unit of the column layouts, in pixels; one column gap is (ColumnSpacing + 1) units.
+constexpr int kSpacing = 3;
+constexpr int kRowHeight = 16;
+constexpr double kUnitsPerPixel = 10000.0 / 96.0;
+
+const BandKind kKinds[] = {
+    {"Title", "cntreptitle", "Report Title", 1},      {"Filters", "cntrepfilter", "Filter", 3},
+    {"Sorts", "cntrepsorts", "Sort Orders", 4},       {"PageHeader", "cntpageheader", "Page Header", 2},
+    {"cntGroupHeader", "cntgroupheader", "Group Header", 4}, {"Detail", "cntdetail", "Data Items", 2},
+    {"cntGroupFooter", "cntgroupfooter", "Group Footer", 4}, {"Summary", "cntrepsummary", "Summary", 1},
+    {"PageFooter", "cntpagefooter", "Page Footer", 1},
+};
+
+std::string propertyText(const rt::ObjectRef& o, const char* name) {
+  rt::Value v;
+  if (!o || !o->getProperty(name, v) || !v.isText()) return {};
+  return std::string(rt::chars::trim(v.asString()));
+}
+
+PreviewBand bandOf(const char* object, int height) {
+  const BandKind* k = bandKind(object);
+  PreviewBand b;
+  b.name = object;
+  b.className = k->className;
+  b.title = k->title;
+  b.nPage = k->nPage;
+  b.height = height;
+  return b;
+}
+
+PreviewItem textItem(std::string text, int x, int y, int w, double size = 8, std::string style = {}) {
+  PreviewItem it;
+  it.text = std::move(text);
+  it.x = x, it.y = y, it.w = w, it.h = kRowHeight;
+  it.fontSize = size;
+  it.fontStyle = std::move(style);
+  return it;
+}
+
+// One request column as the bands lay it out.
+struct Column {
+  int number = 0;  // from 1
+  int x = 0, w = 0;
+  std::shared_ptr<model::crqstitem> item;
+};
+
+int alignmentOf(const model::crqstitem& c) {
+  const std::string j = rt::chars::upper(c.text("Justification"));
+  if (j.starts_with("R")) return 1;
+  if (j.starts_with("C")) return 2;
+  const double a = c.number("Alignment");
+  return a == 1 ? 1 : a == 2 ? 2 : 0;
+}
+
+// The calculation a column's total makes: none unless the column subtotals.
+int totalOf(const model::crqstitem& c) {
+  if (!model::beginsWith(rt::chars::upper(c.text("Subtotal")), "Y")) return 0;
+  const std::string calc = rt::chars::upper(c.text("Calculation"));
+  if (calc.starts_with("COUNT")) return 1;
+  if (calc.starts_with("AV")) return 3;
+  if (calc.starts_with("MIN")) return 4;
+  if (calc.starts_with("MAX")) return 5;
+  return 2;
+}
+
+PreviewItem valueItem(const Column& col, int y) {
+  const model::crqstitem& c = *col.item;
+  PreviewItem it;
+  it.kind = PreviewItem::Kind::Value;
+  it.x = col.x, it.y = y, it.w = col.w, it.h = kRowHeight;
+  it.column = col.number;
+  it.text = std::string(rt::chars::trim(c.text("Sample")));
+  it.picture = propertyText(c.DataItem(), "ItemPicture");
+  if (const std::string face = std::string(rt::chars::trim(c.text("FontName"))); !face.empty()) it.fontName = face;
+  if (c.number("FontSize") > 0) it.fontSize = c.number("FontSize");
+  it.fontStyle = std::string(rt::chars::trim(c.text("FontStyle")));
+  if (c.isfontbold() && it.fontStyle.find('B') == std::string::npos) it.fontStyle += "B";
+  if (c.isfontitalic() && it.fontStyle.find('I') == std::string::npos) it.fontStyle += "I";
+  it.align = alignmentOf(c);
+  it.hidden = c.flag("Hidden");
+  it.linked = !std::string(rt::chars::trim(c.text("LinkedReport"))).empty();
+  return it;
+}
+
+}  // namespace
+
+const BandKind* bandKind(const std::string& objectOrClass) {
+  for (const BandKind& k : kKinds) {
+    const std::string object = k.object;
+    if (objectOrClass == k.className || objectOrClass == object ||
+        (object.starts_with("cnt") && objectOrClass.starts_with(object)))
+      return &k;
+  }
+  return nullptr;
+}
+
+const PreviewBand* PreviewLayout::band(const std::string& name) const {
+  for (const PreviewBand& b : bands)
+    if (b.name == name) return &b;
+  return nullptr;
+}
+
+std::vector<std::string> PreviewLayout::changedBands(const PreviewLayout& before) const {
+  std::vector<std::string> out;
+  for (const PreviewBand& b : bands) {
+    const PreviewBand* old = before.band(b.name);
+    if (!old || !(*old == b)) out.push_back(b.name);
+  }
+  for (const PreviewBand& b : before.bands)
+    if (!band(b.name)) out.push_back(b.name);
+  return out;
+}
+
+PreviewLayout PreviewLayout::fromRequest(const model::orequest& request, int averageCharWidth) {
+  PreviewLayout m;
+  m.outputType = std::string(rt::chars::trim(request.text("OutputType")));
+  const int cw = std::max(1, averageCharWidth);
+  const int gap = static_cast<int>((std::max(0.0, request.number("ColumnSpacing")) + 1) * kSpacing);
+
+  // The columns of the first line, left to right; hidden ones take no room.
+  std::vector<Column> cols;
+  int x = 5;
+  if (auto items = request.columns()) {
+    for (size_t i = 1; i <= items->Count(); ++i) {
+      auto c = items->column(i);
+      if (!c) continue;
+      Column col{static_cast<int>(i), x, 0, c};
+      col.w = c->flag("Hidden") ? 0 : static_cast<int>(std::lround(std::max(0.0, c->number("ReportWidth")) * cw));
+      if (col.w > 0) x += col.w + gap;
+      cols.push_back(col);
+    }
+  }
+  m.columnCount = static_cast<int>(cols.size());
+
+  PreviewBand title = bandOf("Title", 3 * kRowHeight);
+  title.items.push_back(textItem(std::string(rt::chars::trim(request.text("RequestName"))), 5, 2, 300, 12, "B"));
+  title.items.push_back(textItem(std::string(rt::chars::trim(request.text("Description"))), 5, kRowHeight + 4, 700, 10));
+  title.items.push_back(textItem("Page 1", 600, 2, 100, 8));
+  title.items.back().align = 1;
+
+  PreviewBand filters = bandOf("Filters", kRowHeight + 4);
+  const std::string shown = request.showFilters();
+  filters.items.push_back(textItem(shown.empty() ? "No filters" : "Filter: " + shown, 5, 2, 700));
+
+  PreviewBand sorts = bandOf("Sorts", kRowHeight + 4);
+  std::string sortText;
+  auto lines = request.sorts();
+  const size_t sortCount = lines ? lines->Count() : 0;
+  for (size_t n = 1; n <= sortCount; ++n)
+    if (auto l = std::dynamic_pointer_cast<model::crqstsortline>(lines->line(n))) sortText += (sortText.empty() ? "" : ", ") + l->caption();
+  sorts.items.push_back(textItem(sortText.empty() ? "No sort order" : "Sorted by: " + sortText, 5, 2, 700));
+
+  PreviewBand header = bandOf("PageHeader", 2 * kRowHeight + 4);
+  PreviewBand detail = bandOf("Detail", kRowHeight + 4);
+  PreviewBand summary = bandOf("Summary", kRowHeight + 8);
+  bool anyTotal = false;
+  for (const Column& col : cols) {
+    const model::crqstitem& c = *col.item;
+    for (const char* h : {"Header1", "Header2"}) {
+      PreviewItem it = textItem(std::string(rt::chars::trim(c.text(h))), col.x, h[6] == '1' ? 2 : kRowHeight + 2, col.w,
+                                8, "B");
+      it.column = col.number;
+      it.align = alignmentOf(c);
+      it.hidden = c.flag("Hidden");
+      header.items.push_back(std::move(it));
+    }
+    detail.items.push_back(valueItem(col, 2));
+    if (const int total = totalOf(c)) {
+      PreviewItem t = valueItem(col, 4);
+      t.total = total;
+      t.text = total == 1 ? "5" : "5,432";
+      t.fontStyle = "B";
+      summary.items.push_back(std::move(t));
+      anyTotal = true;
+    }
+  }
+  if (cols.empty()) detail.height = kRowHeight;
+  summary.items.insert(summary.items.begin(), textItem("GRAND TOTALS", 5, 4, 120, 8, "B"));
+  if (!anyTotal) summary.items.front().light = true;
+
+  PreviewBand footer = bandOf("PageFooter", kRowHeight + 4);
+  footer.items.push_back(textItem("Printed on", 5, 2, 200, 7));
+
+  for (PreviewBand* b : {&title, &summary, &footer, &filters, &header, &detail, &sorts}) m.bands.push_back(*b);
+
+  // Two group bands per sort line; the break is the sort line's column in the sample, when it is one.
+  m.sortCount = static_cast<int>(sortCount);
+  for (size_t n = 1; n <= sortCount; ++n) {
+    auto l = std::dynamic_pointer_cast<model::crqstsortline>(lines->line(n));
+    const std::string caption = l ? l->caption() : std::string();
+    int breakColumn = 0;
+    for (const Column& col : cols)
+      if (l && !l->fieldName().empty() &&
+          rt::chars::upper(col.item->text("FieldName")) == rt::chars::upper(l->fieldName()))
+        breakColumn = col.number;
+    const int row = static_cast<int>(sortCount - n);
+    for (const char* object : {"cntGroupHeader", "cntGroupFooter"}) {
+      PreviewBand g = bandOf(object, kRowHeight + 4);
+      g.name += std::to_string(n);
+      g.sortLine = g.position = static_cast<int>(n);
+      g.row = row;
+      if (breakColumn) g.breakExpr = "#" + std::to_string(breakColumn);
+      const bool head = std::string_view(object) == "cntGroupHeader";
+      PreviewItem label = textItem(head ? caption : "Total for " + caption, 5 + 10 * static_cast<int>(n - 1), 2, 200,
+                                   8, "B");
+      label.line = static_cast<int>(n);
+      g.items.push_back(label);
+      if (head && breakColumn) {
+        for (const Column& col : cols)
+          if (col.number == breakColumn) {
+            PreviewItem v = valueItem(col, 2);
+            v.x = 220, v.line = static_cast<int>(n), v.hidden = false;
+            g.items.push_back(v);
+          }
+      } else if (!head) {
+        for (const Column& col : cols)
+          if (const int total = totalOf(*col.item)) {
+            PreviewItem t = valueItem(col, 2);
+            t.total = total;
+            t.line = static_cast<int>(n);
+            t.text = total == 1 ? "5" : "5,432";
+            g.items.push_back(std::move(t));
+          }
+      }
+      m.bands.push_back(std::move(g));
+    }
+  }
+  return m;
+}
+
+// ---- arrangement ----
+
+Arrangement arrangeBands(const ArrangeInput& in) {
+  Arrangement a;
+  const int width = in.width - 10;
+  auto band = [&](int height) {
+    BandPlace p;
+    p.left = 5, p.width = width, p.height = height;
+    return p;
+  };
+  a.title = band(in.title), a.filters = band(in.filters), a.sorts = band(in.sorts);
+  a.pageHeader = band(in.pageHeader), a.detail = band(in.detail);
+  a.summary = band(in.summary), a.pageFooter = band(in.pageFooter);
+  for (int h : in.groupHeaders) a.groupHeaders.push_back(band(h));
+  for (int h : in.groupFooters) a.groupFooters.push_back(band(h));
+  a.height = in.height;
+  const size_t sorts = in.groupHeaders.size();
+  if (in.requestLoaded && sorts >= 2 && in.height > in.windowHeight) a.height = 10 * in.summary;
+
+  a.title.top = 1;
+  if (model::beginsWith(in.outputType, "Form")) {
+    a.detail.top = a.title.bottom() + 1;
+    a.detail.height = a.height - (in.title + 1);
+    a.detail.left = 0, a.detail.width = in.width;
+    for (BandPlace* p : {&a.pageFooter, &a.filters, &a.sorts, &a.summary}) p->visible = false;
+    a.pageHeader.placed = false;
+    for (auto& g : a.groupHeaders) g.placed = false;
+    for (auto& g : a.groupFooters) g.placed = false;
+    return a;
+  }
+  a.filters.top = a.title.bottom() + 1;
+  a.sorts.top = a.filters.bottom() + 1;
+  if (model::beginsWith(in.outputType, "Report-Master/Detail-Group Headings")) {
+    int last = a.sorts.bottom();
+    for (auto& g : a.groupHeaders) g.top = last + 1, last = g.bottom();
+    a.pageHeader.top = last + 1;
+    a.detail.top = a.pageHeader.bottom() + 1;
+    for (size_t i = 1; i < a.groupFooters.size(); ++i) a.groupFooters[i].visible = false;
+  } else {
+    a.pageHeader.top = a.sorts.bottom() + 1;
+    int last = a.pageHeader.bottom();
+    for (size_t i = 0; i < a.groupHeaders.size(); ++i) {
+      a.groupHeaders[i].top = last + (i == 0 ? 1 : 5);
+      last = a.groupHeaders[i].bottom();
+    }
+    a.detail.top = a.groupHeaders.empty() ? a.pageHeader.bottom() + 1 : last + 5;
+  }
+  // The footers, innermost first, stacked from 15 below the detail band; hidden ones take no room.
+  int next = a.detail.bottom() + 15;
+  for (size_t i = a.groupFooters.size(); i-- > 0;) {
+    BandPlace& f = a.groupFooters[i];
+    f.top = next;
+    if (f.visible) next = f.bottom();
+  }
+  a.summary.top = next;
+  a.pageFooter.top = a.summary.bottom();
+  a.height = std::max(a.height, a.pageFooter.bottom());
+  return a;
+}
+
+// ---- drawing ----
+
+int reportBand(const PreviewBand& band, int& group) {
+  group = 0;
+  const std::string& c = band.className;
+  if (c == "cntreptitle") return rpt::band::Title;
+  if (c == "cntpageheader") return rpt::band::PageHeader;
+  if (c == "cntdetail") return rpt::band::Detail;
+  if (c == "cntrepsummary") return rpt::band::Summary;
+  if (c == "cntpagefooter") return rpt::band::PageFooter;
+  group = band.sortLine;
+  if (c == "cntgroupheader") return rpt::band::GroupHeader;
+  if (c == "cntgroupfooter") return rpt::band::GroupFooter;
+  group = 0;
+  return -1;
+}
+
+bool printedItem(const PreviewBand& band, const PreviewItem& item) {
+  int group;
+  return reportBand(band, group) >= 0 && !item.hidden && item.kind != PreviewItem::Kind::Picture;
+}
+
+namespace {
+
+// A text literal the engine takes whatever the text holds.
+std::string literal(const std::string& text) {
+  if (text.find('"') == std::string::npos) return "\"" + text + "\"";
+  if (text.find('\'') == std::string::npos) return "'" + text + "'";
+  std::string out;
+  for (char c : text) out += c == '"' ? std::string("\"+'\"'+\"") : std::string(1, c);
+  return "\"" + out + "\"";
+}
+
+std::string fieldOf(const PreviewItem& it, const std::vector<std::string>& fields) {
+  if (!it.expr.empty()) return it.expr;
+  if (it.column >= 1 && static_cast<size_t>(it.column) <= fields.size()) return fields[static_cast<size_t>(it.column - 1)];
+  return {};
+}
+
+}  // namespace
+
+rpt::Layout reportLayout(const PreviewLayout& model, const std::vector<std::string>& fields) {
+  rpt::Layout layout = rpt::Layout::create(rpt::Layout::Kind::Report);
+  auto& recs = layout.records();
+  recs.resize(1);  // the header only: the bands follow in the engine's order
+  // The bands in file order: title, page header, group headers outside in, detail, group footers inside
+  // out, page footer, summary.
+  std::vector<const PreviewBand*> order;
+  auto add = [&](const char* className, int line = 0) {
+    for (const PreviewBand& b : model.bands)
+      if (b.className == className && (line == 0 || b.sortLine == line)) order.push_back(&b);
+  };
+  add("cntreptitle"), add("cntpageheader");
+  for (int n = 1; n <= model.sortCount; ++n) add("cntgroupheader", n);
+  add("cntdetail");
+  for (int n = model.sortCount; n >= 1; --n) add("cntgroupfooter", n);
+  add("cntpagefooter"), add("cntrepsummary");
+
+  std::vector<rpt::LayoutRecord> objects;
+  double start = 0;
+  for (const PreviewBand* b : order) {
+    int group = 0;
+    rpt::LayoutRecord band;
+    band.objtype = rpt::obj::Band;
+    band.objcode = reportBand(*b, group);
+    band.height = b->height * kUnitsPerPixel;
+    if (band.objcode == rpt::band::GroupHeader) {
+      std::string e;
+      if (b->breakExpr.starts_with("#")) {
+        const size_t col = static_cast<size_t>(std::stoi(b->breakExpr.substr(1)));
+        if (col >= 1 && col <= fields.size()) e = fields[col - 1];
+      } else {
+        e = b->breakExpr;
+      }
+      band.expr = e.empty() ? "1" : e;  // no break column: one group over the whole sample
+    }
+    recs.push_back(band);
+    for (const PreviewItem& it : b->items) {
+      if (!printedItem(*b, it)) continue;
+      rpt::LayoutRecord r;
+      r.vpos = start + it.y * kUnitsPerPixel;
+      r.hpos = it.x * kUnitsPerPixel;
+      r.width = std::max(1, it.w) * kUnitsPerPixel;
+      r.height = std::max(1, it.h) * kUnitsPerPixel;
+      r.fontface = it.fontName;
+      r.fontsize = static_cast<int>(std::lround(it.fontSize));
+      r.fontstyle = (it.fontStyle.find('B') != std::string::npos ? 1 : 0) |
+                    (it.fontStyle.find('I') != std::string::npos ? 2 : 0) |
+                    (it.fontStyle.find('U') != std::string::npos ? 4 : 0) |
+                    (it.fontStyle.find('-') != std::string::npos ? 128 : 0);
+      r.offset = it.align;
+      r.penred = it.color % 256, r.pengreen = it.color / 256 % 256, r.penblue = it.color / 65536 % 256;
+      r.mode = 1;
+      const std::string field = it.kind == PreviewItem::Kind::Value ? fieldOf(it, fields) : std::string();
+      if (it.kind == PreviewItem::Kind::Line) {
+        r.objtype = rpt::obj::Line, r.penpat = 8, r.pensize = 1;
+      } else if (!field.empty()) {
+        r.objtype = rpt::obj::Field;
+        r.expr = field;
+        if (!it.picture.empty()) r.picture = literal(it.picture);
+        if (it.total > 0) {
+          r.totaltype = it.total;
+          r.resettotal = group > 0 ? 5 + group : 1;
+        }
+      } else {
+        r.objtype = rpt::obj::Text;
+        r.expr = literal(it.text);
+      }
+      objects.push_back(std::move(r));
+    }
+    start += band.height + rpt::kBandBar;
+  }
+  for (auto& r : objects) recs.push_back(std::move(r));
+  return layout;
+}
+
+std::vector<std::string> shownTexts(const PreviewBand& band, const rpt::Document& doc) {
+  std::vector<std::string> out;
+  int group = 0;
+  const int code = reportBand(band, group);
+  // The items of the band's first printing, in the band's order.
+  std::vector<const rpt::Item*> printed;
+  for (const rpt::Page& p : doc.pages)
+    for (const rpt::Item& it : p.items)
+      if (it.band == code && it.group == group && it.instance == 1 && it.kind == rpt::Item::Kind::Text)
+        printed.push_back(&it);
+  size_t next = 0;
+  for (const PreviewItem& it : band.items) {
+    if (printedItem(band, it) && it.kind != PreviewItem::Kind::Line && next < printed.size())
+      out.push_back(printed[next++]->text);
+    else
+      out.push_back(it.text);
+  }
+  return out;
+}
+
+}  // namespace workbench
+
+namespace workbench {
+
+namespace {
+
+constexpr const char* kDrawAlias = "VxPreviewRows";
+
+rpt::Document run(const PreviewLayout& model, const rt::ResultSet* rows) {
+  rt::Session& s = rt::session();
+  const int former = s.selected();
+  struct Restore {
+    rt::Session& s;
+    int former;
+    ~Restore() {
+      if (rt::WorkArea* a = s.find(kDrawAlias)) s.close(a->number());
+      s.select(former);
+    }
+  } restore{s, former};
+  std::vector<std::string> fields;
+  rt::ResultSet data;
+  if (rows) {
+    data = *rows;
+    for (const rt::ResultColumn& c : data.columns) fields.push_back(c.name);
+  } else {
+    rt::ResultColumn c;
+    c.name = "STORED", c.type = 'C', c.width = 1;
+    data.columns.push_back(c);
+    data.rows.push_back({rt::Value::text(" ")});
+  }
+  if (rt::WorkArea* a = s.find(kDrawAlias)) s.close(a->number());
+  s.select(0);
+  rt::deliverCursor(kDrawAlias, std::move(data));
+  s.select(kDrawAlias);
+  rpt::RunOptions options;
+  options.metrics = &rpt::approximateMetrics();
+  return rpt::runLayout(reportLayout(model, fields), options);
+}
+
+}  // namespace
+
+rpt::Document drawPreview(const PreviewLayout& model, const rt::ResultSet* rows) {
+  if (rows) {
+    try {
+      return run(model, rows);
+    } catch (const rt::Error&) {
+      // drawn from the stored samples below
+    }
+  }
+  try {
+    return run(model, nullptr);
+  } catch (const rt::Error&) {
+    return {};
+  }
+}
+
+}  // namespace workbench

@@ -1,0 +1,359 @@
+// The Workbench on an offscreen screen: the tab captions for the frame's width, the tabs a request
+// enables, docking, undocking and rolling, leaving and activating tabs, the button bar's captions, menu,
+// Close and Template combo, the locks, the requery of both frames and the shut-down through the bar.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolButton>
+
+#include "editorfixture.h"
+#include "model/lineitems.h"
+#include "model/partlock.h"
+#include "shell/handlers.h"
+#include "workbench/cntreqbuttons.h"
+#include "workbench/cntreqtabs.h"
+#include "workbench/frmreqedit.h"
+#include "workbench/workbenchrules.h"
+
+namespace workbench {
+namespace {
+
+using namespace workbench::testing;
+using model::testing::Row;
+using model::testing::text;
+
+TEST(WorkbenchRules, TheCaptionsFollowTheFramesWidth) {
+  struct Case {
+    int width;
+    const char* first;
+    const char* fourth;
+  } cases[] = {
+      {586, "Describe Request", "Sort and \\<Group Results"}, {585, "Describe Req", "Sort/\\<Group Results"},
+      {551, "Describe Req", "Sort/\\<Group Results"},        {550, "Describe Req", "Sort/\\<Group"},
+      {521, "Describe Req", "Sort/\\<Group"},                {520, "Describe", "Sort/\\<Group"},
+      {451, "Describe", "Sort/\\<Group"},                    {450, "Request", "Srt/\\<Grp"},
+  };
+  for (const Case& c : cases) {
+    const auto captions = tabCaptions(c.width);
+    EXPECT_EQ(captions[0], c.first) << c.width;
+    EXPECT_EQ(captions[3], c.fourth) << c.width;
+  }
+  EXPECT_EQ(tabCaptions(530)[4], "\\<Output Results");
+  EXPECT_EQ(rightAligned(42), "        42");
+}
+
+class WorkbenchTest : public EditorTest {
+ protected:
+  cntreqtabs& docked() { return *dynamic_cast<cntreqtabs*>(&set->Form1()->Tabs()); }
+  cntreqtabs& floating() { return *dynamic_cast<cntreqtabs*>(&set->Form2()->Tabs()); }
+  frmreqedit& workbench() { return *dynamic_cast<frmreqedit*>(set->Form2()); }
+  cntreqbuttons& buttons() { return *dynamic_cast<cntreqbuttons*>(&bar()); }
+  std::vector<bool> enabled(cntreqtabs& tabs) {
+    std::vector<bool> out;
+    for (int i = 0; i < tabs.count(); ++i) out.push_back(tabs.isTabEnabled(i));
+    return out;
+  }
+  void allowSpecial(bool allowed) {
+    auto preference = std::make_shared<model::opreference>();
+    preference->setProperty("AllowSpecial", Value::logical(allowed));
+    preference->setProperty("ShowSQL", Value::logical(true));
+    app->addProperty("Preference", Value::object(preference));
+  }
+};
+
+TEST_F(WorkbenchTest, MadeByNameTheWindowsHoldTheWorkbenchClasses) {
+  ASSERT_NE(open(sales()), nullptr);
+  EXPECT_NE(dynamic_cast<frmreqedit*>(set->Form2()), nullptr);
+  EXPECT_NE(dynamic_cast<cntreqtabs*>(&set->Form1()->Tabs()), nullptr);
+  EXPECT_NE(dynamic_cast<cntreqbuttons*>(&bar()), nullptr);
+  EXPECT_GE(workbench().minimumWidth(), 406);
+  EXPECT_EQ(workbench().minimumHeight(), 265);
+  // Tab 6 is captioned only while the frame has six pages.
+  docked().resize(600, 277);
+  docked().Resize();
+  EXPECT_EQ(docked().tabText(0), "Describe Request");
+  EXPECT_EQ(docked().count(), 6);
+}
+
+TEST_F(WorkbenchTest, TheTabsARequestEnables) {
+  struct Case {
+    const char* what;
+    const char* type;
+    bool columns;
+    std::vector<bool> tabs;
+  } cases[] = {
+      {"a request without data items", "Detail", false, {true, true, false, false, false, true}},
+      {"a detail request with an item", "Detail", true, {true, true, true, true, true, true}},
+      {"a cross-tab request", "Cross-Tab", true, {true, true, true, false, true, true}},
+      {"a form-fill request", "Form Fill", true, {true, true, true, false, true, false}},
+      {"a label request", "Labels", true, {true, true, true, true, true, true}},
+  };
+  allowSpecial(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = sales([&](Row& row) { row[3].second = text(c.type); }, c.columns);
+    ASSERT_NE(open(r), nullptr);
+    EXPECT_EQ(enabled(docked()), c.tabs);
+    EXPECT_EQ(enabled(floating()), c.tabs);
+    set->Release();
+  }
+}
+
+TEST_F(WorkbenchTest, WithoutCustomProcessingBothFramesKeepFivePages) {
+  allowSpecial(false);
+  auto r = sales();
+  ASSERT_NE(open(r), nullptr);
+  EXPECT_EQ(docked().count(), 5);
+  EXPECT_EQ(floating().count(), 5);
+  EXPECT_EQ(enabled(docked()), (std::vector<bool>{true, true, true, true, true}));
+  // The last item removed: tabs 3 to 5 go grey again; the sixth page does not come back.
+  allowSpecial(true);
+  r->columns()->remove(Value::number(1));
+  set->Form1()->ShowChanges();
+  EXPECT_EQ(enabled(docked()), (std::vector<bool>{true, true, false, false, false}));
+  EXPECT_EQ(docked().count(), 5);
+}
+
+TEST_F(WorkbenchTest, DockingAndUndockingLeaveThePendingChangesAsTheyWere) {
+  ASSERT_NE(open(sales()), nullptr);
+  EXPECT_TRUE(workbench().isShown());
+  set->Form2()->Tabs().setActivePage(3);
+  bar().setPinPressed(true);
+  EXPECT_EQ(app->getuserpref("RequestWorkBenchState"), "Hide");
+  EXPECT_FALSE(workbench().isShown());
+  EXPECT_EQ(docked().ActivePage(), 3) << "the tab that was active on the floating frame";
+  set->Form1()->ShowChanges();
+  docked().setActivePage(4);
+  bar().setPinPressed(false);
+  EXPECT_EQ(app->getuserpref("RequestWorkBenchState"), "Show");
+  EXPECT_TRUE(workbench().isShown());
+  EXPECT_EQ(floating().ActivePage(), 4);
+  EXPECT_TRUE(bar().saveEnabled()) << "still pending";
+  EXPECT_EQ(bar().closeCaption(), "\\<Cancel");
+  // The floating window's close box docks, rolls the docked tabs once and leaves the editor open.
+  const int height = design().tabsHeight();
+  workbench().reject();
+  EXPECT_FALSE(workbench().isShown());
+  EXPECT_TRUE(bar().pinPressed());
+  EXPECT_NE(design().tabsHeight(), height);
+  EXPECT_FALSE(set->released());
+}
+
+TEST_F(WorkbenchTest, RollingUpAndDown) {
+  setting("RequestWorkBenchState", "Hide");
+  ASSERT_NE(open(sales()), nullptr);
+  EXPECT_EQ(design().tabsHeight(), 277);
+  struct Step {
+    int height;
+    const char* stored;
+  } steps[] = {{30, "Up"}, {277, "Down"}, {30, "Up"}};
+  for (const Step& s : steps) {
+    bar().pressRollup();
+    EXPECT_EQ(design().tabsHeight(), s.height);
+    EXPECT_EQ(app->getuserpref("RequestEditorRollup"), s.stored);
+  }
+  // Clicking a tab while rolled up rolls down; so does activating one from the keyboard.
+  emit docked().tabBar()->tabBarClicked(1);
+  EXPECT_EQ(design().tabsHeight(), 277);
+  bar().pressRollup();
+  docked().setActivePage(3);
+  EXPECT_EQ(design().tabsHeight(), 277);
+
+  // The floating window rolls to its tabs and status strip, and unrolls to the height it was made with.
+  bar().setPinPressed(false);
+  frmreqedit& w = workbench();
+  const int made = w.DefaultHeight;
+  w.resize(w.width(), made + 40);
+  w.rollTabs();
+  EXPECT_EQ(w.height(), kFloatingRolled + w.StatusBar->sizeHint().height());
+  w.rollTabs();
+  EXPECT_EQ(w.height(), made);
+}
+
+class ErrorPanel : public cnttabcontainer {
+ public:
+  bool lError() const override { return true; }
+};
+
+TEST_F(WorkbenchTest, LeavingAndActivatingTabs) {
+  {
+    Replaced info("cntgeneral", "vxworkbench", makes<ErrorPanel>("cntgeneral"));
+    ASSERT_NE(open(sales(), "REQMGR"), nullptr);
+    floating().setActivePage(1);
+    floating().setActivePage(3);
+    EXPECT_EQ(floating().ActivePage(), 1) << "an entry that may not be saved keeps tab 1";
+    set->Release();
+  }
+  // A request with a custom layout asks once per request object; answer 2 explains custom layouts.
+  auto r = sales([](Row& row) { row.push_back({"out_frx", text("SALES.FRX")}); });
+  ASSERT_NE(open(r), nullptr);
+  host->clearShown();
+  host->queue(rt::Answer::button(2));
+  floating().setActivePage(2);
+  EXPECT_TRUE(r->flag("lIgnoreLayoutWarning"));
+  EXPECT_EQ(host->texts(rt::Shown::Kind::Message).size(), 2u) << "the question, then the explanation";
+  floating().setActivePage(1);
+  floating().setActivePage(2);
+  EXPECT_EQ(host->texts(rt::Shown::Kind::Message).size(), 2u) << "asked once";
+}
+
+TEST_F(WorkbenchTest, TheTemplateComboKeepsTheStyleForCustomLayout) {
+  struct Case {
+    const char* what;
+    int pick;
+    const char* answer;
+    const char* style, *layout;
+  } cases[] = {
+      {"Custom Layout keeps the style", 0, nullptr, "Character Draft", "SALES.FRX"},
+      {"another style, Yes", 1, "Yes", "Presentation", ""},
+      {"another style, No", 1, "No", "Presentation", "SALES.FRX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = sales([](Row& row) {
+      row.push_back({"out_frx", text("SALES.FRX")});
+      row.push_back({"out_gstyle", text("Character Draft")});
+    });
+    ASSERT_NE(open(r), nullptr);
+    buttons().fillStyles();
+    EXPECT_EQ(buttons().cboStyle->currentIndex(), 0) << "a custom layout shows Custom Layout";
+    if (c.answer) host->queue(rt::Answer::caption(c.answer));
+    buttons().styleChosen(c.pick);
+    EXPECT_EQ(model::trimmedRight(r->text("Style")), c.style);
+    EXPECT_EQ(model::trimmedRight(r->text("Layout")), c.layout);
+    if (c.answer && std::string(c.answer) == "Yes") {
+      EXPECT_FALSE(r->flag("lIgnoreLayoutWarning"));
+    }
+    set->Release();
+  }
+}
+
+TEST_F(WorkbenchTest, TheBarsCaptionsAndMenu) {
+  allowSpecial(true);
+  ASSERT_NE(open(sales()), nullptr);
+  buttons().ShowCaptions();
+  auto prompts = [&] {
+    std::vector<std::string> out;
+    QMenu* menu = buttons().barMenu();
+    for (QAction* a : menu->actions()) out.push_back(a->text().toStdString());
+    delete menu;
+    return out;
+  };
+  EXPECT_EQ(prompts(), (std::vector<std::string>{"Hide Captions", "Dock Workbench", "Hide Workbench"}));
+  buttons().HideCaptions();
+  EXPECT_EQ(prompts()[0], "Show Captions");
+  buttons().ShowCaptions();
+  for (const char* member : {"cmdRun", "cmdPreview", "cmdSave", "cmdSaveAs", "cmdClose"})
+    EXPECT_FALSE(buttons().member(member)->text().isEmpty()) << member;
+  EXPECT_EQ(prompts()[0], "Hide Captions");
+  bar().setPinPressed(true);
+  if (design().tabsHeight() > 40) bar().pressRollup();
+  EXPECT_EQ(prompts(), (std::vector<std::string>{"Hide Captions", "Undock Workbench", "Show Workbench"}));
+  bar().pressRollup();
+  EXPECT_EQ(prompts()[2], "Hide Workbench");
+
+  // Show SQL is there only while the right is in force.
+  struct Case {
+    bool setRight, overrides, userRight, shown;
+  } cases[] = {{true, false, false, true}, {false, false, true, false}, {true, true, false, false}};
+  auto user = std::make_shared<model::vxuser>();
+  app->addProperty("User", Value::object(user));
+  auto preference = std::dynamic_pointer_cast<model::opreference>(model::objectProperty(app, "Preference"));
+  for (const Case& c : cases) {
+    preference->setProperty("ShowSQL", Value::logical(c.setRight));
+    user->addProperty("OverridePrivileges", Value::logical(c.overrides));
+    user->addProperty("ShowSQL", Value::logical(c.userRight));
+    buttons().ShowCaptions();
+    EXPECT_EQ(!buttons().member("cmdSQL")->isHidden(), c.shown) << c.setRight << c.overrides << c.userRight;
+  }
+}
+
+TEST_F(WorkbenchTest, CloseAsksAndAFailedSaveKeepsTheEditorOpen) {
+  struct Case {
+    const char* what;
+    bool columns;
+    const char* answer;
+    bool released;
+  } cases[] = {
+      {"Yes with a Save that fails", false, "Yes", false},
+      {"No closes without saving", true, "No", true},
+      {"Yes saves and closes", true, "Yes", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = sales({}, c.columns);
+    ASSERT_NE(open(r), nullptr);
+    set->Form1()->ShowChanges();
+    host->queue(rt::Answer::caption(c.answer));
+    bar().click("cmdClose");
+    EXPECT_EQ(set->released(), c.released);
+    if (!c.released) {
+      EXPECT_TRUE(bar().saveEnabled());
+    }
+    set->Release();
+  }
+}
+
+TEST_F(WorkbenchTest, ALockedOutputDisablesTheTemplateComboOnly) {
+  setting("RequestWorkBenchState", "Hide");
+  auto r = sales([](Row& row) {
+    row.push_back({"rq_lockout", Value::logical(true)});
+    row[2].second = text("BOB");
+  });
+  ASSERT_TRUE(model::partLocked(*r, "LockOutput"));
+  ASSERT_NE(open(r), nullptr);
+  buttons().fillStyles();
+  EXPECT_FALSE(buttons().cboStyle->isEnabled());
+  bar().setPinPressed(false);
+  EXPECT_TRUE(workbench().isShown());
+  bar().setPinPressed(true);
+  bar().pressRollup();
+  EXPECT_EQ(design().tabsHeight(), 30);
+}
+
+// Panels that count their requeries, by page.
+std::map<std::string, int>& requeried() {
+  static std::map<std::string, int> counts;
+  return counts;
+}
+template <int Page>
+class CountingPanel : public cnttabcontainer {
+ public:
+  void Requery(rt::ObjectRef request) override {
+    oRequest = request;
+    ++requeried()[std::to_string(Page) + (window() && window()->objectName() == "frmreqedit" ? "f" : "d")];
+  }
+};
+
+TEST_F(WorkbenchTest, ARequeryOfOnePageRefreshesOnlyItsPanels) {
+  allowSpecial(true);
+  Replaced p1("cntgeneral", "vxworkbench", makes<CountingPanel<1>>("cntgeneral"));
+  Replaced p2("cntdataitemsfull", "vxworkbench", makes<CountingPanel<2>>("cntdataitemsfull"));
+  Replaced p3("cntfilteredit", "vxworkbench", makes<CountingPanel<3>>("cntfilteredit"));
+  Replaced p4("cntsortfull", "vxworkbench", makes<CountingPanel<4>>("cntsortfull"));
+  Replaced p5("cntoutputoptions", "vxworkbench", makes<CountingPanel<5>>("cntoutputoptions"));
+  ASSERT_NE(open(sales()), nullptr);
+  requeried().clear();
+  set->Requery(4);
+  for (const char* key : {"2d", "2f", "3d", "3f", "5d", "5f"}) EXPECT_EQ(requeried()[key], 0) << key;
+  for (const char* key : {"1d", "1f", "4d", "4f"}) EXPECT_GT(requeried()[key], 0) << key;
+  requeried().clear();
+  ASSERT_TRUE(workbench().isShown());
+  set->Requery(2);
+  EXPECT_EQ(requeried()["2d"], 0) << "the hidden docked Data Items panel is left alone";
+  EXPECT_EQ(requeried()["2f"], 1);
+}
+
+TEST_F(WorkbenchTest, TheShutDownPressesTheBarsCloseByItsMemberNames) {
+  ASSERT_NE(open(sales()), nullptr);
+  shell::setSetting("vx_reqmgr", Value::logical(true), false);
+  shell::setSetting("loReqForm", Value::object(set), false);
+  EXPECT_EQ(shell::vxshutdn(), shell::Shutdown::Close);
+  EXPECT_TRUE(set->released());
+}
+
+}  // namespace
+}  // namespace workbench
