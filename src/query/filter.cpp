@@ -531,7 +531,7 @@ class Walk {
     const bool logical = type == 'L' && !countLine;
     const bool memo = type == 'M' && !countLine;
     const bool subQuery = !countLine && shell::dataItemField("rdi_subqry").asLogical();
-    const bool fltval = !countLine && shell::dataItemField("rdi_fltval").asLogical();
+    const bool fltval = !countLine && shell::dataItemTakesValue();
     const bool concat = !countLine && shell::dataItemField("rdi_concat").asLogical();
     if (!countLine && shell::dataItemField("rdi_udf").asLogical() && names().exists("q_talk_on"))
       names().assign("q_talk_on", rt::Value::logical(false));

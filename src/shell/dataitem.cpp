@@ -21,4 +21,9 @@ int dataItemNumber(std::string_view field, int fallback) {
   return v.isNumeric() && !v.isNull() ? static_cast<int>(v.asNumber()) : fallback;
 }
 
+bool dataItemTakesValue() {
+  const rt::Value v = dataItemField("rdi_fltval");
+  return v.type() != rt::Type::Logical || v.isNull() || v.asLogical();
+}
+
 }  // namespace shell

@@ -16,5 +16,9 @@ rt::Value dataItemField(std::string_view field);
 std::string dataItemText(std::string_view field);
 // The same as a whole number; `fallback` when there is none.
 int dataItemNumber(std::string_view field, int fallback);
+// Whether the current data item takes a filter value (`rdi_fltval`). Only a logical false says no: a table
+// without the field, or with it empty, takes values, as every item did before the field was added. The
+// filter value rules and the query translator both read the flag through this one function.
+bool dataItemTakesValue();
 
 }  // namespace shell

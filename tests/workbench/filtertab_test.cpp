@@ -101,7 +101,7 @@ TEST_F(FilterTabTest, ClickStoresTheOpenLineThroughTheAcceptButton) {
   ASSERT_EQ(tab.list.rowCount(), 3);
   EXPECT_EQ(tab.list.rows()[2].columns[0], "Sale Amount");
   EXPECT_EQ(tab.list.rows()[2].columns[2], "Between");
-  EXPECT_EQ(tab.list.rows()[2].columns[3], "3,7");
+  EXPECT_EQ(tab.list.rows()[2].columns[3], "3.00,7.00");  // written back with the item's decimals
   EXPECT_EQ(panel.calls, (Texts{"ShowChanges"}));  // the stored line redraws the preview
   EXPECT_EQ(tab.nRow, 1);
 }

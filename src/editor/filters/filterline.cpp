@@ -13,7 +13,22 @@
 #include "model/vkelinfo.h"
 #include "model/vxapplication.h"
 #include "runtime/expr/chars.h"
+#include "editor/filters/dovalid.h"
+#include "editor/filters/valuetexts.h"
+#include "editor/filters/vxflquot.h"
+#include "editor/filters/vxfltval.h"
+#include "runtime/error.h"
+#include "runtime/expr/expr.h"
+#include "runtime/expr/format.h"
+#include "runtime/runtime.h"
+#include "runtime/value/date.h"
+#include "query/runservices.h"
+#include "runtime/functions.h"
+#include "shell/datetran.h"
+#include "ui/zoomexp.h"
 #include "shell/msgsvc.h"
+#include "shell/tochar.h"
+#include "shell/values.h"
 
 namespace editor {
 namespace {
@@ -382,6 +397,7 @@ void FilterLineEdit::showLine() {
   // 8. the value fields
   ShowValueFields();
   c_.valueText = Value;
+  showSampleIfEmpty();
   ShowValue();
 }
 
@@ -429,6 +445,8 @@ bool FilterLineEdit::LoadItem(const std::string& item, const std::string& calcul
   Logical = false;
   c_.valueVisible = true;
   c_.valueMaxLength = 254;
+  c_.valueMask.clear();
+  c_.valueFormat.clear();
   if (trimmedRight(item) != trimmedRight(DataItemCaption)) {
     Value.clear();
     c_.valueText.clear();
@@ -479,6 +497,7 @@ bool FilterLineEdit::LoadItem(const std::string& item, const std::string& calcul
       WhenProc = text(DataItem, "FilterWhen");
       ValidProc = text(DataItem, "FilterValid");
       c_.otherVisible = false;
+      prepareValueBox();
     } else if (FilterType == "Data Item") {
       c_.otherVisible = true;
       c_.valueVisible = false;
@@ -549,8 +568,327 @@ void FilterLineEdit::ShowValue() {
                         : "Enter the value to filter on.";
 }
 
-bool FilterLineEdit::HandleCommas(std::string&) {
-  return true;
+
+// ---- value entry -------------------------------------------------------------------------------------------
+
+void FilterLineEdit::prepareValueBox() {
+  const std::string format = trimmedRight(text(DataItem, "FilterFormat"));
+  if (Relationship == "Between" || model::isListOperator(Relationship)) {
+    c_.valueFormat = format;
+  } else if (Logical) {
+    c_.valueVisible = false;
+  } else if (firstLetter(DataItemType) == 'D') {
+    c_.valueFormat = format;
+    c_.valueMask = GetMask('D');
+    c_.valueMaxLength = 10;
+  } else {
+    c_.valueMask = text(DataItem, "FilterPicture");
+    c_.valueFormat = format;
+    c_.valueMaxLength = static_cast<int>(model::numberProperty(DataItem, "DataWidth", 254));
+  }
+}
+
+std::string FilterLineEdit::GetMask(char type) const {
+  rt::Runtime& run = rt::current();
+  const int64_t now = run.clock().now ? run.clock().now() : 0;
+  const rt::Value today = type == 'T' ? rt::Value::dateTime(now) : rt::Value::date(rt::julianOf(now));
+  const std::string shown = shell::vxtochar(today).asString();
+  const rt::DateFormat f = run.sets().date;
+  const bool ymd = f == rt::DateFormat::Ansi || f == rt::DateFormat::Japan || f == rt::DateFormat::Taiwan ||
+                   f == rt::DateFormat::Ymd;
+  std::string mask;
+  if (ymd) {
+    const std::string sep = shown.size() > 4 ? shown.substr(4, 1) : "/";
+    mask = "9999" + sep + "99" + sep + "99";
+  } else {
+    const std::string sep = shown.size() > 2 ? shown.substr(2, 1) : "/";
+    mask = "99" + sep + "99" + sep + "9999";
+  }
+  return type == 'T' ? mask + " 99:99:99" : mask;
+}
+
+std::string FilterLineEdit::FillBlankValues() {
+  const bool between = Relationship == "Between";
+  const bool list = model::isListOperator(Relationship);
+  std::string sample;
+  if (FilterType != "Blank" && FilterType != "Null") {
+    switch (const char type = firstLetter(DataItemType)) {
+      case 'C': {
+        const int limit = c_.valueMaxLength;
+        if (between)
+          sample = "Value 1,Value 2";
+        else if (list)
+          sample = "Item 1,Item 2,...";
+        else if (limit <= 0 || limit > 14)
+          sample = "Enter Value...";
+        else if (limit > 5)
+          sample = "Value";
+        else if (limit > 3)
+          sample = "Val";
+        break;
+      }
+      case 'D':
+      case 'T': {
+        const std::string mask = GetMask(type);
+        sample = between ? mask + "," + mask : list ? mask + "," + mask + ",..." : mask;
+        break;
+      }
+      case 'N':
+        sample = between ? "Value 1,Value 2" : list ? "Value 1,Value 2,..." : "";
+        break;
+      default:
+        break;
+    }
+  }
+  SampleValues = sample;
+  return sample;
+}
+
+void FilterLineEdit::showSampleIfEmpty() {
+  const std::string sample = FillBlankValues();
+  const bool blankDate = beginsWith(std::string(rt::chars::trim(Value)), "/  /");
+  showingSample = false;
+  if ((trimmedRight(Value).empty() || blankDate) && !sample.empty() && c_.valueVisible) {
+    c_.valueText = sample;
+    showingSample = true;
+  }
+}
+
+std::string FilterLineEdit::EvalMacro(const std::string& picture) const {
+  if (!beginsWith(picture, "&")) return picture;
+  try {
+    const rt::Value v = rt::evaluatePure(trimmedRight(picture.substr(1)));
+    if (v.isText() && !v.isNull()) return v.asString();
+  } catch (const rt::Error&) {
+  }
+  return picture;
+}
+
+std::string FilterLineEdit::tochar(const rt::Value& v, const std::string& conversion,
+                                   const std::string& picture) const {
+  rt::Runtime& run = rt::current();
+  if (v.type() == rt::Type::Logical) {
+    if (conversion == "NONE") return v.asLogical() ? ".T." : ".F.";
+    return v.asLogical() ? "Yes" : "No ";
+  }
+  if (v.isNumeric() && !v.isText()) {
+    if (conversion == "PICT") {
+      const std::string shown = picture.empty() ? EvalMacro(text(DataItem, "FilterPicture")) : picture;
+      if (!shown.empty()) return rt::transform(v, shown, run.sets());
+    }
+    const bool none = conversion == "NONE";
+    const int width = none ? 10 : static_cast<int>(model::numberProperty(DataItem, "ReportWidth", 10));
+    const int decimals = none ? 2 : static_cast<int>(model::numberProperty(DataItem, "DataDecimal", 0));
+    return rt::strNumber(v.asNumber(), width, decimals);
+  }
+  if (v.type() == rt::Type::Date && v.julianDay() == 0) {
+    // The blank date keeps its separators.
+    std::string blank = GetMask('D');
+    std::replace(blank.begin(), blank.end(), '9', ' ');
+    return blank;
+  }
+  if (v.type() == rt::Type::Date || v.type() == rt::Type::DateTime) return shell::vxtochar(v).asString();
+  return v.isText() ? v.asString() : std::string();
+}
+
+bool FilterLineEdit::ValidateValue(rt::Value& value) {
+  ValidationCall call;
+  call.variable = "fl_val";
+  call.expression = vxflttkn(ValidProc, 0, 0, ValueBoxWindow{}, call.variable);
+  call.listPiece = Relationship == "Between" || model::isListOperator(Relationship);
+  return flt_dovalid(value, call);
+}
+
+bool FilterLineEdit::HandleCommas(const std::string& typed) {
+  auto settle = [this](const std::string& t, bool passed) {
+    c_.valueText = t;
+    Value = trimmedRight(t);
+    return passed;
+  };
+  // 1. The picture and width.
+  const std::string countPicture = shell::textSetting("pg_cntinpict", "999999");
+  rt::Value own;
+  const bool hasPicture = DataItem && DataItem->getProperty("FilterPicture", own);
+  const std::string picture = !hasPicture                    ? countPicture
+                              : beginsWith(Calculation, "Count") ? countPicture
+                                                                 : text(DataItem, "FilterPicture");
+  const int width = hasPicture ? static_cast<int>(model::numberProperty(DataItem, "DataWidth", 10)) : 10;
+  // 2. The sample text passes as it is; the save stores it empty.
+  // A blank text passes too: the accept step asks such a line at run time.
+  if ((!SampleValues.empty() && typed == SampleValues) || rt::chars::trim(typed).empty()) return settle(typed, true);
+  // 3. Quote marks anywhere.
+  std::string value = typed;
+  if (value.find_first_of("\"'[") != std::string::npos) {
+    const std::string answer = upper(vxflquot(std::string(rt::chars::trim(value))));
+    if (answer == "CANCEL") return false;
+    if (answer.find("WITHOUT") != std::string::npos) value = withoutFilterQuotes(value);
+  }
+  const bool between = Relationship == "Between";
+  const bool list = model::isListOperator(Relationship);
+  // 4. The pieces.
+  std::vector<std::string> pieces = shell::splitFilterList(value);
+  if (pieces.empty()) pieces.push_back(std::string());
+  if (between && pieces.size() > 2) {
+    showListMessage(ListMessage::TooManyBetween);
+    return settle(value, false);
+  }
+  if (list && pieces.size() > 24) {
+    showListMessage(ListMessage::TooManyInList);
+    pieces.resize(24);
+  }
+  rt::Runtime& run = rt::current();
+  const char type = firstLetter(DataItemType);
+  auto unbraced = [](std::string_view s) {
+    std::string out;
+    for (char ch : s)
+      if (ch != '{' && ch != '}') out += ch;
+    return std::string(rt::chars::trim(out));
+  };
+  std::vector<rt::Value> values;
+  std::vector<std::string> texts;
+  for (const std::string& written : pieces) {
+    const std::string piece = trimmedRight(shell::filterPieceText(written));
+    // 5. Converted by type; a text that is no date is the blank date.
+    rt::Value v;
+    if (type == 'N') {
+      v = rt::valOf(piece, run.sets());
+    } else if (type == 'D') {
+      v = shell::DateTran(unbraced(piece));
+    } else if (type == 'T') {
+      const std::string d = unbraced(piece);
+      v = rt::Value::dateTime(d.empty() ? 0 : rt::ctot(d, run.sets()));
+      if (!d.empty() && v.millis() == 0) {
+        showListMessage(ListMessage::BadDateTime, d);
+        return settle(value, false);
+      }
+    } else if (type == 'C' || type == 'M') {
+      std::string padded(rt::chars::slice(piece, 0, static_cast<size_t>(std::max(width, 1))));
+      while (static_cast<int>(rt::chars::count(padded)) < width) padded += ' ';
+      v = rt::Value::text(padded);
+    } else {
+      v = rt::Value::text(piece);
+    }
+    // 6. The item's validation expression.
+    if (!ValidProc.empty() && !ValidateValue(v)) return settle(value, false);
+    // 7. Character pieces lose their outer blanks; an empty one fails.
+    if (type == 'C' || type == 'M') {
+      const std::string bare(rt::chars::trim(v.isText() ? v.asString() : std::string()));
+      if (bare.empty()) return settle(value, false);
+      v = rt::Value::text(bare);
+    }
+    // 8. Written back by the picture.
+    const std::string shown = tochar(v, "PICT", picture);
+    texts.push_back(v.isNumeric() && !v.isText() ? std::string(rt::chars::trim(shown)) : shown);
+    values.push_back(v);
+  }
+  // 9. Between wants two ends in order.
+  if (between) {
+    if (values.size() < 2) {
+      showListMessage(ListMessage::BetweenTwo);
+      return settle(value, false);
+    }
+    if (firstGreater(values.front(), values.back())) {
+      showListMessage(ListMessage::FirstLess);
+      return settle(value, false);
+    }
+  }
+  // 10. The joined pieces.
+  std::optional<std::string> written = between || list ? shell::joinFilterList(texts) : std::nullopt;
+  std::string joined;
+  if (written) {
+    joined = *written;
+  } else {
+    for (size_t i = 0; i < texts.size(); ++i) joined += (i ? "," : "") + texts[i];
+  }
+  return settle(joined, true);
+}
+
+std::vector<std::string> FilterLineEdit::valueOptions() const {
+  std::vector<std::string> entries{kValueOnly, kEmptyOption};
+  if (ui::expressionBuilderAllowed()) entries.push_back(kBuildExpression);
+  if (Relationship != "Between") entries.push_back(kAnotherDataItem);
+  entries.push_back(kChooseFromList);
+  entries.push_back(kDynamic);
+  return entries;
+}
+
+std::string FilterLineEdit::markedValueOption() const {
+  if (FilterType == "Expr" || FilterType == "Expression") return kBuildExpression;
+  if (FilterType == "Blank") return kEmptyOption;
+  if (FilterType == "Data Item") return kAnotherDataItem;
+  if (FilterType == "Dynamic") return kDynamic;
+  return kValueOnly;
+}
+
+void FilterLineEdit::chooseValueOption(const std::string& entry) {
+  if (nRow == -1 || c_.readOnly) return;
+  if (entry == kChooseFromList) return;  // the pick list is the panel's
+  c_.otherVisible = false;
+  std::string kind = entry == kValueOnly       ? "Value"
+                     : entry == kEmptyOption   ? "Blank"
+                     : entry == kBuildExpression ? "Expression"
+                     : entry == kAnotherDataItem ? "Data Item"
+                     : entry == kDynamic       ? "Dynamic"
+                                               : FilterType;
+  if (entry.empty() && kind == "Expr") kind = "Expression";
+  const std::string former = FilterType;
+  if (kind == "Expression") {
+    std::string start = c_.valueText;
+    if (beginsWith(upper(start), "ENTER VALUE") || beginsWith(upper(start), "VALUE")) start.clear();
+    const rt::FunctionInfo* editor = rt::functions().find("VXEDTEXP");
+    if (!editor) {
+      query::notAvailable("The expression editor");
+    } else {
+      auto frame = rt::current().names().pushFrame();
+      rt::current().names().declarePrivate("fl_val");
+      rt::current().names().assign("fl_val", rt::Value::text(start));
+      std::vector<rt::CallArg> args(4);
+      args[0].value = rt::Value::text("fl_val");
+      args[1].value = rt::Value::text("Filter");
+      args[2].value = rt::Value::logical(false);
+      args[3].value = rt::Value::text(std::string(1, firstLetter(DataItemType)));
+      editor->fn(args);
+      const rt::Variable* v = rt::current().names().find("fl_val");
+      const std::string left = v && v->value.isText() ? v->value.asString() : start;
+      Value = trimmedRight(left);
+      c_.valueText = left;
+      Runtime = c_.ask = false;
+      FilterType = "Expr";
+      showingSample = false;
+    }
+  } else if (kind == "Data Item") {
+    c_.otherVisible = true;
+    c_.valueVisible = false;
+    c_.valueMaxLength = 0;
+    c_.otherItem = -1;
+    FilterType = "Data Item";
+  } else if (kind == "Value" || kind == "Dynamic") {
+    c_.valueVisible = true;
+    if (former == "Blank" || former == "Empty") {
+      // Back from an empty value: the first relationship of the item's type.
+      if (!c_.relationships.empty()) applyRelationship(0);
+    }
+    if (former == "Blank" || former == "Empty" || former == "Data Item" || beginsWith(former, "Expr")) {
+      Value.clear();
+      c_.valueText.clear();
+    }
+    if (kind == "Dynamic") Value = c_.valueText = "(dynamic)";
+    FilterType = kind;
+  } else if (kind == "Blank") {
+    c_.valueVisible = false;
+    Relationship = "Blank";
+    selectRelationship("Blank");
+    Value.clear();
+    c_.valueText.clear();
+    FilterType = "Empty";
+  }
+  if (kind == "Data Item") {
+    // ShowRow would pick the list's first entry; the user chooses from the open list instead.
+    if (host_) host_->ShowChanges();
+    return;
+  }
+  ShowRow(nRow);
+  if (host_) host_->ShowChanges();
 }
 
 // ---- the user's changes ---------------------------------------------------------------------------------
@@ -629,6 +967,13 @@ void FilterLineEdit::chooseRuntime(int entry) {
   }
 }
 
+void FilterLineEdit::enterValue() {
+  if (showingSample && c_.valueText == SampleValues) {
+    c_.valueText.clear();
+    showingSample = false;
+  }
+}
+
 void FilterLineEdit::leaveValue(const std::string& typed) {
   if (nRow == -1 || c_.readOnly) return;
   c_.valueText = typed;
@@ -647,7 +992,7 @@ void FilterLineEdit::chooseOtherItem(int entry) {
 
 bool FilterLineEdit::choosingNothing() const {
   const bool noOther = c_.otherVisible &&
-                       (c_.otherItem <= 0 || c_.otherItems[static_cast<size_t>(c_.otherItem)] == kSelectAnotherItem);
+                       c_.otherItem >= 0 && (c_.otherItem == 0 || c_.otherItems[static_cast<size_t>(c_.otherItem)] == kSelectAnotherItem);
   return trimmedRight(DataItemCaption) == kChooseItem || noOther;
 }
 
@@ -657,12 +1002,13 @@ void FilterLineEdit::accept() {
     CancelFilter();
     return;
   }
-  if (FilterType != "Data Item" && !beginsWith(FilterType, "Expr")) {
-    std::string typed = c_.valueText;
-    if (!HandleCommas(typed)) return;
-    c_.valueText = typed;
-    Value = trimmedRight(typed);
+  // A line compared with another item whose list has nothing chosen would keep the box's earlier text
+  // as that item's name.
+  if (c_.otherVisible && c_.otherItem < 0) {
+    message(kChooseOtherItem, "Please choose the data item to compare with from the list.");
+    return;
   }
+  if (FilterType != "Data Item" && !beginsWith(FilterType, "Expr") && !HandleCommas(c_.valueText)) return;
   const bool emptyKind = FilterType == "Blank" || FilterType == "Empty";
   const bool emptyTest = Relationship == "Blank" || Relationship == "Empty" || Relationship == "Null";
   if (trimmedRight(c_.valueText).empty() && !Logical && !emptyKind && !emptyTest) setAsk(true, false);

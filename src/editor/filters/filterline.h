@@ -61,6 +61,13 @@ inline constexpr const char* kValueOptional = "Value Optional";
 inline constexpr const char* kAnyPart = "Any part of this condition";
 inline constexpr const char* kSummaryItemAdded = "Summary Filter Item Added";
 inline constexpr const char* kExpressionInFilter = "Expression In Filter";
+inline constexpr const char* kValueOnly = "Value Only";
+inline constexpr const char* kEmptyOption = "Empty";
+inline constexpr const char* kBuildExpression = "Build Expression";
+inline constexpr const char* kAnotherDataItem = "Another Data Item";
+inline constexpr const char* kChooseFromList = "Choose from List...";
+inline constexpr const char* kDynamic = "Dynamic";
+inline constexpr const char* kChooseOtherItem = "Choose the other data item";
 inline constexpr const char* kMissingDataItem = "Can't find Data Item  %C1%  in";
 
 class FilterLineEdit {
@@ -85,6 +92,8 @@ class FilterLineEdit {
   std::string SampleValues, cConfirm;
   // The value box shows the sample text rather than a value the user typed.
   bool showingSample = false;
+  // A pick list of the item's values is offered; the zoom editor or a pick list is open.
+  bool vxselectvalues = false, lNoValid = false;
 
   // ---- what the member controls show ----
   struct Controls {
@@ -96,6 +105,7 @@ class FilterLineEdit {
     std::string valueText;
     bool valueVisible = true, valueReadOnly = false;
     int valueMaxLength = 254;
+    std::string valueMask, valueFormat;  // the value box's input mask and format
     std::string valueTooltip;
     std::vector<std::string> otherItems;
     int otherItem = -1;
@@ -131,10 +141,32 @@ class FilterLineEdit {
   void chooseRelationship(int entry);
   void setAsk(bool on, bool byUser = true);
   void chooseRuntime(int entry);
+  // The value box is entered: the sample text it shows goes.
+  void enterValue();
   // The value box is left with this text.
   void leaveValue(const std::string& text);
   void chooseOtherItem(int entry);
   void accept();
+
+  // ---- value entry ----
+  // The input mask of a date ("D") or date-time ("T") under the current date setting.
+  std::string GetMask(char type) const;
+  // The sample text for the line, also kept in SampleValues.
+  std::string FillBlankValues();
+  // The value check of the accept step: rewrites the value box and Value; false keeps the editor open.
+  bool HandleCommas(const std::string& text);
+  // A value as text: conversion "PICT" (by the picture, or the item's own) or "NONE".
+  std::string tochar(const rt::Value& value, const std::string& conversion, const std::string& picture) const;
+  // A picture that begins with "&" names an expression giving the picture.
+  std::string EvalMacro(const std::string& text) const;
+  // Runs the item's validation expression on one value; the value is what the expression left.
+  bool ValidateValue(rt::Value& value);
+
+  // The value-options menu: its entries, the one marked for the line's kind, and a choice ("" when it closes
+  // without one).
+  std::vector<std::string> valueOptions() const;
+  std::string markedValueOption() const;
+  void chooseValueOption(const std::string& entry);
 
   // Whether the open line may not be changed by this user.
   bool readOnly() const { return c_.readOnly; }
@@ -147,8 +179,8 @@ class FilterLineEdit {
   bool listed(const std::string& name) const;
   void ShowValueFields();
   void ShowValue();
-  // The value check of the accept step; rewrites the value and answers false to keep the editor open.
-  bool HandleCommas(std::string& text);
+  void prepareValueBox();
+  void showSampleIfEmpty();
   void setRelationships(const std::string& commaList);
   void applyRelationship(int entry);
   void selectRelationship(const std::string& relationship);

@@ -149,8 +149,7 @@ ItemProps itemProps(std::string_view key, std::string_view agop) {
   p.empty = itemFlag("rdi_empty");
   p.subquery = itemFlag("rdi_subqry");
   p.nulls = itemFlag("rdi_nullok");
-  const Value fltval = shell::dataItemField("rdi_fltval");
-  p.takesValue = fltval.type() != rt::Type::Logical || fltval.isNull() || fltval.asLogical();
+  p.takesValue = shell::dataItemTakesValue();
   p.aggregates = itemFlag("rdi_aggreg");
   return p;
 }

@@ -280,8 +280,7 @@ bool Check::decide() {
   const std::string vop = trimmed(text("fl_vop"));
   const bool runTime = ask_ || flag("fl_runtime");
   // 2. An item that takes no value; 3. a subquery item.
-  if (!shell::dataItemField("rdi_fltval").isUndefined() && !shell::dataItemField("rdi_fltval").asLogical() &&
-      key.find("records in group") == std::string::npos) {
+  if (!shell::dataItemTakesValue() && key.find("records in group") == std::string::npos) {
     putText("fl_vop", "No Value R");
     return true;
   }
@@ -454,18 +453,7 @@ bool Check::listCheck() {
       show(kBetweenTwo);
       return false;
     }
-    const rt::Value& low = values[0];
-    const rt::Value& high = values[1];
-    bool greater = false;
-    if (low.isText() && high.isText())
-      greater = low.asString() > high.asString();
-    else if (low.type() == rt::Type::Date)
-      greater = low.julianDay() > high.julianDay();
-    else if (low.type() == rt::Type::DateTime)
-      greater = low.millis() > high.millis();
-    else if (low.isNumeric())
-      greater = low.asNumber() > high.asNumber();
-    if (greater) {
+    if (firstGreater(values[0], values[1])) {
       show(kFirstLess);
       return false;
     }
@@ -538,6 +526,23 @@ std::optional<std::string> embeddedspaces(std::string_view value, TrimMode& mode
 bool vxfltval(FilterValueCheck& check) {
   check.focusTo.clear();
   return Check(check).run();
+}
+
+bool firstGreater(const rt::Value& low, const rt::Value& high) {
+  if (low.isText() && high.isText()) return low.asString() > high.asString();
+  if (low.type() == rt::Type::Date) return low.julianDay() > high.julianDay();
+  if (low.type() == rt::Type::DateTime) return low.millis() > high.millis();
+  return low.isNumeric() && high.isNumeric() && low.asNumber() > high.asNumber();
+}
+
+void showListMessage(ListMessage which, const std::string& value) {
+  switch (which) {
+    case ListMessage::TooManyBetween: show(kTooManyBetween, value); break;
+    case ListMessage::TooManyInList: show(kTooManyList, value); break;
+    case ListMessage::BadDateTime: show(kBadDateTime, value); break;
+    case ListMessage::BetweenTwo: show(kBetweenTwo, value); break;
+    case ListMessage::FirstLess: show(kFirstLess, value); break;
+  }
 }
 
 }  // namespace editor

@@ -41,4 +41,13 @@ TrimMode trimModeFor(std::string_view opr);
 // rest of the check. When nobody can answer (`canAsk` false) the blanks are kept, as the keeping answer does.
 std::optional<std::string> embeddedspaces(std::string_view value, TrimMode& mode, bool canAsk = true);
 
+// Whether the first end of a Between pair lies after the second (texts, dates, date-times and numbers
+// each by their own order).
+bool firstGreater(const rt::Value& low, const rt::Value& high);
+
+// The value-list messages of the rules, for the editors that check a list themselves.
+enum class ListMessage { TooManyBetween, TooManyInList, BadDateTime, BetweenTwo, FirstLess };
+// Shows one by its key, with `value` for its "%C1%".
+void showListMessage(ListMessage which, const std::string& value = {});
+
 }  // namespace editor

@@ -50,15 +50,6 @@ TEST_F(FilterLineTest, ItemListOrder) {
 }
 
 
-// The tab's way of adding a condition: a "Choose Item" line at the end of Filters, opened while adding.
-int addLine(FilterLineEdit& edit, const std::shared_ptr<model::orequest>& r) {
-  r->filters()->additem("Choose Item", "Is", "Like", "");
-  edit.lAdding = true;
-  const int row = static_cast<int>(r->filters()->Count());
-  EXPECT_TRUE(edit.ShowRow(row));
-  return row;
-}
-
 TEST_F(FilterLineTest, GroupHeadingsExpandAndOtherItemsCollapse) {
   auto r = request("Detail", {{"Make And Model", ""}});
   r->filters()->additem("Make", "Is", "Like", "F");
@@ -260,7 +251,7 @@ TEST_F(FilterLineTest, ChangingTheItemTypeAndTheHeadingRow) {
   EXPECT_EQ(edit.Relationship, "Equal to");
   EXPECT_EQ(edit.controls().relationship, 0);
   EXPECT_EQ(edit.Value, "");
-  EXPECT_EQ(edit.controls().valueText, "");
+  EXPECT_TRUE(edit.showingSample);
   // Another item of the same type keeps the relationship.
   edit.chooseRelationship(relationship("After"));
   edit.chooseItem(entry("Customer Since"));

@@ -34,6 +34,15 @@ class RecordingHost : public FilterLineHost {
   std::string heading;
 };
 
+// The tab's way of adding a condition: a "Choose Item" line at the end of Filters, opened while adding.
+inline int addLine(FilterLineEdit& edit, const std::shared_ptr<model::orequest>& r) {
+  r->filters()->additem("Choose Item", "Is", "Like", "");
+  edit.lAdding = true;
+  const int row = static_cast<int>(r->filters()->Count());
+  EXPECT_TRUE(edit.ShowRow(row));
+  return row;
+}
+
 class FilterLineFixture : public model::testing::RequestFixture {
  protected:
   FilterLineFixture() {
