@@ -219,7 +219,7 @@ vxrptype::vxrptype(std::shared_ptr<output::OutputTypes> handed, shell::ObjectArg
     if (logic_.ok()) accept();
   });
   connect(p.cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
-  // A line typed in the recipients' box reaches the request values as it is typed.
+  // The layout operations show the state again when they end.
   logic_.choice().show_it = [this] { showState(); };
 
   // Init.

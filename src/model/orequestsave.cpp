@@ -176,9 +176,12 @@ bool orequest::saveitems() {
   const bool crossTab = beginsWith(requestType, "Cross") || beginsWith(requestType, "X");
   auto caption = [&](size_t i) { return i <= count ? trimmedRight(cols.column(i)->text("Caption")) : std::string(); };
   if (crossTab) {
-    if (count < 2 || caption(1) == "Choose a Value" || caption(2) == "Choose a Value" ||
-        caption(2) == "'Select Column Item'" || caption(1) == "'Select Row Item'" ||
-        caption(1) == "'Select Column Item'") {
+    // An unset slot, in any letter case: a Remove in the workbench writes "'Select Row item'".
+    auto unset = [&](size_t i) {
+      const std::string c = rt::chars::upper(caption(i));
+      return c == "CHOOSE A VALUE" || c == "'SELECT ROW ITEM'" || c == "'SELECT COLUMN ITEM'";
+    };
+    if (count < 2 || unset(1) || unset(2)) {
       cErrorMsg += "A cross tab must have at least two data items.";
       return false;
     }
@@ -241,7 +244,11 @@ bool orequest::saveitems() {
   }
   double stored = static_cast<double>(count);
   if (crossTab && trimmedRight(cols.TypeAG) == "Count") {
-    for (const char* a : {"fld_key", "fld_name", "fld_rpt", "fld_agop"}) arrays[a].resize(kCrossTabSlots, b(false));
+    // Only the row and the column item are kept; the value slot stays empty.
+    for (const char* a : {"fld_key", "fld_name", "fld_rpt", "fld_agop"}) {
+      arrays[a].resize(std::min(arrays[a].size(), kCountCrossTabColumns));
+      arrays[a].resize(kCrossTabSlots, b(false));
+    }
     stored = kCountCrossTabColumns;
   }
   for (const auto& [name, values] : arrays) putArray(name, values);

@@ -11,6 +11,7 @@
 
 #include "model/lineitems.h"
 #include "model/orequest.h"
+#include "workbench/panelcontrols.h"
 #include "platform/adminprogram.h"
 #include "runtime/error.h"
 #include "shell/filecase.h"
@@ -27,23 +28,14 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 ui::vxcmdbtn* button(QWidget* parent, const char* name, const char* caption, int help = 0) {
-  auto* b = new ui::vxcmdbtn(caption, parent);
-  b->setObjectName(name);
-  if (help) b->vxhelpno = rt::Value::number(help);
-  b->setFocusPolicy(Qt::StrongFocus);
-  return b;
+  return panelButton(parent, name, caption, help);
 }
 
-ui::vx80label* label(QWidget* parent, const char* name, const char* text) {
-  auto* l = new ui::vx80label(text, parent);
-  l->setObjectName(name);
+// A label whose access key leads to `buddy`.
+ui::vx80label* label(QWidget* parent, const char* name, const char* text, QWidget* buddy = nullptr) {
+  ui::vx80label* l = panelLabel(parent, name, text);
+  if (buddy) l->setBuddy(buddy);
   return l;
-}
-
-// A picture of the program's BMPS folder, found in any letter case.
-QIcon picture(const char* file) {
-  std::optional<std::string> path = shell::findFile(std::string("BMPS\\") + file);
-  return path ? QIcon(q(*path)) : QIcon();
 }
 
 // A separator row stands between two label lines.
@@ -113,10 +105,10 @@ cntlabelitems::cntlabelitems(QWidget* parent)
   lblIndent->setBuddy(spnIndent);
   lblLabels->setBuddy(cboLabels);
 
-  cmdComma->setIcon(picture("comma.bmp"));
-  cmdPeriod->setIcon(picture("period.bmp"));
-  cmdColon->setIcon(picture("colon.bmp"));
-  cmdDash->setIcon(picture("dash.bmp"));
+  cmdComma->setIcon(panelPicture("comma.bmp"));
+  cmdPeriod->setIcon(panelPicture("period.bmp"));
+  cmdColon->setIcon(panelPicture("colon.bmp"));
+  cmdDash->setIcon(panelPicture("dash.bmp"));
   // The picture buttons take their keys from the marks they add.
   cmdComma->setShortcut(QKeySequence("Alt+,"));
   cmdPeriod->setShortcut(QKeySequence("Alt+."));

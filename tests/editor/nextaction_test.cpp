@@ -210,11 +210,17 @@ TEST_F(NextActionTest, FromTheKeyboardOnly) {
   set("opb_done", "");
   open([](vxoutgui& w) { key(w, Qt::Key_Escape); });
   EXPECT_EQ(text("opb_done"), "Close");
-  // The access keys of the captions.
+  // The access keys: the check box and the list's label take the focus; a button's key presses it once
+  // its press has been shown, so its caption is what is checked.
   open([](vxoutgui& w) {
-    const std::pair<QAbstractButton*, int> keys[] = {{w.chkEmail, Qt::Key_M},   {w.cmdGO, Qt::Key_G},
-                                                     {w.cmdLayout, Qt::Key_E},  {w.cmdPreview, Qt::Key_I},
-                                                     {w.cmdShowSql, Qt::Key_Q}, {w.cmdClose, Qt::Key_C}};
+    key(w, Qt::Key_Down);  // PDF, so that Email To is offered
+    key(w, Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w.chkEmail);
+    key(w, Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w.vxSendTo);
+    const std::pair<QAbstractButton*, int> keys[] = {{w.cmdGO, Qt::Key_G},      {w.cmdLayout, Qt::Key_E},
+                                                     {w.cmdPreview, Qt::Key_I}, {w.cmdShowSql, Qt::Key_Q},
+                                                     {w.cmdClose, Qt::Key_C}};
     for (const auto& [button, letter] : keys)
       EXPECT_EQ(QKeySequence::mnemonic(button->text()), QKeySequence(Qt::ALT | letter))
           << button->objectName().toStdString();

@@ -100,16 +100,24 @@ TEST_F(OutputWindowTest, ATypeChangeIsKeptByOkAndNothingByCancel) {
   v().setFlag("ed_change", false);
   v().setText("out_type", "Report-Columns");
   v().setText("out_sendto", "Printer");
-  const std::string before = model::testing::shown(Value::text(ot("out_type") + "|" + ot("out_sendto")));
+  auto outputValues = [this] {
+    std::vector<std::string> shown;
+    for (const char* name : {"out_type", "out_sendto", "out_file", "out_style", "out_gstyle", "out_frx", "out_printr",
+                             "out_detsum", "out_fltdsp", "out_lines", "out_colspc", "out_repeat", "out_fit2pg"})
+      shown.push_back(std::string(name) + "=" + model::testing::shown(v().value(name)));
+    return shown;
+  };
+  const std::vector<std::string> before = outputValues();
   open([](vxrptype& w) {
     sprreqout& p = *w.sprReqOut;
     p.cboRptType->setFocus();
-    p.cboRptType->setCurrentIndex(1);  // Browse
+    p.cboRptType->setCurrentIndex(6);  // ASCII: to a file with a default name
     p.cmdCancel->setFocus();
     QApplication::processEvents();
+    EXPECT_TRUE(p.optFile->isChecked());
     p.cmdCancel->click();
   });
-  EXPECT_EQ(model::testing::shown(Value::text(ot("out_type") + "|" + ot("out_sendto"))), before);
+  EXPECT_EQ(outputValues(), before);
   EXPECT_FALSE(v().flag("ed_change"));
 }
 
@@ -129,7 +137,7 @@ TEST_F(OutputWindowTest, FromTheKeyboardOnly) {
                                       p.cmdCancel,  p.optPrinter,    p.cmdHelp,         p.cmdOk};
     EXPECT_EQ(walked, order);
 
-    // The access keys of the page's captions.
+    // The access keys of the page's buttons (a button's key presses it once its press has been shown).
     const std::pair<QAbstractButton*, int> keys[] = {
         {p.cmdEdit, Qt::Key_E}, {p.cmdChoose, Qt::Key_C}, {p.cmdSaveAs, Qt::Key_A}, {p.cmdAutoFrx, Qt::Key_F},
         {p.cmdHelp, Qt::Key_H}};
