@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "editorfixture.h"
+#include "reqmgr/dispatcher.h"
 
 namespace workbench {
 namespace {
@@ -376,6 +377,29 @@ TEST_F(EditorTest, TheActivationHookRunsOnceAndTheMenuBarComesOnce) {
   EXPECT_EQ(screen.menuWidget(), ownBar);
   set.reset();
   run->setHost(host);
+}
+
+TEST_F(EditorTest, ShowSqlKeepsAnEditedStatementOnlyForAnAdministrator) {
+  auto& step = reqmgr::runVerbStep();
+  const auto former = step;
+  step = [](std::string_view verb) {
+    if (verb.substr(0, 3) == "SQL") shell::setSetting("out_sql", text("SELECT * FROM CARS"));
+    return std::string(reqmgr::kDone);
+  };
+  for (bool administrator : {false, true}) {
+    SCOPED_TRACE(administrator);
+    auto user = std::make_shared<model::vxuser>();
+    user->addProperty("Administrator", Value::logical(administrator));
+    app->addProperty("User", Value::object(user));
+    reqmgr::ManagerState::setDone(false);
+    auto r = sales();
+    ASSERT_NE(open(r), nullptr);
+    design().logic().ShowSQL();
+    EXPECT_EQ(model::trimmedRight(r->text("SQL")), administrator ? "SELECT * FROM CARS" : "");
+    EXPECT_EQ(bar().saveEnabled(), administrator) << "an edit kept is a change pending";
+    set->Release();
+  }
+  step = former;
 }
 
 }  // namespace

@@ -355,5 +355,51 @@ TEST_F(WorkbenchTest, TheShutDownPressesTheBarsCloseByItsMemberNames) {
   EXPECT_TRUE(set->released());
 }
 
+class FailingPanel : public cnttabcontainer {
+ public:
+  void Requery(rt::ObjectRef) override { throw rt::Error::withMessage(1098, "Could not find definition for Price"); }
+};
+
+TEST_F(WorkbenchTest, APanelThatFailsIsToldOnceAndTheOtherPagesStillFollow) {
+  shell::setSetting("vx_seclvl", text("*"), false);
+  allowSpecial(true);
+  Replaced p3("cntfilteredit", "vxworkbench", makes<FailingPanel>("cntfilteredit"));
+  Replaced p4("cntsortfull", "vxworkbench", makes<CountingPanel<4>>("cntsortfull"));
+  ASSERT_NE(open(sales()), nullptr);
+  int& reported = rt::current().get<shell::ErrorsReported>().count;
+  const int before = reported;
+  requeried().clear();
+  set->Requery(3);
+  EXPECT_EQ(reported, before + 2) << "once for the panel of each frame";
+  EXPECT_GT(requeried()["4d"], 0);
+  EXPECT_GT(requeried()["4f"], 0);
+}
+
+TEST_F(WorkbenchTest, AFailingHookReachesTheErrorHandlerOnlyWhereItShould) {
+  shell::setSetting("vx_seclvl", text("*"), false);
+  rt::functions().add({"kvtest_failinghooks", 1, 1, [](std::vector<rt::CallArg>&) -> Value {
+                         throw rt::Error::withMessage(1098, "the site's program failed");
+                       }});
+  shell::setSetting("pg_config", text("kvtest_failinghooks"), false);
+  setting("RequestWorkBenchState", "Hide");
+  int& reported = rt::current().get<shell::ErrorsReported>().count;
+  // A layout pass of the design window and its close box: ignored, and the window closes.
+  ASSERT_NE(open(sales()), nullptr);
+  design().show();  // its activation's hook reaches the error handler
+  int before = reported;
+  design().resize(720, 520);
+  design().layout();
+  design().reject();
+  EXPECT_FALSE(design().isVisible());
+  EXPECT_EQ(reported, before);
+  set->Release();
+  // The release of the form set: the error handler.
+  ASSERT_NE(open(sales()), nullptr);
+  before = reported;
+  set->Release();
+  EXPECT_EQ(reported, before + 1);
+  EXPECT_TRUE(set->released());
+}
+
 }  // namespace
 }  // namespace workbench
