@@ -10,12 +10,18 @@
 #include "summaryrequests.h"
 #include "ui/basecontrols.h"
 #include "ui/showmodal.h"
+#include "workbench/detailband.h"
 #include "workbench/vxoversized.h"
 
 namespace workbench {
 namespace {
 
 using model::testing::text;
+
+// A preference set or a user as far as the rights read their switches.
+struct Switches : model::DynamicObject {
+  std::string className() const override { return "switches"; }
+};
 
 class AddItemTest : public summarytest::SummaryFixture {
  protected:
@@ -67,6 +73,7 @@ class AddItemTest : public summarytest::SummaryFixture {
   std::shared_ptr<model::crqstitem> last() const { return request->columns()->column(request->columns()->Count()); }
 
   std::shared_ptr<model::orequest> request;
+  std::shared_ptr<Switches> preference;
   bool autoSecondLine = false;
   int asked = 0;
 };
@@ -199,6 +206,89 @@ TEST_F(AddItemTest, TheQuestionIsThePageWidthExceededDialog) {
   clearColumns();
   EXPECT_FALSE(addDataItem(*request, autoSecondLine, "Wide").added);
   EXPECT_TRUE(captions().empty());
+}
+
+// Rows of the Data Items tab dropped on the detail band.
+TEST_F(AddItemTest, DroppedRowsAddInListOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    bool leftHalf;
+    const char* requestType;
+    int added;
+    std::vector<std::string> columns;
+    bool memoMessage;
+  } cases[] = {
+      {"right half", {"Name", "Region"}, false, "Detail", 2, {"Price", "Name", "Region"}, false},
+      {"left half: first row first", {"Name", "Region"}, true, "Detail", 2, {"Name", "Region", "Price"}, false},
+      {"already a column", {"Price", "Name"}, true, "Detail", 0, {"Price"}, false},
+      {"a text that names no item", {"Nobody"}, false, "Detail", 0, {"Price"}, false},
+      {"memo on a summary stops the rest", {"Notes", "Name"}, false, "Summary", 0, {"Price"}, true},
+      {"associated items come along", {"Dealer"}, true, "Detail", 1, {"Dealer", "Price", "Name", "Region"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearColumns();
+    request->set("RequestType", text("Detail"));
+    ASSERT_TRUE(request->columns()->additem("Price"));
+    request->set("RequestType", text(c.requestType));
+    host->clearShown();
+    EXPECT_EQ(dropDataItems(*request, autoSecondLine, c.rows, c.leftHalf, [](const rt::ObjectRef&) {
+                return text("");
+              }),
+              c.added);
+    EXPECT_EQ(captions(), c.columns);
+    EXPECT_EQ(!messages().empty(), c.memoMessage);
+  }
+}
+
+TEST_F(AddItemTest, LockedDataItemsRefuseDropsAndNewItems) {
+  preference = std::make_shared<Switches>();
+  preference->addProperty("AccessDataItems", rt::Value::logical(true));
+  app->addProperty("Preference", rt::Value::object(preference));
+  request->set("LockDataItems", rt::Value::logical(true));
+  set("pf_user", text("BOB"));
+  EXPECT_FALSE(detailEditable(*request));
+  EXPECT_FALSE(offersNewDataItem(*request));
+  EXPECT_EQ(dropDataItems(*request, autoSecondLine, {"Name"}, false), 0);
+  EXPECT_TRUE(captions().empty());
+  set("pf_user", text("ANN"));
+  EXPECT_TRUE(offersNewDataItem(*request));
+  EXPECT_EQ(dropDataItems(*request, autoSecondLine, {"Name"}, false), 1);
+}
+
+TEST_F(AddItemTest, NewDataItemsNeedTheRight) {
+  struct Case {
+    bool setRight, overrides, userRight, offered;
+  } cases[] = {
+      {true, false, false, true},
+      {false, false, true, false},
+      {true, true, false, false},
+      {true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.setRight << c.overrides << c.userRight);
+    preference = std::make_shared<Switches>();
+    preference->addProperty("AccessDataItems", rt::Value::logical(c.setRight));
+    auto user = std::make_shared<Switches>();
+    user->addProperty("OverridePrivileges", rt::Value::logical(c.overrides));
+    user->addProperty("AccessDataItems", rt::Value::logical(c.userRight));
+    app->addProperty("Preference", rt::Value::object(preference));
+    app->addProperty("User", rt::Value::object(user));
+    EXPECT_EQ(offersNewDataItem(*request), c.offered);
+  }
+}
+
+TEST_F(AddItemTest, ACustomLayoutWarnsOncePerRequest) {
+  EXPECT_TRUE(passLayoutWarning(*request)) << "no custom layout, no question";
+  EXPECT_TRUE(messages().empty());
+  request->set("Layout", text("SALES.FRX"));
+  host->queue(rt::Answer::caption("Cancel"));
+  EXPECT_FALSE(passLayoutWarning(*request));
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find("foreign (custom) layout"), std::string::npos);
+  EXPECT_TRUE(passLayoutWarning(*request)) << "asked once, whatever the answer";
+  EXPECT_EQ(messages().size(), 1u);
 }
 
 }  // namespace
