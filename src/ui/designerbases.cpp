@@ -52,6 +52,9 @@ void cntobjcontainer::focusInEvent(QFocusEvent* e) {
 
 cntrepband::cntrepband(QWidget* parent) : cntobjcontainer(parent), txtTitle(new QLabel("Band Title", this)) {
   txtTitle->setObjectName("txtTitle");
+  // The title spans the band at its right, where it does not cover the band's items, which begin at the left.
+  txtTitle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  txtTitle->setContentsMargins(0, 0, 6, 0);
   txtTitle->hide();
   colors_.HighlightColor = bandHighlightColor();
   colors_.backColor = colorNumber(palette().color(QPalette::Window));
