@@ -256,6 +256,11 @@ TEST_F(Filter, LogicalItemsWithValidatedValuesAndTokens) {
   field("FLAG", "rdi_fltval", rt::Value::logical(true));
   EXPECT_EQ(run({{"FLAG", "Equal to", "No"}}).where, "(T.FLAG)=.F.");
   EXPECT_EQ(run({{"FLAG", "Equal to", "Yes"}}).where, "(T.FLAG)=.T.");
+  // An item marked as taking no filter value (rdi_fltval false) is the test itself: true, or its negation.
+  field("FLAG", "rdi_fltval", rt::Value::logical(false));
+  EXPECT_EQ(run({{"FLAG", "Equal to", "No"}}).where, "!T.FLAG");
+  EXPECT_EQ(run({{"FLAG", "Equal to", "Yes"}}).where, "T.FLAG");
+  field("FLAG", "rdi_fltval", rt::Value::logical(true));
   field("N", "rdi_whrexp", rt::Value::memo("SEEK(*TOKEN*, 'idx')"));
   EXPECT_EQ(run({{"N", "Equal to", "5", {}, {}, false, "Is Not"}}).where, "SEEK(5, 'idx')");
   EXPECT_EQ(run({{"N", "In the List", "1,2"}}).where, "SEEK((1,2), 'idx')");
