@@ -2,7 +2,7 @@
 // The Custom Processing tab without its widgets: the four command texts a run executes, the
 // query-generation options and the stored SQL statement of a request. Every change goes into the request
 // object at once and is followed by the host window's ShowChanges(true). Qt-free; the panel
-// (cntspecproc.h) shows this state and hands it the user's actions.
+// (customprocessingtab.h) shows this state and hands it the user's actions.
 //
 // A command text is kept only when it compiles as a restricted program and none of its statements is
 // bound to fail (a statement the compiler does not understand, a command not available here, a DO or call

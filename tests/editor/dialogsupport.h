@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../ui/uitest.h"
+#include "windowdriving.h"
 #include "runtime/index/indexes.h"
 #include "runtime/session/session.h"
 #include "shell/forms.h"
@@ -89,25 +90,6 @@ inline void typeText(QWidget& window, const QString& text) {
     QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &window, &press);
   }
   QApplication::processEvents();
-}
-
-// Runs `open` (which shows a modal window of type T) with `play` acting on the window once it is up; the
-// window must be closed by then.
-template <class T>
-void playModal(const std::function<void()>& open, std::function<void(T&)> play) {
-  bool met = false;
-  ui::testing::whenModalIs<T>([&](T& w) {
-    met = true;
-    w.activateWindow();
-    QApplication::processEvents();
-    play(w);
-    if (w.isVisible()) {
-      ADD_FAILURE() << "the window stayed open";
-      w.reject();
-    }
-  });
-  open();
-  EXPECT_TRUE(met) << "the window came up";
 }
 
 }  // namespace editor::testing

@@ -47,7 +47,7 @@ class LayoutOptionsWindowTest : public output::testing::OptionsFixture {
   static void type(QWidget& window, const QString& text) { testing::typeText(window, text); }
   // The dialog opened by its driver with `play` acting on the window once it is up.
   static void open(std::function<void(vxrpopts&)> play) {
-    testing::playModal<vxrpopts>([] { output::vxrpopts(); }, play);
+    testing::visitModal<vxrpopts>([] { output::vxrpopts(); }, play);
   }
   static void characterStyle() {
     testing::styleTable();

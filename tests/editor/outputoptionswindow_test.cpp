@@ -52,7 +52,7 @@ class OutputWindowTest : public SaveFixture {
     rt::session().close(rt::session().selected());
   }
   // The dialog opened by the driver with `play` acting on the window once it is up.
-  static void open(std::function<void(vxrptype&)> play) { playModal<vxrptype>([] { output::vxrptype(); }, play); }
+  static void open(std::function<void(vxrptype&)> play) { visitModal<vxrptype>([] { output::vxrptype(); }, play); }
   static void key(QWidget& window, int k, Qt::KeyboardModifiers m = Qt::NoModifier) { pressKey(window, k, m); }
   static std::string ot(const char* name) { return std::string(rt::chars::trim(shell::textSetting(name))); }
   // Runs `act` on the pop-up menu once it is up.

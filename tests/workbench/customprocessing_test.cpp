@@ -16,7 +16,7 @@
 #include "ui/basecontrols.h"
 #include "ui/designerbases.h"
 #include "ui/vxzoomexp.h"
-#include "workbench/cntspecproc.h"
+#include "workbench/customprocessingtab.h"
 
 namespace workbench {
 namespace {

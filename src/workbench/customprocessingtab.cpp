@@ -1,4 +1,4 @@
-#include "workbench/cntspecproc.h"
+#include "workbench/customprocessingtab.h"
 
 #include <QEvent>
 #include <QKeyEvent>
