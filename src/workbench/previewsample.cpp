@@ -1,8 +1,15 @@
 #include "workbench/previewsample.h"
 
+#include <algorithm>
+
 #include "editor/requestvalues.h"
 #include "model/crqstitem.h"
+#include "model/crqstsortline.h"
+#include "model/crqstsorts.h"
 #include "model/orequest.h"
+#include "runtime/expr/chars.h"
+#include "runtime/expr/compare.h"
+#include "runtime/expr/format.h"
 #include "runtime/host/host.h"
 #include "runtime/names/names.h"
 #include "runtime/runtime.h"
@@ -137,6 +144,35 @@ std::vector<std::string> PreviewSample::fields() const {
   std::vector<std::string> out;
   if (!haveRows_) return out;
   for (const rt::ResultColumn& c : rows_.columns) out.push_back(c.name);
+  return out;
+}
+
+std::vector<std::string> PreviewSample::axisValues(model::orequest& request, int axis) const {
+  std::vector<std::string> out;
+  if (!haveRows_ || axis < 1 || static_cast<size_t>(axis) > rows_.columns.size()) return out;
+  const size_t at = static_cast<size_t>(axis - 1);
+  std::vector<rt::Value> seen;
+  for (const std::vector<rt::Value>& row : rows_.rows) {
+    if (at >= row.size()) continue;
+    const rt::Value& v = row[at];
+    if (v.isNull() || v.isEmptyValue()) continue;
+    if (std::none_of(seen.begin(), seen.end(), [&](const rt::Value& s) { return s.identical(v); })) seen.push_back(v);
+  }
+  // Ordered as the axis's sort line orders the report; a sample read in another order still shows the
+  // first three values the report would.
+  auto lines = request.sorts();
+  if (lines && lines->Count() >= static_cast<size_t>(axis)) {
+    auto line = std::dynamic_pointer_cast<model::crqstsortline>(lines->line(static_cast<size_t>(axis)));
+    const bool descending = line && rt::chars::upper(line->order()).rfind('D', 0) == 0;
+    std::stable_sort(seen.begin(), seen.end(), [&](const rt::Value& a, const rt::Value& b) {
+      const int c = rt::compareValues(a, b, rt::TextMatch::Padded);
+      return descending ? c > 0 : c < 0;
+    });
+  }
+  for (const rt::Value& v : seen) {
+    if (out.size() == 3) break;
+    out.emplace_back(rt::chars::trim(rt::displayText(v, rt::current().sets())));
+  }
   return out;
 }
 

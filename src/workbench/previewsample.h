@@ -42,6 +42,11 @@ class PreviewSample {
   const rt::ResultSet* rows() const { return haveRows_ ? &rows_ : nullptr; }
   // The sample's field names, by column.
   std::vector<std::string> fields() const;
+  // The first three distinct values of the request's column `axis` (1 the rows, 2 the columns of a
+  // cross-tab) among the sample rows, in the order of the axis's sort line (descending when its order
+  // begins with "D"; as read when the request has no such line), each in its shown text form. Empty and
+  // null values are skipped; fewer than three when the sample holds fewer, none without rows.
+  std::vector<std::string> axisValues(model::orequest& request, int axis) const;
   // What the status line says about the sample ("" once rows are read).
   const std::string& status() const { return status_; }
   bool running() const { return running_; }

@@ -299,6 +299,38 @@ TEST_F(PreviewTest, TheSampleIsReadOnlyWhenTheStatementChanges) {
   EXPECT_EQ(reads, 2);
 }
 
+// A cross-tab axis shows the first three distinct values of its column in the sample, ordered as the
+// axis's sort line orders the report; empty and null values are no sample.
+TEST_F(PreviewTest, AnAxisSamplesTheFirstThreeDistinctValuesInItsSortOrder) {
+  PreviewSample::Engine e = counting();
+  e.read = [] {
+    rt::ResultSet rs;
+    rs.columns = {{"MAKE", 'C', 10, 0, true}, {"PRICE", 'N', 10, 2, false}};
+    const std::pair<const char*, double> rows[] = {{"Saab", 21000},  {"Audi", 9800.25}, {"", 500},
+                                                   {"Audi", 18999},  {"Fiat", 9800.25}, {"Ford", 31250.5}};
+    for (const auto& [make, price] : rows) rs.rows.push_back({rt::Value::text(make), rt::Value::number(price, 10, 2)});
+    rs.rows.push_back({rt::Value::null(rt::Type::Text), rt::Value::number(0, 10, 2)});
+    rt::deliverCursor(query::kSampleAlias, std::move(rs));
+    query::Sample s;
+    s.ok = true;
+    return s;
+  };
+  PreviewSample sample(e);
+  EXPECT_TRUE(sample.axisValues(*request, 1).empty()) << "no rows, no values";
+  ASSERT_TRUE(sample.update(*request));
+
+  using V = std::vector<std::string>;
+  EXPECT_EQ(sample.axisValues(*request, 1), (V{"Saab", "Audi", "Fiat"})) << "no sort line: as read";
+  ASSERT_TRUE(request->sorts()->additem("Make"));
+  EXPECT_EQ(sample.axisValues(*request, 1), (V{"Audi", "Fiat", "Ford"}));
+  request->sorts()->line(1)->setProperty("Order", rt::Value::text("D"));
+  EXPECT_EQ(sample.axisValues(*request, 1), (V{"Saab", "Ford", "Fiat"}));
+  // The column axis follows the second sort line, by value, not by text.
+  ASSERT_TRUE(request->sorts()->additem("Price", "A"));
+  EXPECT_EQ(sample.axisValues(*request, 2), (V{"500.00", "9800.25", "18999.00"}));
+  EXPECT_TRUE(sample.axisValues(*request, 3).empty()) << "no such column";
+}
+
 // A stopped read leaves the stored samples and says so on the status line; the next change reads again. A
 // request without columns reads nothing and its detail band has no items.
 TEST_F(PreviewTest, AStoppedSampleKeepsTheStoredSamplesAndNoColumnsReadNothing) {
