@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "output/common.h"
+#include "output/fieldmap.h"
 #include "output/outputfiles.h"
 #include "platform/pdfform.h"
 #include "runtime/besidefile.h"
@@ -17,10 +18,8 @@
 #include "runtime/expr/expr.h"
 #include "runtime/functions.h"
 #include "runtime/host/host.h"
-#include "runtime/resultset.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
-#include "runtime/xml/cursorxml.h"
 #include "shell/msgsvc.h"
 #include "shell/newobj.h"
 #include "shell/site.h"
@@ -35,8 +34,6 @@ using shell::text::trimRight;
 using shell::text::upper;
 
 namespace {
-
-constexpr const char* kMap = "PDFFIELDS.XML";
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -162,14 +159,9 @@ bool cmergeform::start(std::string_view formFile, std::string& formPath, std::ve
   written_.clear();
   // The sample map when there is none.
   std::error_code ec;
-  if (!fs::exists(kMap, ec)) {
-    rt::ResultSet sample;
-    sample.columns = {{"FILENAME", 'C', 120}, {"NFIELD", 'N', 3}, {"CPDFFIELD", 'C', 120}, {"CDATAITEM", 'C', 50},
-                      {"COUTPUTFIELD", 'C', 50}};
-    sample.rows.push_back({rt::Value::text("Sample"), rt::Value::number(1, 3, 0), rt::Value::text("PDF Field Name"),
-                           rt::Value::text("VX Data Item"), rt::Value::text("Cursor Field")});
+  if (!fs::exists(kFieldMapFile, ec)) {
     try {
-      rt::writeFileBeside(kMap, rt::cursorToXml(sample, "pdffieldlink"));
+      FieldMap::saveForm(kFieldMapFile, "Sample", {{"Sample", 1, "PDF Field Name", "Cursor Field"}}, true);
     } catch (const std::exception& e) {
       report(std::string("the field map cannot be written: ") + e.what());
       return false;
@@ -177,15 +169,15 @@ bool cmergeform::start(std::string_view formFile, std::string& formPath, std::ve
     report("the field map PDFFIELDS.XML did not exist; a sample map was written to it");
     return false;
   }
-  rt::ResultSet map;
+  FieldMap map;
   try {
-    map = rt::xmlToCursor(readFile(kMap));
+    map = FieldMap::read(kFieldMapFile);
   } catch (const rt::Error& e) {
     report("the field map PDFFIELDS.XML cannot be read: " + e.message());
     return false;
   }
   rt::session().select(resultArea_);
-  if (map.rows.empty()) {
+  if (map.rows().empty()) {
     report("the field map PDFFIELDS.XML has no rows");
     return false;
   }
@@ -199,21 +191,8 @@ bool cmergeform::start(std::string_view formFile, std::string& formPath, std::ve
     report("the form " + given + " does not exist");
     return false;
   }
-  const std::string own = upper(fs::path(formPath).filename().string());
-  const int file = map.columnIndex("FILENAME"), number = map.columnIndex("NFIELD"), formField = map.columnIndex("CPDFFIELD"),
-            output = map.columnIndex("COUTPUTFIELD");
-  if (file < 0 || formField < 0 || output < 0) {
-    report("the field map PDFFIELDS.XML lacks its columns");
-    return false;
-  }
-  for (const auto& row : map.rows) {
-    if (upper(trimmed(row[static_cast<size_t>(file)])) != own) continue;
-    Link l;
-    l.position = number >= 0 ? std::atoi(trimmed(row[static_cast<size_t>(number)]).c_str()) : 0;
-    l.formField = trimmed(row[static_cast<size_t>(formField)]);
-    l.resultField = trimmed(row[static_cast<size_t>(output)]);
-    links.push_back(l);
-  }
+  for (const FieldMapRow& row : map.rowsOf(fs::path(formPath).filename().string()))
+    links.push_back({row.nfield, row.cpdffield, row.coutputfield});
   if (links.empty()) {
     report("the field map has no rows for the form " + fs::path(formPath).filename().string());
     return false;

@@ -26,12 +26,12 @@ bool isMemo(const rt::ObjectRef& item) {
   return type == "MEMO" || type == "M";
 }
 
-// Where an overflowing column goes, or nothing when the question was cancelled.
-enum class Placement { Line1, Line2, Cancelled };
+}  // namespace
 
-Placement placeOverflow(model::orequest& request, bool& autoSecondLine, const OversizedQuestion& ask) {
+Placement placeOverflow(model::orequest& request, bool& autoSecondLine, const OversizedQuestion& ask,
+                        std::string_view askedFor) {
   if (autoSecondLine) return Placement::Line2;
-  if (!beginsWith(request.text("OutputType"), "Report-Column") || request.flag("FitToPage") ||
+  if (!beginsWith(request.text("OutputType"), askedFor) || request.flag("FitToPage") ||
       request.number("Orientation") == 2)
     return Placement::Line1;
   const rt::Value answer = ask ? ask(request.shared_from_this()) : rt::Value();
@@ -45,8 +45,6 @@ Placement placeOverflow(model::orequest& request, bool& autoSecondLine, const Ov
   }
   return Placement::Line1;
 }
-
-}  // namespace
 
 OversizedQuestion oversizedDialog() {
   return [](const rt::ObjectRef& request) { return rt::Value::text(ui::vxoversized(request)); };

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "runtime/value/value.h"
 
@@ -22,6 +23,14 @@ class vxrepset;
 // dialog (ui::vxoversized).
 using OversizedQuestion = std::function<rt::Value(const rt::ObjectRef& request)>;
 OversizedQuestion oversizedDialog();
+
+// Where a column that would overflow the page goes. With the second-line switch on it goes on the second
+// line; otherwise a request whose output type begins with `askedFor`, that does not fit its page and is
+// not in landscape asks the question, whose answer words "AUTOSIZE", "LANDSCAPE" and "LINE2" change the
+// request (and the switch) and "CANCEL" (or an answer that is not text) keeps the column out.
+enum class Placement { Line1, Line2, Cancelled };
+Placement placeOverflow(model::orequest& request, bool& autoSecondLine, const OversizedQuestion& ask,
+                        std::string_view askedFor = "Report-Column");
 
 // What the adding did besides adding the column.
 struct AddedItem {

@@ -78,6 +78,8 @@ class frmvxreport : public ui::vxform, public DesignView {
   void Requery(int page = 0) override;
   bool InFilter() const override { return logic_.InFilter; }
   void setInFilter(bool on) override { logic_.InFilter = on; }
+  bool AutoSecondLine() const override { return logic_.AutoSecondLine(); }
+  void setAutoSecondLine(bool on) override { logic_.setAutoSecondLine(on); }
   PanelHost* oForm() override { return this; }
   RequestPreview* Preview() override { return preview_; }
 

@@ -101,7 +101,9 @@ bool LabelItemsLogic::hideAllowed() const { return request_ && sharedRight(reque
 bool LabelItemsLogic::showDescription() const {
   return request_ && flagOf(model::objectProperty(request_->oKelvane(), "Preference"), "DisplayDescription");
 }
-bool LabelItemsLogic::showGroupList() const {
+bool LabelItemsLogic::showGroupList() const { return itemGroupsShown(); }
+
+bool itemGroupsShown() {
   rt::Names& names = rt::current().names();
   if (!names.exists("pf_lshowgroup")) return true;
   const rt::Value& v = names.value("pf_lshowgroup");
@@ -515,12 +517,14 @@ void LabelItemsLogic::adoptCreated() {
   created_ = nullptr;
 }
 
-void LabelItemsLogic::publishColumns() const {
+void LabelItemsLogic::publishColumns() const { publishColumnNames(request_.get()); }
+
+void publishColumnNames(const model::orequest* request) {
   rt::Names& names = rt::current().names();
   std::vector<rt::Value> keys;
-  if (request_ && request_->columns())
-    for (size_t n = 1; n <= request_->columns()->Count(); ++n)
-      if (auto c = request_->columns()->column(n)) keys.push_back(t(trimmed(c->text("DataItemName"))));
+  if (request && request->columns())
+    for (size_t n = 1; n <= request->columns()->Count(); ++n)
+      if (auto c = request->columns()->column(n)) keys.push_back(t(trimmed(c->text("DataItemName"))));
   const size_t count = keys.size();
   if (keys.empty()) keys.push_back(t(""));
   rt::Array& a = names.dimension("fld_key", keys.size());

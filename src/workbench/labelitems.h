@@ -52,6 +52,12 @@ struct LabelMenuEntry {
   bool enabled = true;
 };
 
+// The names of a request's columns as the administrator program reads them: fld_key and its count
+// fld_cnt (one empty name without a request or columns).
+void publishColumnNames(const model::orequest* request);
+// Whether the item panels show their group list: unless the preference value pf_lshowgroup is false.
+bool itemGroupsShown();
+
 class LabelItemsLogic {
  public:
   explicit LabelItemsLogic(PanelHost* host = nullptr) : host_(host) {}

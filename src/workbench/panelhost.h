@@ -58,6 +58,9 @@ class PanelHost {
   // when it closes.
   virtual ItemDialog* DictDialog() const { return nullptr; }
   virtual void setDictDialog(ItemDialog*) {}
+  // The form set's switch that puts a column which overflows the page on the second line.
+  virtual bool AutoSecondLine() const { return false; }
+  virtual void setAutoSecondLine(bool) {}
 };
 
 }  // namespace workbench

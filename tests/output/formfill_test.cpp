@@ -3,6 +3,7 @@
 // when nothing can be filled.
 
 #include "output/formfill.h"
+#include "output/fieldmap.h"
 
 #include <gtest/gtest.h>
 
@@ -85,11 +86,9 @@ class FormFill : public OptionsFixture {
   }
   // The field map: form file, position, form field, result field.
   static void map(std::vector<std::tuple<const char*, int, const char*, const char*>> rows) {
-    rt::ResultSet rs;
-    rs.columns = {{"FILENAME", 'C', 120}, {"NFIELD", 'N', 3}, {"CPDFFIELD", 'C', 120}, {"COUTPUTFIELD", 'C', 50}};
-    for (auto [file, n, field, out] : rows)
-      rs.rows.push_back({Value::text(file), Value::number(n, 3, 0), Value::text(field), Value::text(out)});
-    std::ofstream("PDFFIELDS.XML") << rt::cursorToXml(rs, "pdffieldlink");
+    FieldMap m;
+    for (auto [file, n, field, out] : rows) m.rows().push_back({file, n, field, out});
+    std::ofstream("PDFFIELDS.XML") << m.toXml(true);
   }
   void htmlMap() { map({{"buyers.htm", 1, "name", "NAME"}, {"buyers.htm", 2, "city", "CITY"}, {"buyers.htm", 3, "buyer", "BUYER"}}); }
   static std::set<std::string> written(const char* ext) {

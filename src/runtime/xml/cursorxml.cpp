@@ -433,8 +433,8 @@ std::string cursorToXml(const ResultSet& rs, const std::string& alias, const Xml
     ++written;
   }
   std::ostringstream out;
-  doc.save(out, "\t", pugi::format_default | pugi::format_no_declaration * !options.declaration,
-           pugi::encoding_utf8);
+  const unsigned layout = options.indented ? pugi::format_default : pugi::format_raw;
+  doc.save(out, "\t", layout | pugi::format_no_declaration * !options.declaration, pugi::encoding_utf8);
   // A reader turns a raw carriage return into a line feed; as a character reference it survives.
   std::string text = out.str();
   for (size_t pos = text.find('\r'); pos != std::string::npos; pos = text.find('\r', pos + 5))

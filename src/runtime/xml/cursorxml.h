@@ -23,6 +23,7 @@ struct XmlWriteOptions {
   std::string row;
   bool schema = false;      // write the inline schema
   bool declaration = true;  // begin with the XML declaration
+  bool indented = true;     // one element a line, indented; else all on one line
   long long maxRows = -1;   // rows written at most; -1: all
 };
 
