@@ -42,8 +42,6 @@ ui::vx80label* label(QWidget* parent, const char* name, const char* text, QWidge
 const std::string kRule(36, '-');
 
 constexpr int kMargin = 5, kTop = 4, kRowHeight = 24, kButtonHeight = 22, kGap = 4, kMiddle = 96, kBottom = 58;
-constexpr const char* kNotAvailableKey = "The data item dialog is not av";
-constexpr const char* kNotAvailableText = "The data item dialog is not available yet.";
 
 }  // namespace
 
@@ -386,29 +384,12 @@ void cntlabelitems::resizeEvent(QResizeEvent* event) {
 
 // ---- menus, drops and keys
 
-// A shortcut menu of the entries given; a chosen entry's action goes to `act`.
 QMenu* cntlabelitems::menuOf(const std::vector<LabelMenuEntry>& entries,
                              const std::function<void(LabelMenuEntry::Action)>& act) {
-  auto* menu = new QMenu(this);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (const LabelMenuEntry& e : entries) {
-    if (e.caption.empty()) {
-      menu->addSeparator();
-      continue;
-    }
-    QAction* a = menu->addAction(q(e.caption));
-    a->setEnabled(e.enabled);
-    if (e.bold) {
-      QFont f = a->font();
-      f.setBold(true);
-      a->setFont(f);
-    }
-    connect(a, &QAction::triggered, this, [this, act, action = e.action] {
-      act(action);
-      showState();
-    });
-  }
-  return menu;
+  return panelMenu<LabelMenuEntry>(this, entries, [this, act](LabelMenuEntry::Action action) {
+    act(action);
+    showState();
+  });
 }
 
 QMenu* cntlabelitems::labelMenu(int row) {
@@ -490,35 +471,8 @@ bool cntlabelitems::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- the data-item dialogs and the administrator program
 
-ItemDialog* cntlabelitems::openDialog(const std::vector<rt::Value>& argsIn, const QPoint& beside) {
-  PanelHost* host = logic_.host();
-  shell::ObjectArgs args = argsIn;
-  std::unique_ptr<QObject> made;
-  try {
-    made = ui::newobj("frmitemeditquick_rdf", "vxui", args);
-  } catch (const rt::Error& e) {
-    if (e.number() != rt::err::ClassNotFound) throw;
-    shell::msgsvcverify(kNotAvailableKey, "OK", kNotAvailableText);
-    shell::msgsvc(rt::Value::text(kNotAvailableKey));
-    return nullptr;
-  }
-  // A dialog that cannot be made has said why.
-  auto* widget = qobject_cast<QWidget*>(made.get());
-  auto* dialog = dynamic_cast<ItemDialog*>(made.get());
-  if (!widget || !dialog) return nullptr;
-  made.release();
-  widget->setParent(window(), Qt::Tool | Qt::WindowStaysOnTopHint);
-  widget->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setOwner(host);
-  widget->move(beside);
-  if (host) {
-    host->setDictDialog(dialog);
-    connect(widget, &QObject::destroyed, this, [host, dialog] {
-      if (host->DictDialog() == dialog) host->setDictDialog(nullptr);
-    });
-  }
-  widget->show();
-  return dialog;
+ItemDialog* cntlabelitems::openDialog(const std::vector<rt::Value>& args, const QPoint& beside) {
+  return openItemDialog(this, logic_.host(), args, beside);
 }
 
 ItemDialog* cntlabelitems::EditDataItem(const std::string& name) {
