@@ -5,9 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdlib.h>
+#include <unistd.h>
 #include <sstream>
 
 #include "exchange/exchangefile.h"
+#include "exchange/rqstimpcheck.h"
+#include "exchange/rqstimpundo.h"
+#include "model/crqstcalcs.h"
 #include "model/groups.h"
 #include "model/object.h"
 #include "runtime/error.h"
@@ -32,6 +37,7 @@
 #include "shell/structure.h"
 #include "shell/text.h"
 #include "shell/values.h"
+#include "reqmgr/importlist.h"
 #include "systables/tabledef.h"
 
 namespace exchange {
@@ -104,22 +110,51 @@ std::string tempFolder() {
   return t;
 }
 
-// The working files a load made, deleted when the next load (or the end of the run) closes them.
-struct WorkingFiles {
-  std::vector<std::string> files;
-  ~WorkingFiles() {
-    for (const std::string& f : files)
-      for (const char* ext : {".DBF", ".FPT", ".CDX"}) {
-        std::error_code ec;
-        fs::remove(fs::path(f).replace_extension(ext), ec);
-      }
+// The private folder of a load: the working tables and their structure files lie there, out of reach of
+// other users and of other copies of the program; the next load (or the end of the run) removes it whole.
+struct WorkingFolder {
+  std::string path;
+  pid_t maker = 0;              // the process that made it: a child of a fork leaves its parent's folder alone
+  const void* owner = nullptr;  // the importer that loaded last, when one did
+  void remove() {
+    if (path.empty()) return;
+    std::error_code ec;
+    if (maker == getpid()) fs::remove_all(path, ec);
+    path.clear();
+    owner = nullptr;
   }
+  ~WorkingFolder() { remove(); }
 };
+
+WorkingFolder& workingFolder() {
+  return rt::current().get<WorkingFolder>();
+}
+
+// Makes the private folder of a new load (mode 0700, a name nobody can take first).
+std::string makeWorkingFolder() {
+  WorkingFolder& w = workingFolder();
+  w.remove();
+  std::string pattern = (fs::path(tempFolder()) / "kvimpXXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw rt::Error(rt::err::AccessDenied, pattern);
+  w.path = pattern;
+  w.maker = getpid();
+  return w.path;
+}
 
 void forget(const std::string& file) {
   std::error_code ec;
   if (fs::exists(file, ec)) shell::vxfiler("DELETE", file);
 }
+
+// A refusal of the load: the reason, naming the record and the column.
+struct Refused {
+  std::string reason;
+};
+
+// The record being read, for the reasons of a refusal.
+struct RecordPlace {
+  std::string what;  // "request record 2 (CARS SOLD)"
+};
 
 // ---- storing values -------------------------------------------------------------------------------
 
@@ -137,22 +172,30 @@ int32_t fileDate(std::string_view text) {
 
 // Stores a value read from the file into the column `name` of `area`, when the table has such a column
 // (compared without regard to case; the name is never evaluated). The file's type says whether the value
-// is stored at all (C, M, N, L, D); the column's own type says how the text is read.
+// is stored at all (C, M, N, L, D); the column's own type says how the text is read. A value that does not
+// fit its column refuses the load: a text wider than the column, a number the column cannot hold.
 void storeByType(rt::WorkArea& area, std::string_view name, std::string_view type, const std::string& value,
-                 bool datesToo = true) {
+                 const RecordPlace& place, bool datesToo = true) {
   const int field = area.table().fieldIndex(std::string(trimAll(name)));
   if (field < 0) return;
-  const char fileType = type.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(trimAll(type).empty() ? ' ' : trimAll(type)[0])));
+  const std::string_view t = trimAll(type);
+  const char fileType = t.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
   if (std::string_view("CMNLD").find(fileType) == std::string_view::npos) return;
   if (fileType == 'D' && !datesToo) return;
   const rt::FieldDef& def = area.table().fields()[static_cast<size_t>(field)];
+  const std::string column = rt::chars::lower(def.name);
   rt::Value v;
   switch (def.type) {
     case 'C':
-    case 'M':
     case 'V':
     case 'W':
-    case 'Q': v = def.type == 'M' ? rt::Value::memo(value) : rt::Value::text(value); break;
+    case 'Q':
+      if (shell::text::charCount(trimRight(value)) > static_cast<size_t>(def.width))
+        throw Refused{place.what + ", column " + column + ": the value is wider than the column's " +
+                      std::to_string(def.width) + " characters"};
+      v = rt::Value::text(value);
+      break;
+    case 'M': v = rt::Value::memo(value); break;
     case 'N':
     case 'F': v = rt::Value::number(numberOf(value), def.width, def.decimals); break;
     case 'I': v = rt::Value::integer(static_cast<int64_t>(numberOf(value))); break;
@@ -165,8 +208,8 @@ void storeByType(rt::WorkArea& area, std::string_view name, std::string_view typ
   }
   try {
     area.replace(field, v);
-  } catch (const rt::Error&) {
-    // a value the column cannot hold is passed over, as a column the table lacks is
+  } catch (const rt::Error& e) {
+    throw Refused{place.what + ", column " + column + ": " + e.message()};
   }
 }
 
@@ -342,14 +385,13 @@ std::string calculationsGroup(pugi::xml_node fv) {
   const rt::Value empty = rt::Value::text("");
   const char* texts[] = {"cal_key", "cal_cagop", "cal_weight", "cal_ord", "cal_name"};
   for (size_t k = 0; k < 5; ++k) g.list(texts[k], c, empty, Kind::Text, m.get(texts[k], k + 7));
-  g.list("cal_form", c, empty, Kind::Text, m.get("cal_form", 12), true,
-         [](std::string t) { return markToLt(t); });
+  g.list("cal_form", c, empty, Kind::Text, m.get("cal_form", 12));
   g.list("cal_lines", c, rt::Value::number(-1), Kind::Number, m.get("cal_lines", 13));
   g.list("cal_fagop", c, empty, Kind::Text, m.get("cal_fagop", 14));
   return g.save("cal_");
 }
 
-std::string joinsGroup(pugi::xml_node fv, const ReadRules& r) {
+std::string joinsGroup(pugi::xml_node fv) {
   Members m(fv, "join_count");
   GroupWriter g;
   const double cnt = numberOf(m.text("join_count", 1));
@@ -368,7 +410,6 @@ std::string joinsGroup(pugi::xml_node fv, const ReadRules& r) {
   for (const L& l : lists) {
     const bool alias = sameName(l.name, "join_a1") || sameName(l.name, "join_a2");
     auto adjust = [&](std::string t) {
-      if (l.kind == Kind::Text && r.unescapeJoins) t = xmltostr(t);
       if (alias) t = cutOrPad(t, std::max<size_t>(48, shell::text::charCount(t)));
       return t;
     };
@@ -380,10 +421,13 @@ std::string joinsGroup(pugi::xml_node fv, const ReadRules& r) {
   return g.save("join_");
 }
 
-std::string groupOptionsGroup() {
+// The group options: the count as the file's grp_cnt, the keys from grp_key.
+std::string groupOptionsGroup(pugi::xml_node fv) {
+  Members m(fv, "grp_cnt");
   GroupWriter g;
-  g.scalar("grp_count", rt::Value::number(0));
-  g.list("grp_key", 0, rt::Value::text(""), Kind::Text, {}, false);
+  const double cnt = numberOf(m.text("grp_cnt", 1));
+  g.scalar("grp_count", rt::Value::number(cnt));
+  g.list("grp_key", countOf(cnt), rt::Value::text(""), Kind::Text, m.get("grp_key", 2));
   return g.save("grp_");
 }
 
@@ -427,18 +471,18 @@ std::vector<rt::FieldDef> fieldsOf(const systables::TableDef& def) {
   return out;
 }
 
-// Creates a working table in the current folder from the stored structure of `objClass` (the program's
-// own description of the table when the system-object table has none) and opens it exclusively.
-void workingTable(const char* alias, char tableLetter, char structureLetter, std::string_view objClass,
-                  const systables::TableDef& fallback) {
+// Creates a working table in the load's private folder from the stored structure of `objClass` (the
+// program's own description of the table when the system-object table has none) and opens it exclusively.
+void workingTable(const std::string& folder, const char* alias, char tableLetter, char structureLetter,
+                  std::string_view objClass, const systables::TableDef& fallback) {
   rt::Session& s = session();
   closeAlias(alias);
-  const std::string table = (fs::current_path() / (std::string(1, tableLetter) + uniqueName() + ".DBF")).string();
+  const std::string table = (fs::path(folder) / (std::string(1, tableLetter) + uniqueName() + ".DBF")).string();
   const std::string stored = storedStructure(objClass);
   s.select(0);
   if (!stored.empty()) {
     const std::string structure =
-        (fs::current_path() / (std::string(1, structureLetter) + uniqueName() + ".DBF")).string();
+        (fs::path(folder) / (std::string(1, structureLetter) + uniqueName() + ".DBF")).string();
     {
       std::ofstream out(structure, std::ios::binary);
       out.write(stored.data(), static_cast<std::streamsize>(stored.size()));
@@ -455,7 +499,6 @@ void workingTable(const char* alias, char tableLetter, char structureLetter, std
     s.createTable(table, fieldsOf(fallback));
   }
   s.close(s.selected());
-  rt::current().get<WorkingFiles>().files.push_back(table);
   s.select(0);
   shell::NetUseOptions o;
   o.exclusive = true;
@@ -464,10 +507,10 @@ void workingTable(const char* alias, char tableLetter, char structureLetter, std
   if (!shell::vxnetuse(table, o)) throw rt::Error(rt::err::FileNotFound, table);
 }
 
-void relationshipWorkTable() {
+void relationshipWorkTable(const std::string& folder) {
   rt::Session& s = session();
   closeAlias(kJoinWork);
-  const std::string work = (fs::current_path() / "VXJNTEMP.DBF").string();
+  const std::string work = (fs::path(folder) / "VXJNTEMP.DBF").string();
   const std::string joins(trimAll(shell::textSetting("pf_joinfl")));
   std::vector<rt::FieldDef> fields;
   std::error_code ec;
@@ -486,7 +529,6 @@ void relationshipWorkTable() {
   } else {
     fields = fieldsOf(systables::relationshipTable());
   }
-  forget(work);
   s.select(0);
   s.createTable(work, fields);
   s.close(s.selected());
@@ -498,40 +540,47 @@ void relationshipWorkTable() {
 }
 
 void makeWorkingTables() {
-  workingTable(kImportList, 'A', 'B', "REQUEST STRUCTURE", systables::requestTable());
-  workingTable(kImportItems, 'C', 'D', "DATAITEM STRUCTURE", systables::dataItemTable());
+  const std::string folder = makeWorkingFolder();
+  workingTable(folder, kImportList, 'A', 'B', "REQUEST STRUCTURE", systables::requestTable());
+  workingTable(folder, kImportItems, 'C', 'D', "DATAITEM STRUCTURE", systables::dataItemTable());
   closeAlias(kIncluded);
   rt::FieldDef rq, item;
   rq.name = "RQ_NAME", rq.type = 'C', rq.width = 15;  // the whole request name (an older file's 8 characters)
   item.name = "RDI_NAME", item.type = 'C', item.width = 28;
   session().createCursor(kIncluded, {rq, item});
-  relationshipWorkTable();
+  relationshipWorkTable(folder);
 }
 
 // ---- records ----------------------------------------------------------------------------------------
 
-void readRequest(pugi::xml_node record, rt::WorkArea& list, const ReadRules& rules) {
+void readRequest(pugi::xml_node record, rt::WorkArea& list, const ReadRules& rules, int number) {
   std::vector<pugi::xml_node> fields = elements(record);
-  std::string type;
-  for (pugi::xml_node f : fields)
-    if (sameName(trimAll(nodeText(elementAt(f, 1))), "rq_reqtype")) type = nodeText(elementAt(f, 5));
+  std::string type, name;
+  for (pugi::xml_node f : fields) {
+    const std::string column(trimAll(nodeText(elementAt(f, 1))));
+    if (sameName(column, "rq_reqtype")) type = nodeText(elementAt(f, 5));
+    if (sameName(column, "rq_name")) name = trimAll(nodeText(elementAt(f, 5)));
+  }
+  const RecordPlace place{"request record " + std::to_string(number) + (name.empty() ? "" : " (" + name + ")")};
   list.appendBlank();
   for (pugi::xml_node f : fields) {
     if (!elementAt(f, 1)) continue;
     FieldParts p = partsOf(f);
     if (isValueGroupColumn(p.name)) {
-      storeByType(list, p.name, "M", rebuildGroup(p.name, elementAt(f, 5), type, rules));
+      storeByType(list, p.name, "M", rebuildGroup(p.name, elementAt(f, 5), type, rules), place);
       continue;
     }
     if (sameName(p.name, "rq_name")) shell::vxmessag(rt::Value::text("Loading Request " + p.value));
     if (sameName(p.name, "rq_reqtype")) type = p.value;
-    storeByType(list, p.name, p.type, p.value);
+    storeByType(list, p.name, p.type, p.value, place);
   }
 }
 
-void readDataItem(pugi::xml_node record, rt::WorkArea& items, rt::WorkArea& included) {
+void readDataItem(pugi::xml_node record, rt::WorkArea& items, rt::WorkArea& included, int number) {
   std::vector<pugi::xml_node> kids = elements(record);
   if (kids.empty()) return;
+  const std::string name(kids.size() > 1 ? trimAll(nodeText(elementAt(kids[1], 5))) : std::string_view());
+  const RecordPlace place{"data item record " + std::to_string(number) + (name.empty() ? "" : " (" + name + ")")};
   items.appendBlank();
   for (size_t k = 1; k < kids.size(); ++k) {
     if (elementCount(kids[k]) < 2) continue;
@@ -539,19 +588,21 @@ void readDataItem(pugi::xml_node record, rt::WorkArea& items, rt::WorkArea& incl
     if (sameName(p.name, "rdi_name")) shell::vxmessag(rt::Value::text("Loading Data Item " + p.value));
     const std::string t = upper(p.type);
     if ((t == "C" || t == "M") && isLtColumn(p.name)) p.value = markToLt(p.value);
-    storeByType(items, p.name, p.type, p.value);
+    storeByType(items, p.name, p.type, p.value, place);
   }
   included.appendBlank();
-  included.replace("rq_name", rt::Value::text(nodeText(kids[0])));
+  const RecordPlace recorded{place.what + ", its request name"};
+  storeByType(included, "rq_name", "C", nodeText(kids[0]), recorded);
   included.replace("rdi_name", rt::Value::text(kids.size() > 1 ? nodeText(elementAt(kids[1], 5)) : std::string()));
 }
 
-void readJoin(pugi::xml_node record, rt::WorkArea& joins) {
+void readJoin(pugi::xml_node record, rt::WorkArea& joins, int number) {
+  const RecordPlace place{"relationship record " + std::to_string(number)};
   joins.appendBlank();
   for (pugi::xml_node f : elements(record)) {
     if (elementCount(f) < 2) continue;
     FieldParts p = partsOf(f);
-    storeByType(joins, p.name, p.type, p.value, /*datesToo=*/false);
+    storeByType(joins, p.name, p.type, p.value, place, /*datesToo=*/false);
   }
 }
 
@@ -619,39 +670,30 @@ rt::WorkArea& openAgain(const std::string& file, const char* alias) {
   return s.use(file, u);
 }
 
-// Appends to `target` a row with the values of `source`'s current row, column by column of the same name.
-void appendCopy(rt::WorkArea& target, rt::WorkArea& source) {
-  target.appendBlank();
+// Copies the values of `source`'s current row into `target`'s current row, column by column of the same
+// name.
+void copyRow(rt::WorkArea& target, rt::WorkArea& source) {
   const auto& fields = target.table().fields();
+  std::vector<std::pair<int, rt::Value>> values;
   for (size_t i = 0; i < fields.size(); ++i) {
     const int from = source.table().fieldIndex(fields[i].name);
-    if (from < 0) continue;
-    try {
-      target.replace(static_cast<int>(i), source.get(from));
-    } catch (const rt::Error&) {
-    }
+    if (from >= 0) values.emplace_back(static_cast<int>(i), source.get(from));
   }
+  target.replace(values);
 }
 
-// Deletes every row of `area` whose `field`, trimmed and upper-cased, is `name`.
-bool deleteNamed(rt::WorkArea& area, const char* field, const std::string& name) {
-  bool any = false;
+// The live rows of `area` whose `field`, trimmed and upper-cased, is `name`.
+std::vector<uint32_t> rowsNamed(rt::WorkArea& area, const char* field, const std::string& name) {
+  std::vector<uint32_t> out;
   for (uint32_t r = 1; r <= area.table().recordCount(); ++r) {
     area.goTo(r);
-    if (!area.deleted() && key(area.get(field).asString()) == name) {
-      area.deleteRecord();
-      any = true;
-    }
+    if (!area.deleted() && key(area.get(field).asString()) == name) out.push_back(r);
   }
-  return any;
+  return out;
 }
 
 bool holdsNamed(rt::WorkArea& area, const char* field, const std::string& name) {
-  for (uint32_t r = 1; r <= area.table().recordCount(); ++r) {
-    area.goTo(r);
-    if (!area.deleted() && key(area.get(field).asString()) == name) return true;
-  }
-  return false;
+  return !rowsNamed(area, field, name).empty();
 }
 
 std::string prefix8(std::string_view name) {
@@ -663,105 +705,188 @@ std::string recordedKey(const XmlDocument& doc, std::string_view name) {
   return doc.olderForm ? prefix8(name) : key(name);
 }
 
-// Folders: each distinct folder text of the import list becomes the key of the folder of that key or
-// name, or of a new top-level folder of that name.
-void mapFolders(rt::WorkArea& list, const std::set<std::string>* chosen) {
-  std::shared_ptr<model::vogroups> groups = folderCollection();
-  std::map<std::string, std::string> keys;  // upper-cased folder text -> key
-  bool added = false;
-  for (uint32_t r = 1; r <= list.table().recordCount(); ++r) {
-    list.goTo(r);
-    if (list.deleted()) continue;
-    if (chosen && !chosen->count(key(list.get("rq_name").asString()))) continue;
-    const std::string folder(trimAll(list.get("rq_group").asString()));
-    if (folder.empty()) continue;
-    auto known = keys.find(upper(folder));
-    if (known == keys.end()) {
-      std::string k;
-      if (groups && groups->Find(folder)) {
-        k = std::string(trimRight(groups->SelectedKey().asString()));
-      } else if (groups) {
-        rt::Value made = groups->AddItem(folder, "");
-        if (auto g = std::dynamic_pointer_cast<model::ogroup>(made.asObject())) {
-          // An underscore and a unique name, within the width of the folder table's key.
-          g->GroupKey = "_" + uniqueName();
-          g->GroupName = folder;
-          g->update();
-          k = g->GroupKey;
-          added = true;
-        }
-      }
-      // Without the folder collection the request goes to the root rather than to a key no folder has.
-      known = keys.emplace(upper(folder), k).first;
+// The data-item names a request row uses in its column, filter, sort and calculation lists. Empty
+// entries and the keys the request object writes itself ("Choose a Value", keys beginning with "*", the
+// grand totals, the group-break rows of the calculations) are no data items.
+std::vector<std::string> itemKeys(rt::WorkArea& row) {
+  std::vector<std::string> out;
+  auto add = [&](std::string_view k) {
+    const std::string t(trimAll(k));
+    if (t.empty() || t == "Choose a Value" || t[0] == '*' || t == model::kGrandTotals) return;
+    out.push_back(t);
+  };
+  auto groupOf = [&](const char* column) {
+    rt::Names g;
+    if (row.table().fieldIndex(column) >= 0) {
+      const std::string memo = row.get(column).asString();
+      if (!trimAll(memo).empty()) g.restoreGroup(memo);
     }
-    list.replace("rq_group", rt::Value::text(known->second));
+    return g;
+  };
+  rt::Names fld = groupOf("rq_fldvars");
+  for (const std::string& k : textEntries(fld, "fld_key")) add(k);
+  rt::Names flt = groupOf("rq_fltvars");
+  const std::vector<std::string> fltKeys = textEntries(flt, "flt_key"), values = textEntries(flt, "flt_val"),
+                                 valueKinds = textEntries(flt, "flt_vop");
+  for (size_t i = 0; i < fltKeys.size(); ++i) {
+    add(fltKeys[i]);
+    if (i < values.size() && i < valueKinds.size() && trimAll(valueKinds[i]) == "Data_Item") add(values[i]);
   }
-  if (added && groups) groups->loadgroups();
+  rt::Names srt = groupOf("rq_srtvars");
+  for (const std::string& k : textEntries(srt, "srt_key")) add(k);
+  rt::Names cal = groupOf("rq_calvars");
+  const std::vector<std::string> calKeys = textEntries(cal, "cal_key"), kinds = textEntries(cal, "cal_cagop");
+  for (size_t i = 0; i < calKeys.size(); ++i)
+    if (i >= kinds.size() || upper(trimAll(kinds[i])).rfind(upper(model::kGroupBreak), 0) != 0) add(calKeys[i]);
+  return out;
 }
 
-void importLayouts(const XmlDocument& doc, const std::set<std::string>& imported) {
-  std::set<std::string> prefixes;
-  for (const std::string& n : imported) prefixes.insert(recordedKey(doc, n));
-  const std::string frxdir(trimAll(shell::textSetting("pf_frxdir")));
-  rt::Session& s = session();
-  for (pugi::xml_node e : elements(doc.doc.document_element())) {
-    if (!sameName(e.name(), kFrx)) continue;
-    const std::string request = nodeText(elementAt(e, 1));
-    const std::string layout(trimAll(nodeText(elementAt(e, 2))));
-    if (!prefixes.count(recordedKey(doc, request)) || !safeLayoutName(layout)) continue;
-    std::vector<rt::FieldDef> fields;
-    bool sound = true;
-    for (pugi::xml_node f : elements(elementAt(e, 4))) {
-      FieldParts p = partsOf(f);
-      rt::FieldDef d;
-      d.name = upper(p.name);
-      d.type = p.type.empty() ? 'C' : static_cast<char>(std::toupper(static_cast<unsigned char>(p.type[0])));
-      d.width = static_cast<int>(numberOf(nodeText(elementAt(f, 3))));
-      d.decimals = static_cast<int>(numberOf(nodeText(elementAt(f, 4))));
-      d.nullable = true;
-      // A column of the new table is named from the file: only a plain field name is taken.
-      const bool plain = !d.name.empty() && d.name.size() <= 10 &&
-                         std::all_of(d.name.begin(), d.name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }) &&
-                         !std::isdigit(static_cast<unsigned char>(d.name[0]));
-      if (!plain || std::string_view("CMNLDIFBYTG").find(d.type) == std::string_view::npos) sound = false;
-      if (d.type == 'M' || d.type == 'G') d.width = 4, d.decimals = 0;
-      if (d.type == 'L') d.width = 1, d.decimals = 0;
-      if (d.type == 'D' || d.type == 'T') d.width = 8, d.decimals = 0;
-      fields.push_back(d);
-    }
-    if (!sound || fields.empty()) continue;
-    const std::string work = (fs::path(tempFolder()) / (uniqueName() + ".FRX")).string();
-    const int former = s.selected();
-    try {
-      s.select(0);
-      rt::WorkArea& t = s.createTable(work, fields);
-      std::vector<pugi::xml_node> kids = elements(e);
-      for (size_t k = 2; k < kids.size(); ++k) {
-        shell::vxmessag(rt::Value::text("Importing Report Layout " + layout + " Record " + std::to_string(k - 2)));
-        t.appendBlank();
-        std::vector<pugi::xml_node> cols = elements(kids[k]);
-        for (size_t c = 0; c < cols.size() && c < fields.size(); ++c) {
-          FieldParts p = partsOf(cols[c]);
-          const std::string type = upper(p.type);
-          if (type == "N" && trimAll(p.value).empty()) continue;
-          if (type == "L" && trimAll(p.value) != "1") continue;
-          storeByType(t, fields[c].name, p.type, p.value);
-        }
+// The logged-on user's import right: AllowImport of the application object's user.
+bool userMayImport() {
+  rt::ObjectRef app = applicationObject();
+  rt::Value user, allowed;
+  if (!app || !app->getProperty("User", user) || user.type() != rt::Type::Object || !user.asObject()) return false;
+  return user.asObject()->getProperty("AllowImport", allowed) && allowed.type() == rt::Type::Logical &&
+         !allowed.isNull() && allowed.asLogical();
+}
+
+// The folders of the imported requests: each distinct folder text becomes the key of the folder of that
+// key or name, or of a new top-level folder of that name. Nothing is added here; a name the folder object
+// refuses is the reason.
+struct FolderPlan {
+  std::map<std::string, std::string> keys;  // upper-cased folder text -> key; empty for one still to add
+  std::vector<std::string> added;           // the texts of the new folders, in order
+  std::string refusal;
+};
+FolderPlan planFolders(const std::vector<std::pair<std::string, std::string>>& requestFolders) {
+  FolderPlan plan;
+  std::shared_ptr<model::vogroups> groups = folderCollection();
+  for (const auto& [request, folderText] : requestFolders) {
+    const std::string folder(trimAll(folderText));
+    if (folder.empty() || plan.keys.count(upper(folder))) continue;
+    std::string k;
+    if (groups && groups->Find(folder)) {
+      k = std::string(trimRight(groups->SelectedKey().asString()));
+    } else if (groups) {
+      if (upper(folder).rfind("NEW GROUP", 0) == 0) {
+        plan.refusal = "the folder name \"" + folder + "\" of the request " + request + " is refused";
+        return plan;
       }
-      s.close(t.number());
-    } catch (const rt::Error&) {
-      // A layout whose columns the table engine refuses (a width no column may have, a name twice) is
-      // not written; the rest of the import goes on.
-      if (rt::WorkArea* w = s.find(fs::path(work).stem().string())) s.close(w->number());
-      forget(work);
-      s.select(former);
-      continue;
+      plan.added.push_back(folder);
     }
-    const std::string target = (fs::path(frxdir) / layout).string();
-    shell::vxfiler("COPY", work, target);
-    forget(work);
-    s.select(former);
+    // Without the folder collection the request goes to the root rather than to a key no folder has.
+    plan.keys.emplace(upper(folder), k);
   }
+  return plan;
+}
+
+// Adds the planned folders at the top level, each with a new key, through the journal.
+void addFolders(FolderPlan& plan, MergeJournal& journal) {
+  std::shared_ptr<model::vogroups> groups = folderCollection();
+  if (!groups || plan.added.empty()) return;
+  for (const std::string& folder : plan.added) {
+    rt::Value made = groups->AddItem(folder, "");
+    auto g = std::dynamic_pointer_cast<model::ogroup>(made.type() == rt::Type::Object ? made.asObject() : nullptr);
+    if (!g) throw rt::Error::withMessage(rt::err::InvalidArgument, "The folder " + folder + " could not be added.");
+    // An underscore and a unique name, within the width of the folder table's key.
+    g->GroupKey = "_" + uniqueName();
+    g->GroupName = folder;
+    if (const int code = g->update(); code != 0)
+      throw rt::Error::withMessage(rt::err::InvalidArgument,
+                                   "The folder " + folder + " could not be added (" + std::to_string(code) + ").");
+    journal.addedFolder(g->GroupKey);
+    plan.keys[upper(folder)] = g->GroupKey;
+  }
+  groups->loadgroups();
+}
+
+// A layout of the file made ready as a table in the private folder, for writing into the layout folder.
+struct PreparedLayout {
+  std::string work;    // the working table
+  std::string target;  // its place in the layout folder
+};
+
+// Builds the working layout table of an FRX element: its columns from the second layout record, every
+// column allowing null values; a layout the table engine refuses refuses the import.
+PreparedLayout prepareLayout(pugi::xml_node e, const std::string& layout, const std::string& folder) {
+  const RecordPlace place{"the layout " + layout};
+  std::vector<rt::FieldDef> fields;
+  for (pugi::xml_node f : elements(elementAt(e, 4))) {
+    FieldParts p = partsOf(f);
+    rt::FieldDef d;
+    d.name = upper(p.name);
+    d.type = p.type.empty() ? 'C' : static_cast<char>(std::toupper(static_cast<unsigned char>(p.type[0])));
+    d.width = static_cast<int>(numberOf(nodeText(elementAt(f, 3))));
+    d.decimals = static_cast<int>(numberOf(nodeText(elementAt(f, 4))));
+    d.nullable = true;
+    // A column of the new table is named from the file: only a plain field name is taken.
+    const bool plain = !d.name.empty() && d.name.size() <= 10 &&
+                       std::all_of(d.name.begin(), d.name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }) &&
+                       !std::isdigit(static_cast<unsigned char>(d.name[0]));
+    if (!plain || std::string_view("CMNLDIFBYTG").find(d.type) == std::string_view::npos)
+      throw Refused{place.what + ": the column \"" + p.name + "\" of type \"" + p.type + "\" cannot be a layout column"};
+    if (d.type == 'M' || d.type == 'G') d.width = 4, d.decimals = 0;
+    if (d.type == 'L') d.width = 1, d.decimals = 0;
+    if (d.type == 'D' || d.type == 'T') d.width = 8, d.decimals = 0;
+    fields.push_back(d);
+  }
+  if (fields.empty()) throw Refused{place.what + ": it has no layout records"};
+  const std::string work = (fs::path(folder) / (uniqueName() + ".FRX")).string();
+  rt::Session& s = session();
+  const int former = s.selected();
+  try {
+    s.select(0);
+    rt::WorkArea& t = s.createTable(work, fields);
+    std::vector<pugi::xml_node> kids = elements(e);
+    for (size_t k = 2; k < kids.size(); ++k) {
+      shell::vxmessag(rt::Value::text("Importing Report Layout " + layout + " Record " + std::to_string(k - 2)));
+      t.appendBlank();
+      std::vector<pugi::xml_node> cols = elements(kids[k]);
+      for (size_t c = 0; c < cols.size() && c < fields.size(); ++c) {
+        FieldParts p = partsOf(cols[c]);
+        const std::string type = upper(p.type);
+        if (type == "N" && trimAll(p.value).empty()) continue;
+        if (type == "L" && trimAll(p.value) != "1") continue;
+        storeByType(t, fields[c].name, p.type, p.value, place);
+      }
+    }
+    s.close(t.number());
+  } catch (const rt::Error& err) {
+    if (rt::WorkArea* w = s.find(fs::path(work).stem().string())) s.close(w->number());
+    s.select(former);
+    throw Refused{place.what + ": " + err.message()};
+  } catch (...) {
+    if (rt::WorkArea* w = s.find(fs::path(work).stem().string())) s.close(w->number());
+    s.select(former);
+    throw;
+  }
+  s.select(former);
+  const std::string frxdir(trimAll(shell::textSetting("pf_frxdir")));
+  return {work, (fs::path(frxdir) / layout).string()};
+}
+
+// The file lock of a shared table, tried once a second for vx_wait seconds.
+bool lockInRounds(rt::WorkArea& area) {
+  const int rounds = std::max(1, shell::waitCount());
+  for (int i = 0; i < rounds; ++i) {
+    if (area.flock()) return true;
+    if (i + 1 < rounds) rt::current().clock().sleep(1000);
+  }
+  return false;
+}
+
+// The closing message of a merge that left out the hook code of requests.
+void tellHooksLeftOut(const std::vector<std::string>& requests) {
+  if (requests.empty() || !rt::current().hasHost()) return;
+  std::string names;
+  for (const std::string& r : requests) names += (names.empty() ? "" : ", ") + r;
+  rt::MessageRequest m;
+  m.title = shell::textSetting("vx_title", "Kelvane!");
+  m.text = "The custom processing code of " + std::string(requests.size() == 1 ? "the request " : "the requests ") +
+           names + " was not imported: only a user with full access, in a preference set that allows custom "
+           "processing, may import it.";
+  m.icon = rt::Icon::Information;
+  rt::current().host().messageBox(m);
 }
 
 }  // namespace
@@ -847,8 +972,8 @@ std::string rebuildGroup(std::string_view column, pugi::xml_node fldvalue, std::
   if (c == "rq_fltvars") return filtersGroup(fldvalue);
   if (c == "rq_srtvars") return sortsGroup(fldvalue, crossTab);
   if (c == "rq_calvars") return calculationsGroup(fldvalue);
-  if (c == "rq_joins") return joinsGroup(fldvalue, rules);
-  return groupOptionsGroup();
+  if (c == "rq_joins") return joinsGroup(fldvalue);
+  return groupOptionsGroup(fldvalue);
 }
 
 bool safeLayoutName(std::string_view name) {
@@ -860,43 +985,15 @@ bool safeLayoutName(std::string_view name) {
 
 void closeWorkingTables() {
   for (const char* alias : {kImportList, kImportItems, kIncluded, kJoinWork, "tmpjoins"}) closeAlias(alias);
-  auto& files = rt::current().get<WorkingFiles>().files;
-  for (const std::string& f : files) {
-    try {
-      forget(f);
-    } catch (const rt::Error&) {
-    }
-  }
-  files.clear();
+  workingFolder().remove();
 }
 
 LoadOutcome loadExchangeFile(const std::string& file, XmlDocument& doc, const ReadRules& rules) {
   LoadOutcome out;
   rt::Session& s = session();
   const int former = s.selected();
-  const std::string raw = readBytes(file);
-  Parse p = parseBytes(doc.doc, raw);
-  doc.olderForm = p.olderForm;  // a mended parse below does not change which form the file is
-  if (!p.result && rules.retries) {
-    // A memo that begins with the three marker bytes may hold bytes the parser refuses: the text after
-    // the marker up to the next "]" is taken out wherever it stands.
-    bool mended = false;
-    static const std::string marker = "<![CDATA[\xFE\xF2\xFF";
-    if (size_t at = raw.find(marker); at != std::string::npos) {
-      const size_t from = at + marker.size();
-      const size_t to = raw.find(']', from);
-      const std::string junk = raw.substr(from, (to == std::string::npos ? raw.size() : to) - from);
-      if (!junk.empty()) {
-        Parse again = parseBytes(doc.doc, replaceAll(raw, junk, ""));
-        if (again.result) p = again, mended = true;
-      }
-    }
-    if (!mended) {
-      std::string first = raw.substr(0, raw.find('\n'));
-      if (!first.empty() && first.back() == '\r') first.pop_back();
-      p = parseBytes(doc.doc, first.empty() ? raw : replaceAll(raw, first, "<?xml version=\"1.0\"?>"));
-    }
-  }
+  const Parse p = parseBytes(doc.doc, readBytes(file));
+  doc.olderForm = p.olderForm;
   if (!p.result) {
     std::string reason(trimRight(p.result.description()));
     out.message = "the file was not a valid Kelvane! import file - the XML Engine returned the following message " +
@@ -904,35 +1001,47 @@ LoadOutcome loadExchangeFile(const std::string& file, XmlDocument& doc, const Re
     return out;
   }
   if (!systemObjects()) {
-    shell::setSetting("vx_done", rt::Value::logical(true), false);
-    shell::setSetting("rq_done", rt::Value::logical(true), false);
     out.message = " the system object table could not be opened";
     s.select(former);
     return out;
   }
   shell::vxsetdb("");
-  makeWorkingTables();
-  rt::WorkArea& list = s.byAlias(kImportList);
-  rt::WorkArea& items = s.byAlias(kImportItems);
-  rt::WorkArea& included = s.byAlias(kIncluded);
-  rt::WorkArea& joins = s.byAlias(kJoinWork);
-  for (pugi::xml_node e : elements(doc.doc.document_element())) {
-    if (sameName(e.name(), kRequestRecord)) readRequest(e, list, rules);
-    else if (sameName(e.name(), kDataItemRecord)) readDataItem(e, items, included);
-    else if (sameName(e.name(), kJoinRecord)) readJoin(e, joins);
+  try {
+    makeWorkingTables();
+    rt::WorkArea& list = s.byAlias(kImportList);
+    rt::WorkArea& items = s.byAlias(kImportItems);
+    rt::WorkArea& included = s.byAlias(kIncluded);
+    rt::WorkArea& joins = s.byAlias(kJoinWork);
+    int requests = 0, dataItems = 0, relationships = 0;
+    for (pugi::xml_node e : elements(doc.doc.document_element())) {
+      if (sameName(e.name(), kRequestRecord)) readRequest(e, list, rules, ++requests);
+      else if (sameName(e.name(), kDataItemRecord)) readDataItem(e, items, included, ++dataItems);
+      else if (sameName(e.name(), kJoinRecord)) readJoin(e, joins, ++relationships);
+    }
+    if (std::string why = checkLoaded(); !why.empty()) throw Refused{why};
+    out.requests = liveRows(list);
+    out.joins = liveRows(joins);
+    out.dataItems = liveRows(included);
+    list.goTop();
+  } catch (const Refused& r) {
+    closeWorkingTables();
+    out.message = r.reason;
+    s.select(former);
+    return out;
+  } catch (...) {
+    closeWorkingTables();
+    s.select(former);
+    throw;
   }
-  out.requests = liveRows(list);
-  out.joins = liveRows(joins);
-  out.dataItems = liveRows(included);
-  list.goTop();
   out.loaded = true;
   s.select(former);
   return out;
 }
 
-std::set<std::string> mergeLoaded(const XmlDocument& doc, MergeOptions options) {
+MergeOutcome mergeLoaded(const XmlDocument& doc, MergeOptions options) {
   rt::Session& s = session();
   const int former = s.selected();
+  MergeOutcome out;
   rt::WorkArea* list = s.find(kImportList);
   rt::WorkArea* requestTable = s.find("Rpt_Rqst");
   rt::WorkArea* itemTable = s.find("_VXITEMS");
@@ -941,47 +1050,59 @@ std::set<std::string> mergeLoaded(const XmlDocument& doc, MergeOptions options) 
   rt::WorkArea& requests = s.find("rqstcur") ? s.byAlias("rqstcur") : openAgain(requestTable->table().path(), "rqstcur");
   rt::WorkArea& items = s.find("itemscur") ? s.byAlias("itemscur") : openAgain(itemTable->table().path(), "itemscur");
   std::set<std::string>* chosen = options.chosen;
+  std::vector<rt::WorkArea*> locked;
+  auto finish = [&] {
+    for (rt::WorkArea* a : locked) a->unlock();
+    closeAlias("tmpjoins");
+    if (!options.keepTargets) {
+      closeAlias("rqstcur");
+      closeAlias("itemscur");
+    }
+    if (rt::WorkArea* l = s.find(kImportList)) l->goTop();
+    s.select(former);
+  };
+  auto refuse = [&](std::string why) {
+    out.reason = std::move(why);
+    finish();
+    return out;
+  };
 
-  // Requests that exist already: asked about one by one, unless a standing answer covers them.
+  // Rights: importing at all, then what only full access may replace.
+  const bool full = shell::fullAccessLevel();
+  if (!full && !userMayImport()) return refuse("you do not have the right to import requests");
+  const bool mayReplace = reqmgr::importlist::mayImportRelationships();
+
+  // Requests that exist already: asked about one by one, unless a standing answer covers them. Nothing
+  // changes yet: the answers only decide which rows are taken.
   int standing = 0;
-  bool dropped = false;
+  std::vector<uint32_t> taken, answeredNo;
+  std::set<std::string> replaced;
   for (uint32_t r = 1; list && r <= list->table().recordCount(); ++r) {
     list->goTo(r);
     if (list->deleted()) continue;
     const std::string raw(trimRight(list->get("rq_name").asString()));
     const std::string name = key(raw);
     if (chosen && !chosen->count(name)) continue;
-    if (!holdsNamed(requests, "rq_name", name)) continue;
-    shell::vxmessag(rt::Value::text("Importing Request " + raw));
-    if (standing != 2 && standing != -1)
-      standing = askOverwrite("Request " + raw + " already exists in the current request file.");
-    if (standing == 1 || standing == 2) {
-      deleteNamed(requests, "rq_name", name);
-    } else if (chosen) {
-      chosen->erase(name);
-    } else {
-      list->goTo(r);
-      list->deleteRecord();
-      dropped = true;
+    if (holdsNamed(requests, "rq_name", name)) {
+      shell::vxmessag(rt::Value::text("Importing Request " + raw));
+      if (standing != 2 && standing != -1)
+        standing = askOverwrite("Request " + raw + " already exists in the current request file.");
+      if (standing != 1 && standing != 2) {
+        answeredNo.push_back(r);
+        continue;
+      }
+      replaced.insert(name);
     }
+    taken.push_back(r);
   }
-  if (dropped) list->pack();
-
   std::set<std::string> imported;
-  if (list) {
-    mapFolders(*list, chosen);
-    for (uint32_t r = 1; r <= list->table().recordCount(); ++r) {
-      list->goTo(r);
-      if (list->deleted()) continue;
-      const std::string name = key(list->get("rq_name").asString());
-      if (chosen && !chosen->count(name)) continue;
-      appendCopy(requests, *list);
-      imported.insert(name);
-    }
+  for (uint32_t r : taken) {
+    list->goTo(r);
+    imported.insert(key(list->get("rq_name").asString()));
   }
 
   // Data items recorded with an imported request (by its whole name; in an older file by the first eight
-  // characters of it).
+  // characters of it), each once.
   std::set<std::string> prefixes;
   for (const std::string& n : imported) prefixes.insert(recordedKey(doc, n));
   std::set<std::string> wanted;
@@ -992,59 +1113,170 @@ std::set<std::string> mergeLoaded(const XmlDocument& doc, MergeOptions options) 
         wanted.insert(key(inc->get("rdi_name").asString()));
     }
   }
-  if (rt::WorkArea* fromFile = s.find(kImportItems)) {
-    std::set<std::string> taken;
-    std::vector<uint32_t> rows;
-    for (uint32_t r = 1; r <= fromFile->table().recordCount(); ++r) {
-      fromFile->goTo(r);
-      const std::string name = key(fromFile->get("rdi_name").asString());
-      if (fromFile->deleted() || !wanted.count(name) || !taken.insert(name).second) continue;
-      shell::vxmessag(rt::Value::text("Importing Data Item " + std::string(trimRight(fromFile->get("rdi_name").asString()))));
-      deleteNamed(items, "rdi_name", name);
-      rows.push_back(r);
+  rt::WorkArea* fromFile = s.find(kImportItems);
+  std::vector<uint32_t> itemRows;
+  std::set<std::string> dictionary, takenItems;
+  for (uint32_t r = 1; r <= items.table().recordCount(); ++r) {
+    items.goTo(r);
+    if (!items.deleted()) dictionary.insert(key(items.get("rdi_name").asString()));
+  }
+  for (uint32_t r = 1; fromFile && r <= fromFile->table().recordCount(); ++r) {
+    fromFile->goTo(r);
+    const std::string name = key(fromFile->get("rdi_name").asString());
+    if (fromFile->deleted() || !wanted.count(name) || !takenItems.insert(name).second) continue;
+    if (dictionary.count(name) && !mayReplace)
+      return refuse("only a user with full access may replace the data item " +
+                    std::string(trimRight(fromFile->get("rdi_name").asString())) + " of the dictionary");
+    itemRows.push_back(r);
+  }
+  dictionary.insert(takenItems.begin(), takenItems.end());
+  rt::WorkArea* joins = s.find(kJoinWork);
+  const bool withJoins = joins && liveRows(*joins) > 0;
+  if (withJoins && !mayReplace) return refuse("only a user with full access may replace the relationships of the dictionary");
+
+  // Every data item an imported request names is in the dictionary after the import.
+  std::vector<std::pair<std::string, std::string>> requestFolders;
+  for (uint32_t r : taken) {
+    list->goTo(r);
+    const std::string name(trimAll(list->get("rq_name").asString()));
+    for (const std::string& k : itemKeys(*list))
+      if (!dictionary.count(upper(k)))
+        return refuse("the request " + name + " names the data item " + k + ", which neither the file nor the dictionary holds");
+    requestFolders.emplace_back(name, list->get("rq_group").asString());
+  }
+  FolderPlan folders = planFolders(requestFolders);
+  if (!folders.refusal.empty()) return refuse(folders.refusal);
+
+  // The layouts, made ready before anything changes.
+  std::vector<PreparedLayout> layouts;
+  try {
+    std::string folder = workingFolder().path;
+    if (folder.empty()) folder = makeWorkingFolder();
+    for (pugi::xml_node e : elements(doc.doc.document_element())) {
+      if (!sameName(e.name(), kFrx)) continue;
+      const std::string request = nodeText(elementAt(e, 1));
+      const std::string layout(trimAll(nodeText(elementAt(e, 2))));
+      if (!prefixes.count(recordedKey(doc, request)) || !safeLayoutName(layout)) continue;
+      layouts.push_back(prepareLayout(e, layout, folder));
     }
-    for (uint32_t r : rows) {
-      fromFile->goTo(r);
-      appendCopy(items, *fromFile);
-    }
+  } catch (const Refused& r) {
+    return refuse(r.reason);
   }
 
-  importLayouts(doc, imported);
+  // The file locks of the tables the merge changes; another user's lock refuses the import.
+  const std::string joinFile(trimAll(shell::textSetting("pf_joinfl")));
+  rt::WorkArea* joinTable = withJoins ? &openAgain(joinFile, "tmpjoins") : nullptr;
+  const std::pair<rt::WorkArea*, const char*> targets[] = {{&requests, "request"}, {&items, "data item"}, {joinTable, "relationship"}};
+  for (auto [area, what] : targets) {
+    if (!area || area->isFLocked()) continue;
+    if (!lockInRounds(*area)) return refuse("the " + std::string(what) + " table is in use by another user");
+    locked.push_back(area);
+  }
 
-  // Relationships: the file's rows replace the whole relationship table when it has any.
-  if (rt::WorkArea* joins = s.find(kJoinWork)) {
-    if (liveRows(*joins) > 0) {
-      const std::string joinFile(trimAll(shell::textSetting("pf_joinfl")));
-      rt::WorkArea& target = openAgain(joinFile, "tmpjoins");
-      for (uint32_t r = 1; r <= target.table().recordCount(); ++r) {
-        target.goTo(r);
-        if (!target.deleted()) target.deleteRecord();
+  // The changes: new rows first, then the rows they replace marked deleted; any error undoes them all.
+  const bool keepHooks = full && shell::flagSetting("pf_execute");
+  const std::string user(trimAll(shell::textSetting("pf_user")));
+  MergeJournal journal(workingFolder().path);
+  std::vector<std::string> hooksLeftOut;
+  try {
+    addFolders(folders, journal);
+    std::set<uint32_t> appended;
+    for (uint32_t r : taken) {
+      list->goTo(r);
+      journal.append(requests);
+      appended.insert(requests.recno());
+      copyRow(requests, *list);
+      std::vector<std::pair<int, rt::Value>> own;
+      const std::string folder(trimAll(list->get("rq_group").asString()));
+      if (!folder.empty()) own.emplace_back(requests.table().fieldIndex("rq_group"), rt::Value::text(folders.keys[upper(folder)]));
+      if (!full && requests.table().fieldIndex("rq_user") >= 0)
+        own.emplace_back(requests.table().fieldIndex("rq_user"), rt::Value::text(user));
+      bool hooks = false;
+      for (std::string_view hook : kHookColumns) {
+        const int f = requests.table().fieldIndex(std::string(hook));
+        if (f < 0 || trimAll(requests.get(f).asString()).empty() || keepHooks) continue;
+        own.emplace_back(f, rt::Value::memo(""));
+        hooks = true;
       }
+      if (hooks) hooksLeftOut.push_back(std::string(trimAll(list->get("rq_name").asString())));
+      if (!own.empty()) requests.replace(own);
+    }
+    for (const std::string& name : replaced)
+      for (uint32_t r : rowsNamed(requests, "rq_name", name))
+        if (!appended.count(r)) {
+          requests.goTo(r);
+          journal.remove(requests);
+        }
+
+    appended.clear();
+    for (uint32_t r : itemRows) {
+      fromFile->goTo(r);
+      shell::vxmessag(rt::Value::text("Importing Data Item " + std::string(trimRight(fromFile->get("rdi_name").asString()))));
+      journal.append(items);
+      appended.insert(items.recno());
+      copyRow(items, *fromFile);
+    }
+    for (const std::string& name : takenItems)
+      for (uint32_t r : rowsNamed(items, "rdi_name", name))
+        if (!appended.count(r)) {
+          items.goTo(r);
+          journal.remove(items);
+        }
+
+    for (const PreparedLayout& l : layouts) journal.replaceFile(l.work, l.target);
+
+    // Relationships: the file's rows replace the whole relationship table.
+    if (joinTable) {
+      const uint32_t before = joinTable->table().recordCount();
       for (uint32_t r = 1; r <= joins->table().recordCount(); ++r) {
         joins->goTo(r);
-        if (!joins->deleted()) appendCopy(target, *joins);
+        if (joins->deleted()) continue;
+        journal.append(*joinTable);
+        copyRow(*joinTable, *joins);
       }
-      closeAlias("tmpjoins");
+      for (uint32_t r = 1; r <= before; ++r) {
+        joinTable->goTo(r);
+        if (!joinTable->deleted()) journal.remove(*joinTable);
+      }
     }
+  } catch (const rt::Error& e) {
+    journal.undo();
+    if (auto groups = folderCollection()) groups->loadgroups();
+    return refuse("the report set could not be changed, and nothing was imported: " + e.message());
+  }
+  journal.commit();
+
+  // The rows answered No leave the import list (or the chosen names).
+  for (uint32_t r : answeredNo) {
+    list->goTo(r);
+    if (chosen) chosen->erase(key(list->get("rq_name").asString()));
+    else list->deleteRecord();
+  }
+  if (!chosen && !answeredNo.empty()) list->pack();
+  if (joins) {
     const std::string work = joins->table().path();
     closeAlias(kJoinWork);
     forget(work);
   }
-
-  if (!options.keepTargets) {
-    closeAlias("rqstcur");
-    closeAlias("itemscur");
-  }
-  if (list) list->goTop();
-  s.select(former);
-  return imported;
+  out.merged = true;
+  out.imported = std::move(imported);
+  out.hooksLeftOut = hooksLeftOut;
+  finish();
+  tellHooksLeftOut(hooksLeftOut);
+  return out;
 }
 
 // ---- cImpRqst ---------------------------------------------------------------------------------------
 
 cImpRqst::cImpRqst() = default;
 
-cImpRqst::~cImpRqst() = default;
+cImpRqst::~cImpRqst() {
+  // The working tables of this importer's load go with it, and their private folder.
+  try {
+    if (workingFolder().owner == this) closeWorkingTables();
+  } catch (const rt::Error&) {
+  }
+}
 
 bool cImpRqst::ImpFile(const std::string& file) {
   const std::string name(trimAll(file));
@@ -1070,27 +1302,34 @@ bool cImpRqst::ImpFile(const std::string& file) {
     return false;
   }
   oXML = doc;
+  workingFolder().owner = this;
   nReqs = o.requests;
   nJoins = o.joins;
   nDataItems = o.dataItems;
   return true;
 }
 
-void cImpRqst::Import() {
-  if (!oXML || !session().find(kImportList)) return;
-  mergeLoaded(*oXML);
+bool cImpRqst::Import() {
+  merged = false;
+  if (!oXML || !session().find(kImportList)) {
+    cMsg = "no file was loaded";
+    return false;
+  }
+  const MergeOutcome o = mergeLoaded(*oXML);
+  if (!o.merged) {
+    cMsg = o.reason;
+    return false;
+  }
   nJoins = nReqs = nDataItems = 0;
+  merged = true;
+  return true;
 }
 
 void cImpRqst::LogImport() {
-  const fs::path folder = fs::current_path() / std::string(kImportedFolder);
-  std::error_code ec;
-  fs::create_directories(folder, ec);
   const std::string file(trimAll(cImportFile));
-  if (upper(file).find("IMPORTED\\") == std::string::npos && upper(file).find("IMPORTED/") == std::string::npos &&
-      fileThere(file))
-    shell::vxfiler("COPY", file, (folder / fs::path(file).filename()).string());
-  if (lRemove && fileThere(file)) fs::remove(file, ec);
+  if (merged && fileThere(file))
+    reqmgr::importlist::keepImportedFile(file, reqmgr::action::importedFolder(), lRemove);
+  merged = false;
   if (rt::WorkArea* list = session().find(kImportList)) list->zap();
 }
 
@@ -1125,8 +1364,7 @@ bool cImpRqst::callMethod(std::string_view name, const std::vector<rt::Value>& a
   if (isName(name, "ImpFile")) {
     result = rt::Value::logical(ImpFile(model::textArg(args, 0)));
   } else if (isName(name, "Import")) {
-    Import();
-    result = rt::Value::logical(true);
+    result = rt::Value::logical(Import());
   } else if (isName(name, "LogImport")) {
     LogImport();
     result = rt::Value::logical(true);

@@ -10,7 +10,10 @@
 //
 // What comes from the file is data only: a column name from the file is compared with the target
 // table's column names and never evaluated; a value goes only into a column of that name; a layout file
-// name is written only when it is a plain file name (no folder part, no drive, no "..").
+// name is written only when it is a plain file name (no folder part, no drive, no "..").  A load is whole
+// or refused: a file that does not parse, a value that does not fit its column, or a row that fails the
+// checks of rqstimpcheck.h leaves no working table and gives the reason. The working tables lie in a
+// private folder of the load (mode 0700), removed with them at the next load and when the importer ends.
 //
 // cImpRqst is the run-time object of the request manager window (class library "vxrqstimp"); the
 // start-up import (impprep.h) reads and merges with the same code.
@@ -64,11 +67,9 @@ struct ReadRules {
   bool byName = true;        // fld_lblals, fld_indent, fld_agtype found by name (else children 2 to 4)
   bool headings = true;      // fld_hdr1, fld_hdr2, fld_wid and fld_cuscal are read
   bool allLines = true;      // fld_line for every request (else for label requests only)
-  bool unescapeJoins = true; // join texts pass through xmltostr
-  bool retries = true;       // a text that does not parse is mended twice and parsed again
   bool counts = true;        // nReqs, nJoins and nDataItems are kept
   static ReadRules importer() { return {}; }
-  static ReadRules startup() { return {false, false, false, false, false, false}; }
+  static ReadRules startup() { return {false, false, false, false}; }
 };
 
 // Turns the five entity references of strtoxml back into their characters.
@@ -97,12 +98,27 @@ void closeWorkingTables();
 int askOverwrite(const std::string& warning);
 
 // Merges the loaded file. `chosen`: the upper-cased names of the requests to take (the start-up import);
-// none: every row of the import list. Returns the names that were imported, upper-cased and trimmed.
+// none: every row of the import list.
+//
+// Before anything changes: the user needs the import right (AllowImport) or full access, and replacing
+// data items of the dictionary or its relationships needs full access (or no logons); every data item
+// the requests left after the overwrite question name is in the dictionary after the import; every new
+// folder name is one the folder object takes; the layouts are made ready; the file locks of the request,
+// data-item and relationship tables are had. Then new rows are appended before the rows they replace are
+// marked deleted, and layouts are written beside their targets and renamed; any error undoes it all.
+// Imported rows belong to the importing user (pf_user) unless the user has full access, and keep their
+// hook code only for a user with full access in a set that allows custom processing (pf_execute).
 struct MergeOptions {
   std::set<std::string>* chosen = nullptr;  // names answered No are taken out
   bool keepTargets = false;  // rqstcur and itemscur stay open afterwards
 };
-std::set<std::string> mergeLoaded(const XmlDocument& doc, MergeOptions options = {});
+struct MergeOutcome {
+  bool merged = false;
+  std::string reason;                      // why nothing was merged, a phrase in lower case
+  std::set<std::string> imported;          // the names imported, upper-cased and trimmed
+  std::vector<std::string> hooksLeftOut;   // the requests whose hook code was not taken
+};
+MergeOutcome mergeLoaded(const XmlDocument& doc, MergeOptions options = {});
 
 // Shared by the readers: closes the alias when it is open; the run's application object (the main
 // window's oVX, else the start-up's loVX), or nullptr; every occurrence of `from` replaced.
@@ -120,13 +136,17 @@ class cImpRqst : public model::DynamicObject {
   std::string className() const override { return "cImpRqst"; }
 
   bool ImpFile(const std::string& file);
-  void Import();
+  // True only when the file was merged; otherwise cMsg holds the reason and nothing changed.
+  bool Import();
+  // Keeps a copy of the imported file in the "Imported" folder and, with lRemove, erases the file once the
+  // copy is there; nothing is erased after an Import that did not answer true. Empties the import list.
   void LogImport();
 
   std::string cImportFile, cMsg;
   std::shared_ptr<XmlDocument> oXML;
   double nReqs = 0, nJoins = 0, nDataItems = 0;
   bool lRemove = false;
+  bool merged = false;  // the last Import answered true
 
   bool getProperty(std::string_view name, rt::Value& out) const override;
   bool setProperty(std::string_view name, const rt::Value& v) override;

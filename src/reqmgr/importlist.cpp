@@ -166,10 +166,17 @@ Kept keepImportedFile(const std::string& loadedPath, const std::string& imported
   Kept kept;
   std::error_code ec;
   fs::create_directories(importedFolder, ec);
-  // A file that lies in the already-imported folder stays where it is.
-  if (upper(loadedPath).find(upper(importedFolder)) != std::string::npos) return kept;
+  // A file that lies in the already-imported folder stays where it is: the folders are compared as the
+  // file system has them, whatever path led there.
+  std::error_code folderError, fileError;
+  const fs::path folder = fs::weakly_canonical(importedFolder, folderError);
+  const fs::path file = fs::weakly_canonical(loadedPath, fileError);
+  if (!folderError && !fileError && file.parent_path() == folder) return kept;
   const std::string target = action::joinPath(importedFolder, fs::path(loadedPath).filename().string());
-  kept.copied = fs::copy_file(loadedPath, target, fs::copy_options::overwrite_existing, ec);
+  kept.copied = fs::copy_file(loadedPath, target, fs::copy_options::overwrite_existing, ec) && !ec;
+  // The file goes only once its copy is there, whole.
+  const auto size = fs::file_size(loadedPath, ec);
+  kept.copied = kept.copied && !ec && fs::file_size(target, ec) == size && !ec;
   if (kept.copied && remove) kept.erased = fs::remove(loadedPath, ec);
   return kept;
 }

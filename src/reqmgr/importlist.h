@@ -61,7 +61,8 @@ bool loadFile(const rt::ObjectRef& importer, const std::string& path, std::strin
 bool mayImportRelationships();
 
 // After an import: the already-imported folder is made; a file from elsewhere is copied there under its
-// own name and, with `remove`, erased; a file already in that folder stays as it is.
+// own name and, with `remove`, erased once the copy is there whole; a file already in that folder (its
+// real folder is the real "Imported" folder) stays as it is.
 struct Kept {
   bool copied = false;
   bool erased = false;

@@ -91,8 +91,15 @@ void rmxreqmgr::importrequests() {
                                                          : false;
   importer->setProperty("lRemove", rt::Value::logical(remove));
   const std::string loaded(trimAll(importlist::textOf(importer, "cImportFile")));
+  rt::Value merged;
+  importer->callMethod("Import", {}, merged);
+  if (merged.type() != rt::Type::Logical || !merged.asLogical()) {
+    // Nothing changed: the list and the file stay as they were, and the user is told why.
+    shell::msgsvcverify("No Import Reason", "OK", "Kelvane! could not import the file because %C%.");
+    say("No Import Reason", importlist::textOf(importer, "cMsg"));
+    return;
+  }
   rt::Value ignored;
-  importer->callMethod("Import", {}, ignored);
   rt::Value flag;
   const bool removeNow = importer->getProperty("lRemove", flag) && flag.type() == rt::Type::Logical ? flag.asLogical() : remove;
   if (!loaded.empty()) importlist::keepImportedFile(loaded, action::importedFolder(), removeNow);

@@ -34,6 +34,7 @@
 #include "shell/outputtypes.h"
 #include "shell/paths.h"
 #include "shell/runlog.h"
+#include "shell/shellprocs.h"
 #include "shell/sqlconmgr.h"
 #include "shell/status.h"
 #include "shell/values.h"
@@ -216,9 +217,17 @@ void chartPlaceholder(const std::string& name) {
   }
 }
 
-// The after-output code, when the set allows special processing (tested now, not when it was stored).
+// The after-output step. The Output tab's "View file after output" is a fixed call: the file just written
+// opens with the desktop's program, whatever the set allows, and its text is never run. Any other
+// after-output code runs only when the set allows special processing (tested now, not when it was
+// stored).
 void afterOutputCode() {
   const std::string code = trim(text("out_aftout"));
+  if (shell::isViewOutputAction(code)) {
+    const std::string written = trim(text("lctmpoutfile"));
+    if (!written.empty()) shell::fnViewOutput(written);
+    return;
+  }
   if (code.empty() || !flag("pf_execute")) return;
   if (const rt::FunctionInfo* f = rt::functions().find("VXEXECUT")) {
     std::vector<rt::CallArg> args(1);

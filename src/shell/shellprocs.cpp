@@ -137,6 +137,14 @@ bool fnViewOutput(std::string_view fileArg) {
   return rt::current().host().openDocument(fileUrl(real.string()));
 }
 
+bool isViewOutputAction(std::string_view code) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const size_t first = code.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return false;
+  code = code.substr(first, code.find_last_not_of(kBlanks) - first + 1);
+  return upper(code) == upper(kViewOutputAction);
+}
+
 void StartVXPDF() { setPdf(true, false); }
 void ContinueVXPDF() { setPdf(false, false); }
 void CloseVXPDF() { setPdf(false, true); }

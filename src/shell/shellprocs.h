@@ -22,6 +22,11 @@ std::string fnLblPrompt(std::string_view label);
 // regular file with a document extension is opened (pdf, xlsx, xls, csv, txt, htm, html, xml, rtf, jpg,
 // png); anything else is refused with a message. True when it was handed to the desktop.
 bool fnViewOutput(std::string_view file);
+// The one after-output text that the Output tab stores for "View file after output". The run carries it
+// out as fnViewOutput on the file it has just written, never as program text.
+inline constexpr std::string_view kViewOutputAction = "=FNVIEWOUTPUT(m.lctmpOutfile)";
+// Whether an after-output text is that one (blanks around it and letter case aside).
+bool isViewOutputAction(std::string_view code);
 
 // The PDF switches vx_openpdf and vx_closepdf of the next PDF output: the first step of a combined
 // document opens it and keeps it open, the middle ones keep it open, the last one closes it.

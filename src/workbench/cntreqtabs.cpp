@@ -17,6 +17,7 @@
 #include "ui/newobj.h"
 #include "ui/qthost.h"
 #include "workbench/cntfilteredit.h"
+#include "workbench/cntoutputoptions.h"
 #include "workbench/cnttabcontainer.h"
 #include "workbench/frmvxreport.h"
 #include "workbench/reqprops.h"
@@ -67,6 +68,7 @@ void cntreqtabs::setHost(PanelHost* host) {
   host_ = host;
   for (auto& [page, panel] : panels_)
     if (auto* filters = qobject_cast<cntfilteredit*>(panel.data())) filters->setHost(host);
+  if (auto* output = qobject_cast<cntoutputoptions*>(Interface(5))) output->setHost(host);
 }
 
 vxrepset* cntreqtabs::formSet() const {
@@ -96,6 +98,7 @@ void cntreqtabs::addPanel(int page, const std::string& className, const std::str
   cnttabcontainer* panel = made ? made.release() : new cnttabcontainer;
   panel->setObjectName("Interface");
   if (auto* filters = qobject_cast<cntfilteredit*>(panel); filters && host_) filters->setHost(host_);
+  if (auto* output = qobject_cast<cntoutputoptions*>(panel); output && host_) output->setHost(host_);
   widget(page - 1)->layout()->addWidget(panel);
   panel->show();
   panels_[page] = panel;

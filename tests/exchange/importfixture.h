@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "model/groups.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/names/names.h"
+#include "runtime/xml/cursorxml.h"
 #include "shell/structure.h"
 #include "runtime/expr/chars.h"
 #include "ui/showmodal.h"
@@ -67,6 +69,7 @@ class ImportTest : public ::testing::Test {
     set("pg_config", "NoConfig");
     set("lb_xtab", "Cross-Tab");
     set("lb_labels", "Labels");
+    set("vx_seclvl", "*");  // full access, as without logons; the rights tests lower it
     run->sets().deleted = true;
 
     makeSystemTable(dir.file("REQS.DBF"), systables::requestTable(),
@@ -182,6 +185,25 @@ class ImportTest : public ::testing::Test {
     return out;
   }
 
+  // The fixture with a FIELD added at the end of the first record of that kind (a later FIELD of a column
+  // overrides an earlier one), its value in a CDATA section or in base64.
+  static std::string withField(const std::string& text, const std::string& record, const std::string& column,
+                               const std::string& type, const std::string& value, bool base64 = false) {
+    const size_t end = text.find("</" + record + ">");
+    const std::string field = "\t\t<FIELD>\r\n\t\t\t<fldname>" + column + "</fldname>\r\n\t\t\t<datatype>" + type +
+                              "</datatype>\r\n\t\t\t<datawidth>10</datawidth>\r\n\t\t\t<datadecimals>0</datadecimals>\r\n\t\t\t" +
+                              (base64 ? "<fldvalue encoding=\"base64\">" + rt::base64(value)
+                                      : "<fldvalue><![CDATA[" + value + "]]>") +
+                              "</fldvalue>\r\n\t\t</FIELD>\r\n\t";
+    std::string out = text;
+    out.insert(end, field);
+    return out;
+  }
+  static std::set<std::string> folderListing(const std::string& folder) {
+    std::set<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) out.insert(e.path().filename().string());
+    return out;
+  }
   // Answers the next overwrite questions by pressing these buttons, counting the questions.
   void answer(const std::vector<std::string>& captions) {
     for (const std::string& c : captions)

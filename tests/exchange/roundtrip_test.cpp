@@ -38,7 +38,7 @@ TEST_F(RoundTripTest, AnExportedRequestImportsAsItWas) {
     n.assign("fld_totwd2", num(27));
     list(n, "fld_name", {text("make"), text("price")});
     list(n, "fld_rpt", {flag(true), flag(false)});
-    list(n, "fld_key", {text("Make"), text("Price #1")});
+    list(n, "fld_key", {text("Make"), text("Region")});
     list(n, "fld_agop", {text(""), text("SUM")});
     list(n, "fld_line", {num(1), num(2)});
     list(n, "fld_hdr1", {text("Make"), text("Price")});
@@ -63,7 +63,7 @@ TEST_F(RoundTripTest, AnExportedRequestImportsAsItWas) {
   const std::string calcs = saved("cal_", [](rt::Names& n) {
     n.assign("cal_cnt", num(1));
     n.assign("cal_formcn", num(1));
-    list(n, "cal_key", {text("Price")});
+    list(n, "cal_key", {text("Region")});
     list(n, "cal_cagop", {text("SUM")});
     list(n, "cal_weight", {text("")});
     list(n, "cal_form", {text("IIF(price < 10, 1, 2)")});
@@ -106,7 +106,7 @@ TEST_F(RoundTripTest, AnExportedRequestImportsAsItWas) {
   rt::WorkArea& reqs = rt::session().byAlias("Rpt_Rqst");
   reqs.goTo(2);
   rt::Names fld = group(reqs.get("rq_fldvars").asString());
-  EXPECT_EQ(ImportTest::list(fld, "fld_key"), (std::vector<std::string>{"Make", "Price #1"}));
+  EXPECT_EQ(ImportTest::list(fld, "fld_key"), (std::vector<std::string>{"Make", "Region"}));
   EXPECT_EQ(ImportTest::list(fld, "fld_rpt"), (std::vector<std::string>{".T.", ".F."}));
   EXPECT_EQ(ImportTest::list(fld, "fld_line"), (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(ImportTest::list(fld, "fld_hdr1"), (std::vector<std::string>{"Make", "Price"}));
@@ -117,8 +117,9 @@ TEST_F(RoundTripTest, AnExportedRequestImportsAsItWas) {
   EXPECT_EQ(ImportTest::list(jn, "join_cond"), (std::vector<std::string>{"sales.make = \"FORD\""}));
   rt::Names cal = group(reqs.get("rq_calvars").asString());
   EXPECT_EQ(ImportTest::list(cal, "cal_form"), (std::vector<std::string>{"IIF(price < 10, 1, 2)"}));
+  // Both items the request uses travel with it and replace those of the dictionary.
   EXPECT_EQ(fileRows(dir.file("ITEMS.DBF"), {"rdi_name", "rdi_desc"}),
-            (std::vector<std::string>{"Region|Stored here", "Make|Makes < 2000"}));
+            (std::vector<std::string>{"Make|Makes < 2000", "Region|Stored here"}));
   EXPECT_EQ(fileRows(dir.file("frx/ROUND.FRX"), {"platform", "objtype", "expr"}),
             (std::vector<std::string>{"WINDOWS|1|", "WINDOWS|8|make"}));
   EXPECT_EQ(fileRows(dir.file("JOINS.DBF"), {"alias1", "alias2"}), (std::vector<std::string>{"OLD1|OLD2", "OLD3|OLD4"}));

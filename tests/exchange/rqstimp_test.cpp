@@ -10,9 +10,14 @@
 #include <QPushButton>
 #include <cstring>
 #include <filesystem>
+#include <set>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "exchange/overwrite.h"
 #include "importfixture.h"
+#include "runtime/xml/cursorxml.h"
 #include "shell/newobj.h"
 
 namespace exchange {
@@ -77,7 +82,7 @@ TEST_F(ImporterTest, RebuildsTheSavedValueGroupsOfARequest) {
   rt::Names fld = group(memo("RQSTOUT", "CARS SOLD", "rq_fldvars"));
   EXPECT_EQ(fld.value("fld_cnt").asNumber(), 2);
   EXPECT_EQ(fld.value("fld_totwid").asNumber(), 27);
-  EXPECT_EQ(list(fld, "fld_key"), (std::vector<std::string>{"Make", "Price #1"}));
+  EXPECT_EQ(list(fld, "fld_key"), (std::vector<std::string>{"Make", "Region"}));
   EXPECT_EQ(list(fld, "fld_rpt"), (std::vector<std::string>{".T.", ".F."}));
   EXPECT_EQ(list(fld, "fld_line"), (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(list(fld, "fld_wid"), (std::vector<std::string>{"12", "10"}));
@@ -96,7 +101,7 @@ TEST_F(ImporterTest, RebuildsTheSavedValueGroupsOfARequest) {
   EXPECT_EQ(list(srt, "srt_grp"), (std::vector<std::string>{".T."}));
 
   rt::Names cal = group(memo("RQSTOUT", "CARS SOLD", "rq_calvars"));
-  EXPECT_EQ(list(cal, "cal_form"), (std::vector<std::string>{"IIF(price < 10, 1, 2)"}));
+  EXPECT_EQ(list(cal, "cal_form"), (std::vector<std::string>{"IIF(price %lt% 10, 1, 2)"})) << "as the file has it";
   EXPECT_EQ(list(cal, "cal_lines"), (std::vector<std::string>{"3"}));
 
   rt::Names joins = group(memo("RQSTOUT", "CARS SOLD", "rq_joins"));
@@ -106,8 +111,8 @@ TEST_F(ImporterTest, RebuildsTheSavedValueGroupsOfARequest) {
   EXPECT_EQ(list(joins, "join_tlevel"), (std::vector<std::string>{"2"}));
 
   rt::Names grp = group(memo("RQSTOUT", "CARS SOLD", "rq_grpvars"));
-  EXPECT_EQ(grp.value("grp_count").asNumber(), 0) << "group options never travel";
-  EXPECT_EQ(list(grp, "grp_key"), (std::vector<std::string>{""}));
+  EXPECT_EQ(grp.value("grp_count").asNumber(), 2) << "the group options travel with the request";
+  EXPECT_EQ(list(grp, "grp_key"), (std::vector<std::string>{"A", "B"}));
 
   // A cross-tab reads three columns, two sorts, two available sorts and three options whatever its counts.
   rt::Names xfld = group(memo("RQSTOUT", "NEWREQ", "rq_fldvars"));
@@ -150,15 +155,35 @@ TEST_F(ImporterTest, ReportsWhyAFileCannotBeLoaded) {
   EXPECT_EQ(rt::session().find("RQSTOUT"), nullptr) << "a load that fails after the file is found leaves no list";
 }
 
-TEST_F(ImporterTest, AFileWhoseDeclarationDoesNotParseIsReadWithABareOne) {
-  std::string text = readFile(fixture("import.vxx"));
+// A file is read as its encoding says and as the parser gives it, never mended by replacing text across
+// the whole document: a text that does not parse is refused with the parser's reason and line.
+TEST_F(ImporterTest, AFileIsReadAsItIsOrRefused) {
+  const std::string fixtureText = readFile(fixture("import.vxx"));
+  std::string text = fixtureText;
   const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-16\" ?>";
   text.replace(0, declaration.size(), "<?xml version=\"1.0\" encoding=\"UTF-16\" ?");  // unterminated
-  ASSERT_TRUE(importer->ImpFile(dir.write("mended.vxx", text))) << importer->cMsg;
-  EXPECT_EQ(importer->nReqs, 3);
+  EXPECT_FALSE(importer->ImpFile(dir.write("declaration.vxx", text)));
+  EXPECT_NE(importer->cMsg.find("message Error parsing document declaration"), std::string::npos) << importer->cMsg;
+
+  // A memo that begins with the three marker bytes is text like any other.
+  ASSERT_TRUE(importer->ImpFile(
+      dir.write("marker.vxx", withField(fixtureText, "RequestRecord", "rq_notes", "M", "\xFE\xF2\xFFSmith & Sons]"))))
+      << importer->cMsg;
+  EXPECT_EQ(memo("RQSTOUT", "CARS SOLD", "rq_notes"), "\xC3\xBE\xC3\xB2\xC3\xBFSmith & Sons]") << "the code page's characters";
+  rt::Names flt = group(memo("RQSTOUT", "CARS SOLD", "rq_fltvars"));
+  EXPECT_EQ(list(flt, "flt_val"), (std::vector<std::string>{"Smith & Sons"})) << "the same text elsewhere stays";
+
+  // Join texts as the parser gives them (a literal "&lt;" stays), and "%lt%" in a format row stays.
+  text = replaceAll(fixtureText, "sales.make = &quot;FORD&quot;", "sales.make = &quot;&amp;lt;&quot;");
+  text = replaceAll(text, "IIF(price %lt% 10, 1, 2)", "New pg if %lt% # lines");
+  ASSERT_TRUE(importer->ImpFile(dir.write("texts.vxx", text))) << importer->cMsg;
+  rt::Names joins = group(memo("RQSTOUT", "CARS SOLD", "rq_joins"));
+  EXPECT_EQ(list(joins, "join_cond"), (std::vector<std::string>{"sales.make = \"&lt;\""}));
+  rt::Names cal = group(memo("RQSTOUT", "CARS SOLD", "rq_calvars"));
+  EXPECT_EQ(list(cal, "cal_form"), (std::vector<std::string>{"New pg if %lt% # lines"}));
 }
 
-TEST_F(ImporterTest, WithoutTheSystemObjectTableTheLoadFailsAndTheProgramEnds) {
+TEST_F(ImporterTest, WithoutTheSystemObjectTableTheLoadFailsAndTheProgramGoesOn) {
   if (rt::WorkArea* a = rt::session().find("VXSYSOBJ")) rt::session().close(a->number());
   fs::remove(dir.file("VXSYSOBJ.DBF"));
   fs::remove(dir.file("VXSYSOBJ.FPT"));
@@ -166,8 +191,103 @@ TEST_F(ImporterTest, WithoutTheSystemObjectTableTheLoadFailsAndTheProgramEnds) {
   host->queue({rt::Answer::cancel()});  // the question where the table is
   EXPECT_FALSE(importer->ImpFile(fixture("import.vxx")));
   EXPECT_EQ(importer->cMsg, " the system object table could not be opened");
-  EXPECT_TRUE(run->names().value("vx_done").asLogical());
-  EXPECT_TRUE(run->names().value("rq_done").asLogical());
+  for (const char* done : {"vx_done", "rq_done"}) {
+    const rt::Variable* v = run->names().find(done);
+    EXPECT_TRUE(!v || v->value.type() != rt::Type::Logical || !v->value.asLogical()) << done;
+  }
+}
+
+// Each damaged or hostile file is refused whole: the reason names the record and the column, and no
+// working table or working file is left.
+TEST_F(ImporterTest, ADamagedOrHostileFileIsRefusedWhole) {
+  const std::string base = readFile(fixture("import.vxx"));
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"truncated", base.substr(0, base.size() / 2), "the XML Engine returned the following message"},
+      {"item expression with an effect",
+       withField(base, "DataItemRecord", "rdi_rptexp", "M", "SQLEXEC(1, 'DELETE FROM t')"),
+       "data item record 1 (Make), column rdi_rptexp: the expression"},
+      {"join condition that does not compile", replaceAll(base, "sales.make = &quot;FORD&quot;", "sales.make = = ("),
+       "request record 1 (CARS SOLD), column rq_joins: the expression"},
+      {"relationship condition with an effect", withField(base, "JoinRecord", "join_cond", "M", "MESSAGEBOX('hi')"),
+       "relationship record 1, column join_cond: the expression"},
+      {"two statements", withField(base, "RequestRecord", "out_sql", "M", "SELECT * FROM sales; SELECT * FROM cars"),
+       "column out_sql: only a single SELECT"},
+      {"a statement that writes a table",
+       withField(base, "RequestRecord", "out_sql", "M", "SELECT * FROM sales INTO TABLE x"), "column out_sql: only a single SELECT"},
+      {"hook that does not compile", withField(base, "RequestRecord", "out_b4gen", "M", "IF (\r\n"),
+       "request record 1 (CARS SOLD), column out_b4gen: the program is refused"},
+      {"hook that runs a command", withField(base, "RequestRecord", "out_aftout", "M", "x = 1\r\nRUN ls\r\n"),
+       "column out_aftout: the program is refused: Line 2 (RUN ls)"},
+      {"number too wide", withField(base, "RequestRecord", "top_no", "N", "1234567"),
+       "request record 1 (CARS SOLD), column top_no: "},
+      {"text too wide", withField(base, "RequestRecord", "rq_desc", "C", std::string(80, 'x')),
+       "column rq_desc: the value is wider than the column's 75 characters"},
+      {"request name", withField(base, "RequestRecord", "rq_name", "C", "1BAD"),
+       "column rq_name: the request name rules refuse \"1BAD\""},
+      {"control character in an item name", withField(base, "DataItemRecord", "rdi_name", "C", "Ma\x01ke", true),
+       "column rdi_name: the name holds a control character"},
+      {"alias", withField(base, "DataItemRecord", "rdi_alias1", "C", "1SALES"),
+       "column rdi_alias1: the alias \"1SALES\" is refused"},
+      {"file name", withField(base, "DataItemRecord", "rdi_file1", "M", "sales[1].dbf"), "column rdi_file1: the file name"},
+      {"field name", withField(base, "DataItemRecord", "rdi_fldnam", "C", "make-up"),
+       "column rdi_fldnam: the field name rules refuse"},
+      {"filter value piece", replaceAll(base, "Smith & Sons", "<%MESSAGEBOX('hi')%>"), "column rq_fltvars: the expression"},
+  };
+  dir.write("hostile.vxx", "");
+  const std::set<std::string> before = folderListing(dir.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(importer->ImpFile(dir.write("hostile.vxx", c.text)));
+    EXPECT_NE(importer->cMsg.find(c.reason), std::string::npos) << importer->cMsg;
+    EXPECT_EQ(rt::session().find("RQSTOUT"), nullptr);
+    EXPECT_EQ(rt::session().find("VXJNTEMP"), nullptr);
+    EXPECT_TRUE(fs::is_empty(dir.file("tmp"))) << "the private folder goes with the refused load";
+    EXPECT_EQ(folderListing(dir.path()), before);
+  }
+}
+
+// The working tables lie in a private folder of the load, never in the current folder; another process
+// loading at the same time has its own; the folder goes when the importer ends.
+TEST_F(ImporterTest, TheWorkingTablesLieInAPrivateFolder) {
+  const std::set<std::string> before = folderListing(dir.path());
+  ASSERT_TRUE(importer->ImpFile(fixture("import.vxx"))) << importer->cMsg;
+  EXPECT_EQ(folderListing(dir.path()), before);
+  const fs::path mine = fs::path(rt::session().byAlias("VXJNTEMP").table().path()).parent_path();
+  EXPECT_EQ(fs::path(rt::session().byAlias("RQSTOUT").table().path()).parent_path(), mine);
+  EXPECT_EQ(fs::weakly_canonical(mine.parent_path()), fs::weakly_canonical(dir.file("tmp")));
+  EXPECT_EQ(fs::status(mine).permissions() & fs::perms::all, fs::perms::owner_all);
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    {
+      cImpRqst other;
+      const std::string path =
+          other.ImpFile(fixture("import.vxx")) ? rt::session().byAlias("VXJNTEMP").table().path() : "-";
+      (void)!write(ends[1], path.data(), path.size());
+    }
+    _exit(0);
+  }
+  close(ends[1]);
+  std::string theirs;
+  char buffer[512];
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) theirs.append(buffer, static_cast<size_t>(n));
+  close(ends[0]);
+  waitpid(child, nullptr, 0);
+  ASSERT_NE(theirs, "-");
+  EXPECT_NE(fs::path(theirs).parent_path(), mine) << "each load has a folder of its own";
+  EXPECT_EQ(rows("VXJNTEMP", {"alias1", "alias2"}), (std::vector<std::string>{"SALES|CARS"}));
+
+  importer.reset();
+  EXPECT_FALSE(fs::exists(mine));
+  EXPECT_EQ(rt::session().find("RQSTOUT"), nullptr);
 }
 
 // The overwrite answers for the two requests of the file that exist already (CARS SOLD, NEWREQ); ROOTREQ
@@ -233,17 +353,6 @@ TEST_F(ImporterTest, MergesFoldersDataItemsLayoutsAndRelationships) {
   EXPECT_EQ(rt::session().find("rqstcur"), nullptr);
 }
 
-TEST_F(ImporterTest, ALayoutTheTableEngineRefusesIsLeftOutAndTheImportGoesOn) {
-  const std::string text = replaceAll(readFile(fixture("import.vxx")), "<datawidth>8</datawidth>", "<datawidth>70000</datawidth>");
-  ASSERT_TRUE(importer->ImpFile(dir.write("wide.vxx", text))) << importer->cMsg;
-  answer({"Yes to All"});
-  importer->Import();
-  EXPECT_FALSE(fs::exists(dir.file("frx/CARS.FRX")));
-  EXPECT_EQ(descOf("CARS SOLD"), "From the file");
-  EXPECT_EQ(fileRows(dir.file("JOINS.DBF"), {"alias1", "alias2"}), (std::vector<std::string>{"SALES|CARS"}));
-  EXPECT_TRUE(fs::is_empty(dir.file("tmp")));
-}
-
 TEST_F(ImporterTest, ARequestAnsweredNoLeavesOutItsLayoutAndDataItems) {
   ASSERT_TRUE(importer->ImpFile(fixture("import.vxx"))) << importer->cMsg;
   answer({"No", "Yes"});
@@ -252,20 +361,6 @@ TEST_F(ImporterTest, ARequestAnsweredNoLeavesOutItsLayoutAndDataItems) {
   EXPECT_EQ(fileRows(dir.file("ITEMS.DBF"), {"rdi_name", "rdi_desc"}),
             (std::vector<std::string>{"Make|Stored here", "Region|Stored here", "Price|Price of the car"}));
   EXPECT_EQ(rows("RQSTOUT", {"rq_name"}), (std::vector<std::string>{"NEWREQ", "ROOTREQ"})) << "the list drops it";
-}
-
-TEST_F(ImporterTest, LogImportKeepsACopyAndRemovesTheFileWhenAsked) {
-  const std::string file = dir.write("today.vxx", readFile(fixture("import.vxx")));
-  ASSERT_TRUE(importer->ImpFile(file));
-  importer->lRemove = true;
-  importer->LogImport();
-  EXPECT_TRUE(fs::exists(dir.file("Imported/today.vxx")));
-  EXPECT_FALSE(fs::exists(file));
-  EXPECT_TRUE(rows("RQSTOUT", {"rq_name"}).empty());
-  // A file inside the Imported folder is not copied again, only removed.
-  ASSERT_TRUE(importer->ImpFile(dir.file("Imported/today.vxx")));
-  importer->LogImport();
-  EXPECT_FALSE(fs::exists(dir.file("Imported/today.vxx")));
 }
 
 TEST_F(ImporterTest, GetNodeValueReadsAChildOrOneOfItsEntries) {

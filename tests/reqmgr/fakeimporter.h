@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in for the importer cImpRqst: ImpFile loads the requests a test gave it for a path into
-// RQSTOUT (or fails with its cMsg), Import records that it ran.
+// RQSTOUT (or fails with its cMsg), Import records that it ran and answers true, or false with `refusal`
+// as its cMsg.
 
 #include <map>
 #include <string>
@@ -25,6 +26,7 @@ class FakeImporter : public rt::Object {
   };
   std::map<std::string, File> files;  // by path
   std::string failure;                // cMsg of a path that is not in `files`
+  std::string refusal;                // when not empty, Import answers false with it as cMsg
   int imports = 0;
   bool lRemove = false;
   std::string cImportFile;
@@ -33,7 +35,7 @@ class FakeImporter : public rt::Object {
   std::string className() const override { return "cImpRqst"; }
   bool getProperty(std::string_view name, rt::Value& out) const override {
     const std::string n = shell::text::upper(name);
-    if (n == "CMSG") out = rt::Value::text(failure);
+    if (n == "CMSG") out = rt::Value::text(refusal.empty() ? failure : refusal);
     else if (n == "CIMPORTFILE") out = rt::Value::text(cImportFile);
     else if (n == "NJOINS") out = rt::Value::number(nJoins);
     else if (n == "NDATAITEMS") out = rt::Value::number(nDataItems);
@@ -74,8 +76,8 @@ class FakeImporter : public rt::Object {
     }
     if (n == "IMPORT") {
       ++imports;
-      nJoins = nDataItems = 0;
-      result = rt::Value::logical(true);
+      result = rt::Value::logical(refusal.empty());
+      if (refusal.empty()) nJoins = nDataItems = 0;
       return true;
     }
     return false;

@@ -198,9 +198,22 @@ TEST_F(ActionWindowTest, ImportingKeepsTheFileInImportedAndRemovesItWhenAsked) {
   w->command("import");
   w->actionNodeClick(w->actionNode("_EOLD.VXX"));
   ASSERT_TRUE(w->actionButton("cmdImport")->isEnabled());
+
+  // A refused import says why and leaves the list and the file as they were.
+  importer->refusal = "the request SALES names the data item Ghost, which neither the file nor the dictionary holds";
   host->queue({rt::Answer::caption("Yes")});
   w->findChild<QPushButton*>("cmdImport")->click();
   EXPECT_EQ(importer->imports, 1);
+  EXPECT_EQ(lastMessage(), "Kelvane! could not import the file because " + importer->refusal + ".");
+  EXPECT_TRUE(fs::exists(saved));
+  EXPECT_FALSE(fs::exists(dir.file("Imports/Imported/OLD.VXX")));
+  EXPECT_EQ(importlist::pendingCount(), 1);
+  EXPECT_TRUE(w->actionButton("cmdImport")->isEnabled());
+  importer->refusal.clear();
+
+  host->queue({rt::Answer::caption("Yes")});
+  w->findChild<QPushButton*>("cmdImport")->click();
+  EXPECT_EQ(importer->imports, 2);
   EXPECT_TRUE(importer->lRemove);
   EXPECT_TRUE(fs::exists(dir.file("Imports/Imported/OLD.VXX")));
   EXPECT_FALSE(fs::exists(saved));
@@ -213,7 +226,7 @@ TEST_F(ActionWindowTest, ImportingKeepsTheFileInImportedAndRemovesItWhenAsked) {
   w->actionNodeClick(w->actionNode("_IOLD.VXX"));
   host->queue({rt::Answer::caption("Yes")});
   w->findChild<QPushButton*>("cmdImport")->click();
-  EXPECT_EQ(importer->imports, 2);
+  EXPECT_EQ(importer->imports, 3);
   EXPECT_TRUE(fs::exists(kept));
 }
 

@@ -233,6 +233,34 @@ TEST_F(RequestRun, TwoTableRunCountsWhatAnIndependentQueryCounts) {
   EXPECT_TRUE(t->names().exists("aftout_ran"));
 }
 
+TEST_F(RequestRun, TheViewTextOpensTheWrittenFileAndNoOtherAfterOutputTextRunsUnallowed) {
+  set("pf_execute", Value::logical(false));
+  set("out_type", Value::text("ASCII-Std. Delimited"));
+  set("out_sendto", Value::text("File"));
+  set("out_file", Value::text(dir.file("sold.csv")));
+  const struct Case {
+    const char* code;
+    bool opens;
+  } cases[] = {
+      {"=FNVIEWOUTPUT(m.lctmpOutfile)", true},
+      {"  =fnviewoutput(m.lctmpoutfile)\r\n", true},
+      {"=FNVIEWOUTPUT(m.lctmpOutfile) AND kvtest_other()", false},
+      {"PUBLIC aftout_ran\naftout_ran = .T.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    set("out_aftout", Value::memo(c.code));
+    const size_t opened = host->texts(rt::Shown::Kind::Open).size();
+    ASSERT_TRUE(vxreqrun("RUN")) << (messages().empty() ? "" : messages().back());
+    const auto now = host->texts(rt::Shown::Kind::Open);
+    ASSERT_EQ(now.size(), opened + (c.opens ? 1 : 0));
+    if (c.opens) {
+      EXPECT_NE(now.back().find("sold.csv"), std::string::npos) << now.back();
+    }
+    EXPECT_FALSE(t->names().exists("aftout_ran"));
+  }
+}
+
 TEST_F(RequestRun, ChartRequestReachesTheBuilderAndTheStoredCodeStaysAsItWas) {
   set("cal_outgraph", Value::number(3));
   set("cal_outxaxis", Value::text("")), set("cal_outyaxis", Value::text(""));
