@@ -5,12 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "model/textrules.h"
 #include "reqmgr/shortpath.h"
 #include "runtime/error.h"
 #include "runtime/functions.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/graphical.h"
+#include "shell/msgsvc.h"
 #include "shell/paths.h"
 #include "shell/values.h"
 #include "shell/vocabulary.h"
@@ -108,6 +110,15 @@ std::string vxdsptyp() {
   std::string out = head + style;
   if (shell::flagSetting("out_fit2pg")) out += ", Fit to Page";
   return out;
+}
+
+std::string requestTypeLine() {
+  constexpr const char* kTypeIs = "Request Type is";
+  shell::msgsvcverify(kTypeIs, "TEXT", "%C1% Type is %C2%");
+  const rt::Value line = shell::msgsvc(
+      rt::Value::text(kTypeIs), rt::Value::text(model::properCase(shell::textSetting("lb_request", "Request")) + "~" +
+                                                std::string(shell::text::trimAll(shell::textSetting("rq_reqtype")))));
+  return line.isText() ? line.asString() : std::string();
 }
 
 namespace {

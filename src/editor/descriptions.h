@@ -14,4 +14,8 @@ std::string vxdspout();
 // neither a report nor labels. The caller positions Rpt_Style on the request's style first.
 std::string vxdsptyp();
 
+// The type line: the message "Request Type is" with the request word in proper case and the request's
+// type ("Request Type is Detail").
+std::string requestTypeLine();
+
 }  // namespace editor

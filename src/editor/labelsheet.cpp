@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editor/edtchecks.h"
+#include "editor/fontmetrics.h"
 #include "model/textrules.h"
 #include "runtime/expr/chars.h"
 #include "runtime/host/scriptedhost.h"
@@ -25,20 +26,6 @@ std::string trimmed(std::string_view s) { return std::string(rt::chars::trim(s))
 std::string textOf(const Value& v) { return v.isText() && !v.isNull() ? v.asString() : std::string(); }
 double numberOf(const Value& v) { return v.isNumeric() && !v.isNull() ? v.asNumber() : 0; }
 bool flagOf(const Value& v) { return v.type() == rt::Type::Logical && !v.isNull() && v.asLogical(); }
-
-// Font metrics in pixels, from the Host (its fixed table when the run has none).
-int averageWidth(const rt::Font& f) {
-  rt::Runtime& run = rt::current();
-  return run.hasHost() ? run.host().averageCharWidth(f) : rt::fixedTableAverageCharWidth(f);
-}
-int lineHeightOf(const rt::Font& f) {
-  rt::Runtime& run = rt::current();
-  return run.hasHost() ? run.host().lineHeight(f) : rt::fixedTableLineHeight(f);
-}
-int widthOf(std::string_view text, const rt::Font& f) {
-  rt::Runtime& run = rt::current();
-  return run.hasHost() ? run.host().textWidth(text, f) : rt::fixedTableTextWidth(text, f);
-}
 
 // The request style's detail font, fitted, with Rpt_Style on the style's row (fngui leaves it there).
 struct Measures {

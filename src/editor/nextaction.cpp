@@ -19,8 +19,6 @@ using shell::text::upper;
 
 namespace {
 
-constexpr const char* kTypeIs = "Request Type is";
-
 std::string trimmed(std::string_view name) { return std::string(trimAll(shell::textSetting(name))); }
 void put(std::string_view name, Value v) { shell::setSetting(name, std::move(v), false); }
 bool printing(const std::string& entry) { return upper(entry).starts_with("PRINT"); }
@@ -67,10 +65,7 @@ NextActionForm::NextActionForm() {
   labels_.request = shell::textSetting("lb_request", "Request");
   labels_.name = rowField("rq_name", "rq_name");
   labels_.description = rowField("rq_desc", "rq_desc");
-  shell::msgsvcverify(kTypeIs, "TEXT", "%C1% Type is %C2%");
-  const Value typeIs = shell::msgsvc(Value::text(kTypeIs), Value::text(model::properCase(labels_.request) + "~" +
-                                                                        trimmed("rq_reqtype")));
-  labels_.requestTypeIs = typeIs.isText() ? typeIs.asString() : std::string();
+  labels_.requestTypeIs = requestTypeLine();
   labels_.output = vxdspout();
   labels_.layout = vxdsptyp();
   labels_.tally = shell::textSetting("sql_tallytxt", "Records Selected");

@@ -9,9 +9,13 @@
 
 #include "editor/filters/filterlinewindow.h"
 #include "model/orequest.h"
+#include "runtime/runtime.h"
+#include "ui/basecontrols.h"
 #include "ui/designerbases.h"
 #include "ui/newobj.h"
 #include "ui/vx80listbox.h"
+#include "ui/vxzoomexp.h"
+#include "workbench/editorviews.h"
 
 namespace workbench {
 
@@ -44,7 +48,7 @@ ui::vx80label* caption(QWidget* parent, const char* name, const char* text) {
   return l;
 }
 
-constexpr int kMargin = 5, kCaptionTop = 4, kButtonHeight = 24, kButtonGap = 4;
+constexpr int kMargin = 5, kCaptionTop = 4, kButtonHeight = 24, kButtonGap = 4, kBoxHeight = 22;
 constexpr int kListRowHeight = 20;  // the line editor's controls fit a row
 constexpr int kFirstColumns = 150 + 55 + 100;  // Data Item, Is (Not), Relationship
 
@@ -88,6 +92,38 @@ cntfilteredit::cntfilteredit(QWidget* parent)
   lblRuntime = caption(this, "lblRuntime", "At Runtime");
   lblOptions = caption(this, "lblOptions", "Options");
 
+  cmdUnion = button(this, "cmdUnion", "&Merge (Union)...", 1206, kUnionTip);
+  cmdTopN = button(this, "cmdTopN", "&Top N...", 1207, kTopNUnsortedTip);
+  chkDistinct = new ui::vxchkbox("Omit D&uplicates", this);
+  chkDistinct->setObjectName("chkDistinct");
+  chkDistinct->vxhelpno = rt::Value::number(1211);
+  chkDistinct->setToolTip(kDistinctTip);
+  chkDistinct->setFocusPolicy(Qt::StrongFocus);
+  cmdJoins = button(this, "cmdJoins", "Expand &Search...", 1220, kJoinsTip);
+  Label5 = caption(this, "Label5", "Runtime &Prompt");
+  txtRunPrompt = new ui::vx80textbox(this);
+  txtRunPrompt->setObjectName("txtRunPrompt");
+  txtRunPrompt->vxhelpno = rt::Value::number(1217);
+  Label5->setBuddy(txtRunPrompt);
+  Label7 = caption(this, "Label7", "Runtime &Help");
+  txtHelp = new ui::vx80textbox(this);
+  txtHelp->setObjectName("txtHelp");
+  txtHelp->vxhelpno = rt::Value::number(1218);
+  Label7->setBuddy(txtHelp);
+  cmdHelpEdit = button(this, "cmdHelpEdit", "&Edit", 1219, "");
+  lblLocked = caption(this, "lblLocked", kFiltersLockedTip);
+  lblLocked->hide();
+  for (QWidget* box : {static_cast<QWidget*>(txtRunPrompt), static_cast<QWidget*>(txtHelp)}) {
+    box->setFocusPolicy(Qt::StrongFocus);
+    box->installEventFilter(this);
+  }
+  tab_.options.filtersPageActive = [this] {
+    // Standing alone the panel is its own page.
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+      if (auto* frame = dynamic_cast<TabFrame*>(p)) return frame->ActivePage() == kFiltersPage;
+    return true;
+  };
+
   connect(List1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* it) {
     if (showing_) return;
     tab_.doubleClick(List1->row(it) + 1);
@@ -129,7 +165,41 @@ cntfilteredit::cntfilteredit(QWidget* parent)
     showTab();
   });
 
-  for (ui::BaseControl* c : std::initializer_list<ui::BaseControl*>{List1, cmdAdd, cmdDelete, cmdOR, cmdParens, cmdCopy})
+  // The options; a dialog places itself below the button that opened it.
+  const auto caller = [](QWidget* w) { return rt::Value::object(std::make_shared<ui::UiObject>("vxcmdbtn", w)); };
+  connect(cmdUnion, &QPushButton::clicked, this, [this, caller] {
+    tab_.options.Union(caller(cmdUnion));
+    List1->setFocus();
+    showTab();
+  });
+  connect(cmdTopN, &QPushButton::clicked, this, [this, caller] {
+    tab_.options.TopN(caller(cmdTopN));
+    List1->setFocus();
+    showTab();
+  });
+  connect(cmdJoins, &QPushButton::clicked, this, [this, caller] {
+    tab_.options.ExpandSearch(caller(cmdJoins));
+    showTab();
+  });
+  connect(chkDistinct, &QCheckBox::clicked, this, [this](bool on) {
+    const bool shown = tab_.options.setDistinct(on);
+    const QSignalBlocker quiet(chkDistinct);
+    chkDistinct->setChecked(shown);
+  });
+  connect(txtHelp, &QLineEdit::textEdited, this, [this] { tab_.options.helpTyped(); });
+  connect(cmdHelpEdit, &QPushButton::clicked, this, [this] { editHelp(); });
+
+  // Tab goes along the buttons and on to the options, in the order they stand.
+  QWidget* previous = List1;
+  for (QWidget* w : std::initializer_list<QWidget*>{cmdAdd, cmdOR, cmdParens, cmdCopy, cmdDelete, cmdJoins, cmdTopN,
+                                                    cmdUnion, chkDistinct, txtRunPrompt, txtHelp, cmdHelpEdit}) {
+    setTabOrder(previous, w);
+    previous = w;
+  }
+
+  for (ui::BaseControl* c : std::initializer_list<ui::BaseControl*>{
+           List1, cmdAdd, cmdDelete, cmdOR, cmdParens, cmdCopy, cmdUnion, cmdTopN, chkDistinct, cmdJoins,
+           txtRunPrompt, txtHelp, cmdHelpEdit})
     c->init();
   resize(760, 240);
   showTab();
@@ -250,6 +320,8 @@ void cntfilteredit::showTab() {
   cmdParens->setVisible(FilterTab::parenthesesAllowed());
   cmdCopy->setEnabled(b.copy);
 
+  showOptions();
+
   lineEditor->showState();
   if (open) {
     placeEditor();
@@ -279,8 +351,13 @@ void cntfilteredit::placeEditor() {
 void cntfilteredit::Resize() {
   const int w = width(), h = height();
   const int captionHeight = lblItem->sizeHint().height();
-  const int listTop = kCaptionTop + captionHeight + 2;
-  const int buttonsTop = h - kButtonHeight - kMargin;
+  // The caption line of a locked request stands above the column captions.
+  const int captionTop = kCaptionTop + (lblLocked->isVisibleTo(this) ? captionHeight + 2 : 0);
+  lblLocked->setGeometry(kMargin, kCaptionTop, std::max(w - 2 * kMargin, 0), captionHeight);
+  const int listTop = captionTop + captionHeight + 2;
+  const int helpTop = h - kBoxHeight - kMargin;
+  const int promptTop = helpTop - kBoxHeight - kButtonGap;
+  const int buttonsTop = promptTop - kButtonHeight - kButtonGap;
   List1->setGeometry(kMargin, listTop, std::max(w - 2 * kMargin, 100), std::max(buttonsTop - listTop - kMargin, 20));
 
   // The editor spans the list; the captions stand over the list's columns and the editor's Ask box.
@@ -298,20 +375,110 @@ void cntfilteredit::Resize() {
   int left = editorLeft;
   ui::vx80label* over[] = {lblItem, lblIs, lblRelation, lblValues};
   for (size_t c = 0; c < std::size(over); ++c) {
-    over[c]->setGeometry(left + 3, kCaptionTop, widths[c] - 3, captionHeight);
+    over[c]->setGeometry(left + 3, captionTop, widths[c] - 3, captionHeight);
     left += widths[c];
   }
-  lblRuntime->setGeometry(runtimeLeft, kCaptionTop, lblRuntime->sizeHint().width(), captionHeight);
+  lblRuntime->setGeometry(runtimeLeft, captionTop, lblRuntime->sizeHint().width(), captionHeight);
   const int optionsWidth = lblOptions->sizeHint().width();
-  lblOptions->setGeometry(runtimeLeft - 2 - optionsWidth, kCaptionTop, optionsWidth, captionHeight);
+  lblOptions->setGeometry(runtimeLeft - 2 - optionsWidth, captionTop, optionsWidth, captionHeight);
 
+  // Delete stands after Copy Line.
   int x = kMargin;
-  for (ui::vxcmdbtn* b : {cmdAdd, cmdDelete, cmdOR, cmdParens, cmdCopy}) {
+  for (ui::vxcmdbtn* b : {cmdAdd, cmdOR, cmdParens, cmdCopy, cmdDelete}) {
     const int bw = std::max(b->sizeHint().width(), 70);
     b->setGeometry(x, buttonsTop, bw, kButtonHeight);
     if (b->isVisibleTo(this)) x += bw + kButtonGap;
   }
+  placeOptions();
+
+  // The two prompt rows under the buttons, their boxes level.
+  const int boxLeft = kMargin + std::max(Label5->sizeHint().width(), Label7->sizeHint().width()) + 6;
+  const int editWidth = std::max(cmdHelpEdit->sizeHint().width(), 70);
+  const PromptRows rows = promptRowsLayout(boxLeft, List1->x() + List1->width(), editWidth);
+  Label5->setGeometry(kMargin, promptTop, boxLeft - kMargin - 2, kBoxHeight);
+  txtRunPrompt->setGeometry(boxLeft, promptTop, rows.promptWidth, kBoxHeight);
+  Label7->setGeometry(kMargin, helpTop, boxLeft - kMargin - 2, kBoxHeight);
+  txtHelp->setGeometry(boxLeft, helpTop, rows.helpWidth, kBoxHeight);
+  cmdHelpEdit->setGeometry(rows.editLeft, helpTop - 1, editWidth, kBoxHeight + 2);
   if (tab_.editorOpen()) placeEditor();
+}
+
+void cntfilteredit::placeOptions() {
+  const FilterTabOptions& o = tab_.options;
+  const auto widthOf = [](QWidget* b) { return std::max(b->sizeHint().width(), 70); };
+  OptionButtonsIn in;
+  in.listRight = List1->x() + List1->width();
+  in.deleteRight = cmdDelete->geometry().right() + 1;
+  in.gap = kButtonGap;
+  in.distinctWidth = chkDistinct->sizeHint().width();
+  in.unionWidth = widthOf(cmdUnion);
+  in.topNWidth = widthOf(cmdTopN);
+  in.joinsWidth = widthOf(cmdJoins);
+  in.unionAllowed = o.unionAllowed();
+  in.topNAllowed = o.topNAllowed();
+  in.joinsAllowed = o.joinsAllowed();
+  const OptionButtonsOut out = optionButtonsLayout(in);
+  const int top = cmdDelete->y();
+  chkDistinct->setGeometry(out.distinctLeft, top, in.distinctWidth, kButtonHeight);
+  cmdUnion->setGeometry(out.unionLeft, top, in.unionWidth, kButtonHeight);
+  cmdTopN->setGeometry(out.topNLeft, top, in.topNWidth, kButtonHeight);
+  cmdJoins->setGeometry(out.joinsLeft, top, in.joinsWidth, kButtonHeight);
+  unionRoom_ = out.unionRoom;
+  topNRoom_ = out.topNRoom;
+  joinsRoom_ = out.joinsRoom;
+  // A button shown again obeys its preference switch.
+  cmdUnion->setVisible(in.unionAllowed && unionRoom_);
+  cmdTopN->setVisible(in.topNAllowed && topNRoom_);
+  cmdJoins->setVisible(in.joinsAllowed && joinsRoom_);
+}
+
+void cntfilteredit::showOptions() {
+  const FilterTabOptions& o = tab_.options;
+  const bool lockShown = lblLocked->isVisibleTo(this);
+  lblLocked->setVisible(o.locked());
+  if (lockShown != o.locked()) Resize();
+  else placeOptions();
+  cmdUnion->setEnabled(o.unionEnabled());
+  cmdTopN->setEnabled(o.topNEnabled());
+  cmdTopN->setToolTip(q(o.topNTip()));
+  cmdJoins->setEnabled(o.joinsEnabled());
+  {
+    const QSignalBlocker quiet(chkDistinct);
+    chkDistinct->setChecked(o.distinct);
+  }
+  chkDistinct->setEnabled(o.distinctEnabled());
+  // A box being typed in keeps what it holds.
+  if (!txtRunPrompt->hasFocus()) txtRunPrompt->setValue(rt::Value::text(o.runPrompt));
+  if (!txtHelp->hasFocus()) txtHelp->setValue(rt::Value::text(o.runHelp));
+  const bool prompts = o.promptEnabled();
+  for (QWidget* w : std::initializer_list<QWidget*>{Label5, Label7, txtRunPrompt, txtHelp, cmdHelpEdit})
+    w->setEnabled(prompts);
+}
+
+void cntfilteredit::editHelp() {
+  FilterTabOptions& o = tab_.options;
+  if (!o.promptEnabled()) return;
+  rt::Names& names = rt::current().names();
+  std::string text = txtHelp->text().toStdString();
+  {
+    auto frame = names.pushFrame();
+    const char* working = "vx_helptext";
+    names.declarePrivate(working);
+    names.assign(working, rt::Value::text(text));
+    if (auto editor = ui::vxzoomexp::create(working, kHelpEditTitle, false, {}, true, window())) {
+      editor->exec();
+      const rt::Value after = names.value(working);
+      if (after.isText()) text = after.asString();
+    }
+  }
+  txtHelp->setValue(rt::Value::text(text));
+  o.helpEdited(text);
+  showTab();
+}
+
+void cntfilteredit::pageActivated() {
+  tab_.options.Refresh();
+  showTab();
 }
 
 void cntfilteredit::resizeEvent(QResizeEvent* event) {
@@ -355,6 +522,13 @@ void cntfilteredit::mousePressEvent(QMouseEvent* event) {
 }
 
 bool cntfilteredit::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == txtRunPrompt && event->type() == QEvent::FocusOut) {
+    tab_.options.leavePrompt(txtRunPrompt->text().toStdString());
+  } else if (watched == txtHelp && event->type() == QEvent::FocusIn) {
+    tab_.options.helpFocused();
+  } else if (watched == txtHelp && event->type() == QEvent::FocusOut) {
+    tab_.options.leaveHelp(txtHelp->text().toStdString());
+  }
   if (watched == List1->viewport()) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (event->type() == QEvent::MouseButtonPress && tab_.editorOpen()) {

@@ -1,8 +1,9 @@
 #pragma once
 // The Filters tab (class "cntfilteredit" of the library "vxworkbench"): the condition list, the
-// in-place line editor laid over a row of it, the column captions above and the buttons below. Every
-// step is FilterTab's (filtertab.h); the panel shows the tab's state and hands it the user's actions.
-// Its members carry their own names as Qt object names.
+// in-place line editor laid over a row of it, the column captions above, the buttons below with the
+// request-wide options at their right, and the run-time prompt's two texts under them. Every step is
+// FilterTab's (filtertab.h) and FilterTabOptions' (filtertaboptions.h); the panel shows their state and
+// hands them the user's actions. Its members carry their own names as Qt object names.
 
 #include <vector>
 
@@ -19,6 +20,8 @@ class cfilterlineedit;
 namespace ui {
 class vx80label;
 class vx80listbox;
+class vx80textbox;
+class vxchkbox;
 class vxcmdbtn;
 }  // namespace ui
 
@@ -47,6 +50,8 @@ class cntfilteredit : public cnttabcontainer, private editor::FilterLineHost {
   void DeleteFilter();
   void ValidateList();
   void Resize();
+  // The page became the active one: the join check and Top N look at the request again.
+  void pageActivated() override;
 
   // The row menu for a list row (from 1), as a right-click shows it.
   QMenu* rowMenu(int row);
@@ -57,6 +62,13 @@ class cntfilteredit : public cnttabcontainer, private editor::FilterLineHost {
   editor::cfilterlineedit* lineEditor;  // the tab's cFilterLine
   ui::vxcmdbtn *cmdAdd, *cmdDelete, *cmdOR, *cmdParens, *cmdCopy;
   ui::vx80label *lblItem, *lblIs, *lblRelation, *lblValues, *lblRuntime, *lblOptions;
+  // The request-wide options.
+  ui::vxcmdbtn *cmdUnion, *cmdTopN, *cmdJoins, *cmdHelpEdit;
+  ui::vxchkbox* chkDistinct;
+  ui::vx80label *Label5, *Label7;
+  ui::vx80textbox *txtRunPrompt, *txtHelp;
+  // The caption line that says the request's owner has locked its filters.
+  ui::vx80label* lblLocked;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -76,12 +88,18 @@ class cntfilteredit : public cnttabcontainer, private editor::FilterLineHost {
   bool rowsShown() const;
   void placeEditor();
   void showRowMenu(const QPoint& at);
+  // The option controls: their state, and where they stand for the panel's width.
+  void showOptions();
+  void placeOptions();
+  void editHelp();
   // The selected list rows, from 1.
   std::vector<int> selectedRows() const;
 
   FilterTab tab_;
   bool showing_ = false;
   bool swallowRelease_ = false;  // the release of a press that stored the open line
+  // The option buttons the last layout found room for.
+  bool unionRoom_ = true, topNRoom_ = true, joinsRoom_ = true;
 };
 
 }  // namespace workbench

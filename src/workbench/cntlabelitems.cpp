@@ -11,6 +11,7 @@
 
 #include "model/lineitems.h"
 #include "model/orequest.h"
+#include "workbench/itemdialog.h"
 #include "workbench/panelcontrols.h"
 #include "platform/adminprogram.h"
 #include "runtime/error.h"
@@ -472,7 +473,7 @@ bool cntlabelitems::eventFilter(QObject* watched, QEvent* event) {
 // ---- the data-item dialogs and the administrator program
 
 ItemDialog* cntlabelitems::openDialog(const std::vector<rt::Value>& args, const QPoint& beside) {
-  return openItemDialog(this, logic_.host(), args, beside);
+  return openItemDialog(args, this, logic_.host(), beside);
 }
 
 ItemDialog* cntlabelitems::EditDataItem(const std::string& name) {
@@ -490,13 +491,10 @@ ItemDialog* cntlabelitems::EditDataItem(const std::string& name) {
 ItemDialog* cntlabelitems::Create() {
   auto request = logic_.request();
   if (!request || logic_.locked()) return nullptr;
-  rt::ObjectRef items = model::objectProperty(request->oKelvane(), "DataItems");
-  rt::Value made;
-  if (!items || !items->callMethod("AddItem", {}, made) || made.type() != rt::Type::Object) return nullptr;
-  ItemDialog* dialog = openDialog({made, rt::Value::object(request->oKelvane()), rt::Value::logical(true)},
-                                  cmdNew->mapToGlobal(QPoint(cmdNew->width(), 0)));
-  if (dialog) logic_.expectCreated(made.asObject());
-  return dialog;
+  const NewItemDialog made =
+      createDataItem(*request, this, logic_.host(), cmdNew->mapToGlobal(QPoint(cmdNew->width(), 0)));
+  if (made.dialog) logic_.expectCreated(made.item);
+  return made.dialog;
 }
 
 void cntlabelitems::editDefinition() {

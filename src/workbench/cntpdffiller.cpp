@@ -18,6 +18,7 @@
 #include "ui/basecontrols.h"
 #include "ui/newobj.h"
 #include "ui/vx80listbox.h"
+#include "workbench/itemdialog.h"
 #include "workbench/labelitems.h"
 #include "workbench/panelcontrols.h"
 
@@ -391,7 +392,7 @@ void cntpdffiller::Modify(const std::string& item, const std::string& kind) {
   const rt::Value app = rt::Value::object(request->oKelvane());
   if (kind == "Edit") {
     if (host && host->DictDialog()) return host->DictDialog()->Requery(item);
-    openItemDialog(this, host, {rt::Value::text(item), app, rt::Value::logical(false)},
+    openItemDialog({rt::Value::text(item), app, rt::Value::logical(false)}, this, host,
                    cmdNew->mapToGlobal(QPoint(cmdNew->width(), 0)));
     return;
   }
@@ -409,11 +410,7 @@ void cntpdffiller::Modify(const std::string& item, const std::string& kind) {
 void cntpdffiller::Create() {
   auto request = logic_.request();
   if (!request || logic_.itemsLocked() || !logic_.dataItemAccess()) return;
-  rt::ObjectRef items = model::objectProperty(request->oKelvane(), "DataItems");
-  rt::Value made;
-  if (!items || !items->callMethod("AddItem", {}, made) || made.type() != rt::Type::Object) return;
-  openItemDialog(this, logic_.host(), {made, rt::Value::object(request->oKelvane()), rt::Value::logical(true)},
-                 cmdNew->mapToGlobal(QPoint(cmdNew->width(), 0)));
+  createDataItem(*request, this, logic_.host(), cmdNew->mapToGlobal(QPoint(cmdNew->width(), 0)));
 }
 
 void cntpdffiller::editDefinition() {

@@ -197,6 +197,7 @@ void cntreqtabs::activated(int index) {
   // Leaving the Filters tab takes an open line into the request.
   if (left == 3 && tab != 3) storeOpenLine(3);
   current_ = tab;
+  if (cnttabcontainer* panel = Interface(tab)) panel->pageActivated();
   if (tab == 2 && request_ && !model::trimmedRight(request_->text("Layout")).empty() &&
       !request_->flag("lIgnoreLayoutWarning")) {
     request_->set("lIgnoreLayoutWarning", rt::Value::logical(true));

@@ -26,13 +26,13 @@ class cnttabcontainer : public ui::cntobjcontainer {
   virtual void Enable(bool) {}
   // The row last selected in the panel's list; 0 without a list.
   virtual int nLastSelected() const { return 0; }
-  // The panel's filter-line editor, join and Top N buttons; nullptr when it has none.
+  // The panel's filter-line editor; nullptr when it has none.
   virtual editor::FilterLineEdit* cFilterLine() { return nullptr; }
   // Stores a line open in the panel's line editor as its accept button does; false, with the editor
   // still open and its message shown, when the line does not pass the editor's check.
   virtual bool storeOpenLine() { return true; }
-  virtual QWidget* cmdJoins() { return nullptr; }
-  virtual QWidget* cmdTopN() { return nullptr; }
+  // The tab frame made the panel's page the active one.
+  virtual void pageActivated() {}
   // Lets go of the request.
   virtual void Destroy() { oRequest.reset(); }
 };

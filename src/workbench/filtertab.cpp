@@ -32,7 +32,7 @@ constexpr const char* kDeleteFilterText = "Are you sure you want to remove this 
 }  // namespace
 
 FilterTab::FilterTab(PanelHost* host, editor::FilterLineEdit* editor)
-    : ownEditor_(this), cFilterLine(editor ? *editor : ownEditor_), host_(host) {
+    : ownEditor_(this), cFilterLine(editor ? *editor : ownEditor_), options(host), host_(host) {
   if (!editor) cFilterLine.Init();
 }
 
@@ -49,6 +49,7 @@ void FilterTab::Requery(std::shared_ptr<model::orequest> request) {
   if (!request) return;
   rt::current().sets().deleted = true;  // deleted rows stay hidden from the lists from now on
   list.setRequest(request);
+  options.Requery(request);
   Enable(false);
   cFilterLine.Requery(request);
   if ((selected < 1 || selected > list.rowCount()) && list.rowCount() > 0) selected = list.rowCount();
@@ -69,6 +70,8 @@ void FilterTab::Enable(bool open) {
     open_ = true;
     cFilterLine.Requery(list.request());
     setButtons();
+    options.setEditorOpen(true);
+    options.Refresh();
     return;
   }
   if (open_ && cFilterLine.Updated && cFilterLine.DataItemCaption != editor::kChooseItem) ShowChanges();
@@ -84,6 +87,8 @@ void FilterTab::Enable(bool open) {
   open_ = false;
   clearInFilter();
   setButtons();
+  options.setEditorOpen(false);
+  options.Refresh();
 }
 
 bool FilterTab::storeOpenLine() {

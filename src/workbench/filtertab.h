@@ -8,6 +8,7 @@
 
 #include "editor/filters/filterline.h"
 #include "workbench/filterlist.h"
+#include "workbench/filtertaboptions.h"
 #include "workbench/panelhost.h"
 
 namespace workbench {
@@ -27,20 +28,27 @@ class FilterTab : public editor::FilterLineHost {
  public:
   editor::FilterLineEdit& cFilterLine;
   FilterListLogic list;
+  // The request-wide options beside the list.
+  FilterTabOptions options;
   int nRow = 0;
   bool IsGrouped = false, lAdding = false;
   int selected = 0;  // the selected row; 0 none
   FilterButtons buttonStates;
 
   bool editorOpen() const { return open_; }
-  void setHost(PanelHost* host) { host_ = host; }
+  void setHost(PanelHost* host) {
+    host_ = host;
+    options.setHost(host);
+  }
   PanelHost* host() const { return host_; }
 
-  // Re-reads the request: the rows, the closed editor, the Add caption, the selection and the buttons.
+  // Re-reads the request: the rows, the closed editor, the Add caption, the selection, the buttons and
+  // the request-wide options.
   void Requery(std::shared_ptr<model::orequest> request);
   // Opens the editor on a row (while adding: on the new line's number).
   void EditFilter(int row);
-  // Opens or closes the editor; closing abandons a line still open and sets the buttons.
+  // Opens or closes the editor; closing abandons a line still open and sets the buttons. Either way the
+  // join check runs.
   void Enable(bool open);
   // Stores the open line as the editor's accept button does; false, with the editor still open and its
   // message shown, when the line does not pass the editor's check.

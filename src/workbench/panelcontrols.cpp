@@ -31,19 +31,4 @@ QWidget* openPanelDialog(QWidget* panel, const char* className, const std::vecto
   return widget;
 }
 
-ItemDialog* openItemDialog(QWidget* panel, PanelHost* host, const std::vector<rt::Value>& args, const QPoint& at) {
-  QWidget* widget = openPanelDialog(panel, "frmitemeditquick_rdf", args, at, "The data item dialog is not av",
-                                    "The data item dialog is not available yet.");
-  auto* dialog = dynamic_cast<ItemDialog*>(widget);
-  if (!dialog) return nullptr;
-  dialog->setOwner(host);
-  if (host) {
-    host->setDictDialog(dialog);
-    QObject::connect(widget, &QObject::destroyed, panel, [host, dialog] {
-      if (host->DictDialog() == dialog) host->setDictDialog(nullptr);
-    });
-  }
-  return dialog;
-}
-
 }  // namespace workbench

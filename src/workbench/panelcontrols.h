@@ -17,7 +17,6 @@
 #include "ui/basecontrols.h"
 #include "runtime/value/value.h"
 #include "ui/designerbases.h"
-#include "workbench/panelhost.h"
 
 namespace workbench {
 
@@ -70,9 +69,5 @@ QMenu* panelMenu(QWidget* owner, const std::vector<Entry>& entries, std::functio
 // its default) says so and the answer is nullptr.
 QWidget* openPanelDialog(QWidget* panel, const char* className, const std::vector<rt::Value>& args, const QPoint& at,
                          const char* key, const char* text);
-
-// The live design's data-item dialog ("frmitemeditquick_rdf") with `args`, at `at`, kept by the window
-// as its DictDialog until it closes; nullptr when it cannot be made (after saying why).
-ItemDialog* openItemDialog(QWidget* panel, PanelHost* host, const std::vector<rt::Value>& args, const QPoint& at);
 
 }  // namespace workbench

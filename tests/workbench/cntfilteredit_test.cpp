@@ -130,6 +130,9 @@ TEST_F(FilterPanelTest, MembersCarryTheirCaptionsTipsHelpAndAccessKeys) {
        1205},
       {&cntfilteredit::cmdCopy, "&Copy Line", "Copy the currently selected line to create a new filter condition",
        1221},
+      {&cntfilteredit::cmdUnion, "&Merge (Union)...", "Combine this request with another of similar structure", 1206},
+      {&cntfilteredit::cmdTopN, "&Top N...", "Top N is only available when a report has been sorted", 1207},
+      {&cntfilteredit::cmdJoins, "Expand &Search...", "Specify the way data will be related", 1220},
   };
   for (const Case& c : cases) {
     ui::vxcmdbtn* b = (*made).*c.button;
@@ -145,6 +148,18 @@ TEST_F(FilterPanelTest, MembersCarryTheirCaptionsTipsHelpAndAccessKeys) {
                            made->lblOptions})
     captions.push_back(l->text().toStdString());
   EXPECT_EQ(captions, (Texts{"Data Item", "Is (Not)", "Relationship", "Value", "At Runtime", "Options"}));
+  EXPECT_EQ(made->chkDistinct->text().toStdString(), "Omit D&uplicates");
+  EXPECT_EQ(made->chkDistinct->toolTip().toStdString(), kDistinctTip);
+  EXPECT_EQ(made->chkDistinct->vxhelpno.asNumber(), 1211);
+  EXPECT_EQ(made->cmdHelpEdit->text().toStdString(), "&Edit");
+  EXPECT_EQ(made->cmdHelpEdit->vxhelpno.asNumber(), 1219);
+  // The two boxes are reached by their captions' access keys.
+  EXPECT_EQ(made->Label5->text().toStdString(), "Runtime &Prompt");
+  EXPECT_EQ(made->Label5->buddy(), made->txtRunPrompt);
+  EXPECT_EQ(made->txtRunPrompt->vxhelpno.asNumber(), 1217);
+  EXPECT_EQ(made->Label7->text().toStdString(), "Runtime &Help");
+  EXPECT_EQ(made->Label7->buddy(), made->txtHelp);
+  EXPECT_EQ(made->txtHelp->vxhelpno.asNumber(), 1218);
   EXPECT_EQ(made->HighlightColor, 191 + 256 * 223 + 65536 * 255);
   EXPECT_FALSE(made->lineEditor->isVisibleTo(made.get()));
 
@@ -388,10 +403,19 @@ TEST_F(FilterPanelTest, Screenshot) {
   r->filters()->line(4)->setProperty("Relationship", text("Contains"));
   r->groupFilters()->line(1)->setProperty("Runtime", rt::Value::logical(true));
   r->groupFilters()->line(1)->setProperty("Required", rt::Value::logical(true));
+  // Every option offered: the preference set allows them, the request is sorted and asks at run time.
+  auto preference = std::make_shared<model::testing::PlainObject>();
+  for (const char* right : {"AllowUnion", "AllowTopN", "ModifyJoins"})
+    preference->addProperty(right, rt::Value::logical(true));
+  app->addProperty("Preference", rt::Value::object(preference));
+  ASSERT_TRUE(r->sorts()->additem("Make"));
+  r->aFilters.push_back({"Sum of Sale Amount Is More Than 100 (ask at runtime)", "Sale Amount", "ask at runtime"});
+  r->filters()->Prompt = "Choose the cars to list";
+  r->updatedatasourcecount();
   QFrame frame;
-  frame.resize(840, 260);
+  frame.resize(960, 320);
   cntfilteredit tab(&frame);
-  tab.setGeometry(10, 10, 820, 240);
+  tab.setGeometry(10, 10, 940, 300);
   tab.Requery(r);
   tab.List1->setCurrentRow(3);
   frame.show();

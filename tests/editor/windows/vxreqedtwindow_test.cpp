@@ -1,0 +1,330 @@
+// The Request Editor window offscreen: made by class name with its customised page, its buttons handing
+// verbs to the dispatcher (which opens the Data Items and Sort Options windows), the keyboard, the name
+// and description boxes, the report page and the label sheet drawn on the page, and their pictures.
+
+#include "editor/windows/vxreqedtwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <filesystem>
+
+#include "../../ui/uitest.h"
+#include "../itemsfixture.h"
+#include "../windowdriving.h"
+#include "editor/edtbutton.h"
+#include "editor/memowindow.h"
+#include "editor/vxreqfldwindow.h"
+#include "editor/vxreqsrtwindow.h"
+#include "runtime/error.h"
+#include "shell/dialogs.h"
+#include "ui/newobj.h"
+#include "ui/shellforms.h"
+
+namespace editor {
+namespace {
+
+using namespace editor::testing;
+using windows::sprreqedt;
+using windows::vxreqedt;
+
+// Types the text into the control as keys.
+void typeInto(QWidget& to, const QString& text) {
+  for (QChar ch : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch)), release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(&to, &press);
+    QApplication::sendEvent(&to, &release);
+  }
+}
+
+class RequestEditorWindowTest : public ItemsFixture {
+ protected:
+  RequestEditorWindowTest() {
+    ui::testing::offscreenApp();
+    screen = std::make_shared<MessageRecordingHost>();
+    t->setHost(screen);
+    for (auto [name, v] : std::vector<std::pair<const char*, Value>>{{"vx_seclvl", txt("1")},
+                                                                     {"lb_defstyle", txt("Default")},
+                                                                     {"pf_lockmod", yes(false)},
+                                                                     {"pf_modjoin", yes(true)},
+                                                                     {"pf_showSQL", yes(true)},
+                                                                     {"rq_noclose", yes(false)},
+                                                                     {"ed_optbtn", txt("")},
+                                                                     {"rq_viewcnt", num(2)},
+                                                                     {"rq_lockflt", yes(false)},
+                                                                     {"rq_locksrt", yes(false)},
+                                                                     {"rq_lockout", yes(false)},
+                                                                     {"pg_sortfltexpr", txt("")},
+                                                                     {"top_no", num(0)},
+                                                                     {"top_srtkey", txt("")},
+                                                                     {"top_srtago", txt("")},
+                                                                     {"rq_usetopn", yes(false)},
+                                                                     {"ed_hpos", num(0)},
+                                                                     {"ed_vpos", num(0)},
+                                                                     {"ed_height", num(0)},
+                                                                     {"ed_width", num(0)},
+                                                                     {"ed_raggedright", yes(false)}})
+      set(name, v);
+    values.setArray("rq_views", {txt("East"), txt("West")});
+    t->clock().now = [] { return rt::dateTimeFrom(rt::julianFromYmd(2026, 12, 27), 0); };
+    open("requests.dbf", "Rpt_Rqst", systables::requestTable(), "",
+         {{{"rq_name", txt("CARS")}, {"rq_desc", txt("Cars sold")}, {"rq_user", txt("ANN")}}});
+    open("winstyles.dbf", "Rpt_Style", systables::styleTable(), "",
+         {{{"style_name", txt("Presentation")},
+           {"titl_face", txt("Times New Roman")}, {"titl_size", num(11)}, {"titl_style", txt("B")},
+           {"phdr_face", txt("Arial")}, {"phdr_size", num(9)}, {"phdr_style", txt("B")},
+           {"detl_face", txt("Courier New")}, {"detl_size", num(9)}, {"detl_style", txt("N")}}});
+    sampled();
+    rt::Session& s = rt::session();
+    rt::WorkArea& f = s.createTable(dir.file("VX_FILTERS.dbf"), {{"name", 'C', 28}});
+    f.appendBlank();
+    std::filesystem::copy(std::filesystem::path(KV_SOURCE_DIR) / "data" / "files" / "BMPS", dir.file("BMPS"));
+    items({{"Make"}, {"Model"}, {"Price", "Sum"}, {"Qty"}, {"Sold On"}, {"Price", "Count"}});
+  }
+
+  // The dictionary with headings and samples for the page.
+  void sampled() {
+    auto item = [](const char* name, const char* field, const char* hdr1, const char* hdr2, const char* sample,
+                   const char* just, double width) {
+      return dictionaryItem(name, field, "SALES", width, "C", field, "",
+                            {{"rdi_hdr1", txt(hdr1)},
+                             {"rdi_hdr2", txt(hdr2)},
+                             {"rdi_sample", Value::memo(sample)},
+                             {"rdi_hdjust", txt(just)},
+                             {"rdi_fltval", yes(true)}});
+    };
+    open("winitems.dbf", "Rpt_Ditem", systables::dataItemTable(), "rdi_name",
+         {item("Make", "carmake", "Car", "Make", "Toyota", "L", 12),
+          item("Model", "model", "", "Model", "Corolla 1.8 GLi", "L", 20),
+          item("Price", "price", "Unit", "Price", "12,345.00", "R", 10),
+          item("Qty", "qty", "", "Qty", "3", "R", 6),
+          item("Sold On", "soldon", "Date", "Sold", "12/27/26", "C", 8)});
+  }
+
+  std::shared_ptr<RequestEditorForm> logic() {
+    return std::make_shared<RequestEditorForm>([](int, int) { return 42; });
+  }
+  // The window made by class name, as a plug-in or a site's program makes it.
+  std::shared_ptr<ui::DialogForm> made(std::shared_ptr<RequestEditorForm> l) {
+    shell::ObjectArgs args{rt::Value::object(std::move(l))};
+    return std::dynamic_pointer_cast<ui::DialogForm>(shell::makeForm("vxreqedt_rdf", shell::kFormsLibrary, args));
+  }
+  // One showing of the window with `play` acting on it.
+  void visit(std::function<void(vxreqedt&)> play) {
+    auto form = made(logic());
+    ASSERT_TRUE(form);
+    visitModal<vxreqedt>([&] { form->showModal(); }, play);
+  }
+  template <class W = QWidget>
+  static W* child(vxreqedt& w, const char* name) {
+    return w.sprReqEdt->findChild<W*>(name);
+  }
+
+  std::shared_ptr<MessageRecordingHost> screen;
+};
+
+TEST_F(RequestEditorWindowTest, MadeByClassNameItsButtonsHandTheirVerbsToTheDispatcher) {
+  auto form = made(logic());
+  ASSERT_TRUE(form);
+  auto* w = dynamic_cast<vxreqedt*>(form->dialog());
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->windowTitle().toStdString(), "Request Editor");
+  EXPECT_TRUE(w->sprReqEdt->cboViews->ldisableinrequest) << "the page is the customised sprreqedt_rdf";
+  EXPECT_EQ(w->sprReqEdt->cmdSortGroup->text().toStdString(), "Sort + &Group...");
+
+  // Data Items... opens the Data Items window, Sort + Group... the Sort Options window.
+  struct Case {
+    const char* button;
+    const char* verb;
+    std::function<void()> expectWindow;
+  } cases[] = {
+      {"cmdDataItems", "FIELD",
+       [] {
+         ui::testing::whenModalIs<windows::vxreqfld>(
+             [](windows::vxreqfld& opened) { opened.sprReqFld->cmdCancel->click(); });
+       }},
+      {"cmdSortGroup", "SORT",
+       [] {
+         ui::testing::whenModalIs<windows::vxreqsrt>(
+             [](windows::vxreqsrt& opened) { opened.sprReqSrt->cmdCancel->click(); });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    set("rq_noclose", yes(false));
+    visit([&](vxreqedt& w) { child<QPushButton>(w, c.button)->click(); });
+    EXPECT_EQ(values.text("ed_optbtn"), c.verb);
+    EXPECT_TRUE(values.flag("rq_noclose"));
+    bool shown = false;
+    ui::testing::whenModal([&](QWidget* w) { shown = w != nullptr; });
+    c.expectWindow();
+    set("rq_noclose", yes(false));
+    edt_button();
+    QApplication::processEvents();
+    EXPECT_TRUE(shown) << "the dispatcher opened the page's window";
+  }
+}
+
+TEST_F(RequestEditorWindowTest, CloseTheCloseBoxEscAndComments) {
+  struct Case {
+    const char* how;
+    bool changed;
+    const char* verb;
+  } cases[] = {{"Close", true, "CANCEL"},    {"Close", false, "DONE"}, {"close box", true, "CANCEL"},
+               {"close box", false, "DONE"}, {"Esc", false, "DONE"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + (c.changed ? " with changes" : ""));
+    set("ed_change", yes(c.changed)), set("ed_optbtn", txt("")), set("rq_noclose", yes(false));
+    visit([&](vxreqedt& w) {
+      EXPECT_EQ(w.sprReqEdt->cmdClose->text().toStdString(), c.changed ? "Cancel" : "Close");
+      const std::string how = c.how;
+      if (how == "Close")
+        w.sprReqEdt->cmdClose->click();
+      else if (how == "Esc")
+        key(w, Qt::Key_Escape);
+      else
+        w.close();
+    });
+    EXPECT_EQ(values.text("ed_optbtn"), c.verb);
+    EXPECT_FALSE(values.flag("rq_noclose"));
+  }
+
+  // Comments opens the comment window on the request's notes and the editor stays open.
+  std::string comments;
+  visit([&](vxreqedt& w) {
+    ui::testing::whenModalIs<MemoWindow>([&](MemoWindow& memo) {
+      comments = memo.windowTitle().toStdString();
+      memo.reject();
+    });
+    w.sprReqEdt->cmdComments->click();
+    EXPECT_TRUE(w.isVisible());
+    w.sprReqEdt->cmdClose->click();
+  });
+  EXPECT_NE(comments.find("Comments for Request CARS"), std::string::npos) << comments;
+}
+
+TEST_F(RequestEditorWindowTest, FromTheKeyboard) {
+  items({});  // the view can still be chosen
+  visit([](vxreqedt& w) {
+    sprreqedt& p = *w.sprReqEdt;
+    // Tab goes through the name, the description, the view and the buttons.
+    ASSERT_TRUE(tabTo(w, p.txtName));
+    key(w, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), p.txtDescription);
+    key(w, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), p.cboViews) << "the view list is shown with views";
+    key(w, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), p.cmdDataItems);
+    // Every button by its access key; Space presses the one with the focus.
+    const std::pair<ui::vxcmdbtn*, Qt::Key> keys[] = {
+        {p.cmdDataItems, Qt::Key_D}, {p.cmdFilters, Qt::Key_F}, {p.cmdSortGroup, Qt::Key_G}, {p.cmdOutput, Qt::Key_O},
+        {p.cmdJoins, Qt::Key_J},     {p.cmdComments, Qt::Key_C}, {p.cmdRun, Qt::Key_R},       {p.cmdPreview, Qt::Key_I},
+        {p.cmdSave, Qt::Key_E},      {p.cmdSaveas, Qt::Key_A}};
+    for (const auto& [b, k] : keys) EXPECT_EQ(b->shortcut(), QKeySequence(Qt::ALT | k)) << b->objectName().toStdString();
+    key(w, Qt::Key_Space);
+  });
+  EXPECT_EQ(values.text("ed_optbtn"), "FIELD");
+}
+
+TEST_F(RequestEditorWindowTest, TheNameAndDescriptionBoxes) {
+  set("vx_seclvl", txt("*"));
+  visit([this](vxreqedt& w) {
+    sprreqedt& p = *w.sprReqEdt;
+    const QString count = child<QLabel>(w, "lblgui_mock6")->text();
+    EXPECT_EQ(count.toStdString(), "42");
+    // A name that breaks the rules keeps the focus, with its message.
+    p.txtName->setFocus();
+    p.txtName->selectAll();
+    typeInto(*p.txtName, "9LIVES");
+    key(w, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), p.txtName);
+    EXPECT_FALSE(screen->messages.empty());
+    EXPECT_TRUE(p.cmdSave->isEnabled()) << "the request counts as changed";
+    EXPECT_EQ(p.cmdClose->text().toStdString(), "Cancel");
+
+    // The description redraws the title line; the columns stay as drawn.
+    p.txtName->setText("TRUCKS");
+    set("rq_name", txt("TRUCKS"));
+    p.txtDescription->setFocus();
+    p.txtDescription->selectAll();
+    typeInto(*p.txtDescription, "Trucks sold");
+    key(w, Qt::Key_Tab);
+    EXPECT_EQ(child<QLabel>(w, "lblDesc")->text().toStdString(), "Trucks sold");
+    EXPECT_EQ(child<QLabel>(w, "lblgui_mock6")->text(), count);
+    EXPECT_EQ(w.sprReqEdt->findChildren<QLabel*>("lblDesc").size(), 1) << "each control replaces its namesake";
+    p.cmdClose->click();
+  });
+}
+
+TEST_F(RequestEditorWindowTest, TheReportPageOnASampleRequestAndItsPicture) {
+  set("rq_desc", txt("Cars sold by make and model"));
+  set("ed_change", yes(true));
+  set("out_sendto", txt("Screen"));
+  filters({{"Make", "Equal To", "Toyota"}, {"", "OR"}, {"Price", "Greater Than", "10000"}});
+  set("gf_uparrow", txt("\xE2\x86\x91"));
+  sorts({{"Make", "Make", true}, {"Model", "Model"}});
+  shell::ObjectArgs none;
+  vxreqedt w(logic(), none);
+  sprreqedt& p = *w.sprReqEdt;
+  EXPECT_TRUE(p.shpPage->isVisibleTo(&w));
+  EXPECT_FALSE(p.shplblBack->isVisibleTo(&w));
+  // Every column inside the page.
+  const QRect page = p.shpPage->geometry();
+  for (int n = 1; n <= 6; ++n) {
+    auto* heading = child<QLabel>(w, ("lblgui_hdr2" + std::to_string(n)).c_str());
+    ASSERT_TRUE(heading) << n;
+    EXPECT_TRUE(page.contains(heading->geometry().topLeft())) << n;
+  }
+  EXPECT_EQ(child<QLabel>(w, "lblgui_hdr13")->text().toStdString(), "Sum of");
+  EXPECT_EQ(p.lblOutputDesc->text().toStdString(), "Request Type is Detail");
+  ui::testing::shoot(w, "classic-request-editor");
+}
+
+TEST_F(RequestEditorWindowTest, ALabelRequestShowsTheLabelSheetAndItsPicture) {
+  set("rq_reqtype", txt("Labels"));
+  set("out_type", txt("Labels-Three across"));
+  set("out_label", txt("Three across"));
+  set("fld_indent", num(0));
+  open("winlabels.dbf", "VX_LABELS", systables::labelTable(), "name",
+       {{{"type", txt("WINDOWS")}, {"name", txt("Three across")}, {"columns", txt("3")}, {"gheight", num(10000)},
+         {"gwidth", num(26250)}}});
+  values.setArray("lbl_sample", {txt("Ann Smith"), txt("1 High Street"), txt("Leeds LS1 4AB")});
+  shell::ObjectArgs none;
+  vxreqedt w(logic(), none);
+  sprreqedt& p = *w.sprReqEdt;
+  EXPECT_FALSE(p.shpPage->isVisibleTo(&w));
+  EXPECT_TRUE(p.shplblBack->isVisibleTo(&w));
+  EXPECT_FALSE(child(w, "lblgui_hdr11")) << "no report page";
+  EXPECT_TRUE(child(w, "shpShadow"));
+  EXPECT_TRUE(child(w, "shplabel1"));
+  EXPECT_EQ(child<QLabel>(w, "lblsampleline1")->text().toStdString(), "Ann Smith");
+  auto* edge = child<QLabel>(w, "imgRightEdge");
+  ASSERT_TRUE(edge) << "found in the installation's BMPS folder";
+  EXPECT_FALSE(edge->pixmap().isNull());
+  EXPECT_TRUE(screen->messages.empty());
+  ui::testing::shoot(w, "classic-request-editor-labels");
+
+  // A missing format shows the notice in place of the sample.
+  set("out_label", txt("Gone"));
+  vxreqedt notice(logic(), none);
+  EXPECT_EQ(child<QLabel>(notice, "lblsampleline1")->text().toStdString(), "Label format");
+  EXPECT_EQ(child<QLabel>(notice, "lblsampleline2")->text().toStdString(), "not found.");
+}
+
+TEST_F(RequestEditorWindowTest, TheWizardIsNotPartOfThisProgram) {
+  for (const char* name : {"vxreqwiz_rdf", "sprreqwiz_rdf"}) {
+    SCOPED_TRACE(name);
+    try {
+      ui::newobj(name, name[0] == 'v' ? "vxformsrdf" : "vxrdfcustctrls");
+      ADD_FAILURE() << "made";
+    } catch (const rt::Error& e) {
+      EXPECT_EQ(e.number(), rt::err::ClassNotFound);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace editor
