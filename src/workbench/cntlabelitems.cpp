@@ -11,6 +11,7 @@
 
 #include "model/lineitems.h"
 #include "model/orequest.h"
+#include "workbench/itemdialog.h"
 #include "workbench/panelcontrols.h"
 #include "platform/adminprogram.h"
 #include "runtime/error.h"
@@ -42,8 +43,6 @@ ui::vx80label* label(QWidget* parent, const char* name, const char* text, QWidge
 const std::string kRule(36, '-');
 
 constexpr int kMargin = 5, kTop = 4, kRowHeight = 24, kButtonHeight = 22, kGap = 4, kMiddle = 96, kBottom = 58;
-constexpr const char* kNotAvailableKey = "The data item dialog is not av";
-constexpr const char* kNotAvailableText = "The data item dialog is not available yet.";
 
 }  // namespace
 
@@ -490,35 +489,8 @@ bool cntlabelitems::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- the data-item dialogs and the administrator program
 
-ItemDialog* cntlabelitems::openDialog(const std::vector<rt::Value>& argsIn, const QPoint& beside) {
-  PanelHost* host = logic_.host();
-  shell::ObjectArgs args = argsIn;
-  std::unique_ptr<QObject> made;
-  try {
-    made = ui::newobj("frmitemeditquick_rdf", "vxui", args);
-  } catch (const rt::Error& e) {
-    if (e.number() != rt::err::ClassNotFound) throw;
-    shell::msgsvcverify(kNotAvailableKey, "OK", kNotAvailableText);
-    shell::msgsvc(rt::Value::text(kNotAvailableKey));
-    return nullptr;
-  }
-  // A dialog that cannot be made has said why.
-  auto* widget = qobject_cast<QWidget*>(made.get());
-  auto* dialog = dynamic_cast<ItemDialog*>(made.get());
-  if (!widget || !dialog) return nullptr;
-  made.release();
-  widget->setParent(window(), Qt::Tool | Qt::WindowStaysOnTopHint);
-  widget->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setOwner(host);
-  widget->move(beside);
-  if (host) {
-    host->setDictDialog(dialog);
-    connect(widget, &QObject::destroyed, this, [host, dialog] {
-      if (host->DictDialog() == dialog) host->setDictDialog(nullptr);
-    });
-  }
-  widget->show();
-  return dialog;
+ItemDialog* cntlabelitems::openDialog(const std::vector<rt::Value>& args, const QPoint& beside) {
+  return openItemDialog(args, this, logic_.host(), beside);
 }
 
 ItemDialog* cntlabelitems::EditDataItem(const std::string& name) {
@@ -536,13 +508,10 @@ ItemDialog* cntlabelitems::EditDataItem(const std::string& name) {
 ItemDialog* cntlabelitems::Create() {
   auto request = logic_.request();
   if (!request || logic_.locked()) return nullptr;
-  rt::ObjectRef items = model::objectProperty(request->oKelvane(), "DataItems");
-  rt::Value made;
-  if (!items || !items->callMethod("AddItem", {}, made) || made.type() != rt::Type::Object) return nullptr;
-  ItemDialog* dialog = openDialog({made, rt::Value::object(request->oKelvane()), rt::Value::logical(true)},
-                                  cmdNew->mapToGlobal(QPoint(cmdNew->width(), 0)));
-  if (dialog) logic_.expectCreated(made.asObject());
-  return dialog;
+  const NewItemDialog made =
+      createDataItem(*request, this, logic_.host(), cmdNew->mapToGlobal(QPoint(cmdNew->width(), 0)));
+  if (made.dialog) logic_.expectCreated(made.item);
+  return made.dialog;
 }
 
 void cntlabelitems::editDefinition() {
