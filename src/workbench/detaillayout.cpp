@@ -180,8 +180,9 @@ DetailResult columnLayout(const DetailInput& in) {
       start1 += width + 1 + gap;
     } else if (!c.hidden) {
       const int width = std::max(w - 2, 2);
+      // The heading below the first line, the value 3 below the heading, so that neither covers the other.
       p.heading = {start2, in.lnTop + c.headingHeight, width, c.headingHeight, true};
-      p.label = {start2, in.lnTop + static_cast<int>(1.5 * h), width, h, true};
+      p.label = {start2, p.heading.y + c.headingHeight + 3, width, h, true};
       start2 += width + 1 + gap;
     } else if (!c.line2) {
       const int width = hiddenWidth(c, w);
@@ -248,8 +249,7 @@ DetailDrawing drawDetail(DetailInput in, DetailKind kind, double lineSpacing) {
         if (!d.has2Lines) r = 2 * r + h + 3;
         d.has2Lines = true;
         if (!form) --d.nItems;
-        const int headingTop = kLabelHeight + 5;
-        const int labelBottom = headingTop + c.headingHeight + 3 + h;
+        const int labelBottom = in.lnTop + 2 * c.headingHeight + 3 + h;
         if (labelBottom > height) height = labelBottom + 3;
       }
     } else {

@@ -338,6 +338,13 @@ TEST_F(RequestEditorWindowTest, TheWizardIsNotPartOfThisProgram) {
       EXPECT_EQ(e.number(), rt::err::ClassNotFound);
     }
   }
+  // With the wizard flag set the window says so and shows its classic page.
+  set("rq_wizard", yes(true));
+  shell::ObjectArgs none;
+  vxreqedt w(logic(), none);
+  ASSERT_EQ(screen->messages.size(), 1u);
+  EXPECT_NE(screen->messages[0].find("The request wizard is not available yet"), std::string::npos);
+  EXPECT_TRUE(w.sprReqEdt->txtName->isVisibleTo(&w));
 }
 
 }  // namespace
