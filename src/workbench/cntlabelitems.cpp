@@ -385,29 +385,12 @@ void cntlabelitems::resizeEvent(QResizeEvent* event) {
 
 // ---- menus, drops and keys
 
-// A shortcut menu of the entries given; a chosen entry's action goes to `act`.
 QMenu* cntlabelitems::menuOf(const std::vector<LabelMenuEntry>& entries,
                              const std::function<void(LabelMenuEntry::Action)>& act) {
-  auto* menu = new QMenu(this);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (const LabelMenuEntry& e : entries) {
-    if (e.caption.empty()) {
-      menu->addSeparator();
-      continue;
-    }
-    QAction* a = menu->addAction(q(e.caption));
-    a->setEnabled(e.enabled);
-    if (e.bold) {
-      QFont f = a->font();
-      f.setBold(true);
-      a->setFont(f);
-    }
-    connect(a, &QAction::triggered, this, [this, act, action = e.action] {
-      act(action);
-      showState();
-    });
-  }
-  return menu;
+  return panelMenu<LabelMenuEntry>(this, entries, [this, act](LabelMenuEntry::Action action) {
+    act(action);
+    showState();
+  });
 }
 
 QMenu* cntlabelitems::labelMenu(int row) {

@@ -50,13 +50,11 @@ LineFormsPlacement placeLineForms(const RequestFiltersGeometry& g, bool adding);
 
 // The members of the line form, in its own cells, in the order the form makes them.
 struct LineFormLayout {
-  static constexpr CellRect Shape2{0, 0, 0, 2.9};  // the width is the form's
   static constexpr CellRect cboItems{0.25, 0.5, 22.25, 1.3};
   static constexpr CellRect Command1{0.25, 23.25, 7.5, 1.3};
   static constexpr CellRect cboRelationship{0.25, 31.25, 13.5, 1.3};
   static constexpr CellRect opt{1.6, 0.5, 44.25, 1.2};
   static constexpr CellRect chkAsk{1.6, 45.5, 30, 1.2};
-  static constexpr CellRect Shape1{2.9, 0, 0, 0.1};  // the form ends at its bottom
   static constexpr double height = 3.0;
   // The value control stands level with the item list and aligned with the ask box.
   static constexpr double valueTop = cboItems.top, valueLeft = chkAsk.left, valueHeight = 1.3;

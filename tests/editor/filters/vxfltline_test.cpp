@@ -151,6 +151,9 @@ class FilterLineFormTest : public FilterOptionsFixture {
                              met = true;
                              play(f, f.set());
                            });
+      rowsAfter.clear();
+      for (const fl_pop::Row& r : L::rows()->rows())
+        rowsAfter.push_back(trimmed(r.text.substr(0, kVisibleWidth)));
       form.page()->findChild<QPushButton*>("cmdCancel")->click();
     });
     vxreqflt();
@@ -175,6 +178,7 @@ class FilterLineFormTest : public FilterOptionsFixture {
 
   std::shared_ptr<ScreenHost> screen;
   windows::vxreqflt* requestFilters = nullptr;
+  std::vector<std::string> rowsAfter;  // the list's rows as the line edit left them, as they read
 };
 
 TEST_F(FilterLineFormTest, EachLineGetsTheValueControlItsItemOrThePreferenceSetNames) {
@@ -313,6 +317,9 @@ TEST_F(FilterLineFormTest, ARefusedOkKeepsBothFormsOpenAndCancelClosesBoth) {
   });
   EXPECT_TRUE(stayed);
   EXPECT_EQ(screen->messages.size(), 1u) << "the value rules' message";
+  ASSERT_EQ(rowsAfter.size(), 1u);
+  EXPECT_NE(rowsAfter[0].find("Between"), std::string::npos);
+  EXPECT_NE(rowsAfter[0].find("RED"), std::string::npos) << "the row is as it was";
   EXPECT_EQ(trimmed(model::filterLines().at(0).value), "RED") << "nothing was written";
 }
 
@@ -350,7 +357,7 @@ TEST_F(FilterLineFormTest, AddingLaysTheLineOverTheBlankRowWithTheFirstItemRowAn
          }
          s.Form2()->cmdCancel->click();
        });
-  EXPECT_EQ(model::filterLines().size(), 2u);
+  EXPECT_EQ(rowsAfter.size(), 2u) << "the blank row goes with the cancelled add";
 }
 
 TEST_F(FilterLineFormTest, TheEditIsDoneFromTheKeyboard) {
