@@ -92,6 +92,11 @@ std::string outputFolder() {
 }
 
 std::string checkedOutputFile(std::string_view file, std::string& why) {
+  for (unsigned char c : file)
+    if (c < 0x20 || c == 0x7F) {
+      why = "The output file name holds a control character";
+      return {};
+    }
   std::error_code ec;
   fs::path path = fs::path(std::string(trimAll(file)));
   if (path.is_relative()) path = fs::path(outputFolder()) / path;

@@ -31,8 +31,8 @@ std::string outputFolder();
 // is a folder or one of the installation's own tables; the row's error then holds the reason.
 bool applyRowSendTo();
 
-// The row's outputfile as a real path, or empty with `why` set when it must not be written: a folder, or
-// a system table of the installation or one of its companion files.
+// The row's outputfile as a real path, or empty with `why` set when it must not be written: a name with a
+// control character, a folder, or a system table of the installation or one of its companion files.
 std::string checkedOutputFile(std::string_view file, std::string& why);
 
 }  // namespace reqmgr

@@ -67,7 +67,7 @@ cntlabelitems::cntlabelitems(QWidget* parent)
       spnIndent(new ui::vxspinner(this)),
       txtDesc(new ui::vx80textbox(this)),
       lblChoose(label(this, "lblChoose", "Choose from")),
-      lblHide(label(this, "lblHide", "Show/Hide")),
+      lblShowHide(label(this, "lblShowHide", "Show/Hide")),
       lblIndent(label(this, "lblIndent", "In&dent")),
       lblLabels(label(this, "lblLabels", "&Label Type")),
       lblDesc(label(this, "lblDesc", "Item Description")),
@@ -89,6 +89,7 @@ cntlabelitems::cntlabelitems(QWidget* parent)
   List1->setDragDropMode(QAbstractItemView::DragDrop);
   lstSelected->vxhelpno = rt::Value::number(572);
   lstSelected->setMoverBars(true);
+  lstSelected->setMultiSelect(true);  // Hide and Show act on every selected row
   lstSelected->setDragEnabled(true);
   lstSelected->setAcceptDrops(true);
   lstSelected->setDragDropMode(QAbstractItemView::DragDrop);
@@ -162,6 +163,9 @@ cntlabelitems::cntlabelitems(QWidget* parent)
     if (showing_) return;
     logic_.selectEntry(row);
     showState();
+  });
+  connect(lstSelected, &QListWidget::itemSelectionChanged, this, [this] {
+    if (!showing_) logic_.entriesSelected = lstSelected->selectedRows();
   });
   connect(lstSelected, &QListWidget::itemDoubleClicked, this, [this] { RemoveItem(); });
   connect(lstSelected, &ui::vx80listbox::rowMoved, this, [this](int from, int to) {
@@ -278,6 +282,8 @@ void cntlabelitems::showState() {
     showList(*lstSelected, rows, selectable);
     if (l.selected >= 0 && l.selected < lstSelected->count()) {
       lstSelected->setCurrentRow(l.selected);
+      for (int r : l.entriesSelected)
+        if (r >= 0 && r < lstSelected->count()) lstSelected->item(r)->setSelected(true);
     } else {
       lstSelected->clearSelection();
       lstSelected->setCurrentRow(-1);
@@ -313,7 +319,7 @@ void cntlabelitems::showState() {
   cmdDictionary->setVisible(l.showEditDefinition());
   cmdNew->setVisible(l.dataItemAccess());
   cmdHide->setVisible(l.hideAllowed());
-  lblHide->setVisible(l.hideAllowed());
+  lblShowHide->setVisible(l.hideAllowed());
   txtDesc->setVisible(l.showDescription());
   lblDesc->setVisible(l.showDescription());
   showing_ = false;
@@ -338,7 +344,7 @@ void cntlabelitems::Resize() {
     b->setGeometry(middle, y, kMiddle, kButtonHeight);
     y += step;
   }
-  lblHide->setGeometry(middle, y, kMiddle, 16);
+  lblShowHide->setGeometry(middle, y, kMiddle, 16);
   y += 16;
   cmdHide->setGeometry(middle, y, kMiddle, kButtonHeight);
   y += step + 3;

@@ -357,7 +357,8 @@ TEST_F(RunVerbTest, TheRowsFilterGroupIsCheckedBeforeItIsTaken) {
 TEST_F(RunVerbTest, ARowsOutputFileMustBeAPlainFile) {
   requests({request("A")});
   row("sendto", text("FILE"));
-  for (const std::string& bad : {dir.file("out"), dir.file("VXREQMAS.DBF"), dir.file("vxreqmas.fpt")}) {
+  for (const std::string& bad :
+       {dir.file("out"), dir.file("VXREQMAS.DBF"), dir.file("vxreqmas.fpt"), dir.file("sales\tcopy.txt")}) {
     SCOPED_TRACE(bad);
     row("outputfile", Value::memo(bad));
     row("error", text(""));

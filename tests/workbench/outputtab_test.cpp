@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "editorfixture.h"
+#include "outputrequests.h"
 #include "model/opreference.h"
 #include "shell/handlers.h"
 #include "shell/shellprocs.h"
@@ -193,14 +194,6 @@ class OutputTabTest : public EditorTest {
       put(row, "out_aftout", text(after));
       put(row, "rq_reqtype", text(requestType));
     });
-  }
-  static void put(Row& row, const char* field, const Value& v) {
-    for (auto& [name, value] : row)
-      if (name == field) {
-        value = v;
-        return;
-      }
-    row.push_back({field, v});
   }
   std::string out(const char* property) const { return model::trimmedRight(loaded->text(property)); }
   void load(const std::shared_ptr<model::orequest>& r) {
@@ -498,7 +491,7 @@ TEST_F(OutputTabTest, TheTabOfATextRequest) {
   // The installation's pictures in the working folder.
   const fs::path bmps = fs::path(KV_SOURCE_DIR) / "data" / "files" / "BMPS";
   fs::copy(bmps, dir.file("BMPS"), fs::copy_options::recursive);
-  tab.resize(640, 250);
+  tab.resize(760, 250);
   load(request("ASCII-Tab Delimited", "File", std::string(shell::kViewOutputAction).c_str()));
   EXPECT_EQ(shownCaption(), "Text File");
   EXPECT_FALSE(tab.cboType->itemIcon(0).isNull()) << "each row's picture";

@@ -1,0 +1,18 @@
+#pragma once
+// The Output tab's tests change the output columns of the editor fixture's request row.
+
+#include "../model/fixtures.h"
+
+namespace workbench::testing {
+
+// Sets a column of a row, or adds it.
+inline void put(model::testing::Row& row, const char* field, const rt::Value& v) {
+  for (auto& [name, value] : row)
+    if (name == field) {
+      value = v;
+      return;
+    }
+  row.push_back({field, v});
+}
+
+}  // namespace workbench::testing
