@@ -25,6 +25,8 @@ using shell::text::upper;
 namespace {
 
 constexpr const char* kChosen = "rqstin";
+// The message of a request name that the file does not hold.
+constexpr const char* kMissingRequest = "Import Request Not In File";
 
 rt::Session& session() {
   return rt::session();
@@ -135,14 +137,20 @@ bool fn_prepimpfiles(const std::string& requestTable, const std::string& dataIte
   return true;
 }
 
-bool fn_impXML(const std::string& file, std::shared_ptr<XmlDocument>& doc) {
+bool fn_impXML(const std::string& file, std::shared_ptr<XmlDocument>& doc, std::string* reason) {
   const std::string name(trimAll(file));
   std::error_code ec;
-  if (name.empty() || !fs::is_regular_file(name, ec)) return false;
+  if (name.empty() || !fs::is_regular_file(name, ec)) {
+    if (reason) *reason = "the file does not exist";
+    return false;
+  }
   auto made = std::make_shared<XmlDocument>();
   closeWorkingTables();
-  LoadOutcome o = loadExchangeFile(name, *made, ReadRules::startup());
-  if (!o.loaded) return false;
+  LoadOutcome o = loadExchangeFile(name, *made);
+  if (!o.loaded) {
+    if (reason) *reason = std::string(trimAll(o.message));
+    return false;
+  }
   if (rt::WorkArea* list = session().find("RQSTOUT")) {
     rt::IndexOnOptions io;
     io.tag = "rq_name";
@@ -152,7 +160,7 @@ bool fn_impXML(const std::string& file, std::shared_ptr<XmlDocument>& doc) {
   return true;
 }
 
-void vximprqst(const XmlDocument& doc) {
+MergeOutcome vximprqst(const XmlDocument& doc) {
   rt::Session& s = session();
   rt::WorkArea* chosenTable = s.find(kChosen);
   std::set<std::string> chosen;
@@ -163,12 +171,13 @@ void vximprqst(const XmlDocument& doc) {
   MergeOptions options;
   options.chosen = &chosen;
   options.keepTargets = true;
-  mergeLoaded(doc, options);
+  MergeOutcome merged = mergeLoaded(doc, options);
   // The requests answered No leave the chosen list.
   for (uint32_t r = 1; chosenTable && r <= chosenTable->table().recordCount(); ++r) {
     chosenTable->goTo(r);
     if (!chosenTable->deleted() && !chosen.count(key(chosenTable->get("rq_name").asString()))) chosenTable->deleteRecord();
   }
+  return merged;
 }
 
 bool vximpprep(const std::string& file, const std::string& request) {
@@ -192,23 +201,39 @@ bool vximpprep(const std::string& file, const std::string& request) {
     if (fn_prepimpfiles(shell::textSetting("pf_rqstfl"), shell::textSetting("pf_ditemfl"))) {
       shell::hook("BEFORE XML IMPORT");
       std::shared_ptr<XmlDocument> doc;
-      if (fn_impXML(file, doc)) {
+      std::string reason;
+      if (!fn_impXML(file, doc, &reason)) {
+        importerError("Kelvane! could not import the file " + std::string(trimAll(file)) + " because " + reason + ".");
+      } else {
         rt::WorkArea& list = s.byAlias("RQSTOUT");
         rt::WorkArea& chosen = s.byAlias(kChosen);
         const std::string wanted = key(request);
-        for (uint32_t r = 1; r <= list.table().recordCount(); ++r) {
+        bool found = false;
+        for (uint32_t r = 1; r <= list.table().recordCount() && !(found && !wanted.empty()); ++r) {
           list.goTo(r);
           if (list.deleted()) continue;
           if (!wanted.empty() && key(list.get("rq_name").asString()) != wanted) continue;
+          found = true;
           chosen.appendBlank();
           chosen.replace("rq_name", wanted.empty() ? list.get("rq_name") : rt::Value::text(std::string(trimAll(request))));
           for (const char* c : {"rq_desc", "rq_date", "rq_user"})
             if (chosen.table().fieldIndex(c) >= 0 && list.table().fieldIndex(c) >= 0) chosen.replace(c, list.get(c));
-          if (!wanted.empty()) break;
         }
-        vximprqst(*doc);
-        shell::hook("AFTER XML IMPORT SUCCESS");
-        merged = true;
+        if (!wanted.empty() && !found) {
+          // Nothing of the file is taken: no data item, layout or relationship row.
+          shell::msgsvcverify(kMissingRequest, "OK", "The file %C2% holds no request %C1%; nothing was imported.");
+          shell::msgsvc(rt::Value::text(kMissingRequest),
+                        rt::Value::text(std::string(trimAll(request)) + "~" + std::string(trimAll(file))));
+        } else {
+          const MergeOutcome outcome = vximprqst(*doc);
+          if (!outcome.merged) {
+            importerError("Kelvane! could not import the file " + std::string(trimAll(file)) + " because " +
+                          outcome.reason + ".");
+          } else {
+            merged = true;
+            if (!outcome.imported.empty()) shell::hook("AFTER XML IMPORT SUCCESS");
+          }
+        }
       }
     }
   } catch (...) {

@@ -293,14 +293,14 @@ size_t countOf(double v) {
   return v > 0 ? static_cast<size_t>(v + 0.5) : 0;
 }
 
-std::string columnsGroup(pugi::xml_node fv, bool crossTab, bool labels, const ReadRules& r) {
+std::string columnsGroup(pugi::xml_node fv, bool crossTab) {
   Members m(fv, "FLD_CNT");
   GroupWriter g;
   const double cnt = numberOf(m.text("fld_cnt", 1));
   g.scalar("fld_cnt", rt::Value::number(cnt));
   const char* scalars[] = {"fld_lblals", "fld_indent", "fld_agtype"};
   for (size_t k = 0; k < 3; ++k) {
-    std::string t = r.byName ? nodeText(m.named(scalars[k])) : m.text(scalars[k], k + 2);
+    std::string t = nodeText(m.named(scalars[k]));
     g.scalar(scalars[k], k == 1 ? rt::Value::number(numberOf(t)) : rt::Value::text(t));
   }
   const char* totals[] = {"fld_totwid", "fld_totwd2", "fld_xtot", "fld_totrow", "fld_totcol"};
@@ -312,7 +312,7 @@ std::string columnsGroup(pugi::xml_node fv, bool crossTab, bool labels, const Re
   g.list("fld_agop", n, rt::Value::text(""), Kind::Text, m.get("fld_agop", 13));
   g.list("fld_sampx", n, rt::Value::text(""), Kind::Text, m.get("fld_sampx", 14), crossTab);
   g.list("fld_sampy", n, rt::Value::text(""), Kind::Text, m.get("fld_sampy", 15), crossTab);
-  if (r.headings && n >= 1) {
+  if (n >= 1) {
     g.list("fld_hdr1", n, rt::Value::text(""), Kind::Text, m.named("fld_hdr1"));
     g.list("fld_hdr2", n, rt::Value::text(""), Kind::Text, m.named("fld_hdr2"));
     g.list("fld_wid", n, rt::Value::number(0), Kind::Number, m.named("fld_wid"));
@@ -320,8 +320,7 @@ std::string columnsGroup(pugi::xml_node fv, bool crossTab, bool labels, const Re
   }
   const size_t linePos = crossTab ? 16 : 14;
   pugi::xml_node lines = m.get("fld_line", linePos);
-  const bool readLines = (r.allLines || labels) && lines;
-  g.list("fld_line", n, rt::Value::number(1), Kind::Number, lines, readLines);
+  g.list("fld_line", n, rt::Value::number(1), Kind::Number, lines, bool(lines));
   return g.save("fld_");
 }
 
@@ -376,7 +375,8 @@ std::string calculationsGroup(pugi::xml_node fv) {
   GroupWriter g;
   const double cnt = numberOf(m.text("cal_cnt", 1));
   g.scalar("cal_cnt", rt::Value::number(cnt));
-  g.scalar("cal_formcn", rt::Value::number(numberOf(m.text("cal_formcn", 2))));
+  const double formats = numberOf(m.text("cal_formcn", 2));
+  g.scalar("cal_formcn", rt::Value::number(formats));
   g.scalar("cal_pckfrm", rt::Value::number(numberOf(m.text("cal_pckfrm", 3))));
   g.scalar("cal_addto", rt::Value::number(numberOf(m.text("cal_addto", 4))));
   g.scalar("cal_any", rt::Value::text(m.text("cal_any", 5)));
@@ -385,8 +385,12 @@ std::string calculationsGroup(pugi::xml_node fv) {
   const rt::Value empty = rt::Value::text("");
   const char* texts[] = {"cal_key", "cal_cagop", "cal_weight", "cal_ord", "cal_name"};
   for (size_t k = 0; k < 5; ++k) g.list(texts[k], c, empty, Kind::Text, m.get(texts[k], k + 7));
-  g.list("cal_form", c, empty, Kind::Text, m.get("cal_form", 12));
-  g.list("cal_lines", c, rt::Value::number(-1), Kind::Number, m.get("cal_lines", 13));
+  // The group format rows are a list of their own, cal_formcn long (a file without the count: cal_cnt),
+  // so that the grand totals' row at its end is not lost when there are more format rows than
+  // calculation rows. The file carries their line counts for the first cal_cnt rows only.
+  const size_t f = formats > 0 ? countOf(formats) : c;
+  g.list("cal_form", f, empty, Kind::Text, m.get("cal_form", 12));
+  g.list("cal_lines", f, rt::Value::number(-1), Kind::Number, m.get("cal_lines", 13));
   g.list("cal_fagop", c, empty, Kind::Text, m.get("cal_fagop", 14));
   return g.save("cal_");
 }
@@ -553,7 +557,7 @@ void makeWorkingTables() {
 
 // ---- records ----------------------------------------------------------------------------------------
 
-void readRequest(pugi::xml_node record, rt::WorkArea& list, const ReadRules& rules, int number) {
+void readRequest(pugi::xml_node record, rt::WorkArea& list, int number) {
   std::vector<pugi::xml_node> fields = elements(record);
   std::string type, name;
   for (pugi::xml_node f : fields) {
@@ -567,7 +571,7 @@ void readRequest(pugi::xml_node record, rt::WorkArea& list, const ReadRules& rul
     if (!elementAt(f, 1)) continue;
     FieldParts p = partsOf(f);
     if (isValueGroupColumn(p.name)) {
-      storeByType(list, p.name, "M", rebuildGroup(p.name, elementAt(f, 5), type, rules), place);
+      storeByType(list, p.name, "M", rebuildGroup(p.name, elementAt(f, 5), type), place);
       continue;
     }
     if (sameName(p.name, "rq_name")) shell::vxmessag(rt::Value::text("Loading Request " + p.value));
@@ -960,15 +964,12 @@ std::string xmltostr(std::string_view text) {
   return s;
 }
 
-std::string rebuildGroup(std::string_view column, pugi::xml_node fldvalue, std::string_view requestType,
-                         const ReadRules& rules) {
+std::string rebuildGroup(std::string_view column, pugi::xml_node fldvalue, std::string_view requestType) {
   const std::string type = upper(trimAll(requestType));
   const std::string crossWord = upper(shell::textSetting("lb_xtab", "Cross-Tab"));
-  const std::string labelWord = upper(shell::textSetting("lb_labels", "Labels"));
   const bool crossTab = !crossWord.empty() && type.rfind(crossWord, 0) == 0;
-  const bool labels = !labelWord.empty() && type.rfind(labelWord, 0) == 0;
   const std::string c = rt::chars::lower(column);
-  if (c == "rq_fldvars") return columnsGroup(fldvalue, crossTab, labels, rules);
+  if (c == "rq_fldvars") return columnsGroup(fldvalue, crossTab);
   if (c == "rq_fltvars") return filtersGroup(fldvalue);
   if (c == "rq_srtvars") return sortsGroup(fldvalue, crossTab);
   if (c == "rq_calvars") return calculationsGroup(fldvalue);
@@ -988,7 +989,7 @@ void closeWorkingTables() {
   workingFolder().remove();
 }
 
-LoadOutcome loadExchangeFile(const std::string& file, XmlDocument& doc, const ReadRules& rules) {
+LoadOutcome loadExchangeFile(const std::string& file, XmlDocument& doc) {
   LoadOutcome out;
   rt::Session& s = session();
   const int former = s.selected();
@@ -1014,7 +1015,7 @@ LoadOutcome loadExchangeFile(const std::string& file, XmlDocument& doc, const Re
     rt::WorkArea& joins = s.byAlias(kJoinWork);
     int requests = 0, dataItems = 0, relationships = 0;
     for (pugi::xml_node e : elements(doc.doc.document_element())) {
-      if (sameName(e.name(), kRequestRecord)) readRequest(e, list, rules, ++requests);
+      if (sameName(e.name(), kRequestRecord)) readRequest(e, list, ++requests);
       else if (sameName(e.name(), kDataItemRecord)) readDataItem(e, items, included, ++dataItems);
       else if (sameName(e.name(), kJoinRecord)) readJoin(e, joins, ++relationships);
     }
@@ -1130,8 +1131,10 @@ MergeOutcome mergeLoaded(const XmlDocument& doc, MergeOptions options) {
     itemRows.push_back(r);
   }
   dictionary.insert(takenItems.begin(), takenItems.end());
+  // The file's relationships come with its requests, or alone from a file of relationships only; a file
+  // whose every request was answered No brings none of them.
   rt::WorkArea* joins = s.find(kJoinWork);
-  const bool withJoins = joins && liveRows(*joins) > 0;
+  const bool withJoins = joins && liveRows(*joins) > 0 && (!taken.empty() || answeredNo.empty());
   if (withJoins && !mayReplace) return refuse("only a user with full access may replace the relationships of the dictionary");
 
   // Every data item an imported request names is in the dictionary after the import.
@@ -1291,7 +1294,7 @@ bool cImpRqst::ImpFile(const std::string& file) {
   LoadOutcome o;
   try {
     closeWorkingTables();
-    o = loadExchangeFile(name, *doc, ReadRules::importer());
+    o = loadExchangeFile(name, *doc);
   } catch (const rt::Error&) {
     closeWorkingTables();
     throw;

@@ -62,23 +62,12 @@ std::string GetNodeValue(pugi::xml_node element, std::string_view name, int row 
 // An element's value: its text and CDATA content; a value of blanks only is empty.
 std::string nodeText(pugi::xml_node node);
 
-// The two readers differ in a few points.
-struct ReadRules {
-  bool byName = true;        // fld_lblals, fld_indent, fld_agtype found by name (else children 2 to 4)
-  bool headings = true;      // fld_hdr1, fld_hdr2, fld_wid and fld_cuscal are read
-  bool allLines = true;      // fld_line for every request (else for label requests only)
-  bool counts = true;        // nReqs, nJoins and nDataItems are kept
-  static ReadRules importer() { return {}; }
-  static ReadRules startup() { return {false, false, false, false}; }
-};
-
 // Turns the five entity references of strtoxml back into their characters.
 std::string xmltostr(std::string_view text);
 
 // The saved value group of one of the six group columns (rq_fldvars ... rq_grpvars), rebuilt from the
 // FIELD's fldvalue element for a request of type `requestType`.
-std::string rebuildGroup(std::string_view column, pugi::xml_node fldvalue, std::string_view requestType,
-                         const ReadRules& rules);
+std::string rebuildGroup(std::string_view column, pugi::xml_node fldvalue, std::string_view requestType);
 
 // The outcome of loading a file.
 struct LoadOutcome {
@@ -87,8 +76,8 @@ struct LoadOutcome {
   int requests = 0, joins = 0, dataItems = 0;
 };
 
-// Loads an exchange file into the working tables and `doc`.
-LoadOutcome loadExchangeFile(const std::string& file, XmlDocument& doc, const ReadRules& rules);
+// Loads an exchange file into the working tables and `doc`: the one reading of both importers.
+LoadOutcome loadExchangeFile(const std::string& file, XmlDocument& doc);
 
 // Closes the working tables of a load (RQSTOUT, rqstoutitems, includeditems, VXJNTEMP) and deletes the
 // files behind them.

@@ -335,4 +335,14 @@ void DynamicFilters::change(std::shared_ptr<DrillDownViewer> viewer) {
   vxdrilldown(Value::number(3), text, std::move(viewer), "", title(), pairs);
 }
 
+RequestInfo requestInfo() {
+  auto trimmed = [](const char* name) { return trim(shell::textSetting(name)); };
+  RequestInfo info;
+  const std::string name = trimmed("rq_name"), desc = trimmed("rq_desc"), tally = shell::textSetting("sql_tallytxt");
+  // Outside the editor there is no current request: the box stays empty.
+  if (!name.empty() || !desc.empty() || !tally.empty()) info.text = name + " " + desc + "\n" + tally;
+  info.tip = trimmed("rq_notes");
+  return info;
+}
+
 }  // namespace output

@@ -64,6 +64,15 @@ class OutputToolbar {
   void closeTheHost();
 };
 
+// The request information toolbar ("Request Info"): the current request's name and description on one
+// line and the last query's record count on the next, with the request's notes as the tooltip. Read from
+// the current request values rq_name, rq_desc, rq_notes and sql_tallytxt; a missing one reads as empty,
+// and with none of the first three there is no text.
+struct RequestInfo {
+  std::string text, tip;
+};
+RequestInfo requestInfo();
+
 // Prints the output with the print-command list gaprtcmd and the print settings gapsettings of the run's
 // output stage, through the run's print stage.
 void printOutput();

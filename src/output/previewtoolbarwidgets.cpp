@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QKeySequence>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVariant>
@@ -94,14 +96,47 @@ QToolButton* vxtlbar::button(const QString& caption, const QString& objectName, 
   return b;
 }
 
+vxreqinfotlbar::vxreqinfotlbar(QWidget* parent) : QToolBar("Request Info", parent) {
+  setObjectName("vxreqinfotlbar");
+  setWindowTitle("Request Info");
+  const RequestInfo info = requestInfo();
+  addSeparator();
+  addWidget(new QLabel("Request: ", this));
+  addSeparator();
+  txtDesc = new QPlainTextEdit(QString::fromStdString(info.text), this);
+  txtDesc->setObjectName("txtDesc");
+  txtDesc->setReadOnly(true);
+  txtDesc->setLineWrapMode(QPlainTextEdit::NoWrap);
+  txtDesc->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  txtDesc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  txtDesc->setToolTip(QString::fromStdString(info.tip));
+  // Two whole lines.
+  const QFontMetrics fm(txtDesc->font());
+  txtDesc->setFixedHeight(2 * fm.lineSpacing() + 2 * static_cast<int>(txtDesc->document()->documentMargin()) +
+                          2 * txtDesc->frameWidth());
+  txtDesc->setMinimumWidth(fm.averageCharWidth() * 60);
+  addWidget(txtDesc);
+  addSeparator();
+}
+
+lbltoolbar::lbltoolbar(QWidget* parent) : ui::vxtextbox(parent) {
+  setObjectName("lbltoolbar");
+  setEnabled(false);
+}
+
+void lbltoolbar::setCaption(const QString& caption) {
+  caption_ = caption;
+  setValue(rt::Value::text(caption.toStdString()));
+  setFixedWidth(static_cast<int>(caption.size()) * QFontMetrics(font()).averageCharWidth() + 10);
+}
+
 dynamicfiltertoolbar::dynamicfiltertoolbar(std::function<std::shared_ptr<DrillDownViewer>()> viewer, QWidget* parent)
     : QToolBar("Dynamic Filters", parent), viewer_(std::move(viewer)) {
   setObjectName("dynamicfiltertoolbar");
   setWindowTitle("Dynamic Filters");
   for (int i = 0; i < 3; ++i) {
     if (i) addSeparator();
-    labels[i] = new QLabel(this);
-    labels[i]->setObjectName("lbltoolbar");
+    labels[i] = new lbltoolbar(this);
     lists[i] = new QComboBox(this);
     lists[i]->setObjectName(QString("list%1").arg(i + 1));
     QAction* label = addWidget(labels[i]);
@@ -109,7 +144,7 @@ dynamicfiltertoolbar::dynamicfiltertoolbar(std::function<std::shared_ptr<DrillDo
     const bool used = static_cast<size_t>(i) < logic_.filters.size();
     if (used) {
       const auto& slot = logic_.filters[static_cast<size_t>(i)];
-      labels[i]->setText(QString::fromStdString(slot.label));
+      labels[i]->setCaption(QString::fromStdString(slot.label));
       for (const std::string& v : slot.list) lists[i]->addItem(QString::fromStdString(v));
       lists[i]->setCurrentIndex(0);
       connect(lists[i], &QComboBox::activated, this, [this, i](int index) { choose(i, index); });
@@ -130,6 +165,11 @@ void dynamicfiltertoolbar::choose(int slot, int index) {
 namespace {
 // The output toolbar by name, for the "Report Preview" host form.
 const ui::QtClassRegistrar outputToolbar("vxtlbar", "vxgenforms", [](shell::ObjectArgs&) -> QObject* { return new vxtlbar; });
+// The live design's request toolbar and toolbar label, by name.
+const ui::QtClassRegistrar requestToolbar("vxreqinfotlbar", "vxlivedesign",
+                                          [](shell::ObjectArgs&) -> QObject* { return new vxreqinfotlbar; });
+const ui::QtClassRegistrar toolbarLabel("lbltoolbar", "vxlivedesign",
+                                        [](shell::ObjectArgs&) -> QObject* { return new lbltoolbar; });
 }  // namespace
 
 }  // namespace output

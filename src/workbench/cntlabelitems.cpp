@@ -11,6 +11,7 @@
 
 #include "model/lineitems.h"
 #include "model/orequest.h"
+#include "workbench/itemdialog.h"
 #include "workbench/panelcontrols.h"
 #include "platform/adminprogram.h"
 #include "runtime/error.h"
@@ -42,8 +43,6 @@ ui::vx80label* label(QWidget* parent, const char* name, const char* text, QWidge
 const std::string kRule(36, '-');
 
 constexpr int kMargin = 5, kTop = 4, kRowHeight = 24, kButtonHeight = 22, kGap = 4, kMiddle = 96, kBottom = 58;
-constexpr const char* kNotAvailableKey = "The data item dialog is not av";
-constexpr const char* kNotAvailableText = "The data item dialog is not available yet.";
 
 }  // namespace
 
@@ -68,7 +67,7 @@ cntlabelitems::cntlabelitems(QWidget* parent)
       spnIndent(new ui::vxspinner(this)),
       txtDesc(new ui::vx80textbox(this)),
       lblChoose(label(this, "lblChoose", "Choose from")),
-      lblHide(label(this, "lblHide", "Show/Hide")),
+      lblShowHide(label(this, "lblShowHide", "Show/Hide")),
       lblIndent(label(this, "lblIndent", "In&dent")),
       lblLabels(label(this, "lblLabels", "&Label Type")),
       lblDesc(label(this, "lblDesc", "Item Description")),
@@ -90,6 +89,7 @@ cntlabelitems::cntlabelitems(QWidget* parent)
   List1->setDragDropMode(QAbstractItemView::DragDrop);
   lstSelected->vxhelpno = rt::Value::number(572);
   lstSelected->setMoverBars(true);
+  lstSelected->setMultiSelect(true);  // Hide and Show act on every selected row
   lstSelected->setDragEnabled(true);
   lstSelected->setAcceptDrops(true);
   lstSelected->setDragDropMode(QAbstractItemView::DragDrop);
@@ -163,6 +163,9 @@ cntlabelitems::cntlabelitems(QWidget* parent)
     if (showing_) return;
     logic_.selectEntry(row);
     showState();
+  });
+  connect(lstSelected, &QListWidget::itemSelectionChanged, this, [this] {
+    if (!showing_) logic_.entriesSelected = lstSelected->selectedRows();
   });
   connect(lstSelected, &QListWidget::itemDoubleClicked, this, [this] { RemoveItem(); });
   connect(lstSelected, &ui::vx80listbox::rowMoved, this, [this](int from, int to) {
@@ -279,6 +282,8 @@ void cntlabelitems::showState() {
     showList(*lstSelected, rows, selectable);
     if (l.selected >= 0 && l.selected < lstSelected->count()) {
       lstSelected->setCurrentRow(l.selected);
+      for (int r : l.entriesSelected)
+        if (r >= 0 && r < lstSelected->count()) lstSelected->item(r)->setSelected(true);
     } else {
       lstSelected->clearSelection();
       lstSelected->setCurrentRow(-1);
@@ -314,7 +319,7 @@ void cntlabelitems::showState() {
   cmdDictionary->setVisible(l.showEditDefinition());
   cmdNew->setVisible(l.dataItemAccess());
   cmdHide->setVisible(l.hideAllowed());
-  lblHide->setVisible(l.hideAllowed());
+  lblShowHide->setVisible(l.hideAllowed());
   txtDesc->setVisible(l.showDescription());
   lblDesc->setVisible(l.showDescription());
   showing_ = false;
@@ -339,7 +344,7 @@ void cntlabelitems::Resize() {
     b->setGeometry(middle, y, kMiddle, kButtonHeight);
     y += step;
   }
-  lblHide->setGeometry(middle, y, kMiddle, 16);
+  lblShowHide->setGeometry(middle, y, kMiddle, 16);
   y += 16;
   cmdHide->setGeometry(middle, y, kMiddle, kButtonHeight);
   y += step + 3;
@@ -386,29 +391,12 @@ void cntlabelitems::resizeEvent(QResizeEvent* event) {
 
 // ---- menus, drops and keys
 
-// A shortcut menu of the entries given; a chosen entry's action goes to `act`.
 QMenu* cntlabelitems::menuOf(const std::vector<LabelMenuEntry>& entries,
                              const std::function<void(LabelMenuEntry::Action)>& act) {
-  auto* menu = new QMenu(this);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (const LabelMenuEntry& e : entries) {
-    if (e.caption.empty()) {
-      menu->addSeparator();
-      continue;
-    }
-    QAction* a = menu->addAction(q(e.caption));
-    a->setEnabled(e.enabled);
-    if (e.bold) {
-      QFont f = a->font();
-      f.setBold(true);
-      a->setFont(f);
-    }
-    connect(a, &QAction::triggered, this, [this, act, action = e.action] {
-      act(action);
-      showState();
-    });
-  }
-  return menu;
+  return panelMenu<LabelMenuEntry>(this, entries, [this, act](LabelMenuEntry::Action action) {
+    act(action);
+    showState();
+  });
 }
 
 QMenu* cntlabelitems::labelMenu(int row) {
@@ -490,35 +478,8 @@ bool cntlabelitems::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- the data-item dialogs and the administrator program
 
-ItemDialog* cntlabelitems::openDialog(const std::vector<rt::Value>& argsIn, const QPoint& beside) {
-  PanelHost* host = logic_.host();
-  shell::ObjectArgs args = argsIn;
-  std::unique_ptr<QObject> made;
-  try {
-    made = ui::newobj("frmitemeditquick_rdf", "vxui", args);
-  } catch (const rt::Error& e) {
-    if (e.number() != rt::err::ClassNotFound) throw;
-    shell::msgsvcverify(kNotAvailableKey, "OK", kNotAvailableText);
-    shell::msgsvc(rt::Value::text(kNotAvailableKey));
-    return nullptr;
-  }
-  // A dialog that cannot be made has said why.
-  auto* widget = qobject_cast<QWidget*>(made.get());
-  auto* dialog = dynamic_cast<ItemDialog*>(made.get());
-  if (!widget || !dialog) return nullptr;
-  made.release();
-  widget->setParent(window(), Qt::Tool | Qt::WindowStaysOnTopHint);
-  widget->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setOwner(host);
-  widget->move(beside);
-  if (host) {
-    host->setDictDialog(dialog);
-    connect(widget, &QObject::destroyed, this, [host, dialog] {
-      if (host->DictDialog() == dialog) host->setDictDialog(nullptr);
-    });
-  }
-  widget->show();
-  return dialog;
+ItemDialog* cntlabelitems::openDialog(const std::vector<rt::Value>& args, const QPoint& beside) {
+  return openItemDialog(args, this, logic_.host(), beside);
 }
 
 ItemDialog* cntlabelitems::EditDataItem(const std::string& name) {
@@ -536,13 +497,10 @@ ItemDialog* cntlabelitems::EditDataItem(const std::string& name) {
 ItemDialog* cntlabelitems::Create() {
   auto request = logic_.request();
   if (!request || logic_.locked()) return nullptr;
-  rt::ObjectRef items = model::objectProperty(request->oKelvane(), "DataItems");
-  rt::Value made;
-  if (!items || !items->callMethod("AddItem", {}, made) || made.type() != rt::Type::Object) return nullptr;
-  ItemDialog* dialog = openDialog({made, rt::Value::object(request->oKelvane()), rt::Value::logical(true)},
-                                  cmdNew->mapToGlobal(QPoint(cmdNew->width(), 0)));
-  if (dialog) logic_.expectCreated(made.asObject());
-  return dialog;
+  const NewItemDialog made =
+      createDataItem(*request, this, logic_.host(), cmdNew->mapToGlobal(QPoint(cmdNew->width(), 0)));
+  if (made.dialog) logic_.expectCreated(made.item);
+  return made.dialog;
 }
 
 void cntlabelitems::editDefinition() {

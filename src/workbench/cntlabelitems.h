@@ -66,7 +66,7 @@ class cntlabelitems : public cnttabcontainer {
       *cmdText, *cmdNewLine, *cmdDictionary;
   ui::vxspinner* spnIndent;
   ui::vxtextbox* txtDesc;
-  ui::vx80label *lblChoose, *lblHide, *lblIndent, *lblLabels, *lblDesc, *lblEntries, *lblRow, *lblLocked;
+  ui::vx80label *lblChoose, *lblShowHide, *lblIndent, *lblLabels, *lblDesc, *lblEntries, *lblRow, *lblLocked;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -13,6 +13,7 @@
 #include "model/crqstsortline.h"
 #include "model/crqstsorts.h"
 #include "model/orequest.h"
+#include "model/textrules.h"
 #include "runtime/error.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
@@ -79,10 +80,14 @@ cntpreviewband::cntpreviewband(QWidget* parent) : ui::cntrepband(parent) {
 void cntpreviewband::Requery(rt::ObjectRef request) { ui::cntrepband::Requery(std::move(request)); }
 
 void cntpreviewband::showItems(const PreviewBand& band, const std::vector<std::string>& texts) {
-  for (auto& w : items_) delete w.data();
-  items_.clear();
   band_ = band;
   texts_ = texts;
+  drawItems(band, texts);
+}
+
+void cntpreviewband::drawItems(const PreviewBand& band, const std::vector<std::string>& texts) {
+  for (auto& w : items_) delete w.data();
+  items_.clear();
   for (size_t i = 0; i < band.items.size(); ++i) {
     const PreviewItem& it = band.items[i];
     const std::string& shown = i < texts.size() ? texts[i] : it.text;
@@ -119,6 +124,10 @@ std::vector<QWidget*> cntpreviewband::itemWidgets() const {
     if (w) out.push_back(w.data());
   return out;
 }
+
+void cntpreviewband::fillMenu(QMenu& menu) { addWorkbenchEntry(menu, this); }
+
+vxrepset* cntpreviewband::formSet() const { return formSetOf(const_cast<cntpreviewband*>(this)); }
 
 void cntpreviewband::ShowWB() {
   // In the design window the form set knows whether the Workbench is docked; elsewhere only a floating
@@ -229,7 +238,7 @@ cntpreviewband* cntpreview::makeBand(const char* className, const std::string& n
   connect(b, &cntpreviewband::menuRequested, b, [b](QPoint at) {
     auto* menu = new QMenu(b);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    cntpreviewband::addWorkbenchEntry(*menu, b);
+    b->fillMenu(*menu);
     menu->popup(at);
   });
   b->show();
@@ -267,8 +276,7 @@ void cntpreview::setShowCaptions(bool on) {
 
 void cntpreview::RequeryTitle() {
   if (!oRequest) return;
-  const int charWidth = std::max(1, rt::current().host().averageCharWidth(rt::Font{"Arial", 8, ""}));
-  const PreviewLayout next = PreviewLayout::fromRequest(*oRequest, charWidth);
+  const PreviewLayout next = modelOf(*oRequest);
   const PreviewBand* title = next.band("Title");
   cntpreviewband* band = this->band("Title");
   if (!title || !band) return;
@@ -277,6 +285,14 @@ void cntpreview::RequeryTitle() {
   band->Requery(oRequest);
   const rpt::Document doc = drawPreview(model_, sample_.rows());
   band->showItems(*title, shownTexts(*title, doc));
+}
+
+PreviewLayout cntpreview::modelOf(const model::orequest& request) const {
+  // The detail band's width as the arrangement gives it: the whole preview for a form, else 5 less on
+  // either side.
+  const bool form = model::beginsWith(request.text("OutputType"), "Form");
+  const cntpreviewband* detail = band("Detail");
+  return PreviewLayout::fromRequest(request, form ? width() : width() - 10, detail && detail->lShrink);
 }
 
 void cntpreview::setShrink(bool on) {
@@ -309,8 +325,7 @@ void cntpreview::Requery(std::shared_ptr<model::orequest> request) {
   if (request) oRequest = std::move(request);
   if (!oRequest) return;
   setUpdatesEnabled(false);
-  const int charWidth = std::max(1, rt::current().host().averageCharWidth(rt::Font{"Arial", 8, ""}));
-  PreviewLayout next = PreviewLayout::fromRequest(*oRequest, charWidth);
+  PreviewLayout next = modelOf(*oRequest);
   // Group bands whose sort line, row and position are unchanged stay; the others go.
   for (auto it = bands_.begin(); it != bands_.end();) {
     const PreviewBand* wanted = isGroupBand(it->first) ? next.band(it->first) : nullptr;
@@ -377,7 +392,10 @@ void cntpreview::Arrange() {
     return b ? b->height : 0;
   };
   in.title = h("Title"), in.filters = h("Filters"), in.sorts = h("Sorts"), in.pageHeader = h("PageHeader");
-  in.detail = h("Detail"), in.summary = h("Summary"), in.pageFooter = h("PageFooter");
+  // The detail band measures itself.
+  const cntpreviewband* detail = band("Detail");
+  in.detail = detail ? detail->height() : h("Detail");
+  in.summary = h("Summary"), in.pageFooter = h("PageFooter");
   for (int n = 1; n <= model_.sortCount; ++n) {
     in.groupHeaders.push_back(h(("cntGroupHeader" + std::to_string(n)).c_str()));
     in.groupFooters.push_back(h(("cntGroupFooter" + std::to_string(n)).c_str()));

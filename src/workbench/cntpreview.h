@@ -28,6 +28,8 @@ class orequest;
 
 namespace workbench {
 
+class vxrepset;
+
 // The optional operations of the band protocol; ArrangeLabels is ui::LabelArranger.
 class LabelClearer {
  public:
@@ -54,11 +56,15 @@ class cntpreviewband : public ui::cntrepband {
   // Group bands: what they were made with.
   int sortLine = 0, row = 0, position = 0;
 
-  // Makes the band's item widgets for its part of the model, with the texts to show (one per item).
+  // Shows the band's part of the model with the texts to show (one per item).
   void showItems(const PreviewBand& band, const std::vector<std::string>& texts);
   const PreviewBand& content() const { return band_; }
   const std::vector<std::string>& texts() const { return texts_; }
-  std::vector<QWidget*> itemWidgets() const;
+  virtual std::vector<QWidget*> itemWidgets() const;
+  // The band's menu: the Workbench entry; bands with entries of their own add them.
+  virtual void fillMenu(QMenu& menu);
+  // The form set of the design window the band is in, when it is in one.
+  vxrepset* formSet() const;
 
   // Shows or hides the Workbench (the roll-up button while it is docked, else the floating window).
   void ShowWB();
@@ -75,6 +81,9 @@ class cntpreviewband : public ui::cntrepband {
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Makes the item widgets of the band's part of the model; a band that builds its own widgets from the
+  // request only takes the texts over.
+  virtual void drawItems(const PreviewBand& band, const std::vector<std::string>& texts);
 
  private:
   PreviewBand band_;
@@ -123,6 +132,7 @@ class cntpreview : public QFrame, public ui::HighlightSurface, public RequestPre
 
  private:
   cntpreviewband* makeBand(const char* className, const std::string& name, shell::ObjectArgs args = {});
+  PreviewLayout modelOf(const model::orequest& request) const;
   // Draws the model over the sample and shows the bands whose items or texts changed.
   void redraw(bool force);
 

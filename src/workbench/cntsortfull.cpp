@@ -92,8 +92,16 @@ cntsortfull::cntsortfull(QWidget* parent)
       cmdDescending(panelButton(this, "cmdDescending", "", 0)),
       cmdGroup(panelButton(this, "cmdGroup", "\\<Group", 1310)),
       cmdOptions(panelButton(this, "cmdOptions", "Group Opt\\<ions...", 1311)),
-      optSort(new QButtonGroup(this)) {
+      optSort(new QButtonGroup(this)),
+      Timer1(new ui::vxtimer(this)) {
   setObjectName("cntsortfull");
+  Timer1->setObjectName("Timer1");
+  Timer1->setEnabled(false);
+  Timer1->setInterval(100);
+  connect(Timer1, &ui::vxtimer::timer, this, [this] {
+    Timer1->setEnabled(false);
+    List1->show();
+  });
   Combo1->setObjectName("Combo1");
   Combo1->vxhelpno = rt::Value::number(1301);
   lblCombo->setBuddy(Combo1);
@@ -247,7 +255,14 @@ void cntsortfull::arrange(bool narrow) {
   const int listHeight = std::max(40, h - listTop - kMargin);
   // The lists share what the Add and Remove buttons and the direction and group controls leave.
   const int listWidth = std::max(100, (width() - 2 * kMargin - 2 * kGap - kButtonWidth - kSideWidth) / 2);
-  for (QWidget* w : std::initializer_list<QWidget*>{List1, lblCombo, cmdAdd, cmdRemove}) w->setVisible(!narrow);
+  for (QWidget* w : std::initializer_list<QWidget*>{lblCombo, cmdAdd, cmdRemove}) w->setVisible(!narrow);
+  // The available list comes back after the narrow layout through the timer, which redraws it whole.
+  if (narrow) {
+    List1->hide();
+    Timer1->setEnabled(false);
+  } else if (List1->isHidden() && !Timer1->enabled()) {
+    Timer1->setEnabled(true);
+  }
   Combo1->setVisible(!narrow && tab_.comboVisible);
   int x = kMargin;
   if (!narrow) {
@@ -357,6 +372,7 @@ bool cntsortfull::eventFilter(QObject* watched, QEvent* event) {
         if (tab_.add() && tab_.host()) tab_.host()->Requery(0);
       } else if (drop->source() == List2 && available) {
         tab_.remove();
+        if (tab_.host()) tab_.host()->Requery(kSortPage);
         List1->setFocus();
       }
       showTab();

@@ -46,6 +46,8 @@ class cntsortfull : public cnttabcontainer {
   ui::vx80listbox *List1, *List2;
   ui::vxcmdbtn *cmdAdd, *cmdRemove, *cmdAscending, *cmdDescending, *cmdGroup, *cmdOptions;
   QButtonGroup* optSort;
+  // Shows the available list again 100 milliseconds after the layout step hid it to redraw it, once.
+  ui::vxtimer* Timer1;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "model/crqstitem.h"
+#include "model/lineitems.h"
 #include "model/orequest.h"
+#include "model/vkelinfo.h"
 #include "runtime/expr/chars.h"
 
 namespace workbench {
@@ -178,8 +180,9 @@ DetailResult columnLayout(const DetailInput& in) {
       start1 += width + 1 + gap;
     } else if (!c.hidden) {
       const int width = std::max(w - 2, 2);
+      // The heading below the first line, the value 3 below the heading, so that neither covers the other.
       p.heading = {start2, in.lnTop + c.headingHeight, width, c.headingHeight, true};
-      p.label = {start2, in.lnTop + static_cast<int>(1.5 * h), width, h, true};
+      p.label = {start2, p.heading.y + c.headingHeight + 3, width, h, true};
       start2 += width + 1 + gap;
     } else if (!c.line2) {
       const int width = hiddenWidth(c, w);
@@ -246,8 +249,7 @@ DetailDrawing drawDetail(DetailInput in, DetailKind kind, double lineSpacing) {
         if (!d.has2Lines) r = 2 * r + h + 3;
         d.has2Lines = true;
         if (!form) --d.nItems;
-        const int headingTop = kLabelHeight + 5;
-        const int labelBottom = headingTop + c.headingHeight + 3 + h;
+        const int labelBottom = in.lnTop + 2 * c.headingHeight + 3 + h;
         if (labelBottom > height) height = labelBottom + 3;
       }
     } else {
@@ -264,6 +266,104 @@ DetailDrawing drawDetail(DetailInput in, DetailKind kind, double lineSpacing) {
     if (d.layout.places[i].bottomLine.visible) d.layout.places[i].bottomLine.y = bottom;
   d.layout.height = std::max(d.layout.height, r);
   return d;
+}
+
+DetailSubBand detailSubBand(const std::string& requestType) {
+  if (beginsWith(requestType, "Cross")) return DetailSubBand::CrossTab;
+  if (beginsWith(requestType, "Label")) return DetailSubBand::Label;
+  if (beginsWith(requestType, "Form Fill")) return DetailSubBand::FormFill;
+  return DetailSubBand::None;
+}
+
+namespace {
+
+bool sameFont(const rt::Font& a, const rt::Font& b) { return a.face == b.face && a.size == b.size && a.style == b.style; }
+
+bool sameLabel(const DetailLabel& a, const DetailLabel& b) {
+  return a.position == b.position && a.hidden == b.hidden && a.line2 == b.line2 && a.text == b.text && a.tooltip == b.tooltip &&
+         a.dataItemName == b.dataItemName && sameFont(a.font, b.font) && a.underline == b.underline &&
+         a.strikeThru == b.strikeThru && a.color == b.color && a.align == b.align && a.heading == b.heading &&
+         a.reportWidth == b.reportWidth;
+}
+
+bool samePlaces(const DetailDrawing& a, const DetailDrawing& b) {
+  if (a.has2Lines != b.has2Lines || a.nItems != b.nItems || a.layout.height != b.layout.height ||
+      a.layout.places.size() != b.layout.places.size())
+    return false;
+  for (size_t i = 0; i < a.layout.places.size(); ++i) {
+    const DetailPlace &p = a.layout.places[i], &q = b.layout.places[i];
+    if (!(p.label == q.label && p.heading == q.heading && p.topLine == q.topLine && p.bottomLine == q.bottomLine))
+      return false;
+  }
+  return true;
+}
+
+// A label sized to its text: the text's width and a little room on either side.
+constexpr int kTextRoom = 4;
+
+}  // namespace
+
+bool DetailBandDrawing::sameAs(const DetailBandDrawing& other) const {
+  if (kind != other.kind || lineSpacing != other.lineSpacing || labels.size() != other.labels.size()) return false;
+  for (size_t i = 0; i < labels.size(); ++i)
+    if (!sameLabel(labels[i], other.labels[i])) return false;
+  return samePlaces(drawing, other.drawing);
+}
+
+DetailBandDrawing drawDetailBand(const model::orequest& request, int width, bool shrink, rt::Host& host) {
+  DetailBandDrawing out;
+  out.kind = detailKind(trimmed(request.text("OutputType")));
+  out.lineSpacing = request.number("LineSpacing");
+  const rt::Font style = styleDetailFont(request);
+  const bool hideDetail = request.flag("HideDetail");
+  DetailInput& in = out.input;
+  in.width = width;
+  in.columnSpacing = std::max(0.0, request.number("ColumnSpacing"));
+  in.indentGroups = request.flag("IndentGroups");
+  in.groupCount = static_cast<int>(request.number("GroupCount"));
+  in.shrink = shrink;
+  in.averageCharWidth = std::max(1, host.averageCharWidth(rt::Font{"Arial", 8, ""}));
+  auto items = request.columns();
+  const size_t count = items ? items->Count() : 0;
+  for (size_t i = 1; i <= count; ++i) {
+    auto c = items->column(i);
+    if (!c) continue;
+    DetailLabel l = detailLabel(*c, style, hideDetail);
+    l.position = static_cast<int>(i);
+    // Only second-line columns and the rows of a form show their heading.
+    if (l.hidden || (!l.line2 && out.kind != DetailKind::Form)) l.heading.clear();
+    DetailColumn col;
+    col.reportWidth = l.reportWidth;
+    col.hidden = l.hidden;
+    col.line2 = c->flag("Line2");
+    col.fontHeight = host.lineHeight(l.font);
+    if (l.hidden) col.textWidth = host.textWidth(l.text, l.font) + kTextRoom;
+    in.columns.push_back(col);
+    out.labels.push_back(std::move(l));
+  }
+  out.drawing = drawDetail(in, out.kind, out.lineSpacing);
+  return out;
+}
+
+DetailDrawing relayoutDetail(const DetailBandDrawing& band, int width) {
+  DetailInput in = band.input;
+  in.width = width;
+  return drawDetail(in, band.kind, band.lineSpacing);
+}
+
+int labelColumns(const model::orequest& request) {
+  auto labels = std::dynamic_pointer_cast<model::vkelinfo>(model::objectProperty(request.oKelvane(), "Labels"));
+  if (!labels) return 1;
+  const std::string wanted = rt::chars::upper(trimmed(request.text("LabelType")));
+  for (size_t n = 1; n <= labels->Count(); ++n) {
+    rt::ObjectRef stock = labels->GetItem(n);
+    if (!stock || rt::chars::upper(trimmed(model::textProperty(stock, "LabelName"))) != wanted) continue;
+    rt::Value v;
+    stock->getProperty("Columns", v);
+    const double across = v.isNumeric() ? v.asNumber() : v.isText() ? std::atof(trimmed(v.asString()).c_str()) : 1;
+    return std::max(1, static_cast<int>(across));
+  }
+  return 1;
 }
 
 }  // namespace workbench

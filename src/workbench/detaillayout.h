@@ -28,6 +28,7 @@ inline constexpr int kHiddenColor = 192 + 256 * 192 + 65536 * 192;  // light gre
 
 // What the label of one column shows.
 struct DetailLabel {
+  int position = 0;     // the column's position in the request, from 1
   bool hidden = false;  // drawn as a hidden item (the column's Hidden or the request's HideDetail)
   bool line2 = false;   // a visible column of the second line
   std::string text;
@@ -109,5 +110,29 @@ std::vector<DetailRect> labelCopies(const DetailRect& label, int columns);
 
 // The layout kind an output type selects.
 DetailKind detailKind(const std::string& outputType);
+
+// What the band hosts instead of columns, by the request type.
+enum class DetailSubBand { None, CrossTab, Label, FormFill };
+DetailSubBand detailSubBand(const std::string& requestType);
+
+// The band of a request with columns, measured: a label per column and the drawing of the layout its
+// output type selects. The input is kept so that the band can be laid out again at another width.
+struct DetailBandDrawing {
+  DetailKind kind = DetailKind::Columns;
+  double lineSpacing = 0;
+  std::vector<DetailLabel> labels;  // one per column, in the request's order
+  DetailInput input;
+  DetailDrawing drawing;
+  bool sameAs(const DetailBandDrawing& other) const;
+};
+// Labels in the style's detail font under each column's own, measured with the Host's font metrics; the
+// band `width` wide, the columns fitted into it when `shrink` is on.
+DetailBandDrawing drawDetailBand(const model::orequest& request, int width, bool shrink, rt::Host& host);
+// The same drawing laid out for another width.
+DetailDrawing relayoutDetail(const DetailBandDrawing& band, int width);
+
+// The number of labels across the page for the request's label format (its Columns), 1 when the format
+// is not found.
+int labelColumns(const model::orequest& request);
 
 }  // namespace workbench

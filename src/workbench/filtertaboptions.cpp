@@ -21,6 +21,7 @@
 #include "runtime/session/session.h"
 #include "shell/msgsvc.h"
 #include "shell/newobj.h"
+#include "shell/status.h"
 #include "workbench/reqprops.h"
 
 namespace workbench {
@@ -273,6 +274,7 @@ void FilterTabOptions::ExpandSearch(const Value& caller) {
   const bool built = joinDialog ? joinDialog(caller, &answer) : editor::vxojopts(caller, &answer);
   if (!built) {
     status_ = "The joins were not changed: the request's tables could not be joined";
+    shell::vxmessag(Value::text(status_));
     return;
   }
   // Only OK takes the dialog's joins; Cancel leaves the request as it was.

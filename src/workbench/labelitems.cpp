@@ -154,6 +154,7 @@ void LabelItemsLogic::PopulateLabelList() {
 }
 
 void LabelItemsLogic::PopulateSelectedList() {
+  entriesSelected.clear();
   auto columns = request_->columns();
   if (!columns) return;
   int current = 1;
@@ -415,17 +416,25 @@ bool LabelItemsLogic::NewLine() {
 }
 
 bool LabelItemsLogic::HideShow() {
-  auto c = columnOf(selected);
-  if (!c || !hideEnabled() || !hideAllowed()) return false;
-  const bool hidden = !c->flag("Hidden");
-  c->setProperty("Hidden", rt::Value::logical(hidden));
-  LabelEntry& e = entries[static_cast<size_t>(selected)];
-  e.text = entryName(e.text) + (hidden ? kHiddenEntrySuffix : "");
-  if (host_) {
+  if (!hideEnabled() || !hideAllowed()) return false;
+  std::vector<int> rows = entriesSelected;
+  if (std::find(rows.begin(), rows.end(), selected) == rows.end()) rows.push_back(selected);
+  bool changed = false;
+  for (int row : rows) {
+    // A separator or a text stands for no data item and is left alone.
+    if (!isDataItem(row)) continue;
+    auto c = columnOf(row);
+    const bool hidden = !c->flag("Hidden");
+    c->setProperty("Hidden", rt::Value::logical(hidden));
+    LabelEntry& e = entries[static_cast<size_t>(row)];
+    e.text = entryName(e.text) + (hidden ? kHiddenEntrySuffix : "");
+    changed = true;
+  }
+  if (changed && host_) {
     if (RequestPreview* preview = host_->Preview()) preview->Requery(request_);
     host_->ShowChanges(true);
   }
-  return true;
+  return changed;
 }
 
 bool LabelItemsLogic::EditLabelText(int row) {

@@ -78,7 +78,8 @@ class LabelItemsLogic {
   std::vector<std::string> groups;  // "All Item Groups", then the item groups
   int group = -1;
   std::vector<LabelEntry> entries;
-  int selected = -1;  // the label list's selected row
+  int selected = -1;  // the label list's current row
+  std::vector<int> entriesSelected;  // the label list's selected rows; none: the current row alone
   std::vector<AvailableEntry> available;
   std::vector<int> availableSelected;  // the available list's selected rows, in list order
   std::string description = kNoDescription;
@@ -120,7 +121,7 @@ class LabelItemsLogic {
   bool canMove(int from, int to) const;
   bool moveEntry(int from, int to);
   bool NewLine();
-  // Hides or shows the selected entry.
+  // Hides or shows each selected entry that stands for a data item: each one's column turns over.
   virtual bool HideShow();
   // Edit Text on a row's text entry.
   bool EditLabelText(int row);

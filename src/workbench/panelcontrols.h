@@ -2,13 +2,20 @@
 // The buttons and labels the workbench panels are made of: each carries its own name as its Qt object
 // name, a button its help number and the focus by Tab.
 
+#include <QAction>
+#include <QFont>
 #include <QIcon>
+#include <QMenu>
+#include <QPoint>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/filecase.h"
 #include "ui/basecontrols.h"
+#include "runtime/value/value.h"
 #include "ui/designerbases.h"
 
 namespace workbench {
@@ -32,5 +39,35 @@ inline QIcon panelPicture(const char* file) {
   std::optional<std::string> path = shell::findFile(std::string("BMPS\\") + file);
   return path ? QIcon(QString::fromStdString(*path)) : QIcon();
 }
+
+// A shortcut menu of a panel: its entries in order (one without a caption is a separator), an entry in
+// bold for the list's own action; a chosen entry's action goes to `act`. The menu deletes itself when it
+// closes. Entry has caption, action, bold and enabled.
+template <class Entry>
+QMenu* panelMenu(QWidget* owner, const std::vector<Entry>& entries, std::function<void(typename Entry::Action)> act) {
+  auto* menu = new QMenu(owner);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const Entry& e : entries) {
+    if (e.caption.empty()) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* a = menu->addAction(QString::fromStdString(e.caption));
+    a->setEnabled(e.enabled);
+    if (e.bold) {
+      QFont f = a->font();
+      f.setBold(true);
+      a->setFont(f);
+    }
+    QObject::connect(a, &QAction::triggered, owner, [act, action = e.action] { act(action); });
+  }
+  return menu;
+}
+
+// A dialog of the live design made through the customisation layer with `args`, shown as a tool window
+// of the panel's window at `at`. While its class is not registered, the message `key` (with `text` as
+// its default) says so and the answer is nullptr.
+QWidget* openPanelDialog(QWidget* panel, const char* className, const std::vector<rt::Value>& args, const QPoint& at,
+                         const char* key, const char* text);
 
 }  // namespace workbench

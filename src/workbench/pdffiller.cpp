@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "model/crqstitem.h"
 #include "model/lineitems.h"
@@ -156,7 +157,7 @@ std::string FormFillLogic::lockCaption() const {
 void FormFillLogic::Requery(std::shared_ptr<model::orequest> request) {
   if (request) request_ = std::move(request);
   if (!request_) throw rt::Error::withMessage(rt::err::InvalidArgument, "Not an object");
-  if (!mapLoaded) LoadFiles();
+  if (!held().loaded) LoadFiles();
   const std::string shownFile = trimmed(request_->getcustomcontent("FileName"));
   fileName = shownFile;
   addEnabled = newEnabled = !shownFile.empty();
@@ -265,14 +266,26 @@ void FormFillLogic::PopulateAvailableList() {
 
 // ---- the field map
 
+FormFillLogic::HeldMap& FormFillLogic::held() {
+  if (!held_) {
+    static std::map<std::string, std::weak_ptr<HeldMap>> maps;
+    std::error_code ec;
+    std::weak_ptr<HeldMap>& shared = maps[fs::absolute(mapFile, ec).lexically_normal().string()];
+    held_ = shared.lock();
+    if (!held_) shared = held_ = std::make_shared<HeldMap>();
+  }
+  return *held_;
+}
+
 void FormFillLogic::LoadFiles() {
-  mapLoaded = true;
+  HeldMap& h = held();
+  h.loaded = true;
   try {
-    map = output::FieldMap::read(mapFile);
-    mapDamaged = false;
+    h.rows = output::FieldMap::read(mapFile);
+    h.damaged = false;
   } catch (const rt::Error& e) {
-    map = {};
-    mapDamaged = true;
+    h.rows = {};
+    h.damaged = true;
     tell(kMapKey, "OK", kMapText, e.message());
   }
 }
@@ -283,7 +296,7 @@ void FormFillLogic::LoadFields() {
   const std::string form = trimmed(fileName);
   auto columns = request_ ? request_->columns() : nullptr;
   if (!form.empty()) {
-    for (const output::FieldMapRow& row : map.rowsOf(form)) {
+    for (const output::FieldMapRow& row : map().rowsOf(form)) {
       if (trimmed(row.cpdffield).empty()) continue;
       FormFieldRow f{"", std::string(trimRight(row.cpdffield))};
       const std::string output = trimmed(row.coutputfield);
@@ -303,7 +316,7 @@ void FormFillLogic::LoadFields() {
 
 output::FieldMapRow* FormFillLogic::mapRow(const std::string& field) {
   const std::string wanted(trimRight(field));
-  for (output::FieldMapRow& r : map.rows())
+  for (output::FieldMapRow& r : map().rows())
     if (output::sameForm(r.filename, fileName) && trimRight(r.cpdffield) == wanted) return &r;
   return nullptr;
 }
@@ -311,7 +324,7 @@ output::FieldMapRow* FormFillLogic::mapRow(const std::string& field) {
 void FormFillLogic::forgetOutputField(const std::string& fieldName) {
   const std::string wanted = trimmed(fieldName);
   if (wanted.empty()) return;
-  for (output::FieldMapRow& r : map.rows())
+  for (output::FieldMapRow& r : map().rows())
     if (output::sameForm(r.filename, fileName) && trimmed(r.coutputfield) == wanted) r.coutputfield.clear();
 }
 
@@ -319,9 +332,9 @@ void FormFillLogic::Update() {
   if (!request_) return;
   const std::string form = trimmed(fileName);
   request_->setcustomcontent("FileName", form);
-  if (form.empty() || mapDamaged) return;
+  if (form.empty() || held().damaged) return;
   try {
-    map = output::FieldMap::saveForm(mapFile, form, map.rowsOf(form), false);
+    map() = output::FieldMap::saveForm(mapFile, form, map().rowsOf(form), false);
   } catch (const rt::Error& e) {
     tell(kMapKey, "OK", kMapText, e.message());
   }
@@ -412,7 +425,7 @@ bool FormFillLogic::useForm(const std::string& picked) {
 
   // The form's rows anew, one a field; a field whose name the form still has keeps what fills it, as
   // this panel holds it or else as the file does (other requests of the same form filled it).
-  const std::vector<output::FieldMapRow> mine = map.rowsOf(name);
+  const std::vector<output::FieldMapRow> mine = map().rowsOf(name);
   auto rowsFor = [&](const std::vector<output::FieldMapRow>& inFile) {
     if (found.empty()) return inFile;
     auto kept = [&](const std::vector<output::FieldMapRow>& rows, const std::string& field) {
@@ -429,9 +442,9 @@ bool FormFillLogic::useForm(const std::string& picked) {
     return rows;
   };
   try {
-    map = output::FieldMap::mergeForm(mapFile, name, rowsFor, true, true);
-    mapDamaged = false;
-    mapLoaded = true;
+    map() = output::FieldMap::mergeForm(mapFile, name, rowsFor, true, true);
+    held().damaged = false;
+    held().loaded = true;
   } catch (const rt::Error& e) {
     tell(kMapKey, "OK", kMapText, e.message());
   }

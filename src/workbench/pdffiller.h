@@ -80,11 +80,16 @@ class FormFillLogic {
   int filledCount = 0;
   bool addEnabled = false, removeEnabled = false, newEnabled = false;
 
-  // ---- the field map, as the panel holds it between saves
-  output::FieldMap map;
-  bool mapLoaded = false;
-  // Set while PDFFIELDS.XML cannot be read: the panel then writes nothing until a form is picked.
-  bool mapDamaged = false;
+  // ---- the field map, as the panels hold it between saves: the docked and the floating panel (and
+  // any other over the same file) share one map, read when the first of them needs it.
+  struct HeldMap {
+    output::FieldMap rows;
+    bool loaded = false;
+    // Set while PDFFIELDS.XML cannot be read: nothing is written then until a form is picked.
+    bool damaged = false;
+  };
+  output::FieldMap& map() { return held().rows; }
+  bool mapDamaged() { return held().damaged; }
   std::filesystem::path mapFile = output::kFieldMapFile;
 
   // The Page Width Exceeded question; tests script it.
@@ -159,8 +164,11 @@ class FormFillLogic {
   std::string fieldNameOf(const std::string& item) const;
   std::filesystem::path formsFolder() const;
 
+  HeldMap& held();
+
   PanelHost* host_;
   std::shared_ptr<model::orequest> request_;
+  std::shared_ptr<HeldMap> held_;
   bool ownSecondLine_ = false;
 };
 

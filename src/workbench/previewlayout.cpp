@@ -14,14 +14,14 @@
 #include "reports/engine.h"
 #include "runtime/error.h"
 #include "runtime/resultset.h"
+#include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "workbench/detaillayout.h"
 
 namespace workbench {
 
 namespace {
 
-// The spacing unit of the column layouts, in pixels; one column gap is (ColumnSpacing + 1) units.
-constexpr int kSpacing = 3;
 constexpr int kRowHeight = 16;
 constexpr double kUnitsPerPixel = 10000.0 / 96.0;
 
@@ -59,11 +59,12 @@ PreviewItem textItem(std::string text, int x, int y, int w, double size = 8, std
   return it;
 }
 
-// One request column as the bands lay it out.
+// One request column as the bands lay it out: where the detail band places its label.
 struct Column {
   int number = 0;  // from 1
   int x = 0, w = 0;
   std::shared_ptr<model::crqstitem> item;
+  bool firstLine = false;  // a visible column of the first line of a column layout
 };
 
 int alignmentOf(const model::crqstitem& c) {
@@ -104,6 +105,26 @@ PreviewItem valueItem(const Column& col, int y) {
   return it;
 }
 
+// A column's label on the detail band: its sample from the sample rows, in the label's font; "0" for a
+// distinct count and the item's name for a hidden column, as the band shows them.
+PreviewItem detailItem(const Column& col, const DetailLabel& label, const DetailRect& at) {
+  PreviewItem it = valueItem(col, at.y);
+  it.x = at.x, it.w = at.w, it.h = at.h;
+  it.fontName = label.font.face;
+  it.fontSize = label.font.size;
+  it.fontStyle = label.font.style + (label.underline ? "U" : "") + (label.strikeThru ? "-" : "");
+  it.color = label.color.value_or(0);
+  it.align = label.align;
+  it.hidden = label.hidden;
+  const bool distinct = rt::chars::upper(std::string(rt::chars::trim(col.item->text("Calculation")))) == "DISTINCT COUNT";
+  if (label.hidden || distinct) {
+    it.kind = PreviewItem::Kind::Text;
+    it.text = label.text;
+    it.picture.clear();
+  }
+  return it;
+}
+
 }  // namespace
 
 const BandKind* bandKind(const std::string& objectOrClass) {
@@ -133,22 +154,22 @@ std::vector<std::string> PreviewLayout::changedBands(const PreviewLayout& before
   return out;
 }
 
-PreviewLayout PreviewLayout::fromRequest(const model::orequest& request, int averageCharWidth) {
+PreviewLayout PreviewLayout::fromRequest(const model::orequest& request, int detailWidth, bool shrink) {
   PreviewLayout m;
   m.outputType = std::string(rt::chars::trim(request.text("OutputType")));
-  const int cw = std::max(1, averageCharWidth);
-  const int gap = static_cast<int>((std::max(0.0, request.number("ColumnSpacing")) + 1) * kSpacing);
 
-  // The columns of the first line, left to right; hidden ones take no room.
+  // The columns where the detail band draws their labels; the other bands line up with them.
+  const DetailBandDrawing drawn = drawDetailBand(request, detailWidth, shrink, rt::current().host());
   std::vector<Column> cols;
-  int x = 5;
   if (auto items = request.columns()) {
+    size_t k = 0;
     for (size_t i = 1; i <= items->Count(); ++i) {
       auto c = items->column(i);
       if (!c) continue;
-      Column col{static_cast<int>(i), x, 0, c};
-      col.w = c->flag("Hidden") ? 0 : static_cast<int>(std::lround(std::max(0.0, c->number("ReportWidth")) * cw));
-      if (col.w > 0) x += col.w + gap;
+      const DetailLabel& label = drawn.labels[k];
+      const DetailRect& at = drawn.drawing.layout.places[k++].label;
+      Column col{static_cast<int>(i), at.x, label.hidden ? 0 : at.w, c};
+      col.firstLine = !label.hidden && !label.line2 && drawn.kind != DetailKind::Form;
       cols.push_back(col);
     }
   }
@@ -173,20 +194,22 @@ PreviewLayout PreviewLayout::fromRequest(const model::orequest& request, int ave
   sorts.items.push_back(textItem(sortText.empty() ? "No sort order" : "Sorted by: " + sortText, 5, 2, 700));
 
   PreviewBand header = bandOf("PageHeader", 2 * kRowHeight + 4);
-  PreviewBand detail = bandOf("Detail", kRowHeight + 4);
+  PreviewBand detail = bandOf("Detail", drawn.drawing.layout.height);
   PreviewBand summary = bandOf("Summary", kRowHeight + 8);
   bool anyTotal = false;
-  for (const Column& col : cols) {
+  for (size_t k = 0; k < cols.size(); ++k) {
+    const Column& col = cols[k];
     const model::crqstitem& c = *col.item;
+    // Second-line and hidden columns, and the rows of a form, have no headings here.
     for (const char* h : {"Header1", "Header2"}) {
+      if (!col.firstLine) break;
       PreviewItem it = textItem(std::string(rt::chars::trim(c.text(h))), col.x, h[6] == '1' ? 2 : kRowHeight + 2, col.w,
                                 8, "B");
       it.column = col.number;
       it.align = alignmentOf(c);
-      it.hidden = c.flag("Hidden");
       header.items.push_back(std::move(it));
     }
-    detail.items.push_back(valueItem(col, 2));
+    detail.items.push_back(detailItem(col, drawn.labels[k], drawn.drawing.layout.places[k].label));
     if (const int total = totalOf(c)) {
       PreviewItem t = valueItem(col, 4);
       t.total = total;
@@ -196,7 +219,6 @@ PreviewLayout PreviewLayout::fromRequest(const model::orequest& request, int ave
       anyTotal = true;
     }
   }
-  if (cols.empty()) detail.height = kRowHeight;
   summary.items.insert(summary.items.begin(), textItem("GRAND TOTALS", 5, 4, 120, 8, "B"));
   if (!anyTotal) summary.items.front().light = true;
 

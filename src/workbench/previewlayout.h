@@ -72,8 +72,9 @@ struct PreviewLayout {
   // The names of the bands whose contents differ from `before`'s (bands only one of them has included).
   std::vector<std::string> changedBands(const PreviewLayout& before) const;
 
-  // The model of a request. `averageCharWidth` turns report widths (in characters) into pixels.
-  static PreviewLayout fromRequest(const model::orequest& request, int averageCharWidth = 6);
+  // The model of a request, its detail band `detailWidth` wide (the columns fitted into it with `shrink`),
+  // measured with the Host's font metrics. The other bands line up with the detail band's columns.
+  static PreviewLayout fromRequest(const model::orequest& request, int detailWidth = 740, bool shrink = false);
 };
 
 // Title, caption and tab of a band class.

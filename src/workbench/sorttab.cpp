@@ -390,7 +390,10 @@ std::vector<SortMenuEntry> SortTabLogic::selectedMenu() const {
 std::vector<SortMenuEntry> SortTabLogic::availableMenu() const {
   using A = SortMenuEntry;
   std::vector<SortMenuEntry> menu = {{A::SortBy, "\\<Sort by this item", addEnabled}};
-  if (!labels()) menu.push_back({A::GroupBy, "\\<Group by this item...", addEnabled});
+  // Groups belong to reports: other types show the entry greyed.
+  if (!labels())
+    menu.push_back({A::GroupBy, "\\<Group by this item...",
+                    addEnabled && oRequest && beginsWith(trimmed(oRequest->text("OutputType")), "Report")});
   return menu;
 }
 

@@ -37,6 +37,7 @@
 #include "model/orequest.h"
 #include "runtime/expr/format.h"
 #include "workbench/cntpreview.h"
+#include "workbench/cntdetail.h"
 #include "workbench/frmvxreport.h"
 #include "workbench/vxrepset.h"
 #include "workbench/linkreport.h"
@@ -312,3 +313,74 @@ TEST_F(ManagerRun, EditOpensTheEditorRunReopensItOnTheSameTabAndNoKeepsTheRow) {
   EXPECT_FALSE(before.empty());
   EXPECT_EQ(after, before) << name;
 }
+
+namespace {
+
+// The design window of the bundled request CARS IN STOCK: its detail band with one label per column
+// showing the sample's first row, then as a form (heading at 5, value at 100 on each row).
+TEST_F(ManagerRun, TheDetailBandOfCarsInStockInColumnsAndAsAForm) {
+  struct Label {
+    std::string caption;
+    int x = 0, y = 0;
+    int headingX = -1;
+  };
+  std::vector<Label> columns, form;
+  auto labels = [](workbench::cntdetail& detail) {
+    std::vector<Label> out;
+    for (int i = 1; auto* l = detail.itemLabel(i); ++i) {
+      Label got{std::string(shell::text::trimAll(l->Caption())), l->x(), l->y()};
+      if (auto* h = detail.headingLabel(i)) got.headingX = h->x();
+      out.push_back(got);
+    }
+    return out;
+  };
+  const bool ok = run([&](reqmgr::rmxreqmgr& w, ui::MainScreen& screen) {
+    chooseFolder(w, "Stock");
+    QTreeView* list = w.list()->detailsView();
+    for (int i = 0; i < w.list()->model()->rowCount() && positioned() != "CARS IN STOCK"; ++i) press(list, Qt::Key_Down);
+    ASSERT_EQ(positioned(), "CARS IN STOCK");
+    whenEditorIsUp(
+        [&](workbench::frmvxreport& editor) {
+          editor.cntButtons().setPinPressed(true);
+          editor.logic().formSet()->SetTab(2);
+          auto* preview = editor.findChild<workbench::cntpreview*>();
+          auto* detail = preview ? dynamic_cast<workbench::cntdetail*>(preview->band("Detail")) : nullptr;
+          if (detail) {
+            preview->refreshTick();  // the sample rows
+            columns = labels(*detail);
+            ui::testing::shoot(editor, "preview-detail");
+            editor.logic().request()->set("OutputType", rt::Value::text("Report-Form"));
+            editor.ShowChanges();
+            form = labels(*detail);
+            ui::testing::shoot(editor, "preview-detail-form");
+          }
+          answerBox("No");
+          editor.close();
+        },
+        nullptr);
+    w.command("editrequest");
+    screen.close();
+  });
+  EXPECT_TRUE(ok);
+  ASSERT_EQ(columns.size(), 4u) << "Make, Model, Model Year, Asking Price";
+  for (size_t i = 0; i < columns.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(columns[i].caption.empty()) << "a value of the sample";
+    EXPECT_EQ(columns[i].headingX, -1);
+    if (i > 0) {
+      EXPECT_GT(columns[i].x, columns[i - 1].x) << "side by side";
+    }
+  }
+  ASSERT_EQ(form.size(), 4u);
+  for (size_t i = 0; i < form.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(form[i].caption, columns[i].caption);
+    EXPECT_EQ(form[i].headingX, 5);
+    EXPECT_EQ(form[i].x, 100);
+    if (i > 0) {
+      EXPECT_GT(form[i].y, form[i - 1].y) << "one row each";
+    }
+  }
+}
+
+}  // namespace

@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
 #include <QMetaObject>
 #include <QTableWidget>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +24,7 @@
 #include "../query/joinfixture.h"
 #include "../ui/uitest.h"
 #include "editor/joinoptionswindow.h"
+#include "editor/joinsimage.h"
 #include "editor/vxojopts.h"
 #include "query/joinlines.h"
 #include "runtime/functions.h"
@@ -29,36 +34,12 @@
 #include "ui/newobj.h"
 #include "ui/shellforms.h"
 
-namespace editor::testing {
-
-// The live design's join picture as the window sees it: its boxes tick themselves on SetJoinType, and a
-// click on them runs ShowPicture, which the window extends.
-class FakeJoinsImage : public QWidget {
-  Q_OBJECT
-  Q_PROPERTY(QString JoinType MEMBER JoinType)
- public:
-  QString JoinType = "INNER", alias1, alias2;
-  // A person ticks the picture's boxes so that they show `kind`.
-  void tick(const QString& kind) {
-    JoinType = kind;
-    emit pictureShown();
-  }
- public slots:
-  void SetAlias1(const QString& a) { alias1 = a; }
-  void SetAlias2(const QString& a) { alias2 = a; }
-  void SetJoinType(const QString& kind) { JoinType = kind; }
- signals:
-  void pictureShown();
-};
-
-}  // namespace editor::testing
 
 namespace editor {
 namespace {
 
 using query::testing::trim;
 using rt::Value;
-using testing::FakeJoinsImage;
 
 // One row of VXCJOINS.
 struct Line {
@@ -590,11 +571,13 @@ TEST_F(JoinDriverTest, TheRegisteredRoutineAnswersByReference) {
 
 TEST_F(JoinDriverTest, TheWindowOnASampleRequest) {
   ui::testing::offscreenApp();
-  FakeJoinsImage* picture = nullptr;
-  shell::classes().add("joinsimage", "vxlivedesign",
-                       ui::qtClass("joinsimage", [&](shell::ObjectArgs&) -> QObject* {
-                         return picture = new FakeJoinsImage;
-                       }));
+  // The installation's pictures in the working folder, as in an installation.
+  std::filesystem::create_directory_symlink(KV_BINARY_DIR "/install/BMPS", dir.file("BMPS"));
+  struct InFolder {
+    std::filesystem::path before = std::filesystem::current_path();
+    explicit InFolder(const std::string& to) { std::filesystem::current_path(to); }
+    ~InFolder() { std::filesystem::current_path(before); }
+  } here(dir.path());
   set("pf_rmdtype", Value::text("ORACLE"));
   columns({"Sale Amount", "Buyer City", "Model"});
   std::vector<std::string> seen;
@@ -618,8 +601,12 @@ TEST_F(JoinDriverTest, TheWindowOnASampleRequest) {
     EXPECT_TRUE(w.cmdCancel->cancel);
     for (ui::vxcmdbtn* b : {w.cmdReset, w.cmdViewTree, w.cmdOK, w.cmdCancel, w.cmdHelp})
       EXPECT_NE(b->text().indexOf('&'), -1) << b->text().toStdString() << " has an access key";
-    EXPECT_EQ(w.JoinsImage, picture);
-    EXPECT_EQ(picture->alias1.toStdString(), "Sales");
+    // The live design's join picture, made by its name.
+    auto* picture = qobject_cast<joinsimage*>(w.JoinsImage);
+    EXPECT_NE(picture, nullptr);
+    if (!picture) return nullptr;
+    EXPECT_EQ(picture->Alias1->text().toStdString(), "Sales");
+    EXPECT_FALSE(picture->Image->pixmap().isNull()) << "the diagram";
     EXPECT_EQ(picture->JoinType.toStdString(), "INNER");
 
     // Space ticks the focused box; on this back end the second tick is refused and the row stays RIGHT.
@@ -639,8 +626,10 @@ TEST_F(JoinDriverTest, TheWindowOnASampleRequest) {
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(&grid, &down);
     EXPECT_EQ(grid.currentRow(), 1);
-    EXPECT_EQ(picture->alias2.toStdString(), "Cars");
-    picture->tick("LEFT");
+    EXPECT_EQ(picture->Alias2->text().toStdString(), "Cars");
+    EXPECT_EQ(picture->JoinType.toStdString(), "INNER");
+    picture->LeftJoin->click();
+    EXPECT_EQ(picture->JoinType.toStdString(), "LEFT");
     EXPECT_EQ(grid.item(1, windows::vxojopts::LeftBox)->checkState(), Qt::Checked);
     EXPECT_EQ(grid.item(1, windows::vxojopts::Description)->text().toStdString(),
               "All Sales (even those with no matching Cars data)");
@@ -651,7 +640,6 @@ TEST_F(JoinDriverTest, TheWindowOnASampleRequest) {
   });
   std::string answer;
   EXPECT_TRUE(vxojopts({}, &answer));
-  shell::classes().remove("joinsimage");
   EXPECT_EQ(seen.size(), 1u);
   EXPECT_EQ(answer, "OK");
   EXPECT_EQ(texts("join_a2"), (std::vector<std::string>{"BUYERS", "CARS", "MODELS"}));
@@ -683,4 +671,3 @@ TEST_F(JoinOptionsTest, RepositionStaysInsideTheMainWindow) {
 }  // namespace
 }  // namespace editor
 
-#include "joinoptions_test.moc"

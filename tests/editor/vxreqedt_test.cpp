@@ -236,6 +236,16 @@ TEST_F(EntryTest, WhatIsNotThereYetEndsTheEditingUnlocked) {
        {},
        [] { rt::current().names().assign("rq_wizard", Value::logical(true)); },
        "The request wizard is not available yet"},
+      {"the wizard turned on by the configuration program",
+       {},
+       [] {
+         rt::functions().add({"kvtest_edithooks", 1, 1, [](std::vector<rt::CallArg>& args) {
+                                if (args[0].value.isText() && args[0].value.asString() == "REQUEST SETUP")
+                                  rt::current().names().assign("rq_wizard", Value::logical(true));
+                                return Value::logical(true);
+                              }});
+       },
+       "The request wizard is not available yet"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -35,6 +35,15 @@ inline std::string fixture(const char* name) {
   return std::string(KV_TEST_DIR) + "/fixtures/" + name;
 }
 
+// Calls `fn` on each row of the area that is not deleted, with the pointer there.
+template <class F>
+void eachLiveRow(rt::WorkArea& a, F&& fn) {
+  for (uint32_t r = 1; r <= a.table().recordCount(); ++r) {
+    a.goTo(r);
+    if (!a.deleted()) fn();
+  }
+}
+
 inline std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -140,13 +149,11 @@ class ImportTest : public ::testing::Test {
   std::vector<std::string> rows(const char* alias, const std::vector<const char*>& fields) {
     rt::WorkArea& a = rt::session().byAlias(alias);
     std::vector<std::string> out;
-    for (uint32_t r = 1; r <= a.table().recordCount(); ++r) {
-      a.goTo(r);
-      if (a.deleted()) continue;
+    eachLiveRow(a, [&] {
       std::string line;
       for (const char* f : fields) line += (line.empty() ? "" : "|") + trimmed(a.get(f));
       out.push_back(line);
-    }
+    });
     return out;
   }
   std::vector<std::string> fileRows(const std::string& file, const std::vector<const char*>& fields) {

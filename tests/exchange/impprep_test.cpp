@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "../shell/systemtables.h"
 #include "importfixture.h"
 #include "runtime/functions.h"
 
@@ -32,6 +33,8 @@ class StartupImportTest : public ImportTest {
   StartupImportTest() {
     hooks().clear();
     set("pg_config", "IMPTESTCFG");
+    shell::testing::makeMessageTable(dir.file("VXMSGSVC.DBF"));
+    set("vx_msgfl", dir.file("VXMSGSVC.DBF"));
   }
   std::vector<std::string> requests() { return fileRows(dir.file("REQS.DBF"), {"rq_name", "rq_desc"}); }
   // Files the run leaves in the working and temporary folders, besides the fixture's own.
@@ -65,28 +68,74 @@ TEST_F(StartupImportTest, ANamedRequestIsTheOnlyOneTakenOrAskedAbout) {
 }
 
 TEST_F(StartupImportTest, ABlankNameTakesEveryRequestAskingForEachThatExists) {
-  answer({"No", "Yes"});
+  answer({"Yes", "No"});
   EXPECT_TRUE(vximpprep(fixture("import.vxx"), ""));
   EXPECT_EQ(asked, 2);
-  EXPECT_EQ(requests(), (std::vector<std::string>{"CARS SOLD|Stored here", "KEPT|Stored here",
-                                                  "NEWREQ|Cross tab from the file", "ROOTREQ|At the root"}));
-  // The start-up reader reads no headings, and line numbers only for label requests.
+  EXPECT_EQ(requests(), (std::vector<std::string>{"NEWREQ|Stored here", "KEPT|Stored here", "CARS SOLD|From the file",
+                                                  "ROOTREQ|At the root"}));
+  // The importer's own reading: headings, widths, custom-calculation flags and line numbers of every
+  // request, join texts as the parser gives them.
   rt::WorkArea& reqs = rt::session().byAlias("rqstcur");
+  bool seen = false;
   for (uint32_t r = 1; r <= reqs.table().recordCount(); ++r) {
     reqs.goTo(r);
-    if (trimmed(reqs.get("rq_name")) != "ROOTREQ") continue;
+    if (reqs.deleted() || trimmed(reqs.get("rq_name")) != "CARS SOLD") continue;
+    seen = true;
     rt::Names fld = group(reqs.get("rq_fldvars").asString());
-    EXPECT_FALSE(fld.exists("fld_hdr1"));
-    EXPECT_EQ(list(fld, "fld_line"), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(list(fld, "fld_hdr1"), (std::vector<std::string>{"Make", "Price"}));
+    EXPECT_EQ(list(fld, "fld_wid"), (std::vector<std::string>{"12", "10"}));
+    EXPECT_EQ(list(fld, "fld_cuscal"), (std::vector<std::string>{"0", "0"}));
+    EXPECT_EQ(list(fld, "fld_line"), (std::vector<std::string>{"1", "2"}));
+    rt::Names joins = group(reqs.get("rq_joins").asString());
+    EXPECT_EQ(list(joins, "join_cond"), (std::vector<std::string>{"sales.make = \"FORD\""}));
   }
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(hooks(), (std::vector<std::string>{"BEFORE XML IMPORT", "AFTER XML IMPORT SUCCESS"}));
   EXPECT_TRUE(leftOver().empty());
 }
 
-TEST_F(StartupImportTest, ANameTheFileDoesNotHoldImportsNothing) {
-  EXPECT_TRUE(vximpprep(fixture("import.vxx"), "NOSUCH"));
-  EXPECT_EQ(asked, 0);
-  EXPECT_EQ(requests().size(), 3u);
-  EXPECT_EQ(hooks(), (std::vector<std::string>{"BEFORE XML IMPORT", "AFTER XML IMPORT SUCCESS"}));
+// What imports nothing says why through the host, hears no after-hook and leaves the report set as it was.
+TEST_F(StartupImportTest, WhatImportsNothingSaysWhyAndHearsNoAfterHook) {
+  const std::string base = readFile(fixture("import.vxx"));
+  struct Case {
+    const char* name;
+    std::string file, request;
+    std::function<void()> setUp;
+    std::vector<std::string> answers;
+    bool result;
+    std::string message;  // empty: none
+  };
+  const std::string hostile = dir.write("hostile.vxx", withField(base, "DataItemRecord", "rdi_rptexp", "M", "MESSAGEBOX('hi')"));
+  const std::string plain = dir.write("plain.vxx", base);
+  const Case cases[] = {
+      {"a name the file lacks", plain, "NOSUCH", [] {}, {}, false,
+       "The file " + plain + " holds no request NOSUCH; nothing was imported."},
+      {"a hostile file", hostile, "", [] {}, {}, false,
+       "Kelvane! could not import the file " + hostile + " because data item record 1 (Make), column rdi_rptexp: the expression"},
+      {"no import right", plain, "", [&] { set("vx_seclvl", "U"); }, {}, false,
+       "Kelvane! could not import the file " + plain + " because you do not have the right to import requests."},
+      {"every request answered No", plain, "newreq", [] {}, {"No"}, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hooks().clear();
+    host->clearShown();
+    c.setUp();
+    answer(c.answers);
+    const std::string before = fileBytes(dir.file("REQS.DBF")) + fileBytes(dir.file("ITEMS.DBF")) + fileBytes(dir.file("JOINS.DBF"));
+    EXPECT_EQ(vximpprep(c.file, c.request), c.result);
+    EXPECT_EQ(fileBytes(dir.file("REQS.DBF")) + fileBytes(dir.file("ITEMS.DBF")) + fileBytes(dir.file("JOINS.DBF")), before);
+    EXPECT_EQ(hooks(), (std::vector<std::string>{"BEFORE XML IMPORT"}));
+    const std::vector<std::string> shown = host->texts(rt::Shown::Kind::Message);
+    if (c.message.empty()) {
+      EXPECT_TRUE(shown.empty()) << shown.front();
+    } else {
+      ASSERT_FALSE(shown.empty());
+      EXPECT_EQ(shown.back().substr(0, c.message.size()), c.message);
+    }
+    EXPECT_TRUE(leftOver().empty());
+    set("vx_seclvl", "*");
+  }
 }
 
 TEST_F(StartupImportTest, TargetFilesThatCannotBeUsedAreReportedAndNothingHappens) {
@@ -119,8 +168,12 @@ TEST_F(StartupImportTest, AFileThatDoesNotParseEndsTheImportAfterTheFirstHook) {
   const std::string broken = dir.write("broken.vxx", "<?xml version=\"1.0\" ?>\r\n<ROOT><RequestRecord></ROOT>\r\n");
   for (const std::string& file : {broken, dir.file("missing.vxx")}) {
     hooks().clear();
+    host->clearShown();
     EXPECT_FALSE(vximpprep(file, ""));
     EXPECT_EQ(hooks(), (std::vector<std::string>{"BEFORE XML IMPORT"}));
+    ASSERT_FALSE(host->texts(rt::Shown::Kind::Message).empty()) << "the reason is told";
+    EXPECT_NE(host->texts(rt::Shown::Kind::Message).back().find("could not import the file " + file + " because"),
+              std::string::npos);
   }
   EXPECT_EQ(requests().size(), 3u);
   EXPECT_TRUE(leftOver().empty());

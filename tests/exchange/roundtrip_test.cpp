@@ -4,13 +4,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <set>
 
+#include "exchange/exchangefile.h"
 #include "exchange/rqstexp.h"
 #include "exchange/rqstimp.h"
 #include "importfixture.h"
 #include "runtime/value/date.h"
+#include "shell/values.h"
 
 namespace exchange {
 namespace {
@@ -169,6 +173,141 @@ TEST_F(RoundTripTest, MemoBytesDatesAndWholeRequestNamesComeBack) {
     EXPECT_EQ(reqs.get("rq_date").julianDay(), rt::julianFromYmd(2006, 1, 5));
   }
   EXPECT_TRUE(found);
+}
+
+
+// The bundled sample requests, exported with everything and imported into a copy of the installation from
+// which they were deleted, come back as they were: their rows (apart from what never travels), their
+// groups, data items, layouts and relationships.
+class SampleRoundTrip : public ::testing::Test {
+ protected:
+  SampleRoundTrip() {
+    char tmpl[] = "/tmp/kv_rt_XXXXXX";
+    home = mkdtemp(tmpl);
+    fs::copy(KV_INSTALL_DIR, home, fs::copy_options::recursive);
+    working = std::make_unique<WorkingFolder>(home);
+    run->setHost(host);
+    fs::create_directories(home + "/tmp");
+    for (auto [name, value] : std::initializer_list<std::pair<const char*, std::string>>{
+             {"vx_tempdir", home + "/tmp"}, {"pf_frxdir", home + "/REPORTS/"}, {"pf_joinfl", home + "/DBFS/VXRDJOIF.DBF"},
+             {"pg_sysobj", home + "/DBFS/VXSYSOBJ.DBF"}, {"pg_fltsys", ""}, {"pg_config", "NoConfig"},
+             {"lb_xtab", "Cross-Tab"}, {"lb_labels", "Labels"}, {"vx_seclvl", "*"}})
+      shell::setSetting(name, rt::Value::text(value));
+    shell::setSetting("pf_execute", rt::Value::logical(true));
+    run->sets().deleted = true;
+    for (auto [file, alias] : {std::pair{"VXREQMAS.DBF", "Rpt_Rqst"}, std::pair{"VXRDITMF.DBF", "Rpt_Ditem"},
+                               std::pair{"VXRDITMF.DBF", "_VXITEMS"}, std::pair{"VXREQGRP.DBF", "_VXGRPS"},
+                               std::pair{"VXRDJOIF.DBF", "Rpt_Join"}}) {
+      rt::UseOptions o;
+      o.alias = alias;
+      o.again = true;
+      o.area = 0;
+      rt::session().use(home + "/DBFS/" + file, o);
+    }
+    groups->Init("_VXGRPS", nullptr);
+    groups->loadgroups();
+    app->addProperty("Groups", rt::Value::object(groups));
+    shell::setSetting("loVX", rt::Value::object(app));
+  }
+  ~SampleRoundTrip() override {
+    working.reset();
+    std::error_code ec;
+    fs::remove_all(home, ec);
+  }
+  // The live rows of an alias, every column but the ones named, as texts.
+  std::vector<std::string> rowsOf(const char* alias, const std::set<std::string>& skipped) {
+    rt::WorkArea& a = rt::session().byAlias(alias);
+    std::vector<std::string> out;
+    eachLiveRow(a, [&] {
+      std::string line;
+      for (size_t f = 0; f < a.table().fields().size(); ++f) {
+        const std::string name = rt::chars::lower(a.table().fields()[f].name);
+        if (skipped.count(name)) continue;
+        const rt::Value v = a.get(static_cast<int>(f));
+        std::string shown = trimmed(v);
+        // A cross-tab's groups have fixed entry counts of their own; the fixture tests read them.
+        if (isValueGroupColumn(name)) shown = crossTab(a) ? std::string() : travelling(v.asString());
+        line += name + "=" + shown + "|";
+      }
+      out.push_back(line);
+    });
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  static bool crossTab(rt::WorkArea& a) {
+    return a.table().fieldIndex("rq_reqtype") >= 0 && rt::chars::trim(a.get("rq_reqtype").asString()).rfind("Cross", 0) == 0;
+  }
+  // The members of a saved group that the exchange file carries, entry by entry, by value.
+  static std::string travelling(const std::string& memo) {
+    static const char* const members[] = {
+        "fld_cnt", "fld_key", "fld_name", "fld_rpt", "fld_agop", "fld_hdr1", "fld_hdr2", "fld_line",
+        "flt_cnt", "flt_key", "flt_not", "flt_opr", "flt_val", "flt_ask", "flt_rqd", "srt_cnt", "srt_key",
+        "srt_ord", "srt_grp", "cal_cnt", "cal_key", "cal_cagop", "cal_form", "join_count",
+        "join_cond", "join_where", "join_a1oj", "join_a2oj", "join_level", "grp_count", "grp_key"};
+    if (rt::chars::trim(memo).empty()) return {};
+    rt::Names g;
+    g.restoreGroup(memo);
+    std::string out;
+    // An entry nothing supplied (false) and an empty one read alike.
+    auto shownValue = [](const rt::Value& v) {
+      if (v.type() == rt::Type::Logical) return std::string(v.asLogical() ? ".T." : "");
+      if (v.isNumeric()) return std::to_string(v.asNumber());
+      return std::string(rt::chars::trimRight(v.asString()));
+    };
+    for (const char* m : members) {
+      const rt::Variable* v = g.find(m);
+      if (!v) continue;
+      out += std::string(m) + ":";
+      if (v->isArray()) {
+        rt::Array& a = g.array(m);
+        for (size_t i = 1; i <= a.size(); ++i) out += shownValue(a.at(i)) + ",";
+      } else {
+        out += shownValue(v->value);
+      }
+      out += ";";
+    }
+    return out;
+  }
+
+  std::string home;
+  std::unique_ptr<WorkingFolder> working;
+  rt::TestRuntime run;
+  std::shared_ptr<rt::ScriptedHost> host = std::make_shared<rt::ScriptedHost>();
+  std::shared_ptr<model::vogroups> groups = std::make_shared<model::vogroups>();
+  std::shared_ptr<PlainObject> app = std::make_shared<PlainObject>();
+};
+
+TEST_F(SampleRoundTrip, TheBundledRequestsComeBackAsTheyWere) {
+  const std::set<std::string> untravelled{"rq_msgpwd", "out_wtag", "out_wtag2"};
+  const std::vector<std::string> requestsBefore = rowsOf("Rpt_Rqst", untravelled);
+  const std::vector<std::string> itemsBefore = rowsOf("_VXITEMS", {});
+  const std::vector<std::string> joinsBefore = rowsOf("Rpt_Join", {});
+  ASSERT_FALSE(joinsBefore.empty());
+  ASSERT_GT(requestsBefore.size(), 3u);
+  std::vector<std::string> names;
+  rt::WorkArea& reqs = rt::session().byAlias("Rpt_Rqst");
+  for (uint32_t r = 1; r <= reqs.table().recordCount(); ++r) {
+    reqs.goTo(r);
+    if (!reqs.deleted()) names.push_back(std::string(rt::chars::trimRight(reqs.get("rq_name").asString())));
+  }
+  auto exporter = std::make_shared<cRqstExport>();
+  for (const std::string& n : names) exporter->AddRequest(n);
+  exporter->cExpFile = home + "/SAMPLES.VXX";
+  ASSERT_TRUE(exporter->RunExport());
+  exporter.reset();
+
+  for (uint32_t r = 1; r <= reqs.table().recordCount(); ++r) {
+    reqs.goTo(r);
+    if (!reqs.deleted()) reqs.deleteRecord();
+  }
+  auto importer = std::make_shared<cImpRqst>();
+  ASSERT_TRUE(importer->ImpFile(home + "/SAMPLES.VXX")) << importer->cMsg;
+  EXPECT_EQ(importer->nReqs, static_cast<double>(names.size()));
+  ASSERT_TRUE(importer->Import()) << importer->cMsg;
+  EXPECT_EQ(rowsOf("Rpt_Rqst", untravelled), requestsBefore);
+  EXPECT_EQ(rowsOf("_VXITEMS", {}), itemsBefore);
+  EXPECT_EQ(rowsOf("Rpt_Join", {}), joinsBefore);
 }
 
 }  // namespace

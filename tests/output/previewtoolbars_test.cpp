@@ -4,7 +4,9 @@
 #include "output/previewtoolbars.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -232,6 +234,42 @@ TEST_F(Toolbars, CloseBrowseAndEditRequestLeaveTheirChoice) {
   }
 }
 
+// The request toolbar's text: name and description trimmed on the first line, the record count on the
+// second, the notes as the tooltip; nothing when there is no current request.
+TEST_F(Toolbars, TheRequestToolbarShowsTheCurrentRequest) {
+  struct Case {
+    const char *name, *desc, *notes, *tally;
+    std::string text, tip;
+  } cases[] = {
+      {"SALES  ", " By buyer ", " Pens ", "2 records selected", "SALES By buyer\n2 records selected", "Pens"},
+      {"SALES", "", "", "0 records selected", "SALES \n0 records selected", ""},
+      {"", "", "", "", "", ""},  // no current request
+  };
+  for (const Case& c : cases) {
+    rt::Names& n = t->names();
+    auto frame = n.pushFrame();
+    const std::pair<const char*, const char*> values[] = {
+        {"rq_name", c.name}, {"rq_desc", c.desc}, {"rq_notes", c.notes}, {"sql_tallytxt", c.tally}};
+    for (const auto& [name, value] : values) n.declarePrivate(name), n.assign(name, Value::text(value));
+    const RequestInfo info = requestInfo();
+    EXPECT_EQ(info.text, c.text);
+    EXPECT_EQ(info.tip, c.tip);
+    if (!*c.name) {
+      testing::app();
+      vxreqinfotlbar bar;
+      EXPECT_EQ(bar.txtDesc->toPlainText(), "") << "outside the editor the box stays empty";
+      EXPECT_TRUE(bar.txtDesc->isReadOnly());
+    }
+  }
+  // The toolbar label fits its caption: six average characters and 10 for "Region".
+  testing::app();
+  lbltoolbar label;
+  label.setCaption("Region");
+  EXPECT_EQ(label.text(), "Region");
+  EXPECT_EQ(label.width(), 6 * QFontMetrics(label.font()).averageCharWidth() + 10);
+  EXPECT_FALSE(label.isEnabled());
+}
+
 TEST_F(Toolbars, EmailMailsTheReportAsPdf) {
   plat::Secrets::createKeyFile(plat::Secrets::kKeyFileName);
   plat::testing::SmtpSink sink("plain");
@@ -393,6 +431,7 @@ TEST_F(DynamicFilterTest, TheToolbarShowsItsListsAndAChoiceAddsAPage) {
   dynamicfiltertoolbar bar([viewer] { return viewer; });
   ASSERT_EQ(bar.lists[1]->count(), 4);
   EXPECT_EQ(bar.labels[1]->text(), "Make");
+  EXPECT_EQ(bar.labels[1]->caption(), "Make") << "the labels are toolbar labels";
   EXPECT_EQ(bar.lists[1]->currentText(), "All");
   bar.choose(1, 1);
   ASSERT_EQ(viewer->pages.size(), 1u);

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "output/previewtoolbarwidgets.h"
 #include "output/reppreviewform.h"
 #include "output/vxreppreview.h"
 #include "outputapp.h"
@@ -27,6 +28,7 @@
 #undef KV_TEST_DIR
 #define KV_TEST_DIR KV_SOURCE_DIR "/tests/platform"
 #include "../platform/smtpsink.h"
+#include "../ui/uitest.h"
 
 namespace output {
 namespace {
@@ -249,19 +251,16 @@ class PreviewHostTest : public OutputStage {
   PreviewHostTest() {
     testing::app();
     resetReportServices();
-    // Two toolbars of the window layer, registered by name as their libraries would.
-    for (const char* name : {"vxreqinfotlbar", "vxtlbar"})
-      shell::classes().add(name, "", ui::qtClass(name, [name](shell::ObjectArgs&) -> QObject* {
-        auto* bar = new QLabel(QString(name) + ": Request SALES");
-        bar->setObjectName(name);
-        bar->setMinimumHeight(28);
-        return bar;
-      }));
+    // The output toolbar's stand-in, registered by name as its library would; the request toolbar is the
+    // real one.
+    shell::classes().add("vxtlbar", "", ui::qtClass("vxtlbar", [](shell::ObjectArgs&) -> QObject* {
+      auto* bar = new QLabel("vxtlbar: Output Options");
+      bar->setObjectName("vxtlbar");
+      bar->setMinimumHeight(28);
+      return bar;
+    }));
   }
-  ~PreviewHostTest() override {
-    shell::classes().remove("vxreqinfotlbar");
-    shell::classes().remove("vxtlbar");
-  }
+  ~PreviewHostTest() override { shell::classes().remove("vxtlbar"); }
 };
 
 TEST_F(PreviewHostTest, ClosingThePreviewClosesTheHostFormAndTheLoopIsDone) {
@@ -269,6 +268,12 @@ TEST_F(PreviewHostTest, ClosingThePreviewClosesTheHostFormAndTheLoopIsDone) {
   rt::Names& n = rt::current().names();
   n.declarePrivate("opb_done");
   n.assign("opb_done", rt::Value::text(""));
+  // The current request values the request toolbar reads.
+  for (const auto& [name, value] : {std::pair{"rq_name", "SALES   "}, {"rq_desc", " Sales by buyer "},
+                                    {"rq_notes", "Every buyer's pens and ink"}, {"sql_tallytxt", "2 records selected"}}) {
+    n.declarePrivate(name);
+    n.assign(name, rt::Value::text(value));
+  }
   bool checked = false;
   QTimer::singleShot(0, [&] {
     // The form has run its command once it shows: look at it, then close the preview by its own means.
@@ -285,6 +290,12 @@ TEST_F(PreviewHostTest, ClosingThePreviewClosesTheHostFormAndTheLoopIsDone) {
       ASSERT_NE(form->requestInfoBar(), nullptr);
       ASSERT_NE(form->outputBar(), nullptr);
       EXPECT_LT(form->requestInfoBar()->geometry().top(), form->preview()->geometry().top());
+      auto* info = dynamic_cast<vxreqinfotlbar*>(form->requestInfoBar());
+      ASSERT_NE(info, nullptr) << "the request toolbar is made by its name";
+      EXPECT_EQ(info->txtDesc->toPlainText(), "SALES Sales by buyer\n2 records selected");
+      EXPECT_EQ(info->txtDesc->toolTip(), "Every buyer's pens and ink");
+      EXPECT_TRUE(info->isVisible());
+      ui::testing::shoot(*form, "preview-request-toolbar");
       EXPECT_LT(form->outputBar()->geometry().top(), form->preview()->geometry().top());
       EXPECT_EQ(form->preview()->parentWidget(), form);
       EXPECT_TRUE(rpt::PreviewWindow::anyOpen());

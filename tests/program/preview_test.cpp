@@ -161,10 +161,10 @@ TEST_F(SessionPreviews, EveryPreviewShowsTheLayoutsOwnPagesWithTheOutputToolbar)
   ASSERT_EQ(shown.size(), 4u) << shownText();
   for (const Shown& s : shown) {
     SCOPED_TRACE(s.request);
-    // The toolbar comes from its class library, which is open only while it is made; no request-information
-    // toolbar is registered, and the preview goes on without one, saying nothing.
+    // The toolbars come from their class libraries, which are open only while they are made: the output
+    // toolbar and the request-information toolbar above it.
     EXPECT_EQ(s.toolbar, "vxtlbar");
-    EXPECT_FALSE(s.requestInfoBar);
+    EXPECT_TRUE(s.requestInfoBar);
     EXPECT_FALSE(s.toolbarLibraryLeftOpen);
     // The start-up's setting of the site's own Send To list holds no entry: the default list.
     EXPECT_EQ(s.firstSendTo, "Printer");

@@ -18,39 +18,19 @@ namespace {
 
 using model::testing::text;
 
-// A preference set or a user as far as the rights read their switches.
-struct Switches : model::DynamicObject {
-  std::string className() const override { return "switches"; }
-};
+using summarytest::Switches;
 
 class AddItemTest : public summarytest::SummaryFixture {
  protected:
   AddItemTest() {
-    rt::WorkArea& items = *rt::session().find("_VXITEMS");
-    auto add = [&](const char* name, const char* type, double width, const std::string& misc2 = {}) {
-      items.appendBlank();
-      for (const char* field : {"rdi_name", "rdi_fldnam", "rdi_rptexp", "rdi_hdr1", "rdi_srtexp"})
-        items.replace(field, rt::Value::text(name));
-      items.replace("rdi_fldtyp", rt::Value::text(type));
-      items.replace("rdi_rptwid", rt::Value::number(width));
-      items.replace("rdi_alias1", rt::Value::text("SALES"));
-      items.replace("rdi_subtot", rt::Value::text("N"));
-      if (!misc2.empty()) items.replace("ivc_misc2", rt::Value::memo(misc2));
-    };
-    add("Notes", "M", 30);
-    add("Wide", "C", 120);
+    appendNotesAndWide();
     auto carrier = std::make_shared<model::odataitem>();
     auto list = std::dynamic_pointer_cast<model::namelist>(model::objectProperty(carrier, "AssociatedItems"));
     list->Add("Name");
     list->Add("Region");
-    add("Dealer", "C", 10, "<AssociatedItems>" + carrier->getassociateditems() + "</AssociatedItems>");
+    appendItem("Dealer", "C", 10, "<AssociatedItems>" + carrier->getassociateditems() + "</AssociatedItems>");
     app->loaditems();
-    requests({{{"rq_name", text("SALES")}, {"rq_user", text("ANN")}}});
-    request = load();
-    request->set("RequestType", text("Detail"));
-    request->set("OutputType", text("Report-Columns"));
-    request->set("Orientation", rt::Value::number(1));
-    request->set("FitToPage", rt::Value::logical(false));
+    request = portraitColumns();
   }
 
   // Adds through the routine with a scripted Page Width Exceeded answer, counting the questions.

@@ -184,6 +184,15 @@ TEST_F(LabelPanelTest, MenusAndButtonsFollowTheEntryAndTheLock) {
   pick(docked, "Colour");
   key(docked.List1, Qt::Key_Insert);
   EXPECT_EQ(columns(*request), (Texts{"Make@1(h)", "\"-\"@1"}));
+
+  // Hide acts on every selected row.
+  open(label({{"Make", 1}, {"Model", 1}, {"Colour", 1}}));
+  docked.lstSelected->setCurrentRow(0);
+  docked.lstSelected->item(2)->setSelected(true);
+  docked.cmdHide->click();
+  EXPECT_EQ(columns(*request), (Texts{"Make@1(h)", "Model@1", "Colour@1(h)"}));
+  EXPECT_EQ(docked.lstSelected->cell(2, 0), "Colour (hidden)");
+  EXPECT_EQ(docked.lblShowHide->text().toStdString(), "Show/Hide");
 }
 
 TEST_F(LabelPanelTest, TheDataItemDialogIsKeptByTheWindow) {

@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTabWidget>
 #include <filesystem>
+#include <functional>
 
 #include "../ui/uitest.h"
 #include "model/orequest.h"
@@ -111,11 +113,95 @@ TEST_F(SortPanelTest, TwoTabsAgreeAfterEachChange) {
   EXPECT_TRUE(docked.cmdOptions->isEnabled());
 
   ui::testing::shoot(docked, "workbench-sort-group");
-  // Narrow, the available side goes.
+  // Narrow, the available side goes; wide again, the list comes back through its redraw timer, once.
   docked.resize(544, 220);
   EXPECT_TRUE(docked.List1->isHidden());
+  EXPECT_FALSE(docked.Timer1->enabled());
   docked.resize(545, 220);
+  EXPECT_TRUE(docked.List1->isHidden());
+  ASSERT_TRUE(docked.Timer1->enabled());
+  EXPECT_EQ(docked.Timer1->interval(), 100);
+  emit docked.Timer1->timer();
   EXPECT_FALSE(docked.List1->isHidden());
+  EXPECT_FALSE(docked.Timer1->enabled()) << "the timer is off afterwards";
+}
+
+// Every way the available list adds takes all of its selected rows: Ins, a double-click and "Sort by this
+// item"; "Group by this item..." groups the line it adds after the current one and no other, and is greyed
+// for a type that is no report. Locked sorts add nothing.
+TEST_F(SortPanelTest, TheAvailableListAddsEverySelectedRow) {
+  auto selectAll = [this] {
+    docked.List1->clearSelection();
+    for (int i = 0; i < 3; ++i) docked.List1->item(i)->setSelected(true);
+  };
+  auto sorts = [](const model::orequest& r) {
+    Texts out;
+    for (size_t n = 1; n <= r.sorts()->Count(); ++n) out.push_back(sortLine(r, static_cast<int>(n))->caption());
+    return out;
+  };
+  using Way = std::function<void()>;
+  const std::pair<const char*, Way> ways[] = {
+      {"Ins", [this] { key(docked.List1, Qt::Key_Insert); }},
+      {"double-click", [this] { emit docked.List1->itemDoubleClicked(docked.List1->item(0)); }},
+      {"menu", [this] {
+         QMenu* menu = docked.availableMenu();
+         ASSERT_EQ(menu->actions().size(), 2);
+         menu->actions()[0]->trigger();
+         delete menu;
+       }},
+  };
+  for (const auto& [what, way] : ways) {
+    auto r = open({});
+    ASSERT_GE(docked.List1->count(), 3) << what;
+    const Texts all = rows(docked.List1);
+    const Texts chosen(all.begin(), all.begin() + 3);
+    selectAll();
+    way();
+    EXPECT_EQ(sorts(*r), chosen) << what;
+    EXPECT_EQ(rows(floating.List2).size(), 3u) << what;
+  }
+
+  auto r = open({"Amount", "Qty", "Name", "Price"});
+  auto menuEnabled = [this] {
+    QMenu* menu = docked.availableMenu();
+    std::vector<bool> out;
+    for (QAction* a : menu->actions()) out.push_back(a->isEnabled());
+    delete menu;
+    return out;
+  };
+  docked.List1->item(0)->setSelected(true);
+  r->set("OutputType", text("Spreadsheet-Excel (XLS)"));
+  forms.Requery(0);
+  docked.List1->item(0)->setSelected(true);
+  EXPECT_EQ(menuEnabled(), (std::vector<bool>{true, false})) << "groups belong to reports";
+  r->set("OutputType", text("Report-Columns"));
+  forms.Requery(0);
+  docked.List2->setCurrentRow(1);
+  docked.List2->item(1)->setSelected(true);
+  docked.List1->clearSelection();
+  docked.List1->item(0)->setSelected(true);
+  const std::string added = docked.List1->cell(0, 0);
+  std::vector<bool> before;
+  for (int n = 1; n <= 4; ++n) before.push_back(sortLine(*r, n)->grouped());
+  QMenu* menu = docked.availableMenu();
+  menu->actions()[1]->trigger();
+  delete menu;
+  ASSERT_EQ(r->sorts()->Count(), 5u);
+  EXPECT_EQ(sortLine(*r, 3)->caption().rfind(added, 0), 0u) << "placed after the current line";
+  EXPECT_TRUE(sortLine(*r, 3)->grouped());
+  const std::vector<bool> others = {sortLine(*r, 1)->grouped(), sortLine(*r, 2)->grouped(), sortLine(*r, 4)->grouped(),
+                                    sortLine(*r, 5)->grouped()};
+  EXPECT_EQ(others, before) << "no other line changes";
+
+  r = open({"-Amount"});
+  lockForBob(*r);
+  forms.Requery(0);
+  ASSERT_GT(docked.List1->count(), 0);
+  docked.List1->item(0)->setSelected(true);
+  key(docked.List1, Qt::Key_Insert);
+  emit docked.List1->itemDoubleClicked(docked.List1->item(0));
+  EXPECT_EQ(r->sorts()->Count(), 1u) << "locked sorts add nothing";
+  EXPECT_EQ(menuEnabled(), (std::vector<bool>{false, false}));
 }
 
 TEST_F(SortPanelTest, RowPicturesAreShipped) {

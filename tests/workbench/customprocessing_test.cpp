@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include "../support/keepfunction.h"
 #include "../ui/uitest.h"
 #include "filterrequests.h"
 #include "model/orequest.h"
@@ -23,20 +24,7 @@ namespace {
 
 using model::testing::text;
 
-// A registered function replaced while a test runs.
-class KeepFunction {
- public:
-  explicit KeepFunction(const char* name) : name_(name) {
-    if (const rt::FunctionInfo* f = rt::functions().find(name)) kept_ = *f;
-  }
-  ~KeepFunction() {
-    if (!kept_.name.empty()) rt::functions().add(kept_);
-  }
-
- private:
-  std::string name_;
-  rt::FunctionInfo kept_;
-};
+using kvtest::KeepFunction;
 
 class Window : public PanelHost {
  public:

@@ -42,8 +42,8 @@ TEST(DetailLayoutTest, ColumnLayout) {
       // lnTop + 10 + 16 - 2 = 43 high, each 16 + 2 above the bottom.
       {"all hidden", {col(10, true, false, 40), col(10, true, false, 50), col(10, true, false, 60)}, false, false, 0,
        {{5, 25, 40}, {45, 25, 50}, {100, 25, 60}}, 43},
-      // Heading at lnTop + its height, label at lnTop + 1.5 heights; the band doubles and grows.
-      {"second line", {col(10), col(10, false, true)}, false, false, 0, {{5, 11, 95}, {5, 43, 93}}, 97, true},
+      // Heading at lnTop + its height, label 3 below the heading; the band doubles and grows.
+      {"second line", {col(10), col(10, false, true)}, false, false, 0, {{5, 11, 95}, {5, 54, 93}}, 97, true},
       {"second line moved back", {col(10), col(10)}, false, false, 0, {{5, 11, 95}, {111, 11, 95}}, 39},
       // A hidden column stands half the average width (485 / 2 = 242) before the next visible one.
       {"hidden between", {col(10), col(10, true, false, 30), col(10)}, true, false, 0,
@@ -82,8 +82,11 @@ TEST(DetailLayoutTest, LinesFollowTheFirstLineColumns) {
   EXPECT_EQ(first.topLine.x, first.label.x);
   EXPECT_EQ(first.bottomLine.w, first.label.w);
   // 2 above the band's height before the doubled line height is applied: the second line's label ends
-  // at 16 + 5 + 16 + 3 + 16 = 56, so the band was 59 high.
-  EXPECT_EQ(first.bottomLine.y, 57);
+  // at 19 + 16 + 16 + 3 + 16 = 70, so the band was 73 high, and the line runs just below that label.
+  EXPECT_EQ(first.bottomLine.y, 71);
+  EXPECT_GE(first.bottomLine.y, d.layout.places[1].label.y + d.layout.places[1].label.h);
+  EXPECT_GE(d.layout.places[1].label.y, d.layout.places[1].heading.y + d.layout.places[1].heading.h)
+      << "the value stands below its heading";
   EXPECT_EQ(d.layout.height, 97);
   EXPECT_FALSE(d.layout.places[1].topLine.visible);
   EXPECT_TRUE(d.layout.places[1].heading.visible);

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include "../support/keepfunction.h"
 #include "../ui/uitest.h"
 #include "editor/filters/filteroptions.h"
 #include "editor/filters/filteroptionswindow.h"
@@ -23,6 +24,7 @@
 #include "model/crqstjoins.h"
 #include "model/crqstsorts.h"
 #include "query/joinlines.h"
+#include "runtime/functions.h"
 #include "runtime/index/indexes.h"
 #include "runtime/session/session.h"
 #include "shell/forms.h"
@@ -38,6 +40,8 @@ namespace {
 using filtertest::Texts;
 using model::testing::text;
 using rt::Value;
+
+using kvtest::KeepFunction;
 
 class OptionsWindow : public PanelHost {
  public:
@@ -221,6 +225,24 @@ TEST_F(FilterOptionsTest, MergeChangesTheRequestOnlyWhenConfirmed) {
     EXPECT_EQ(window.calls, c.calls);
     EXPECT_EQ(trimmed(r->text("Union")), c.merged);
   }
+}
+
+TEST_F(FilterOptionsTest, AMergeThatHadTheStoredSqlEditedTakesTheNewStatement) {
+  auto r = over({"Sale Amount"});
+  r->set("SQL", Value::memo("SELECT 1"));
+  r->set("UnionDuplicates", Value::logical(true));
+  KeepFunction keep("VXEDTSQL");
+  rt::functions().add({"VXEDTSQL", 0, 3, [](std::vector<rt::CallArg>&) { return Value::memo("SELECT 2"); }});
+  filterDialogs([](editor::FilterOptionsLogic& logic) {
+    logic.values().ot_union = "OTHER";
+    logic.values().ll_union = true;
+    logic.ok();
+  });
+  host->queue(rt::Answer::button(1));  // "Edit stored sql?": yes
+  options.Requery(r);
+  options.Union();
+  EXPECT_EQ(trimmed(r->text("Union")), "OTHER");
+  EXPECT_EQ(r->text("SQL"), "SELECT 2") << "a later save writes the edited statement";
 }
 
 TEST_F(FilterOptionsTest, ADialogThatIsNotThereSaysSoAndChangesNothing) {
@@ -583,6 +605,20 @@ TEST_F(FilterOptionsTest, ThePanelsPromptTextsAndItsLock) {
   EXPECT_EQ(panel.txtHelp->text().toStdString(), "Pick the smallest sale");
   EXPECT_EQ(r->filters()->RuntimeHelp, "Pick the smallest sale");
   EXPECT_EQ(window.calls, Texts{"ShowChanges"});
+
+  // F2 in the prompt box opens the zoom editor; the text it leaves is stored when the box loses the focus.
+  ui::testing::whenModalIs<ui::vxzoomexp>([&](ui::vxzoomexp& z) {
+    z.edtEditExp->setPlainText("Choose a sale");
+    z.cmdOK->click();
+  });
+  panel.txtRunPrompt->setFocus();
+  QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+  QApplication::sendEvent(panel.txtRunPrompt, &f2);
+  EXPECT_EQ(panel.txtRunPrompt->text().toStdString(), "Choose a sale");
+  panel.txtHelp->setFocus();
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(panel.txtRunPrompt, &out);
+  EXPECT_EQ(r->filters()->Prompt, "Choose a sale");
 
   // Omit Duplicates refused for a memo item turns the box back.
   ASSERT_TRUE(r->columns()->additem("Sale Notes"));

@@ -236,6 +236,42 @@ TEST_F(LabelLogicTest, RemoveAndHideActOnTheEntryChosen) {
   EXPECT_FALSE(logic.HideShow());
 }
 
+// Hide and Show turn over the column of every selected entry, the entry's own column only; separators and
+// texts are left alone; an item added at a hidden entry joins its line; Show gives the width back.
+TEST_F(LabelLogicTest, HideAndShowActOnEverySelectedEntry) {
+  open(label({{"Make", 1}, {"Model", 1}, {"\",\"", 2}, {"Colour", 2}, {"Fuel", 2}}));
+  const std::string width = request->columns()->column(4)->text("Width");
+  logic.selectEntry(entryRow(logic, "Model"));
+  logic.entriesSelected = {entryRow(logic, "Make"), entryRow(logic, "Model"), 2 /* the separator */,
+                           entryRow(logic, "\",\""), entryRow(logic, "Colour")};
+  window.calls.clear();
+  ASSERT_TRUE(logic.HideShow());
+  EXPECT_EQ(columns(*request), (Texts{"Make@1(h)", "Model@1(h)", "\",\"@2", "Colour@2(h)", "Fuel@2"}))
+      << "an entry not selected stays shown";
+  EXPECT_EQ(rows(logic), (Texts{"Make (hidden)|  1", "Model (hidden)|  1", "---", "\",\"|  2", "Colour (hidden)|  2",
+                               "Fuel|  2"}));
+  EXPECT_EQ(logic.hideCaption(), "&Show");
+  EXPECT_EQ(window.calls, (Texts{"Preview", "ShowChanges(true)"}));
+
+  // Only a separator and a text selected, with a text current: nothing to hide.
+  logic.selectEntry(entryRow(logic, "\",\""));
+  logic.entriesSelected = {2};
+  EXPECT_FALSE(logic.HideShow());
+
+  // Show on Colour alone.
+  logic.selectEntry(entryRow(logic, "Colour (hidden)"));
+  logic.entriesSelected = {};
+  ASSERT_TRUE(logic.HideShow());
+  EXPECT_EQ(request->columns()->column(4)->text("Width"), width) << "the data item's width again";
+  EXPECT_EQ(rows(logic)[4], "Colour|  2");
+
+  // An item added at the hidden Model joins line 1.
+  logic.selectEntry(entryRow(logic, "Model (hidden)"));
+  chooseAvailable({"Asking Price"});
+  ASSERT_TRUE(logic.AddItem());
+  EXPECT_EQ(columns(*request)[2], "Asking Price@1");
+}
+
 TEST_F(LabelLogicTest, TheFormatStoresItsNameAndAnUnlistedOneIsKept) {
   auto r = label({{"Make", 1}});
   r->set("LabelType", text("Retired Stock"));

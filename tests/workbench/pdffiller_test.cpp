@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../support/programs.h"
+#include "formfiles.h"
 #include "labelrequests.h"
 #include "model/crqstitem.h"
 #include "model/lineitems.h"
@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 using model::testing::text;
 using Texts = std::vector<std::string>;
 using Rows = std::vector<output::FieldMapRow>;
+using testing::makePdf;
 
 // The window with the form set's second-line switch.
 class FormWindow : public labeltest::FormSet {
@@ -31,17 +32,6 @@ class FormWindow : public labeltest::FormSet {
   void setAutoSecondLine(bool on) override { secondLine = on; }
   bool secondLine = false;
 };
-
-// A PDF form with text fields of these names, in this order (none: a PDF without a form).
-void makePdf(const std::string& path, const Texts& fields) {
-  Texts args{path};
-  args.insert(args.end(), fields.begin(), fields.end());
-  const kvtest::ProgramRun run = kvtest::runPythonCode(
-      "import sys\nfrom reportlab.pdfgen import canvas\nc = canvas.Canvas(sys.argv[1])\nc.drawString(50, 780, 'Form')\n"
-      "y = 720\nfor n in sys.argv[2:]:\n  c.acroForm.textfield(name=n, x=50, y=y, width=200, height=20)\n  y -= 30\nc.save()\n",
-      args);
-  ASSERT_EQ(run.status, 0) << run.output;
-}
 
 class FormFillTest : public labeltest::LabelFixture {
  protected:
@@ -144,8 +134,8 @@ TEST_F(FormFillTest, APdfFormIsCopiedMappedFilledAndCleared) {
 
   choose("Buyer City", "Address");
   EXPECT_TRUE(logic.Fill());
-  EXPECT_EQ(logic.map.rowsOf("form.pdf")[1].coutputfield, "") << "Address2 is not Address";
-  EXPECT_EQ(logic.map.rowsOf("form.pdf")[2].coutputfield, "buyer_city");
+  EXPECT_EQ(logic.map().rowsOf("form.pdf")[1].coutputfield, "") << "Address2 is not Address";
+  EXPECT_EQ(logic.map().rowsOf("form.pdf")[2].coutputfield, "buyer_city");
   // One item in two fields is one column.
   choose("Buyer City", "Address2");
   EXPECT_TRUE(logic.Fill());
@@ -167,7 +157,7 @@ TEST_F(FormFillTest, APdfFormIsCopiedMappedFilledAndCleared) {
   EXPECT_TRUE(logic.Clear());
   EXPECT_TRUE(columns().empty());
   EXPECT_EQ(fieldRows(), (Texts{"Name=", "Address2=", "Address="}));
-  for (const auto& row : logic.map.rowsOf("form.pdf")) EXPECT_EQ(row.coutputfield, "") << row.cpdffield;
+  for (const auto& row : logic.map().rowsOf("form.pdf")) EXPECT_EQ(row.coutputfield, "") << row.cpdffield;
   EXPECT_EQ(logic.fieldsSelected, (std::vector<int>{2})) << "the former row stays selected";
 }
 
@@ -272,7 +262,7 @@ TEST_F(FormFillTest, ThePageWidthQuestionForReports) {
     EXPECT_EQ(logic.Fill(), c.added);
     EXPECT_EQ(asked, c.asked);
     EXPECT_EQ(columns(), (c.added ? Texts{"Buyer Name", "Wide Notes"} : Texts{"Buyer Name"}));
-    EXPECT_EQ(logic.map.rowsOf("form.pdf")[0].coutputfield, c.added ? "wide" : "buyer_name")
+    EXPECT_EQ(logic.map().rowsOf("form.pdf")[0].coutputfield, c.added ? "wide" : "buyer_name")
         << "a cancelled fill gives the row back its earlier value";
     EXPECT_EQ(window.secondLine, c.line2);
     if (c.added) {
@@ -313,7 +303,7 @@ TEST_F(FormFillTest, TwoPanelsAndTwoPicksOfOneForm) {
 
 TEST_F(FormFillTest, MissingAndDamagedMaps) {
   open(formRequest());
-  EXPECT_TRUE(logic.map.rows().empty());
+  EXPECT_TRUE(logic.map().rows().empty());
   EXPECT_FALSE(fs::exists(output::kFieldMapFile));
   ASSERT_TRUE(logic.useForm(standardForm()));
   EXPECT_EQ(onDisk("form.pdf").size(), 3u) << "made by the first pick";

@@ -22,6 +22,11 @@ namespace workbench::summarytest {
 using model::testing::Row;
 using model::testing::text;
 
+// A preference set or a user as far as the rights read their switches.
+struct Switches : model::DynamicObject {
+  std::string className() const override { return "switches"; }
+};
+
 class SummaryFixture : public model::testing::RequestFixture {
  protected:
   SummaryFixture() {
@@ -55,6 +60,35 @@ class SummaryFixture : public model::testing::RequestFixture {
       items.replace("rdi_alias1", rt::Value::text("SALES"));
     }
     app->loaditems();
+  }
+
+  // A memo item Notes and an item Wide that overflows a portrait page; the caller reloads the items.
+  static void appendNotesAndWide() {
+    appendItem("Notes", "M", 30);
+    appendItem("Wide", "C", 120);
+  }
+  // ANN's request SALES of columns on a portrait page that is not fitted, without columns yet.
+  std::shared_ptr<model::orequest> portraitColumns() {
+    requests({{{"rq_name", text("SALES")}, {"rq_user", text("ANN")}}});
+    auto r = load();
+    r->set("RequestType", text("Detail"));
+    r->set("OutputType", text("Report-Columns"));
+    r->set("Orientation", rt::Value::number(1));
+    r->set("FitToPage", rt::Value::logical(false));
+    return r;
+  }
+
+  // One more item of the dictionary, not totalled; the caller reloads the items.
+  static void appendItem(const char* name, const char* type, double width, const std::string& misc2 = {}) {
+    rt::WorkArea& items = *rt::session().find("_VXITEMS");
+    items.appendBlank();
+    for (const char* field : {"rdi_name", "rdi_fldnam", "rdi_rptexp", "rdi_hdr1", "rdi_srtexp"})
+      items.replace(field, rt::Value::text(name));
+    items.replace("rdi_fldtyp", rt::Value::text(type));
+    items.replace("rdi_rptwid", rt::Value::number(width));
+    items.replace("rdi_alias1", rt::Value::text("SALES"));
+    items.replace("rdi_subtot", rt::Value::text("N"));
+    if (!misc2.empty()) items.replace("ivc_misc2", rt::Value::memo(misc2));
   }
 
   void set(const char* name, rt::Value v) {

@@ -178,6 +178,26 @@ class ErrorPanel : public cnttabcontainer {
   bool lError() const override { return true; }
 };
 
+class ActivatedPanel : public cnttabcontainer {
+ public:
+  void pageActivated() override { ++activations; }
+  int activations = 0;
+};
+
+TEST_F(WorkbenchTest, ActivatingAPageTellsItsPanel) {
+  Replaced filters("cntfilteredit", "vxworkbench", makes<ActivatedPanel>("cntfilteredit"));
+  ASSERT_NE(open(sales()), nullptr);
+  auto* panel = dynamic_cast<ActivatedPanel*>(floating().Interface(3));
+  ASSERT_NE(panel, nullptr);
+  floating().setActivePage(1);
+  const int before = panel->activations;
+  floating().setActivePage(3);
+  EXPECT_EQ(panel->activations, before + 1);
+  floating().setActivePage(4);
+  EXPECT_EQ(panel->activations, before + 1) << "another page's activation";
+  set->Release();
+}
+
 TEST_F(WorkbenchTest, LeavingAndActivatingTabs) {
   {
     Replaced info("cntgeneral", "vxworkbench", makes<ErrorPanel>("cntgeneral"));

@@ -13,6 +13,8 @@
 #include "model/vkelinfo.h"
 #include "model/vxapplication.h"
 #include "runtime/expr/chars.h"
+#include "editor/ask/inthelist.h"
+#include "editor/ask/lookup.h"
 #include "editor/filters/dovalid.h"
 #include "editor/filters/valuetexts.h"
 #include "editor/filters/vxflquot.h"
@@ -21,13 +23,17 @@
 #include "runtime/expr/expr.h"
 #include "runtime/expr/format.h"
 #include "runtime/runtime.h"
+#include "runtime/session/session.h"
 #include "runtime/value/date.h"
 #include "query/runservices.h"
 #include "runtime/functions.h"
 #include "shell/datetran.h"
 #include "ui/zoomexp.h"
 #include "shell/msgsvc.h"
+#include "shell/netuse.h"
+#include "shell/sqlconmgr.h"
 #include "shell/tochar.h"
+#include "shell/valuesource.h"
 #include "shell/values.h"
 
 namespace editor {
@@ -560,10 +566,13 @@ void FilterLineEdit::ShowValueFields() {
 void FilterLineEdit::ShowValue() {
   if (!DataItem) return;
   if (std::dynamic_pointer_cast<model::crqstitem>(DataItem)) {
+    // A summary line has no list of values.
+    vxselectvalues = false;
     c_.valueTooltip = "Enter the value to filter on.";
     return;
   }
-  c_.valueTooltip = flag(DataItem, "FilterValidateList")
+  vxselectvalues = flag(DataItem, "FilterValidateList");
+  c_.valueTooltip = vxselectvalues
                         ? "A pick-list of values is available by pressing F2. Or type values in if you prefer."
                         : "Enter the value to filter on.";
 }
@@ -753,7 +762,14 @@ bool FilterLineEdit::HandleCommas(const std::string& typed) {
     if (type == 'N') {
       v = rt::valOf(piece, run.sets());
     } else if (type == 'D') {
-      v = shell::DateTran(unbraced(piece));
+      // Blanks and separators alone are the blank date; any other text must be a date.
+      const std::string d = unbraced(piece);
+      const bool blank = std::none_of(d.begin(), d.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)); });
+      v = blank ? rt::Value::date(0) : shell::DateTran(d);
+      if (!blank && v.julianDay() == 0) {
+        showListMessage(ListMessage::BadDate, d);
+        return settle(value, false);
+      }
     } else if (type == 'T') {
       const std::string d = unbraced(piece);
       v = rt::Value::dateTime(d.empty() ? 0 : rt::ctot(d, run.sets()));
@@ -822,7 +838,11 @@ std::string FilterLineEdit::markedValueOption() const {
 
 void FilterLineEdit::chooseValueOption(const std::string& entry) {
   if (nRow == -1 || c_.readOnly) return;
-  if (entry == kChooseFromList) return;  // the pick list is the panel's
+  if (entry == kChooseFromList) {
+    // The pick list fills the box, and nothing else changes.
+    BrowseData();
+    return;
+  }
   c_.otherVisible = false;
   std::string kind = entry == kValueOnly       ? "Value"
                      : entry == kEmptyOption   ? "Blank"
@@ -832,6 +852,9 @@ void FilterLineEdit::chooseValueOption(const std::string& entry) {
                                                : FilterType;
   if (entry.empty() && kind == "Expr") kind = "Expression";
   const std::string former = FilterType;
+  // Leaving an empty value for any other kind: the first relationship of the item's type, in place of
+  // "Blank".
+  if ((former == "Blank" || former == "Empty") && kind != "Blank" && !c_.relationships.empty()) applyRelationship(0);
   if (kind == "Expression") {
     std::string start = c_.valueText;
     if (beginsWith(upper(start), "ENTER VALUE") || beginsWith(upper(start), "VALUE")) start.clear();
@@ -864,10 +887,6 @@ void FilterLineEdit::chooseValueOption(const std::string& entry) {
     FilterType = "Data Item";
   } else if (kind == "Value" || kind == "Dynamic") {
     c_.valueVisible = true;
-    if (former == "Blank" || former == "Empty") {
-      // Back from an empty value: the first relationship of the item's type.
-      if (!c_.relationships.empty()) applyRelationship(0);
-    }
     if (former == "Blank" || former == "Empty" || former == "Data Item" || beginsWith(former, "Expr")) {
       Value.clear();
       c_.valueText.clear();
@@ -967,18 +986,183 @@ void FilterLineEdit::chooseRuntime(int entry) {
   }
 }
 
-void FilterLineEdit::enterValue() {
+bool FilterLineEdit::enterValue() {
+  if (rt::current().hasHost()) rt::current().host().setStatus(c_.valueTooltip);
   if (showingSample && c_.valueText == SampleValues) {
     c_.valueText.clear();
     showingSample = false;
   }
+  const std::string when(rt::chars::trim(WhenProc));
+  if (when.empty() || nRow == -1) return true;
+  if (beginsWith(upper(when), "WHENSAMP")) {
+    BrowseData();
+    return true;
+  }
+  // The item's entry condition, evaluated without effects; one that cannot be evaluated lets the box be
+  // entered.
+  try {
+    const rt::Value v = rt::evaluatePure(when);
+    return v.type() != rt::Type::Logical || v.asLogical();
+  } catch (const rt::Error&) {
+    return true;
+  }
 }
 
 void FilterLineEdit::leaveValue(const std::string& typed) {
-  if (nRow == -1 || c_.readOnly) return;
+  if (nRow == -1 || c_.readOnly || lNoValid) return;
   c_.valueText = typed;
   Value = trimmedRight(typed);
   showingSample = false;
+}
+
+std::vector<std::string> FilterLineEdit::valueBoxMenu() const {
+  std::vector<std::string> entries{kZoomValue};
+  if (vxselectvalues) entries.push_back(kChooseFromBoxList);
+  return entries;
+}
+
+void FilterLineEdit::chooseValueBoxMenu(const std::string& entry) {
+  if (entry == kZoomValue)
+    ZoomValue();
+  else if (entry == kChooseFromBoxList && vxselectvalues)
+    BrowseData();
+}
+
+void FilterLineEdit::ZoomValue() {
+  if (nRow == -1 || c_.readOnly || !host_) return;
+  lNoValid = true;
+  const std::optional<std::string> after =
+      host_->zoomValue(trimmedRight(c_.valueText), c_.valueFormat.find('!') != std::string::npos);
+  lNoValid = false;
+  if (!after) return;
+  c_.valueText = *after;
+  Value = trimmedRight(*after);
+  showingSample = false;
+}
+
+// ---- the pick list --------------------------------------------------------------------------------------
+
+namespace {
+
+PickListReader& pickListReader() {
+  static PickListReader reader;
+  return reader;
+}
+
+// A listed value that counts as empty: blank text, zero, the blank date.
+bool emptyListed(const rt::Value& v) {
+  if (v.isUndefined() || v.isNull()) return true;
+  if (v.isText()) return rt::chars::trim(v.asString()).empty();
+  if (v.type() == rt::Type::Date) return v.julianDay() == 0;
+  if (v.type() == rt::Type::DateTime) return v.millis() == 0;
+  if (v.isNumeric()) return v.asNumber() == 0;
+  return false;
+}
+
+// A driver's message without the driver's own bracketed prefixes.
+std::string driverMessage(const std::string& error) {
+  const size_t last = error.rfind(']');
+  return last == std::string::npos ? error : std::string(rt::chars::trim(error.substr(last + 1)));
+}
+
+}  // namespace
+
+PickListReader setPickListReader(PickListReader reader) {
+  return std::exchange(pickListReader(), std::move(reader));
+}
+
+std::string FilterLineEdit::BrowseData() {
+  // 1. Only an item that offers a list of its values, and has an expression to list.
+  if (nRow == -1 || c_.readOnly || !DataItem || !flag(DataItem, "FilterValidateList")) return {};
+  const std::string expression(rt::chars::trim(text(DataItem, "ReportExpression")));
+  if (expression.empty()) return {};
+  const std::string alias1(rt::chars::trim(text(DataItem, "Alias1"))), alias2(rt::chars::trim(text(DataItem, "Alias2")));
+  const std::string file1(rt::chars::trim(text(DataItem, "File1"))), file2(rt::chars::trim(text(DataItem, "File2")));
+  // 2. Without a table there is nothing to list.
+  if (alias1.empty() && alias2.empty() && file1.empty() && file2.empty()) {
+    message(kConfigurationError,
+            "The data item to filter on must have an Alias and a File. Please edit the data item and add these "
+            "values in order to use this feature.");
+    return {};
+  }
+  // 3. The remote connection, or the item's tables opened here.
+  shell::vxsqlconmgr* mgr = shell::sqlManager();
+  const int connection = mgr ? mgr->nConnection() : 0;
+  rt::Session& session = rt::session();
+  // The tables opened for the list are closed again afterwards.
+  std::vector<std::string> opened;
+  if (connection <= 0)
+    for (const auto& [file, alias] : {std::pair{file1, alias1}, {file2, alias2}}) {
+      if (alias.empty() || session.find(alias)) continue;
+      opened.push_back(alias);
+      bool wasOpen = true;
+      std::string collected;
+      shell::vxuserfl(file, alias, wasOpen, false, collected);
+    }
+  // 4. The distinct values of the item's expression over its first table, in their order. The names and the
+  // expression are the dictionary's, checked before they go into the statement.
+  LookupSettings s;
+  s.cAlias = connection > 0 && !file1.empty() ? file1 : alias1;
+  s.cFile = file1;
+  s.cFieldDef = expression;
+  const std::string field(rt::chars::trim(text(DataItem, "FieldName")));
+  s.cField = field.empty() ? "brwvalue" : field;
+  s.cTmpAlias = kPickListCursor;
+  rt::Host* screen = rt::current().hasHost() ? &rt::current().host() : nullptr;
+  if (screen) {
+    rt::WaitRequest wait;
+    wait.text = kRetrievingData;
+    wait.wait = false;
+    screen->waitWindow(wait);
+  }
+  if (rt::WorkArea* former = session.find(kPickListCursor)) session.close(former->number());
+  std::string reason;
+  std::shared_ptr<shell::ValueSource> values =
+      pickListReader() ? pickListReader()(s, connection, reason) : openLookupValues(s, connection, true, reason);
+  if (values) values->fetchAll();
+  if (screen) screen->clearWait();
+  for (const std::string& alias : opened)
+    if (rt::WorkArea* a = session.find(alias)) session.close(a->number());
+  // 5. A failed fetch opens no list; its reason is shown.
+  if (!values) {
+    reason = driverMessage(reason.empty() ? std::string("The list could not be read.") : reason);
+    showLookupFailure(reason);
+    return reason;
+  }
+  const std::string shownRel = c_.relationship >= 0 && c_.relationship < static_cast<int>(c_.relationships.size())
+                                   ? c_.relationships[static_cast<size_t>(c_.relationship)]
+                                   : shownRelationship(Relationship);
+  const bool between = shownRel == "Between";
+  std::string answer;
+  lNoValid = true;
+  if (between || model::isListOperator(shownRel)) {
+    // 6. The In the List picker, with the values in the box chosen already.
+    std::vector<std::string> available, chosen;
+    for (size_t i = 0; i < values->count(); ++i)
+      if (!emptyListed(values->value(i))) available.push_back(std::string(rt::chars::trim(values->text(i))));
+    if (!showingSample)
+      for (const std::string& piece : shell::splitFilterList(c_.valueText)) {
+        const std::string t(rt::chars::trim(shell::filterPieceText(piece)));
+        if (!t.empty()) chosen.push_back(t);
+      }
+    const std::string picked = vxinthelist(valueText(available), valueText(chosen), between ? 2 : 0, true);
+    if (std::optional<std::string> joined = shell::joinFilterList(valueLines(picked)); joined && !joined->empty())
+      answer = *joined;
+  } else if (host_) {
+    // 7. The Data Item Values list, titled with the item.
+    const std::string title = c_.item >= 0 && c_.item < static_cast<int>(c_.items.size())
+                                  ? c_.items[static_cast<size_t>(c_.item)].text
+                                  : DataItemCaption;
+    answer = host_->selectValue(title, values);
+  }
+  lNoValid = false;
+  values->close();
+  if (!answer.empty()) {
+    c_.valueText = answer;
+    Value = trimmedRight(answer);
+    showingSample = false;
+  }
+  return {};
 }
 
 void FilterLineEdit::chooseOtherItem(int entry) {

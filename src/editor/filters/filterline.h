@@ -7,11 +7,17 @@
 // item with a calculation makes the line a group line, and the save moves it to the end of the other
 // collection. The editor reaches the tab that holds it only through FilterLineHost.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/value/value.h"
+
+namespace shell {
+class ValueSource;
+}
 
 namespace model {
 class orequest;
@@ -32,7 +38,19 @@ class FilterLineHost {
   // The tab's heading of the value column, when it has one (`lblValues`).
   virtual bool hasValueHeading() const { return false; }
   virtual void setValueHeading(const std::string&) {}
+  // The zoom editor "Filter Values" on the value box's text (in upper case with `upper`, without the
+  // expression builder): the text it leaves, or nothing when no editor can be shown.
+  virtual std::optional<std::string> zoomValue(const std::string&, bool) { return std::nullopt; }
+  // The Data Item Values list of `values` titled `title`: the value picked, empty when none.
+  virtual std::string selectValue(const std::string&, const std::shared_ptr<shell::ValueSource>&) { return {}; }
 };
+
+struct LookupSettings;
+// How the pick list reads an item's distinct values: editor::openLookupValues unless replaced. Answers the
+// reader it replaced.
+using PickListReader = std::function<std::shared_ptr<shell::ValueSource>(const LookupSettings&, int connection,
+                                                                         std::string& reason)>;
+PickListReader setPickListReader(PickListReader reader);
 
 // One entry of the item list.
 struct FilterItemEntry {
@@ -67,6 +85,11 @@ inline constexpr const char* kBuildExpression = "Build Expression";
 inline constexpr const char* kAnotherDataItem = "Another Data Item";
 inline constexpr const char* kChooseFromList = "Choose from List...";
 inline constexpr const char* kDynamic = "Dynamic";
+inline constexpr const char* kZoomValue = "Zoom...";
+inline constexpr const char* kChooseFromBoxList = "Choose from list...";
+inline constexpr const char* kConfigurationError = "Data item configuration error";
+inline constexpr const char* kRetrievingData = "Retrieving data...";
+inline constexpr const char* kPickListCursor = "brwList";
 inline constexpr const char* kChooseOtherItem = "Choose the other data item";
 inline constexpr const char* kMissingDataItem = "Can't find Data Item  %C1%  in";
 
@@ -141,10 +164,17 @@ class FilterLineEdit {
   void chooseRelationship(int entry);
   void setAsk(bool on, bool byUser = true);
   void chooseRuntime(int entry);
-  // The value box is entered: the sample text it shows goes.
-  void enterValue();
-  // The value box is left with this text.
+  // The value box is entered: the status line shows its tooltip and the sample text it shows goes. The
+  // item's entry condition decides whether the box may be entered (false: the focus moves on); one that
+  // begins with "WHENSAMP" opens the pick list instead.
+  bool enterValue();
+  // The value box is left with this text; nothing happens while the zoom editor or a pick list is open.
   void leaveValue(const std::string& text);
+  // The value box's shortcut menu: "Zoom..." and, when a pick list is offered, "Choose from list...".
+  std::vector<std::string> valueBoxMenu() const;
+  void chooseValueBoxMenu(const std::string& entry);
+  // The zoom editor on the box's text; its result replaces the text.
+  void ZoomValue();
   void chooseOtherItem(int entry);
   void accept();
 
@@ -161,6 +191,9 @@ class FilterLineEdit {
   std::string EvalMacro(const std::string& text) const;
   // Runs the item's validation expression on one value; the value is what the expression left.
   bool ValidateValue(rt::Value& value);
+  // The pick list of the item's values (F2, the shortcut menus): fills the value box from the In the List
+  // picker or the Data Item Values list. Answers why the values could not be read; empty otherwise.
+  std::string BrowseData();
 
   // The value-options menu: its entries, the one marked for the line's kind, and a choice ("" when it closes
   // without one).

@@ -1,13 +1,19 @@
 #include "editor/filters/filterlinewindow.h"
 
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QSignalBlocker>
 #include <type_traits>
 
+#include "editor/ask/frmvxselect.h"
 #include "model/orequest.h"
+#include "runtime/runtime.h"
 #include "shell/filecase.h"
 #include "ui/newobj.h"
+#include "ui/vxzoomexp.h"
 
 namespace editor {
 namespace {
@@ -61,7 +67,8 @@ cfilterlineedit::cfilterlineedit(QWidget* parent) : ui::vxcontainer(parent), sta
   cboOtherItems =
       member<ui::vxcombobox>(this, "cboOtherItems", 1904, "Select another data item to be used as the filter value");
   cmdRuntime = member<ui::vxcmdbtn>(this, "cmdRuntime", 1906, "Filter Value Options");
-  cmdRuntime->setText(QString::fromUtf8("\u25be"));
+  cmdRuntime->setIcon(picture("downarrow.bmp"));
+  txtValue->installEventFilter(this);
   chkAsk = member<ui::vxchkbox>(this, "chkAsk", 1909,
                                 "Lets users enter their own filter values when the report runs (existing filter will "
                                 "be used as a default)");
@@ -95,6 +102,12 @@ cfilterlineedit::cfilterlineedit(QWidget* parent) : ui::vxcontainer(parent), sta
     showState();
   });
   connect(txtValue, &QLineEdit::editingFinished, this, [this] { leaveValue(); });
+  connect(cmdRuntime, &QPushButton::clicked, this, [this] {
+    // At the mouse when it pressed the button; opened by the keyboard, just below the button.
+    const QPoint mouse = QCursor::pos();
+    const bool byMouse = cmdRuntime->rect().contains(cmdRuntime->mapFromGlobal(mouse));
+    valueOptions(byMouse ? mouse : cmdRuntime->mapToGlobal(QPoint(0, cmdRuntime->height())));
+  });
   connect(cboOtherItems, &QComboBox::activated, this, [this](int i) {
     state_.chooseOtherItem(i);
     showState();
@@ -171,11 +184,15 @@ void cfilterlineedit::showState() {
     cmdIS->setText(q(c.isCaption));
     fill(*cboRel, c.relationships, c.relationship);
     cboRel->setMaxVisibleItems(std::max(1, static_cast<int>(c.relationships.size())));
+    // No length limit is Qt's own largest one; a limit of 0 would cut the text away.
+    txtValue->setMaxLength(c.valueMaxLength > 0 ? c.valueMaxLength : 32767);
     txtValue->setText(q(c.valueText));
     txtValue->setModified(false);
-    txtValue->setMaxLength(c.valueMaxLength);
     txtValue->setReadOnly(c.valueReadOnly);
     txtValue->setToolTip(q(c.valueTooltip));
+    txtValue->statusbartext = c.valueTooltip;
+    txtValue->InputMask = c.valueMask;
+    txtValue->Format = c.valueFormat;
     fill(*cboOtherItems, c.otherItems, c.otherItem);
     chkAsk->setChecked(c.ask);
     fill(*cboRuntime, c.runtimeEntries, c.runtimeEntry);
@@ -207,6 +224,121 @@ void cfilterlineedit::Resize() {
   cboRuntime->setGeometry(l.runtimeLeft, 0, l.runtimeWidth, h);
   cmdAccept->setGeometry(l.acceptLeft, 0, l.buttonWidth, h);
   cmdCancel->setGeometry(l.cancelLeft, 0, l.buttonWidth, h);
+}
+
+bool cfilterlineedit::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != txtValue) return ui::vxcontainer::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::FocusIn:
+      enterValue(static_cast<QFocusEvent*>(event));
+      return true;
+    case QEvent::MouseButtonRelease:
+      if (std::exchange(selectOnRelease_, false) && !txtValue->hasSelectedText()) {
+        static_cast<QObject*>(txtValue)->event(event);
+        txtValue->selectAll();
+        return true;
+      }
+      break;
+    case QEvent::ContextMenu:
+      valueBoxMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+      return true;
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+      // F2 opens the pick list, in place of the box's own zoom.
+      if (key->key() == Qt::Key_F2 && mods == Qt::NoModifier) {
+        browseData();
+        return true;
+      }
+      if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
+        valueBoxMenu(txtValue->mapToGlobal(QPoint(0, txtValue->height())));
+        return true;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return ui::vxcontainer::eventFilter(watched, event);
+}
+
+void cfilterlineedit::enterValue(QFocusEvent* event) {
+  // The box's own handling first (its help number and status line), then the editor's.
+  static_cast<QObject*>(txtValue)->event(event);
+  if (showing_ || state_.nRow == -1) return;
+  const bool enters = state_.enterValue();
+  showState();
+  if (!enters) {
+    focusNextPrevChild(true);
+    return;
+  }
+  txtValue->selectAll();
+  selectOnRelease_ = event->reason() == Qt::MouseFocusReason;
+}
+
+void cfilterlineedit::browseData() {
+  leaveValue();
+  state_.BrowseData();
+  showState();
+}
+
+void cfilterlineedit::valueBoxMenu(const QPoint& at) {
+  if (state_.nRow == -1 || state_.readOnly()) return;
+  leaveValue();
+  QMenu menu(this);
+  for (const std::string& entry : state_.valueBoxMenu()) menu.addAction(q(entry));
+  QAction* chosen = menu.exec(at);
+  if (!chosen) return;
+  state_.chooseValueBoxMenu(chosen->text().toStdString());
+  showState();
+}
+
+void cfilterlineedit::valueOptions(const QPoint& at) {
+  if (state_.nRow == -1 || state_.readOnly()) return;
+  leaveValue();
+  // The menu with a mark on the line's present kind; the other-item list is hidden meanwhile.
+  QMenu menu(this);
+  menu.setObjectName("mnuValueOptions");
+  const std::string marked = state_.markedValueOption();
+  for (const std::string& entry : state_.valueOptions()) {
+    QAction* a = menu.addAction(q(entry));
+    a->setCheckable(true);
+    a->setChecked(entry == marked);
+  }
+  cboOtherItems->hide();
+  QAction* chosen = menu.exec(at);
+  const std::string entry = chosen ? chosen->text().toStdString() : std::string();
+  state_.chooseValueOption(entry);
+  showState();
+  if (state_.nRow == -1) return;
+  if (state_.controls().otherVisible && entry == kAnotherDataItem) {
+    cboOtherItems->setFocus();
+    cboOtherItems->showPopup();
+  } else if (entry == kValueOnly || entry == kDynamic) {
+    txtValue->setFocus();
+  }
+}
+
+std::optional<std::string> cfilterlineedit::zoomValue(const std::string& text, bool upper) {
+  rt::Names& names = rt::current().names();
+  auto frame = names.pushFrame();
+  const char* working = "vx_zoomtext";
+  names.declarePrivate(working);
+  names.assign(working, rt::Value::text(text));
+  auto editor = ui::vxzoomexp::create(working, "Filter Values", upper, {}, /*nobuilder=*/true, window());
+  if (!editor) return std::nullopt;
+  editor->exec();
+  const rt::Value after = names.value(working);
+  if (!after.isText()) return std::nullopt;
+  return after.asString();
+}
+
+std::string cfilterlineedit::selectValue(const std::string& title, const std::shared_ptr<shell::ValueSource>& values) {
+  // No calling control: the list opens centred.
+  shell::ObjectArgs args{rt::Value::logical(false), rt::Value::text(title)};
+  windows::frmvxselect form(args, std::make_shared<SelectLogic>(values));
+  form.exec();
+  return form.logic().Unload();
 }
 
 void cfilterlineedit::keyPressEvent(QKeyEvent* event) {

@@ -49,12 +49,22 @@ class cfilterlineedit : public ui::vxcontainer, private FilterLineHost {
   void clearInFilter() override;
   bool hasValueHeading() const override;
   void setValueHeading(const std::string& caption) override;
+  std::optional<std::string> zoomValue(const std::string& text, bool upper) override;
+  std::string selectValue(const std::string& title, const std::shared_ptr<shell::ValueSource>& values) override;
 
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void leaveValue();
+  // The value box's events: entering it, F2, and its shortcut menu at a place on the screen.
+  void enterValue(QFocusEvent* event);
+  void browseData();
+  void valueBoxMenu(const QPoint& at);
+  // The value-options menu of cmdRuntime, opened at a place on the screen.
+  void valueOptions(const QPoint& at);
 
   FilterLineEdit state_;
   FilterLineHost* host_ = nullptr;
   bool showing_ = false;
+  bool selectOnRelease_ = false;  // a click entered the value box: its release selects the whole text
 };
 
 }  // namespace editor

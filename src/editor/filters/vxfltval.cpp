@@ -539,6 +539,7 @@ void showListMessage(ListMessage which, const std::string& value) {
   switch (which) {
     case ListMessage::TooManyBetween: show(kTooManyBetween, value); break;
     case ListMessage::TooManyInList: show(kTooManyList, value); break;
+    case ListMessage::BadDate: show(kBadDate, value); break;
     case ListMessage::BadDateTime: show(kBadDateTime, value); break;
     case ListMessage::BetweenTwo: show(kBetweenTwo, value); break;
     case ListMessage::FirstLess: show(kFirstLess, value); break;

@@ -46,7 +46,7 @@ std::optional<std::string> embeddedspaces(std::string_view value, TrimMode& mode
 bool firstGreater(const rt::Value& low, const rt::Value& high);
 
 // The value-list messages of the rules, for the editors that check a list themselves.
-enum class ListMessage { TooManyBetween, TooManyInList, BadDateTime, BetweenTwo, FirstLess };
+enum class ListMessage { TooManyBetween, TooManyInList, BadDate, BadDateTime, BetweenTwo, FirstLess };
 // Shows one by its key, with `value` for its "%C1%".
 void showListMessage(ListMessage which, const std::string& value = {});
 

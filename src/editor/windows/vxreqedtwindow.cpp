@@ -22,6 +22,9 @@ namespace editor::windows {
 
 namespace {
 
+// The property that keeps a drawn text's font.
+constexpr const char* kDrawnFont = "kvDrawnFont";
+
 // The page's size in cells.
 constexpr double kPageRows = 25.2, kPageColumns = 100;
 
@@ -212,6 +215,7 @@ void sprreqedt::place(const PageControl& c) {
       auto* l = new ui::vxlabel(c.text, this);
       l->setTextFormat(Qt::PlainText);
       l->setFont(qtFont(c.font));
+      l->setProperty(kDrawnFont, l->font());
       // A text is as wide as it measures; one more pixel keeps its last letter.
       QRect r = cells(c.top, c.left, c.height, c.width);
       r.setWidth(r.width() + 2);
@@ -237,6 +241,13 @@ void sprreqedt::place(const PageControl& c) {
   }
   made->setObjectName(QString::fromStdString(c.name));
   made->show();
+}
+
+void sprreqedt::restoreDrawingFonts() {
+  for (QLabel* l : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    const QVariant font = l->property(kDrawnFont);
+    if (font.isValid()) l->setFont(font.value<QFont>());
+  }
 }
 
 // ---- the window ----
@@ -327,6 +338,13 @@ bool vxreqedt::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return ui::vxform::eventFilter(watched, event);
+}
+
+bool vxreqedt::event(QEvent* e) {
+  const bool handled = ui::vxform::event(e);
+  // The miniature keeps the style's faces, which its placement measured.
+  if (e->type() == QEvent::WindowActivate) sprReqEdt->restoreDrawingFonts();
+  return handled;
 }
 
 void vxreqedt::nameChecked() {

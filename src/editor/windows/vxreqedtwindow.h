@@ -44,6 +44,9 @@ class sprreqedt : public ui::vxcontainer {
   QRect cells(double top, double left, double height, double width) const;
   // Puts a drawing's control on the page in place of one of the same name.
   void place(const PageControl& control);
+  // The drawing's texts back in the faces they were measured in, after the form gave every control the
+  // interface font.
+  void restoreDrawingFonts();
   // Shows the report page's shapes or the label sheet's frame.
   void showReportPage(bool report);
 
@@ -65,6 +68,7 @@ class vxreqedt : public ui::vxform {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void nameChecked();

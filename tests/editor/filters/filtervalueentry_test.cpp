@@ -57,8 +57,11 @@ TEST_F(FilterValueEntryTest, TheCheckRewritesTheTypedValue) {
       {"greater first", "Sale Amount", "Between", "999", "5,2", false, "5,2", "First value must be less than"},
       {"one between", "Sale Amount", "Between", "999", "5", false, "5", "'Between' operator requires"},
       {"equal ends", "Sale Amount", "Between", "999", "5,5", true, "5,5", nullptr},
-      // A piece that is no date is the blank date, without a message.
-      {"no date", "Sale Date", "Equal to", nullptr, "32/01/2024", true, "  /  /    ", nullptr},
+      // A piece that is no date fails; blanks and separators alone are the blank date.
+      {"no date", "Sale Date", "Equal to", nullptr, "32/01/2024", false, "32/01/2024", "Invalid Date ( 32/01/2024 )"},
+      {"blank date", "Sale Date", "Equal to", nullptr, "  /  /    ", true, "  /  /    ", nullptr},
+      {"no date in a list", "Sale Date", "In the List:", nullptr, "01/02/2024,1/2x", false, "01/02/2024,1/2x",
+       "Invalid Date ( 1/2x )"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -199,6 +202,10 @@ TEST_F(FilterValueEntryTest, TheValueOptionsMenu) {
   edit.chooseValueOption("Dynamic");
   EXPECT_EQ(edit.Value, "(dynamic)");
   EXPECT_EQ(edit.markedValueOption(), "Dynamic");
+  // Another item after "Empty" compares with the type's first relationship too, not with "Blank".
+  edit.chooseValueOption("Empty");
+  edit.chooseValueOption("Another Data Item");
+  EXPECT_EQ(edit.Relationship, "Equal to");
   edit.CancelFilter();
 
   // Another item chosen from the menu but not from its list: accepting is refused and the editor stays.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../shell/standins.h"
+#include "../../support/keepfunction.h"
 #include "editor/ask/vxaskrun.h"
 #include "editor/edtbutton.h"
 #include "filteroptionsfixture.h"
@@ -43,19 +44,7 @@ model::FilterLine structural(const std::string& opr) {
   return l;
 }
 
-// A registered function replaced while a test runs.
-class KeepFunction {
- public:
-  explicit KeepFunction(const char* name) {
-    if (const rt::FunctionInfo* f = rt::functions().find(name)) kept_ = *f;
-  }
-  ~KeepFunction() {
-    if (!kept_.name.empty()) rt::functions().add(kept_);
-  }
-
- private:
-  rt::FunctionInfo kept_;
-};
+using kvtest::KeepFunction;
 
 class FilterListDriverTest : public FilterOptionsFixture {
  protected:

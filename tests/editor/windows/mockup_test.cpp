@@ -279,5 +279,26 @@ TEST_F(MockupTest, HeadingsAndAggregateLines) {
   }
 }
 
+TEST_F(MockupTest, JustifyFixesATextToItsLengthByTheItemsJustification) {
+  struct Case {
+    const char* just;
+    bool count;
+    const char* level;
+    const char* text;
+    const char* fixed;
+  } cases[] = {
+      {"L", false, "1", " ab", " ab  "}, {"R", false, "1", " ab ", "   ab"}, {"L", true, "1", "ab ", "   ab"},
+      {"C", false, "1", " ab ", " ab  "}, {"?", false, "1", "ab", "ab   "}, {"?", false, "*", "ab", ""},
+      {"L", false, "1", "abcdefg", "abcde"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.just) + (c.count ? " count" : "") + " level " + c.level);
+    set("vx_seclvl", txt(c.level));
+    ReportMockup m;
+    m.setCurrentItem(c.just, c.count);
+    EXPECT_EQ(m.Justify(c.text, 5), c.fixed);
+  }
+}
+
 }  // namespace
 }  // namespace editor

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <filesystem>
@@ -281,6 +282,19 @@ TEST_F(RequestEditorWindowTest, TheReportPageOnASampleRequestAndItsPicture) {
   EXPECT_EQ(child<QLabel>(w, "lblgui_hdr13")->text().toStdString(), "Sum of");
   EXPECT_EQ(p.lblOutputDesc->text().toStdString(), "Request Type is Detail");
   ui::testing::shoot(w, "classic-request-editor");
+
+  // The form gives its controls the interface font when it is activated; the miniature keeps the faces
+  // its placement measured.
+  QString face;
+  for (const QString& f : QFontDatabase::families())
+    if (f.compare("Arial", Qt::CaseInsensitive) != 0) face = f;
+  ASSERT_FALSE(face.isEmpty());
+  set("vx_FontName", txt(face.toStdString()));
+  QEvent activated(QEvent::WindowActivate);
+  QApplication::sendEvent(&w, &activated);
+  EXPECT_EQ(p.cmdRun->font().family(), face);
+  EXPECT_EQ(child<QLabel>(w, "lblgui_hdr21")->font().family().toStdString(), "Arial");
+  EXPECT_EQ(child<QLabel>(w, "lblgui_mock1")->font().family().toStdString(), "Courier New");
 }
 
 TEST_F(RequestEditorWindowTest, ALabelRequestShowsTheLabelSheetAndItsPicture) {
@@ -324,6 +338,13 @@ TEST_F(RequestEditorWindowTest, TheWizardIsNotPartOfThisProgram) {
       EXPECT_EQ(e.number(), rt::err::ClassNotFound);
     }
   }
+  // With the wizard flag set the window says so and shows its classic page.
+  set("rq_wizard", yes(true));
+  shell::ObjectArgs none;
+  vxreqedt w(logic(), none);
+  ASSERT_EQ(screen->messages.size(), 1u);
+  EXPECT_NE(screen->messages[0].find("The request wizard is not available yet"), std::string::npos);
+  EXPECT_TRUE(w.sprReqEdt->txtName->isVisibleTo(&w));
 }
 
 }  // namespace
