@@ -9,11 +9,14 @@
 #include <memory>
 #include <set>
 
+#include "../support/programs.h"
 #include "exchange/exchangefile.h"
 #include "exchange/rqstexp.h"
 #include "exchange/rqstimp.h"
 #include "importfixture.h"
+#include "runtime/table/dbf.h"
 #include "runtime/value/date.h"
+#include "shell/vxbatch.h"
 #include "shell/values.h"
 
 namespace exchange {
@@ -308,6 +311,110 @@ TEST_F(SampleRoundTrip, TheBundledRequestsComeBackAsTheyWere) {
   EXPECT_EQ(rowsOf("Rpt_Rqst", untravelled), requestsBefore);
   EXPECT_EQ(rowsOf("_VXITEMS", {}), itemsBefore);
   EXPECT_EQ(rowsOf("Rpt_Join", {}), joinsBefore);
+}
+
+// The program itself, headless, on a command table with one "IMPORT" row: a good file merges and the run
+// exits 0; a damaged file, a file whose data item calls a function with an effect and a request name the file
+// lacks each end the run non-zero with the reason in its log and the report set's tables as they were; an
+// existing request is kept and the overwrite question is in the log.
+TEST_F(SampleRoundTrip, AHeadlessImportRowMergesOrRefusesWithTheReasonInTheLog) {
+  auto exporter = std::make_shared<cRqstExport>();
+  exporter->AddRequest("SALES BY MAKE");
+  exporter->cExpFile = home + "/SALES.VXX";
+  ASSERT_TRUE(exporter->RunExport());
+  exporter.reset();
+  rt::WorkArea& reqs = rt::session().byAlias("Rpt_Rqst");
+  for (uint32_t r = 1; r <= reqs.table().recordCount(); ++r) {
+    reqs.goTo(r);
+    if (!reqs.deleted() && rt::chars::trimRight(reqs.get("rq_name").asString()) == "SALES BY MAKE") reqs.deleteRecord();
+  }
+  rt::session().closeAll();
+
+  auto read = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  const std::string good = read(home + "/SALES.VXX");
+  std::ofstream(home + "/DAMAGED.VXX", std::ios::binary) << good.substr(0, good.size() / 2);
+  // A data item's report expression that would show a message box when evaluated.
+  std::string hostile = good;
+  const size_t at = hostile.find("<fldname>rdi_rptexp</fldname>");
+  ASSERT_NE(at, std::string::npos) << "the file carries its data items";
+  const size_t from = hostile.find("<fldvalue>", at) + std::string("<fldvalue>").size();
+  hostile.replace(from, hostile.find("</fldvalue>", from) - from, "MESSAGEBOX(&quot;owned&quot;)");
+  std::ofstream(home + "/HOSTILE.VXX", std::ios::binary) << hostile;
+  std::ofstream(home + "/KELVANE.CFG") << "TrustedLogon=ON\n";
+
+  auto tables = [&] {
+    std::string all;
+    for (const char* f : {"VXREQMAS.DBF", "VXREQMAS.FPT", "VXRDITMF.DBF", "VXRDITMF.FPT", "VXRDJOIF.DBF", "VXREQGRP.DBF"})
+      all += std::string(f) + ":" + read(home + "/DBFS/" + f) + "\n";
+    return all;
+  };
+  auto runImport = [&](const std::string& request, const std::string& file, std::string& log) {
+    const std::string table = home + "/import.dbf";
+    std::filesystem::remove(table);
+    std::filesystem::remove(home + "/import.fpt");
+    rt::Table::create(table, shell::batchFields());
+    {
+      rt::UseOptions o;
+      o.alias = "IMPORTROWS";
+      o.area = 0;
+      rt::WorkArea& rows = rt::session().use(table, o);
+      rows.appendBlank();
+      rows.replace("request", rt::Value::text(request));
+      rows.replace("action", rt::Value::text("IMPORT"));
+      rows.replace("user_id", rt::Value::text("ADMIN"));
+      rows.replace("use_login", rt::Value::logical(true));
+      rows.replace("cxmlfile", rt::Value::memo(home + "/" + file));
+      rt::session().close(rows.number());
+    }
+    const std::string logFile = home + "/run.log";
+    std::filesystem::remove(logFile);
+    kvtest::RunOptions options;
+    options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    kvtest::ProgramRun r = kvtest::runBuiltCommandLine(
+        KV_KELVANE, "--headless --home " + home + " --log " + logFile + " --batch " + table + " REQUEST", options);
+    log = r.output + read(logFile);
+    return r.status;
+  };
+  std::string log;
+  struct Refusal {
+    const char *what, *request, *file, *reason;
+  } refusals[] = {
+      {"damaged", "SALES BY MAKE", "DAMAGED.VXX", "DAMAGED.VXX"},
+      {"hostile", "SALES BY MAKE", "HOSTILE.VXX", "rdi_rptexp"},
+      {"a name the file lacks", "NO SUCH REQUEST", "SALES.VXX", "NO SUCH REQUEST"},
+  };
+  for (const Refusal& c : refusals) {
+    const std::string before = tables();
+    EXPECT_NE(runImport(c.request, c.file, log), 0) << c.what << "\n" << log;
+    EXPECT_NE(log.find(c.reason), std::string::npos) << c.what << "\n" << log;
+    EXPECT_TRUE(tables() == before) << c.what << ": the report set's tables are as they were";
+  }
+
+  EXPECT_EQ(runImport("SALES BY MAKE", "SALES.VXX", log), 0) << log;
+  auto present = [&] {
+    rt::UseOptions o;
+    o.alias = "REQS";
+    o.area = 0;
+    rt::WorkArea& a = rt::session().use(home + "/DBFS/VXREQMAS.DBF", o);
+    int found = 0;
+    for (uint32_t r = 1; r <= a.table().recordCount(); ++r) {
+      a.goTo(r);
+      if (!a.deleted() && rt::chars::trimRight(a.get("rq_name").asString()) == "SALES BY MAKE") ++found;
+    }
+    rt::session().close(a.number());
+    return found;
+  };
+  EXPECT_EQ(present(), 1) << "the request was imported";
+
+  // Again: the request exists, the question is asked and answered No in the log, and the request is kept.
+  runImport("SALES BY MAKE", "SALES.VXX", log);
+  EXPECT_NE(log.find("overwrite"), std::string::npos) << log;
+  EXPECT_EQ(present(), 1);
 }
 
 }  // namespace
