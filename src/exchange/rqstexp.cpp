@@ -471,7 +471,9 @@ void writeCalvars(XmlText& out, const Group& g, RequestKeys& keys) {
   } else {
     w.list("cal_form", "form", f, Kind::Cdata, Fallback::Blank);
   }
-  w.list("cal_lines", "lines", c, Kind::Number, Fallback::Empty);
+  // The line counts belong to the format rows: one for each of them, so that a reader gets every
+  // row's count back (the grand totals' row at the end of the format rows among them).
+  w.list("cal_lines", "lines", f == 0 ? c : f, Kind::Number, Fallback::Empty);
   w.list("cal_fagop", "fagop", c, Kind::Text, Fallback::Blank);
 }
 

@@ -387,7 +387,7 @@ std::string calculationsGroup(pugi::xml_node fv) {
   for (size_t k = 0; k < 5; ++k) g.list(texts[k], c, empty, Kind::Text, m.get(texts[k], k + 7));
   // The group format rows are a list of their own, cal_formcn long (a file without the count: cal_cnt),
   // so that the grand totals' row at its end is not lost when there are more format rows than
-  // calculation rows. The file carries their line counts for the first cal_cnt rows only.
+  // calculation rows; their line counts with them.
   const size_t f = formats > 0 ? countOf(formats) : c;
   g.list("cal_form", f, empty, Kind::Text, m.get("cal_form", 12));
   g.list("cal_lines", f, rt::Value::number(-1), Kind::Number, m.get("cal_lines", 13));

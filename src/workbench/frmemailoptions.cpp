@@ -63,7 +63,9 @@ frmemailoptions::frmemailoptions(QWidget* parent)
   setCaption("Email Options");
   vxhelpno = rt::Value::number(312);
   setModal(true);
-  setWindowFlag(Qt::WindowCloseButtonHint, false);
+  setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
+                 ~(Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowContextHelpButtonHint));
   txtPassword->setEchoMode(QLineEdit::Password);
   txtNotes->setTabChangesFocus(true);
   txtNotes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -105,7 +107,14 @@ void frmemailoptions::Init(std::shared_ptr<model::orequest> request, QWidget* ca
   const bool locked = logic_.locked;
   for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (w != cmdCancel && !qobject_cast<QLabel*>(w)) w->setEnabled(!locked && w->isEnabled());
+  caller_ = caller;
   if (caller) Reposition(caller);
+}
+
+void frmemailoptions::showEvent(QShowEvent* event) {
+  // The form centres itself as it opens; the dialog then goes below its button.
+  ui::vxform::showEvent(event);
+  if (caller_) Reposition(caller_);
 }
 
 void frmemailoptions::AddServerOptions() {

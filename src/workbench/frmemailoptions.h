@@ -5,6 +5,8 @@
 // dialog shows the state and hands the logic what the user typed when OK is pressed. Enter presses OK,
 // Esc Cancel.
 
+#include <QPointer>
+
 #include "ui/vxform.h"
 #include "workbench/emailoptions.h"
 
@@ -54,12 +56,14 @@ class frmemailoptions : public ui::vxform {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void showBurst();
   void place();
 
   EmailOptionsLogic logic_;
+  QPointer<QWidget> caller_;
 };
 
 }  // namespace workbench

@@ -243,7 +243,7 @@ class SampleRoundTrip : public ::testing::Test {
     static const char* const members[] = {
         "fld_cnt", "fld_key", "fld_name", "fld_rpt", "fld_agop", "fld_hdr1", "fld_hdr2", "fld_line",
         "flt_cnt", "flt_key", "flt_not", "flt_opr", "flt_val", "flt_ask", "flt_rqd", "srt_cnt", "srt_key",
-        "srt_ord", "srt_grp", "cal_cnt", "cal_key", "cal_cagop", "cal_form", "join_count",
+        "srt_ord", "srt_grp", "cal_cnt", "cal_key", "cal_cagop", "cal_form", "cal_lines", "join_count",
         "join_cond", "join_where", "join_a1oj", "join_a2oj", "join_level", "grp_count", "grp_key"};
     if (rt::chars::trim(memo).empty()) return {};
     rt::Names g;

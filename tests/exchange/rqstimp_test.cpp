@@ -353,6 +353,19 @@ TEST_F(ImporterTest, MergesFoldersDataItemsLayoutsAndRelationships) {
   EXPECT_EQ(rt::session().find("rqstcur"), nullptr);
 }
 
+// One new folder name that two requests use (in two letter cases) makes one new top-level folder.
+TEST_F(ImporterTest, ANewFolderNameMakesOneFolderForEveryRequestThatUsesIt) {
+  const std::string text = replaceAll(readFile(fixture("import.vxx")), "<fldvalue>Requests</fldvalue>", "<fldvalue>imports</fldvalue>");
+  ASSERT_TRUE(importer->ImpFile(dir.write("folders.vxx", text))) << importer->cMsg;
+  answer({"Yes to All"});
+  ASSERT_TRUE(importer->Import()) << importer->cMsg;
+  const std::string made = folderOf("NEWREQ");
+  EXPECT_EQ(made[0], '_');
+  EXPECT_EQ(folderOf("ROOTREQ"), made);
+  EXPECT_EQ(fileRows(dir.file("GROUPS.DBF"), {"grp_child", "grp_nkey"}),
+            (std::vector<std::string>{"Sales|Requests", "Imports|Requests"}));
+}
+
 TEST_F(ImporterTest, ARequestAnsweredNoLeavesOutItsLayoutAndDataItems) {
   ASSERT_TRUE(importer->ImpFile(fixture("import.vxx"))) << importer->cMsg;
   answer({"No", "Yes"});

@@ -636,6 +636,7 @@ TEST_F(FilterOptionsTest, ThePanelsPromptTextsAndItsLock) {
   EXPECT_TRUE(panel.lblLocked->isVisibleTo(&panel));
   EXPECT_EQ(panel.lblLocked->text().toStdString(), kFiltersLockedTip);
   EXPECT_GT(panel.lblItem->y(), panel.lblLocked->geometry().bottom()) << "the column captions move down";
+  ui::testing::shoot(panel, "workbench-filters-locked");
 }
 
 // ---- where the option buttons stand

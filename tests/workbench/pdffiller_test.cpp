@@ -161,6 +161,21 @@ TEST_F(FormFillTest, APdfFormIsCopiedMappedFilledAndCleared) {
   EXPECT_EQ(logic.fieldsSelected, (std::vector<int>{2})) << "the former row stays selected";
 }
 
+TEST_F(FormFillTest, AFieldWithoutAMapRowGetsNoColumn) {
+  open(formRequest());
+  ASSERT_TRUE(logic.useForm(standardForm()));
+  // The map lost the row of Address since the list was filled.
+  auto& rows = logic.map().rows();
+  rows.erase(std::remove_if(rows.begin(), rows.end(), [](const output::FieldMapRow& r) { return r.cpdffield == "Address"; }),
+             rows.end());
+  choose("Buyer City", "Address");
+  host->clearShown();
+  EXPECT_FALSE(logic.Fill());
+  EXPECT_EQ(messages(), (Texts{"Cannot find Address"}));
+  EXPECT_TRUE(columns().empty());
+  for (const auto& row : logic.map().rowsOf("form.pdf")) EXPECT_EQ(row.coutputfield, "") << row.cpdffield;
+}
+
 TEST_F(FormFillTest, WhatEachKindOfFormFileGives) {
   std::ofstream(picked("page.htm")) << "<form><input id=\"a\" type=text>\n<input id='b' size=3></form>";
   std::ofstream(picked("blank.htm")) << "<p>nothing to fill</p>";

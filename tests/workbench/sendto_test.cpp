@@ -21,6 +21,7 @@
 #include "workbench/cntoutputoptions.h"
 #include "workbench/emailoptions.h"
 #include "workbench/frmemailoptions.h"
+#include "workbench/frmvxreport.h"
 #include "workbench/sendto.h"
 
 namespace workbench {
@@ -428,6 +429,26 @@ TEST_F(EmailTest, UnderAnotherUsersLockNothingCanBeChanged) {
   d.chkDefault->setChecked(!d.chkDefault->isChecked());
   d.onOK();
   EXPECT_EQ(out("MailFormat"), format);
+}
+
+TEST_F(EmailTest, TheDialogOpensBelowItsButtonInsideTheMainWindow) {
+  emailItems();
+  auto r = request("Report-Columns", "PDF", "SALES.PDF");
+  const QPoint origin = mainOrigin();
+  const WindowRect main = mainAreaOf();
+  QWidget window;
+  window.setGeometry(origin.x() + 40, origin.y() + 20, 300, 200);
+  QPushButton button(&window);
+  button.setGeometry(20, 30, 80, 22);
+  window.show();
+  frmemailoptions& d = dialog(r);
+  d.Reposition(&button);
+  EXPECT_EQ(d.pos(), button.mapToGlobal(QPoint(0, button.height())) + QPoint(-10, 50));
+  // Near the main window's bottom right corner it stays inside.
+  window.move(origin + QPoint(main.width - 150, main.height - 60));
+  d.Reposition(&button);
+  EXPECT_LE(d.x() - origin.x() + d.width(), main.width - 10);
+  EXPECT_LE(d.y() - origin.y() + d.height(), main.height - 25);
 }
 
 TEST_F(EmailTest, TheDialogOverTheOutputTab) {
