@@ -205,10 +205,18 @@ TEST_F(SortPanelTest, TheAvailableListAddsEverySelectedRow) {
 }
 
 TEST_F(SortPanelTest, RowPicturesAreShipped) {
-  for (const char* file : {"wbUp.gif", "wbdown.gif", "WBUP.GIF"}) {
+  for (const char* file : {"wbUp.gif", "wbdown.gif", "WBUP.GIF", "sortvaz.bmp", "sortvza.bmp", "sortv19.bmp",
+                           "sortv91.bmp", "sortvjd.bmp", "sortvdj.bmp"}) {
     std::optional<std::string> path = shell::findFile(std::string("BMPS\\") + file);
     ASSERT_TRUE(path) << file;
     EXPECT_FALSE(QImage(QString::fromStdString(*path)).isNull()) << file;
+  }
+  // The direction buttons show the pictures of the current line's type, not their stand-in texts.
+  open({"-Amount"});
+  docked.List2->setCurrentRow(0);
+  for (ui::vxcmdbtn* b : {docked.cmdAscending, docked.cmdDescending}) {
+    EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+    EXPECT_TRUE(b->text().isEmpty()) << b->text().toStdString();
   }
 }
 
