@@ -501,10 +501,11 @@ Select buildSelect(bool outermost) {
                        [&](const std::string& x) { return up(x) == up(a); }))
         t.aliases.push_back(a);
   }
-  for (const auto& [instance, alias] : t.base)
-    if (std::none_of(t.aliases.begin(), t.aliases.end(),
-                     [&](const std::string& x) { return up(x) == instance; }))
-      t.aliases.push_back(gen_instname(alias, instance.back() - 'A' + 1));
+  for (const auto& base : t.base) {
+    const std::string& instance = base.first;  // named, not bound: a lambda takes it
+    if (std::none_of(t.aliases.begin(), t.aliases.end(), [&](const std::string& x) { return up(x) == instance; }))
+      t.aliases.push_back(gen_instname(base.second, instance.back() - 'A' + 1));
+  }
   if (rt::WorkArea* items = rt::session().find("Rpt_Ditem")) {
     const uint32_t at = items->recno();
     const bool eof = items->eof();

@@ -709,8 +709,8 @@ const bool addersRegistered = [] {
       {"vxattributeadd", "VXCTLADR", second(SecondFamilyAdder::Kind::Attribute)},
       {"vxdatetextadd", "VXCTLADR", second(SecondFamilyAdder::Kind::DateText)},
   };
-  for (const auto& [name, library, make] : adders)
-    shell::classes().add(name, library, [name = std::string(name), make](shell::ObjectArgs& args) -> rt::ObjectRef {
+  for (const auto& [name, library, maker] : adders)
+    shell::classes().add(name, library, [name = std::string(name), make = maker](shell::ObjectArgs& args) -> rt::ObjectRef {
       std::shared_ptr<ControlAdder> adder = make(name);
       if (!adder->Init(args)) return nullptr;
       return adder;

@@ -308,8 +308,8 @@ void vxfltline::wire() {
   QObject::connect(b.cmdShowList, &QPushButton::clicked, &b, [this] { logic_.showListClicked(); });
   // The button form's access keys, Enter and Esc also work while the line form has the focus (the
   // line form's dialog keys find the button form's default and cancel buttons among its children).
-  for (auto [keys, button] : {std::pair{"Alt+O", b.cmdOK}, {"Alt+C", b.cmdCancel}, {"Alt+S", b.cmdShowList}})
-    QObject::connect(new QShortcut(QKeySequence(keys), line_), &QShortcut::activated, button, [button] {
+  for (auto [keys, target] : {std::pair{"Alt+O", b.cmdOK}, {"Alt+C", b.cmdCancel}, {"Alt+S", b.cmdShowList}})
+    QObject::connect(new QShortcut(QKeySequence(keys), line_), &QShortcut::activated, target, [button = target] {
       if (button->isEnabled()) button->click();
     });
   // The button form closed by the window system ends the edit as Cancel.
