@@ -5,9 +5,7 @@
 
 #include "model/lineitems.h"
 #include "model/orequest.h"
-#include "runtime/error.h"
-#include "shell/msgsvc.h"
-#include "ui/newobj.h"
+#include "workbench/panelcontrols.h"
 #include "workbench/panelhost.h"
 
 namespace workbench {
@@ -19,27 +17,14 @@ constexpr const char* kNotAvailableText = "The data item dialog is not available
 
 }  // namespace
 
-ItemDialog* openItemDialog(const std::vector<rt::Value>& argsIn, QWidget* caller, PanelHost* host,
-                           const QPoint& beside) {
-  shell::ObjectArgs args = argsIn;
-  std::unique_ptr<QObject> made;
-  try {
-    made = ui::newobj("frmitemeditquick_rdf", "vxui", args);
-  } catch (const rt::Error& e) {
-    if (e.number() != rt::err::ClassNotFound) throw;
-    shell::msgsvcverify(kNotAvailableKey, "OK", kNotAvailableText);
-    shell::msgsvc(rt::Value::text(kNotAvailableKey));
+ItemDialog* openItemDialog(const std::vector<rt::Value>& args, QWidget* caller, PanelHost* host, const QPoint& beside) {
+  QWidget* widget = makePanelDialog(caller, "frmitemeditquick_rdf", args, beside, kNotAvailableKey, kNotAvailableText);
+  auto* dialog = dynamic_cast<ItemDialog*>(widget);
+  if (!dialog) {
+    delete widget;  // not the data item dialog
     return nullptr;
   }
-  // A dialog that cannot be made has said why.
-  auto* widget = qobject_cast<QWidget*>(made.get());
-  auto* dialog = dynamic_cast<ItemDialog*>(made.get());
-  if (!widget || !dialog) return nullptr;
-  made.release();
-  widget->setParent(caller ? caller->window() : nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
-  widget->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setOwner(host);
-  widget->move(beside);
   if (host) {
     host->setDictDialog(dialog);
     QObject::connect(widget, &QObject::destroyed, caller ? static_cast<QObject*>(caller) : widget,

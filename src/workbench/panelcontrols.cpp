@@ -8,7 +8,7 @@
 
 namespace workbench {
 
-QWidget* openPanelDialog(QWidget* panel, const char* className, const std::vector<rt::Value>& argsIn, const QPoint& at,
+QWidget* makePanelDialog(QWidget* panel, const char* className, const std::vector<rt::Value>& argsIn, const QPoint& at,
                          const char* key, const char* text) {
   shell::ObjectArgs args = argsIn;
   std::unique_ptr<QObject> made;
@@ -24,10 +24,16 @@ QWidget* openPanelDialog(QWidget* panel, const char* className, const std::vecto
   auto* widget = qobject_cast<QWidget*>(made.get());
   if (!widget) return nullptr;
   made.release();
-  widget->setParent(panel->window(), Qt::Tool | Qt::WindowStaysOnTopHint);
+  widget->setParent(panel ? panel->window() : nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
   widget->setAttribute(Qt::WA_DeleteOnClose);
   widget->move(at);
-  widget->show();
+  return widget;
+}
+
+QWidget* openPanelDialog(QWidget* panel, const char* className, const std::vector<rt::Value>& args, const QPoint& at,
+                         const char* key, const char* text) {
+  QWidget* widget = makePanelDialog(panel, className, args, at, key, text);
+  if (widget) widget->show();
   return widget;
 }
 

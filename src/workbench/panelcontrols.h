@@ -64,9 +64,12 @@ QMenu* panelMenu(QWidget* owner, const std::vector<Entry>& entries, std::functio
   return menu;
 }
 
-// A dialog of the live design made through the customisation layer with `args`, shown as a tool window
-// of the panel's window at `at`. While its class is not registered, the message `key` (with `text` as
-// its default) says so and the answer is nullptr.
+// A dialog of the live design made through the customisation layer with `args`, as a tool window of the
+// panel's window (none without a panel) at `at`, deleted when closed, not shown yet. While its class is
+// not registered, the message `key` (with `text` as its default) says so and the answer is nullptr.
+QWidget* makePanelDialog(QWidget* panel, const char* className, const std::vector<rt::Value>& args, const QPoint& at,
+                         const char* key, const char* text);
+// The same dialog, shown.
 QWidget* openPanelDialog(QWidget* panel, const char* className, const std::vector<rt::Value>& args, const QPoint& at,
                          const char* key, const char* text);
 
