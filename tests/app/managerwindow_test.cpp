@@ -7,6 +7,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QMessageBox>
@@ -38,6 +42,7 @@
 #include "runtime/expr/format.h"
 #include "workbench/cntpreview.h"
 #include "workbench/cntdetail.h"
+#include "workbench/lblitem.h"
 #include "workbench/frmvxreport.h"
 #include "workbench/vxrepset.h"
 #include "workbench/linkreport.h"
@@ -112,6 +117,13 @@ class ManagerRun : public ::testing::Test {
     QTreeWidget* tree = w.tree();
     tree->setCurrentItem(tree->topLevelItem(0));
     for (int i = 0; i < 10 && tree->currentItem()->text(0) != name; ++i) press(tree, Qt::Key_Down);
+  }
+
+  // Positions the request list on a request of a folder, as the keyboard does.
+  static void chooseRequest(reqmgr::rmxreqmgr& w, const QString& folder, const std::string& request) {
+    chooseFolder(w, folder);
+    QTreeView* list = w.list()->detailsView();
+    for (int i = 0; i < w.list()->model()->rowCount() && positioned() != request; ++i) press(list, Qt::Key_Down);
   }
 
   std::string home_, password_;
@@ -335,9 +347,7 @@ TEST_F(ManagerRun, TheDetailBandOfCarsInStockInColumnsAndAsAForm) {
     return out;
   };
   const bool ok = run([&](reqmgr::rmxreqmgr& w, ui::MainScreen& screen) {
-    chooseFolder(w, "Stock");
-    QTreeView* list = w.list()->detailsView();
-    for (int i = 0; i < w.list()->model()->rowCount() && positioned() != "CARS IN STOCK"; ++i) press(list, Qt::Key_Down);
+    chooseRequest(w, "Stock", "CARS IN STOCK");
     ASSERT_EQ(positioned(), "CARS IN STOCK");
     whenEditorIsUp(
         [&](workbench::frmvxreport& editor) {
@@ -381,6 +391,58 @@ TEST_F(ManagerRun, TheDetailBandOfCarsInStockInColumnsAndAsAForm) {
       EXPECT_GT(form[i].y, form[i - 1].y) << "one row each";
     }
   }
+}
+
+
+// The menu of a column's label over the preview of CARS IN STOCK, as the user sees it.
+TEST_F(ManagerRun, AColumnLabelsMenuOverThePreviewOfCarsInStock) {
+  std::vector<std::string> entries;
+  const bool ok = run([&](reqmgr::rmxreqmgr& w, ui::MainScreen& screen) {
+    chooseRequest(w, "Stock", "CARS IN STOCK");
+    ASSERT_EQ(positioned(), "CARS IN STOCK");
+    whenEditorIsUp(
+        [&](workbench::frmvxreport& editor) {
+          editor.cntButtons().setPinPressed(true);
+          auto* preview = editor.findChild<workbench::cntpreview*>();
+          auto* detail = preview ? dynamic_cast<workbench::cntdetail*>(preview->band("Detail")) : nullptr;
+          auto* label = detail ? qobject_cast<workbench::lblitem*>(detail->itemLabel(1)) : nullptr;
+          if (label) {
+            preview->refreshTick();  // the sample rows
+            // The preview scrolled up, so that the menu has room below the label on the screen.
+            editor.move(editor.x(), 0);
+            if (auto* area = editor.findChild<QScrollArea*>("PreviewArea"))
+              area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            QPointer<workbench::frmvxreport> window = &editor;
+            QTimer::singleShot(0, [&entries, window] {
+              auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+              if (!menu || !window) return;
+              for (QAction* a : menu->actions()) entries.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+              // The window and the menu that stands over it, on one picture.
+              const QRect area = window->frameGeometry().united(menu->geometry());
+              QPixmap shot(area.size());
+              shot.fill(Qt::darkGray);
+              QPainter paint(&shot);
+              paint.drawPixmap(window->geometry().topLeft() - area.topLeft(), window->grab());
+              paint.drawPixmap(menu->pos() - area.topLeft(), menu->grab());
+              paint.end();
+              QLabel picture;
+              picture.setPixmap(shot);
+              ui::testing::shoot(picture, "preview-item-menu");
+              menu->close();
+            });
+            label->RightClick();
+          }
+          answerBox("No");
+          editor.close();
+        },
+        nullptr);
+    w.command("editrequest");
+    screen.close();
+  });
+  EXPECT_TRUE(ok);
+  ASSERT_FALSE(entries.empty()) << "the menu opened over the preview";
+  EXPECT_EQ(entries[2], "&Change Appearance...");
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "Remove"), entries.end());
 }
 
 }  // namespace
