@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QScrollArea>
@@ -245,7 +246,9 @@ bool ManagerRun::inDetailBand(const QString& folder, const std::string& name,
             preview->refreshTick();  // the sample rows
             act(editor, *detail);
           }
-          answerBox("No");
+          // The close box asks only about changes that are pending; an answer left waiting would meet the
+          // next test's windows.
+          if (editor.cntButtons().saveEnabled()) answerBox("No");
           editor.close();
         },
         nullptr);
@@ -426,13 +429,12 @@ TEST_F(ManagerRun, TheDetailBandOfBuyerLabelsShowsTheLabelThreeAcross) {
 // The menu of a column's label over the preview of CARS IN STOCK, as the user sees it.
 TEST_F(ManagerRun, AColumnLabelsMenuOverThePreviewOfCarsInStock) {
   std::vector<std::string> entries;
+  bool hidden = false;
   const bool ok = inDetailBand("Stock", "CARS IN STOCK", [&](workbench::frmvxreport& editor, workbench::cntdetail& detail) {
     auto* label = qobject_cast<workbench::lblitem*>(detail.itemLabel(1));
     if (!label) return;
-    // The preview scrolled up, so that the menu has room below the label on the screen.
-    editor.move(editor.x(), 0);
-    if (auto* area = editor.findChild<QScrollArea*>("PreviewArea"))
-      area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    // The mouse over the label, where its menu opens.
+    QCursor::setPos(label->mapToGlobal(label->rect().center()));
     QPointer<workbench::frmvxreport> window = &editor;
     QTimer::singleShot(0, [&entries, window] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -448,12 +450,19 @@ TEST_F(ManagerRun, AColumnLabelsMenuOverThePreviewOfCarsInStock) {
       paint.end();
       QLabel picture;
       picture.setPixmap(shot);
+      picture.setFixedSize(shot.size());
       ui::testing::shoot(picture, "preview-item-menu");
-      menu->close();
+      // The user takes "Hide" from the keyboard.
+      for (QAction* a : menu->actions())
+        if (a->text() == "Hide") menu->setActiveAction(a);
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(menu, &enter);
     });
     label->RightClick();
+    hidden = editor.logic().request()->columns()->column(1)->flag("Hidden");
   });
   EXPECT_TRUE(ok);
+  EXPECT_TRUE(hidden) << "the entry chosen hid the column";
   ASSERT_FALSE(entries.empty()) << "the menu opened over the preview";
   EXPECT_EQ(entries[2], "&Change Appearance...");
   EXPECT_NE(std::find(entries.begin(), entries.end(), "Remove"), entries.end());
