@@ -37,6 +37,10 @@ T* panelControl(T* control, const char* name, double help) {
   return control;
 }
 
+inline ui::vxcombobox* panelList(QWidget* parent, const char* name, double help = 0) {
+  return panelControl<ui::vxcombobox>(new ui::vx80combo(parent), name, help);
+}
+
 inline ui::vx80label* panelLabel(QWidget* parent, const char* name, const char* text) {
   auto* l = new ui::vx80label(text, parent);
   l->setObjectName(name);
