@@ -78,9 +78,6 @@ class RequestEditorForm : public shell::FormLogic {
   void unload();
 
  private:
-  std::string storedField(const char* field) const;
-  bool storedRequest() const;
-
   ReportMockup mockup_;
   PageSummaries summaries_;
   bool labels_ = false, crossTab_ = false;
