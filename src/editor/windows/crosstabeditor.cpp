@@ -5,6 +5,7 @@
 #include "editor/vxxtbedt.h"
 #include "editor/windows/editorpage.h"
 #include "editor/windows/requestboxes.h"
+#include "editor/windows/wizard.h"
 #include "model/partlock.h"
 #include "reqmgr/state.h"
 #include "runtime/expr/chars.h"
@@ -186,9 +187,9 @@ CrossTabShown ClassicCrossTabLogic::xtb_show() const {
       s.columnSort = columnSortable;
       s.view = false;
     }
-    const std::string mark = isReady ? "" : "\\";
-    s.steps = {"Step 1: Specify the Request Name", mark + "Step 2: Filter Request Results (Optional)",
-               mark + "Step 3: Select Output Type"};
+    // The later steps need a ready request.
+    for (const WizardStep& step : wizardSteps())
+      s.steps.push_back((s.steps.empty() || isReady ? "" : "\\") + step.text);
     s.next = s.finish = s.wizardPreview = isReady;
     s.cancel = !v.flag("rq_wizsav");
   } else {
@@ -219,7 +220,7 @@ CrossTabShown ClassicCrossTabLogic::xtb_show() const {
   return s;
 }
 
-bool ClassicCrossTabLogic::rq_name_val() { return checkRequestName(); }
+bool ClassicCrossTabLogic::rq_name_val() { return checkRequestName().valid; }
 
 void ClassicCrossTabLogic::rq_desc_val() { checkRequestDescription(); }
 
@@ -255,6 +256,17 @@ bool ClassicCrossTabLogic::wizfinish() {
   // the window stays open with the save's message.
   if (shell::flagSetting("ed_change")) return false;
   close();
+  return true;
+}
+
+bool ClassicCrossTabLogic::chooseStep(int position) {
+  const std::vector<WizardStep> steps = wizardSteps();
+  if (position < 1 || position > static_cast<int>(steps.size())) return false;
+  const int page = steps[static_cast<size_t>(position) - 1].page;
+  // The first step is this window.
+  if (page == 1) return false;
+  optbtn_val(wizardVerb(page));
+  shell::setSetting("rq_wizfin", Value::logical(false));
   return true;
 }
 

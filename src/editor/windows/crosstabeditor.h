@@ -55,8 +55,6 @@ struct CrossTabShown {
 class ClassicCrossTabLogic : public shell::FormLogic {
  public:
   static constexpr const char* kCaption = "Request Editor";
-  static constexpr const char* kStepText = "Specify Row and Column Data Items to tabulate";
-  static constexpr int kExplanation = 16;
   enum class Part { DataItems, Filters, Sorts, Output };
 
   // Prepares the bound values from the current request values.
@@ -88,6 +86,8 @@ class ClassicCrossTabLogic : public shell::FormLogic {
   void wiznext();
   void wizback();
   bool wizfinish();
+  // A step of the step list (from 1) was chosen: true when the window closes for it (a later step).
+  bool chooseStep(int position);
 
   // The handlers of the pages' controls, after the control wrote its value. The entry handlers ("when")
   // answer whether the control may be entered.

@@ -28,10 +28,10 @@ std::string storedRequestField(const char* field) {
   return v.isText() && !v.isNull() ? trimmed(v.asString()) : std::string();
 }
 
-bool checkRequestName() {
+NameCheck checkRequestName() {
   RequestValues v;
   std::string name = v.text("rq_name");
-  if (trimmed(name).empty()) return true;
+  if (trimmed(name).empty()) return {};
   const bool isNew = v.flag("ed_new");
   const std::string stored = storedRequestField("rq_name");
   const bool anyLock =
@@ -42,12 +42,12 @@ bool checkRequestName() {
     shell::msgsvcverify(kCantRename, "OK", "Can't change name: this %C1% belongs to another user.", "STOP.BMP");
     shell::msgsvc(Value::text(kCantRename), Value::text(shell::textSetting("lb_request", "Request")));
     v.setText("rq_name", stored);
-    return true;
+    return {};
   }
   const bool valid = vxvalnam(name);
   v.setText("rq_name", name);
   if (isNew || rt::chars::upper(trimmed(name)) != rt::chars::upper(stored)) v.setFlag("ed_change", true);
-  return valid;
+  return {valid, true};
 }
 
 void checkRequestDescription() {

@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include "editor/requestvalues.h"
+#include "editor/stepselector.h"
+#include "editor/windows/wizard.h"
 #include "runtime/error.h"
 #include "shell/filecase.h"
 #include "shell/prompts.h"
@@ -304,23 +306,13 @@ sprxtbwiz::sprxtbwiz(QWidget* parent) : xtbpage(parent) {
   imgStep = new ui::vximage(this);
   imgStep->setObjectName("imgStep");
   imgStep->setPixmap(picture("wizreqedt.bmp"));
-  lblStepDesc = label(this, "lb_wizReqFldXtab",
-                      shell::textSetting("lb_wizReqFldXtab", ClassicCrossTabLogic::kStepText));
+  lblStepDesc = label(this, "lb_wizReqFldXtab", wizardPrompt(wizardStep(1)));
   lblStepDesc->setWordWrap(true);
   // The step list comes from the program's wizard when it has one.
-  if (shell::classes().findIn("cbowizardselector_rdf", "vxrdfcustctrls") &&
-      shell::classes().findIn("cbowizardselector", "vxcustctrls")) {
-    try {
-      shell::ObjectArgs none;
-      std::unique_ptr<QWidget> made = ui::newobjAs<QWidget>("cbowizardselector_rdf", "vxrdfcustctrls", none);
-      if (made) {
-        made->setObjectName("cboSelector");
-        made->setParent(this);
-        cboSelector = made.release();
-      }
-    } catch (const rt::Error&) {
-      cboSelector = nullptr;
-    }
+  if (std::unique_ptr<QWidget> steps = makeStepSelector()) {
+    steps->setObjectName("cboSelector");
+    steps->setParent(this);
+    cboSelector = steps.release();
   }
   makeShared("Calculation Method", "of", "Row", "Col Summaries");
   cmdHelp = button(this, "cmdHelp", "\\<Help");
@@ -462,7 +454,14 @@ void vxxtbedt::connectWizard(sprxtbwiz& p) {
     else
       showState();
   });
-  connect(p.cmdHelp, &QPushButton::clicked, this, [] { shell::vxexplan(ClassicCrossTabLogic::kExplanation); });
+  connect(p.cmdHelp, &QPushButton::clicked, this, [] { shell::vxexplan(wizardStep(1).help); });
+  if (auto* steps = qobject_cast<QComboBox*>(p.cboSelector))
+    connect(steps, &QComboBox::activated, this, [this](int at) {
+      if (logic_->chooseStep(at + 1))
+        done(QDialog::Accepted);
+      else
+        showState();
+    });
 }
 
 bool vxxtbedt::eventFilter(QObject* watched, QEvent* event) {

@@ -251,17 +251,16 @@ class StepList : public QComboBox {
   StepList() { setObjectName("fake"); }
 };
 
-TEST_F(CrossTabWindowTest, TheWizardShowsTheProgramsStepListWhenThereIsOne) {
+TEST_F(CrossTabWindowTest, TheWizardCarriesTheProgramsStepListWhenThereIsOne) {
   set("rq_wizard", yes(true));
-  const bool had = shell::classes().findIn("cbowizardselector", "vxcustctrls") != nullptr;
+  shell::testing::KeepClass keep{"cbowizardselector", "vxcustctrls"};
+  ui::QtClassRegistrar("cbowizardselector", "vxcustctrls", [](shell::ObjectArgs&) -> QObject* { return new StepList; });
   {
-    shell::testing::KeepClass keep{"cbowizardselector", "vxcustctrls"};
-    ui::QtClassRegistrar("cbowizardselector", "vxcustctrls", [](shell::ObjectArgs&) -> QObject* { return new StepList; });
     auto form = made();
     auto* w = dynamic_cast<vxxtbedt*>(form->dialog());
     ASSERT_TRUE(w);
-    auto* steps = qobject_cast<QComboBox*>(w->wizardPage()->cboSelector);
-    ASSERT_TRUE(steps);
+    auto* steps = dynamic_cast<StepList*>(w->wizardPage()->cboSelector);
+    ASSERT_TRUE(steps) << "the list is the registered class";
     ASSERT_EQ(steps->count(), 3);
     EXPECT_EQ(steps->itemText(1).toStdString(), "Step 2: Filter Request Results (Optional)");
     auto* model = qobject_cast<QStandardItemModel*>(steps->model());
@@ -274,10 +273,21 @@ TEST_F(CrossTabWindowTest, TheWizardShowsTheProgramsStepListWhenThereIsOne) {
     EXPECT_FALSE(w->wizardPage()->cmdNext->isEnabled());
     EXPECT_FALSE(w->wizardPage()->cmdFinish->isEnabled());
   }
-  if (had) return;
+  // Choosing a later step leaves with its verb.
+  keys("Make", "Region", "Price");
+  set("rq_wizfin", yes(true));
+  visit([](vxxtbedt& w) {
+    auto* steps = qobject_cast<QComboBox*>(w.wizardPage()->cboSelector);
+    ASSERT_TRUE(steps);
+    choose(*steps, "Step 1: Specify the Request Name");
+    EXPECT_TRUE(w.isVisible()) << "the first step is this one";
+    choose(*steps, "Step 3: Select Output Type");
+  });
+  EXPECT_EQ(verb(), "OUTPUT");
+  EXPECT_FALSE(values.flag("rq_wizfin"));
+
   // Without one the page goes on without it.
   shell::classes().remove("cbowizardselector");
-  keys("Make", "Region", "Price");
   auto form = made();
   auto* w = dynamic_cast<vxxtbedt*>(form->dialog());
   ASSERT_TRUE(w);
