@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QMessageBox>
 #include <QStandardItemModel>
@@ -38,6 +39,8 @@
 #include "runtime/expr/format.h"
 #include "workbench/cntpreview.h"
 #include "workbench/cntdetail.h"
+#include "workbench/cntxtabdetail.h"
+#include "runtime/sql/sql.h"
 #include "workbench/frmvxreport.h"
 #include "workbench/vxrepset.h"
 #include "workbench/linkreport.h"
@@ -102,6 +105,13 @@ class ManagerRun : public ::testing::Test {
     const bool ok = program::vxkelvane(entry);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return ok;
+  }
+  // Moves the list of a folder onto a request as the keyboard does.
+  static void positionOn(reqmgr::rmxreqmgr& w, const QString& folder, const std::string& request) {
+    chooseFolder(w, folder);
+    QTreeView* list = w.list()->detailsView();
+    for (int i = 0; i < w.list()->model()->rowCount() && positioned() != request; ++i) press(list, Qt::Key_Down);
+    ASSERT_EQ(positioned(), request);
   }
   static std::string positioned() {
     rt::WorkArea* r = rt::session().find("Rpt_Rqst");
@@ -335,10 +345,7 @@ TEST_F(ManagerRun, TheDetailBandOfCarsInStockInColumnsAndAsAForm) {
     return out;
   };
   const bool ok = run([&](reqmgr::rmxreqmgr& w, ui::MainScreen& screen) {
-    chooseFolder(w, "Stock");
-    QTreeView* list = w.list()->detailsView();
-    for (int i = 0; i < w.list()->model()->rowCount() && positioned() != "CARS IN STOCK"; ++i) press(list, Qt::Key_Down);
-    ASSERT_EQ(positioned(), "CARS IN STOCK");
+    positionOn(w, "Stock", "CARS IN STOCK");
     whenEditorIsUp(
         [&](workbench::frmvxreport& editor) {
           editor.cntButtons().setPinPressed(true);
@@ -381,6 +388,54 @@ TEST_F(ManagerRun, TheDetailBandOfCarsInStockInColumnsAndAsAForm) {
       EXPECT_GT(form[i].y, form[i - 1].y) << "one row each";
     }
   }
+}
+
+// The design window of the bundled cross-tab SELLER MONTHS: its band takes the row samples from the
+// preview's sample, which are the sellers the sample tables give first in the row axis's order.
+TEST_F(ManagerRun, TheCrossTabBandOfSellerMonthsShowsTheFirstSellers) {
+  std::array<std::string, 3> rows, columns;
+  std::vector<std::string> expected;
+  std::string title;
+  const bool ok = run([&](reqmgr::rmxreqmgr& w, ui::MainScreen& screen) {
+    positionOn(w, "Sales Analysis", "SELLER MONTHS");
+    whenEditorIsUp(
+        [&](workbench::frmvxreport& editor) {
+          editor.cntButtons().setPinPressed(true);
+          auto* preview = editor.findChild<workbench::cntpreview*>();
+          auto* detail = preview ? dynamic_cast<workbench::cntdetail*>(preview->band("Detail")) : nullptr;
+          auto* band = detail ? dynamic_cast<workbench::cntxtabdetail*>(detail->subBand("XTab")) : nullptr;
+          if (band) {
+            // The row item set on the band, as a drop sets it, sorts both axes.
+            band->logic().dropOnRows("Seller Name");
+            rows = band->logic().rowValues;
+            columns = band->logic().columnValues;
+            title = band->lblTitle->text().toStdString();
+            // The picture shows the whole band, scrolled into view.
+            for (QWidget* w = preview->parentWidget(); w; w = w->parentWidget())
+              if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                area->ensureWidgetVisible(band, 0, 0);
+                break;
+              }
+            ui::testing::shoot(editor, "preview-crosstab");
+            // The same sellers, asked of the sample tables on their own.
+            for (const auto& row : rt::Sql::query("SELECT DISTINCT SELLERS.name FROM SALES JOIN CARS ON SALES.car_id = "
+                                                  "CARS.car_id JOIN SELLERS ON CARS.seller_id = SELLERS.seller_id "
+                                                  "WHERE YEAR(SALES.sale_date) = 2025 ORDER BY 1")
+                                       .rows)
+              expected.emplace_back(shell::text::trimAll(row[0].asString()));
+          }
+          answerBox("No");
+          editor.close();
+        },
+        nullptr);
+    w.command("editrequest");
+    screen.close();
+  });
+  EXPECT_TRUE(ok);
+  ASSERT_GE(expected.size(), 3u);
+  EXPECT_EQ(rows, (std::array<std::string, 3>{expected[0], expected[1], expected[2]}));
+  for (const std::string& month : columns) EXPECT_EQ(month.size(), 6u) << month << ": a month of the sample";
+  EXPECT_EQ(title, "For each Seller Name, show the Sum of Sale Amount by Sale Month");
 }
 
 }  // namespace
