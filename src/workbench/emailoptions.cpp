@@ -8,9 +8,11 @@
 #include "model/partlock.h"
 #include "model/textrules.h"
 #include "model/vkelinfo.h"
+#include "platform/mailclient.h"
 #include "shell/handlers.h"
 #include "shell/msgsvc.h"
 #include "shell/paths.h"
+#include "shell/values.h"
 
 namespace workbench {
 
@@ -45,19 +47,33 @@ std::string storedBurstField(const model::orequest& r) {
 
 }  // namespace
 
+EmailOptionsLogic::EmailOptionsLogic() : mailClientInstalled(plat::desktopMailClientInstalled) {}
+
 void EmailOptionsLogic::Load(std::shared_ptr<model::orequest> request) {
   request_ = std::move(request);
   if (!request_) return;
   locked = model::partLocked(*request_, "LockOutput");
-  // 1, 2: the one mail format the run serves.
-  formats = {kOtherServer};
-  format = 0;
+  // 1, 2: a stored "M" chooses the mail program's entry, anything else the server's.
+  AddServerOptions();
+  const bool client = rt::chars::upper(trimmed(request_->text("MailFormat"))).starts_with("M");
+  format = client ? 0 : static_cast<int>(formats.size()) - 1;
   // 3, 4
   LoadRequestFields();
+  if (!trimmed(server).empty()) format = static_cast<int>(formats.size()) - 1;
   // 5
   LoadEmailFields();
   // 6: from the stored format alone; an "S" request whose server is the set's stays "S".
   useDefault = trimmed(request_->text("MailFormat")).empty();
+}
+
+// The desktop's mail program is offered only while the program and the preference set leave the format
+// open (a site that names one mails by it through "Use default email settings").
+void EmailOptionsLogic::AddServerOptions() {
+  formats.clear();
+  const bool formatOpen =
+      trimmed(shell::textSetting("pg_mailfmt")).empty() && trimmed(shell::textSetting("pf_mailfmt")).empty();
+  if (formatOpen && mailClientInstalled && mailClientInstalled()) formats.emplace_back(kMailClient);
+  formats.emplace_back(kOtherServer);
 }
 
 void EmailOptionsLogic::LoadRequestFields() {
@@ -161,7 +177,8 @@ bool EmailOptionsLogic::OK() {
   bool addIt = false;
   if (bursting && !burstField(field, addIt, caption)) return false;
   // 1, 2
-  r.set("MailFormat", Value::text(useDefault ? "" : "S"));
+  const bool client = formats.size() == 2 && format == 0;
+  r.set("MailFormat", Value::text(useDefault ? "" : client ? "M" : "S"));
   r.set("SMTPServer", Value::memo(server));
   r.set("MsgFromName", Value::memo(fromName));
   r.set("MsgFromEmail", Value::text(fromEmail));

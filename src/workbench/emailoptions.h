@@ -1,12 +1,14 @@
 #pragma once
-// The e-mail options dialog without its window: how a request's output is mailed. The mail format (only
-// "Use another mail server as specified below": the run mails through the SMTP server of its settings),
-// the server fields, subject and notes, and bursting by an e-mail data item, which adds the item as a
-// hidden column and a grouped first sort line where the request lacks it. "Use default email settings"
-// follows the stored mail format alone. The password box never shows the stored password: OK writes one
-// only when the user typed in the box. OK checks everything first and writes nothing when a check
-// fails. Qt-free; frmemailoptions shows the state.
+// The e-mail options dialog without its window: how a request's output is mailed. The mail format
+// ("Use Microsoft Outlook installed on this machine" stands for the desktop's mail program and is offered
+// while one is registered and neither the program nor the preference set names a format; "Use another
+// mail server as specified below" is always the last entry), the server fields, subject and notes, and
+// bursting by an e-mail data item, which adds the item as a hidden column and a grouped first sort line
+// where the request lacks it. "Use default email settings" follows the stored mail format alone. The
+// password box never shows the stored password: OK writes one only when the user typed in the box. OK
+// checks everything first and writes nothing when a check fails. Qt-free; frmemailoptions shows the state.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,9 +26,15 @@ struct BurstEntry {
 
 class EmailOptionsLogic {
  public:
+  static constexpr const char* kMailClient = "Use Microsoft Outlook installed on this machine";
   static constexpr const char* kOtherServer = "Use another mail server as specified below";
   static constexpr const char* kSelectItem = "Select email address";
   static constexpr const char* kNoItems = "No email address items found";
+
+  // Whether the desktop has a mail program (a handler of mailto: links); the default looks for one.
+  std::function<bool()> mailClientInstalled;
+
+  EmailOptionsLogic();
 
   // The opening steps over a request.
   void Load(std::shared_ptr<model::orequest> request);
@@ -54,6 +62,7 @@ class EmailOptionsLogic {
   bool locked = false;
 
  private:
+  void AddServerOptions();
   void LoadRequestFields();
   void LoadEmailFields();
   // The field to burst by, with `addIt` set when the dictionary's item must be added to the request;

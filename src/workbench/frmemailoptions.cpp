@@ -17,7 +17,7 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-constexpr int kWidth = 440, kLabelWidth = 112, kBoxLeft = 126, kRow = 24, kButtonHeight = 26;
+constexpr int kWidth = 460, kLabelWidth = 112, kBoxLeft = 126, kRow = 24, kButtonHeight = 26;
 
 template <class T>
 T* named(T* control, const char* name) {

@@ -269,10 +269,13 @@ class EmailTest : public SendToTest {
   }
   frmemailoptions& dialog(const std::shared_ptr<model::orequest>& r) {
     form = std::make_unique<frmemailoptions>();
+    // Whatever this machine's desktop has: a mail program only where a test says so.
+    form->logic().mailClientInstalled = [this] { return mailClient; };
     form->Init(r, nullptr);
     return *form;
   }
   std::unique_ptr<frmemailoptions> form;
+  bool mailClient = false;
 };
 
 TEST_F(EmailTest, DefaultSettingsFollowTheStoredFormatAlone) {
@@ -298,7 +301,7 @@ TEST_F(EmailTest, DefaultSettingsFollowTheStoredFormatAlone) {
   again.onOK();
   EXPECT_EQ(out("MailFormat"), "S");
 
-  // "S" with the set's own server stays "S"; a stored "M" becomes "S" once confirmed.
+  // "S" with the set's own server stays "S"; a stored "M" with a server of its own becomes "S" once confirmed.
   shell::setSetting("pf_msgsvr", text("smtp.example.com"), false);
   for (const char* format : {"S", "M"}) {
     auto s = request("Report-Columns", "PDF", "OUT/SALES.PDF", [&](Row& row) {
@@ -320,6 +323,60 @@ TEST_F(EmailTest, DefaultSettingsFollowTheStoredFormatAlone) {
   EXPECT_NE(broken.result(), QDialog::Accepted);
   EXPECT_FALSE(host->texts(rt::Shown::Kind::Message).empty());
   EXPECT_NE(out("MsgNote"), "changed");
+}
+
+TEST_F(EmailTest, TheDesktopMailProgramIsOfferedWhileNoFormatIsSet) {
+  emailItems();
+  const std::string client = EmailOptionsLogic::kMailClient, server = EmailOptionsLogic::kOtherServer;
+  struct Case {
+    const char* what;
+    bool installed;
+    const char *programFormat, *setFormat, *stored, *storedServer;
+    std::vector<std::string> entries;
+    int shown;      // the entry the list opens on
+    int chosen;     // the entry the user picks before OK; -1 keeps what was shown
+    const char* kept;  // MailFormat after OK
+  } cases[] = {
+      {"a stored M keeps the mail program", true, "", "", "M", "", {client, server}, 0, -1, "M"},
+      {"a stored S keeps the server", true, "", "", "S", "", {client, server}, 1, -1, "S"},
+      {"choosing the mail program stores M", true, "", "", "S", "", {client, server}, 1, 0, "M"},
+      {"choosing the server stores S", true, "", "", "M", "", {client, server}, 0, 1, "S"},
+      {"a server of its own chooses the server", true, "", "", "M", "smtp.example.com", {client, server}, 1, -1,
+       "S"},
+      {"no mail program", false, "", "", "M", "", {server}, 0, -1, "S"},
+      {"the preference set names a format", true, "", "S", "M", "", {server}, 0, -1, "S"},
+      {"the program names a format", true, "M", "", "M", "", {server}, 0, -1, "S"},
+  };
+  for (const Case& c : cases) {
+    mailClient = c.installed;
+    shell::setSetting("pg_mailfmt", text(c.programFormat), false);
+    shell::setSetting("pf_mailfmt", text(c.setFormat), false);
+    auto r = request("Report-Columns", "PDF", "SALES.PDF", [&](Row& row) {
+      put(row, "rq_mailfmt", text(c.stored));
+      put(row, "rq_msgsvr", text(c.storedServer));
+    });
+    loaded = r;
+    frmemailoptions& d = dialog(r);
+    std::vector<std::string> entries;
+    for (int i = 0; i < d.cboEmailOpts->count(); ++i)
+      entries.push_back(d.cboEmailOpts->itemText(i).toStdString());
+    EXPECT_EQ(entries, c.entries) << c.what;
+    EXPECT_EQ(d.cboEmailOpts->currentIndex(), c.shown) << c.what;
+    EXPECT_FALSE(d.chkDefault->isChecked()) << c.what;
+    if (c.chosen >= 0) d.cboEmailOpts->setCurrentIndex(c.chosen);
+    d.onOK();
+    EXPECT_EQ(out("MailFormat"), c.kept) << c.what;
+  }
+  // The default settings win over the list, the mail program's entry included.
+  shell::setSetting("pg_mailfmt", text(""), false);
+  shell::setSetting("pf_mailfmt", text(""), false);
+  mailClient = true;
+  auto r = request("Report-Columns", "PDF", "SALES.PDF", [](Row& row) { put(row, "rq_mailfmt", text("M")); });
+  loaded = r;
+  frmemailoptions& d = dialog(r);
+  d.chkDefault->setChecked(true);
+  d.onOK();
+  EXPECT_EQ(out("MailFormat"), "");
 }
 
 TEST_F(EmailTest, TheStoredPasswordIsNeverShown) {
