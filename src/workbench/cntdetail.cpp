@@ -15,6 +15,7 @@
 #include "ui/designerbases.h"
 #include "ui/newobj.h"
 #include "ui/vx80listbox.h"
+#include "workbench/cntlabdetail.h"
 #include "workbench/detailband.h"
 #include "workbench/itemdialog.h"
 #include "workbench/panelhost.h"
@@ -33,21 +34,6 @@ ui::vx80listbox* listOf(QObject* source) {
   for (QObject* o = source; o; o = o->parent())
     if (auto* list = qobject_cast<ui::vx80listbox*>(o)) return list;
   return nullptr;
-}
-
-// An item label of the live design made by its class, or a plain one while that class is not registered.
-ui::lblvxbase* makeLabel(QWidget* band, const char* className, const std::string& name) {
-  std::unique_ptr<ui::lblvxbase> made;
-  try {
-    made = ui::newobjAs<ui::lblvxbase>(className, "vxlivedesign");
-  } catch (const rt::Error&) {
-    // the plain label stands in
-  }
-  ui::lblvxbase* label = made ? made.release() : new ui::lblvxbase;
-  label->setParent(band);
-  label->setObjectName(q(name));
-  label->setBackStyle(0);
-  return label;
 }
 
 QFrame* makeLine(QWidget* band, const std::string& name) {
@@ -82,6 +68,20 @@ constexpr int kStandInLabelWidth = 240;
 constexpr const char* kSubBandClass = "subBandClass";
 
 }  // namespace
+
+ui::lblvxbase* makeItemLabel(QWidget* band, const char* className, const std::string& name) {
+  std::unique_ptr<ui::lblvxbase> made;
+  try {
+    made = ui::newobjAs<ui::lblvxbase>(className, "vxlivedesign");
+  } catch (const rt::Error&) {
+    // the plain label stands in
+  }
+  ui::lblvxbase* label = made ? made.release() : new ui::lblvxbase;
+  label->setParent(band);
+  label->setObjectName(q(name));
+  label->setBackStyle(0);
+  return label;
+}
 
 cntdetail::cntdetail(QWidget* parent) : cntpreviewband(parent), lnTop(kDetailHeight / 2) {
   resize(width(), kDetailHeight);
@@ -144,7 +144,7 @@ void cntdetail::buildColumnLabels(const model::orequest& r) {
     ColumnWidgets c;
     c.position = l.position;
     const std::string n = std::to_string(l.position);
-    c.label = makeLabel(this, "lblitem", "lbl" + n);
+    c.label = makeItemLabel(this, "lblitem", "lbl" + n);
     c.label->oRequest = oRequest;
     c.label->oVX = app;
     c.label->setProperty("DataItemName", q(l.dataItemName));
@@ -157,7 +157,7 @@ void cntdetail::buildColumnLabels(const model::orequest& r) {
       look(*c.label, l, l.text, l.underline);
       if (l.line2 || form) {
         c.secondLine = true;
-        c.heading = makeLabel(this, "lblitemheader", "lblh" + n);
+        c.heading = makeItemLabel(this, "lblitemheader", "lblh" + n);
         c.heading->oRequest = oRequest;
         c.heading->oVX = app;
         DetailLabel heading = l;
@@ -192,7 +192,27 @@ void cntdetail::place(const DetailDrawing& d) {
   }
 }
 
+std::vector<std::string> cntdetail::sampleTexts() const {
+  std::vector<std::string> out;
+  const PreviewBand& band = content();
+  for (size_t k = 0; k < band.items.size() && k < texts().size(); ++k) {
+    const int column = band.items[k].column;
+    if (column < 1) continue;
+    if (out.size() < static_cast<size_t>(column)) out.resize(static_cast<size_t>(column));
+    out[static_cast<size_t>(column - 1)] = texts()[k];
+  }
+  return out;
+}
+
 void cntdetail::drawItems(const PreviewBand& band, const std::vector<std::string>& texts) {
+  // The label shows the sample's values in its own labels.
+  if (subBand_ == DetailSubBand::Label) {
+    if (auto* label = dynamic_cast<cntlabdetail*>(subBand("Label")); label && label->samples != sampleTexts()) {
+      label->samples = sampleTexts();
+      requerySubBand(label);
+    }
+    return;
+  }
   if (subBand_ != DetailSubBand::None) return;
   for (size_t k = 0; k < band.items.size() && k < texts.size(); ++k) {
     const PreviewItem& it = band.items[k];
@@ -371,6 +391,7 @@ void cntdetail::QueryCrossTab() {
 
 void cntdetail::QueryLabel() {
   QWidget* label = makeSubBand("cntlabdetail", "Label", true);
+  if (auto* values = dynamic_cast<cntlabdetail*>(label)) values->samples = sampleTexts();
   // The copies of an earlier drawing go; the label format's further columns get empty ones.
   for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
     if (w != label && w->property(kSubBandClass).toString() == "cntlabdetail") delete w;

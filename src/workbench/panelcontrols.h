@@ -28,6 +28,14 @@ inline ui::vxcmdbtn* panelButton(QWidget* parent, const char* name, const char* 
   return b;
 }
 
+inline ui::vxcombobox* panelList(QWidget* parent, const char* name, double help = 0) {
+  auto* box = new ui::vx80combo(parent);
+  box->setObjectName(name);
+  box->vxhelpno = rt::Value::number(help);
+  box->setFocusPolicy(Qt::StrongFocus);
+  return box;
+}
+
 inline ui::vx80label* panelLabel(QWidget* parent, const char* name, const char* text) {
   auto* l = new ui::vx80label(text, parent);
   l->setObjectName(name);

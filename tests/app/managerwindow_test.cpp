@@ -41,6 +41,7 @@
 #include "workbench/cntdetail.h"
 #include "workbench/cntxtabdetail.h"
 #include "runtime/sql/sql.h"
+#include "workbench/cntlabdetail.h"
 #include "workbench/frmvxreport.h"
 #include "workbench/vxrepset.h"
 #include "workbench/linkreport.h"
@@ -106,13 +107,6 @@ class ManagerRun : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return ok;
   }
-  // Moves the list of a folder onto a request as the keyboard does.
-  static void positionOn(reqmgr::rmxreqmgr& w, const QString& folder, const std::string& request) {
-    chooseFolder(w, folder);
-    QTreeView* list = w.list()->detailsView();
-    for (int i = 0; i < w.list()->model()->rowCount() && positioned() != request; ++i) press(list, Qt::Key_Down);
-    ASSERT_EQ(positioned(), request);
-  }
   static std::string positioned() {
     rt::WorkArea* r = rt::session().find("Rpt_Rqst");
     return r && !r->eof() ? std::string(shell::text::trimAll(r->get("rq_name").asString())) : std::string();
@@ -123,6 +117,11 @@ class ManagerRun : public ::testing::Test {
     tree->setCurrentItem(tree->topLevelItem(0));
     for (int i = 0; i < 10 && tree->currentItem()->text(0) != name; ++i) press(tree, Qt::Key_Down);
   }
+
+  // Opens the bundled request `name` of the folder in the editor on the Select Data Items tab with the
+  // sample rows read, hands over the design window and its detail band, and closes the editor unsaved.
+  bool inDetailBand(const QString& folder, const std::string& name,
+                    const std::function<void(workbench::frmvxreport&, workbench::cntdetail&)>& act);
 
   std::string home_, password_;
   std::filesystem::path former_ = std::filesystem::current_path();
@@ -224,6 +223,36 @@ void whenEditorIsUp(std::function<void(workbench::frmvxreport&)> act, QPointer<w
     if (turns > 0) whenEditorIsUp(act, former, turns - 1);
   });
 }
+
+}  // namespace
+
+bool ManagerRun::inDetailBand(const QString& folder, const std::string& name,
+                              const std::function<void(workbench::frmvxreport&, workbench::cntdetail&)>& act) {
+  return run([&](reqmgr::rmxreqmgr& w, ui::MainScreen& screen) {
+    chooseFolder(w, folder);
+    QTreeView* list = w.list()->detailsView();
+    for (int i = 0; i < w.list()->model()->rowCount() && positioned() != name; ++i) press(list, Qt::Key_Down);
+    ASSERT_EQ(positioned(), name);
+    whenEditorIsUp(
+        [&](workbench::frmvxreport& editor) {
+          editor.cntButtons().setPinPressed(true);
+          editor.logic().formSet()->SetTab(2);
+          auto* preview = editor.findChild<workbench::cntpreview*>();
+          auto* detail = preview ? dynamic_cast<workbench::cntdetail*>(preview->band("Detail")) : nullptr;
+          if (detail) {
+            preview->refreshTick();  // the sample rows
+            act(editor, *detail);
+          }
+          answerBox("No");
+          editor.close();
+        },
+        nullptr);
+    w.command("editrequest");
+    screen.close();
+  });
+}
+
+namespace {
 
 // A picture of a window with another one over it where it stands, for a person to look at (KV_SHOTS).
 void shootOver(QWidget& below, QWidget& above, const char* name) {
@@ -344,29 +373,13 @@ TEST_F(ManagerRun, TheDetailBandOfCarsInStockInColumnsAndAsAForm) {
     }
     return out;
   };
-  const bool ok = run([&](reqmgr::rmxreqmgr& w, ui::MainScreen& screen) {
-    positionOn(w, "Stock", "CARS IN STOCK");
-    whenEditorIsUp(
-        [&](workbench::frmvxreport& editor) {
-          editor.cntButtons().setPinPressed(true);
-          editor.logic().formSet()->SetTab(2);
-          auto* preview = editor.findChild<workbench::cntpreview*>();
-          auto* detail = preview ? dynamic_cast<workbench::cntdetail*>(preview->band("Detail")) : nullptr;
-          if (detail) {
-            preview->refreshTick();  // the sample rows
-            columns = labels(*detail);
-            ui::testing::shoot(editor, "preview-detail");
-            editor.logic().request()->set("OutputType", rt::Value::text("Report-Form"));
-            editor.ShowChanges();
-            form = labels(*detail);
-            ui::testing::shoot(editor, "preview-detail-form");
-          }
-          answerBox("No");
-          editor.close();
-        },
-        nullptr);
-    w.command("editrequest");
-    screen.close();
+  const bool ok = inDetailBand("Stock", "CARS IN STOCK", [&](workbench::frmvxreport& editor, workbench::cntdetail& detail) {
+    columns = labels(detail);
+    ui::testing::shoot(editor, "preview-detail");
+    editor.logic().request()->set("OutputType", rt::Value::text("Report-Form"));
+    editor.ShowChanges();
+    form = labels(detail);
+    ui::testing::shoot(editor, "preview-detail-form");
   });
   EXPECT_TRUE(ok);
   ASSERT_EQ(columns.size(), 4u) << "Make, Model, Model Year, Asking Price";
@@ -390,46 +403,50 @@ TEST_F(ManagerRun, TheDetailBandOfCarsInStockInColumnsAndAsAForm) {
   }
 }
 
-// The design window of the bundled cross-tab SELLER MONTHS: its band takes the row samples from the
-// preview's sample, which are the sellers the sample tables give first in the row axis's order.
+// The design window of the bundled request BUYER LABELS: a label of its three columns on their lines,
+// with the empty outlines of the two further labels across the page.
+TEST_F(ManagerRun, TheDetailBandOfBuyerLabelsShowsTheLabelThreeAcross) {
+  std::vector<std::string> values;
+  int copies = 0;
+  const bool ok = inDetailBand("Customers", "BUYER LABELS", [&](workbench::frmvxreport& editor, workbench::cntdetail& detail) {
+    if (auto* label = dynamic_cast<workbench::cntlabdetail*>(detail.subBand("Label")))
+      for (int i = 1; auto* l = label->itemLabel(i); ++i) values.emplace_back(shell::text::trimAll(l->Caption()));
+    for (int k = 1; dynamic_cast<workbench::cntlabdetail*>(detail.subBand("Label" + std::to_string(k))); ++k) ++copies;
+    ui::testing::shoot(editor, "preview-labels");
+  });
+  EXPECT_TRUE(ok);
+  ASSERT_EQ(values.size(), 3u) << "Buyer Name, Buyer City, Buyer Region";
+  for (const std::string& v : values) EXPECT_FALSE(v.empty());
+  EXPECT_EQ(copies, 2) << "three across";
+}
+
+// The design window of the bundled cross-tab SELLER MONTHS: its band's row samples are the sellers the
+// sample tables give first in the row axis's order.
 TEST_F(ManagerRun, TheCrossTabBandOfSellerMonthsShowsTheFirstSellers) {
   std::array<std::string, 3> rows, columns;
   std::vector<std::string> expected;
   std::string title;
-  const bool ok = run([&](reqmgr::rmxreqmgr& w, ui::MainScreen& screen) {
-    positionOn(w, "Sales Analysis", "SELLER MONTHS");
-    whenEditorIsUp(
-        [&](workbench::frmvxreport& editor) {
-          editor.cntButtons().setPinPressed(true);
-          auto* preview = editor.findChild<workbench::cntpreview*>();
-          auto* detail = preview ? dynamic_cast<workbench::cntdetail*>(preview->band("Detail")) : nullptr;
-          auto* band = detail ? dynamic_cast<workbench::cntxtabdetail*>(detail->subBand("XTab")) : nullptr;
-          if (band) {
-            // The row item set on the band, as a drop sets it, sorts both axes.
-            band->logic().dropOnRows("Seller Name");
-            rows = band->logic().rowValues;
-            columns = band->logic().columnValues;
-            title = band->lblTitle->text().toStdString();
-            // The picture shows the whole band, scrolled into view.
-            for (QWidget* w = preview->parentWidget(); w; w = w->parentWidget())
-              if (auto* area = qobject_cast<QScrollArea*>(w)) {
-                area->ensureWidgetVisible(band, 0, 0);
-                break;
-              }
-            ui::testing::shoot(editor, "preview-crosstab");
-            // The same sellers, asked of the sample tables on their own.
-            for (const auto& row : rt::Sql::query("SELECT DISTINCT SELLERS.name FROM SALES JOIN CARS ON SALES.car_id = "
-                                                  "CARS.car_id JOIN SELLERS ON CARS.seller_id = SELLERS.seller_id "
-                                                  "WHERE YEAR(SALES.sale_date) = 2025 ORDER BY 1")
-                                       .rows)
-              expected.emplace_back(shell::text::trimAll(row[0].asString()));
-          }
-          answerBox("No");
-          editor.close();
-        },
-        nullptr);
-    w.command("editrequest");
-    screen.close();
+  const bool ok = inDetailBand("Sales Analysis", "SELLER MONTHS", [&](workbench::frmvxreport& editor, workbench::cntdetail& detail) {
+    auto* band = dynamic_cast<workbench::cntxtabdetail*>(detail.subBand("XTab"));
+    ASSERT_NE(band, nullptr);
+    // The row item set on the band, as a drop sets it, sorts both axes.
+    band->logic().dropOnRows("Seller Name");
+    rows = band->logic().rowValues;
+    columns = band->logic().columnValues;
+    title = band->lblTitle->text().toStdString();
+    // The picture shows the whole band, scrolled into view.
+    for (QWidget* w = band->parentWidget(); w; w = w->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(w)) {
+        area->ensureWidgetVisible(band, 0, 0);
+        break;
+      }
+    ui::testing::shoot(editor, "preview-crosstab");
+    // The same sellers, asked of the sample tables on their own.
+    for (const auto& row : rt::Sql::query("SELECT DISTINCT SELLERS.name FROM SALES JOIN CARS ON SALES.car_id = "
+                                          "CARS.car_id JOIN SELLERS ON CARS.seller_id = SELLERS.seller_id "
+                                          "WHERE YEAR(SALES.sale_date) = 2025 ORDER BY 1")
+                               .rows)
+      expected.emplace_back(shell::text::trimAll(row[0].asString()));
   });
   EXPECT_TRUE(ok);
   ASSERT_GE(expected.size(), 3u);

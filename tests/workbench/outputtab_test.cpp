@@ -302,7 +302,7 @@ TEST_F(OutputTabTest, AStoredTypeThePanelWouldLoseIsKeptUntilTheUserChooses) {
       {"A site's own", "Detail", "", "", "A site's own", "File..."},
       // The settled forms of older types are stored at once.
       {"XML", "Detail", "XML File", "cntoptxml", "XML-No Stylesheet", "File"},
-      {"Label", "Labels", "Labels", "cntoptlist", "Labels", "File..."},
+      {"Label", "Labels", "Labels", "cntoptlabels", "Labels", "File..."},
       {"ASCII-Tab Delimited", "Detail", "Text File", "cntopttext", "ASCII-Tab Delimited", "File"},
   };
   for (const Case& c : cases) {

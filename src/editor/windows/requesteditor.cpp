@@ -70,6 +70,12 @@ RequestEditorForm::RequestEditorForm(ReportMockup::Random random) : mockup_(std:
   if (!v.exists("rq_noclose")) v.setFlag("rq_noclose", false);
   buildItemLists();
   summaries_ = pageSummaries();
+  // Next, Finish and Preview need a name that passed its check.
+  if (shell::flagSetting("rq_wizard")) {
+    WizardPage::Hooks hooks;
+    hooks.shown = [this] { return wizardShown(shell::textSetting("rq_name")); };
+    wizard_.emplace(1, std::move(hooks));
+  }
 }
 
 bool RequestEditorForm::storedRequest() const { return !shell::flagSetting("ed_new") && requestRow(); }
@@ -145,6 +151,7 @@ bool RequestEditorForm::rq_name_val() {
   const bool valid = vxvalnam(name);
   v.setText("rq_name", name);
   if (isNew || rt::chars::upper(trimmed(name)) != rt::chars::upper(stored)) v.setFlag("ed_change", true);
+  nameChecked_ = valid && !trimmed(name).empty() ? 1 : 0;
   return valid;
 }
 
@@ -180,6 +187,13 @@ void RequestEditorForm::close() { optbtn_val(RequestValues().flag("ed_change") ?
 void RequestEditorForm::comments() {
   const std::string word = model::properCase(shell::textSetting("lb_request", "Request"));
   vxcommnt("Rpt_Rqst.RQ_NOTES", word + " " + trimmed(shell::textSetting("rq_name")));
+}
+
+WizardButtons RequestEditorForm::wizardShown(std::string_view nameBox) const {
+  WizardInputs in = wizardInputs(1);
+  in.nameGiven = !trimmed(nameBox).empty();
+  in.nameChecked = nameChecked_;
+  return wizardButtons(in);
 }
 
 void RequestEditorForm::unload() {
