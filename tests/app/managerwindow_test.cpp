@@ -243,7 +243,8 @@ bool ManagerRun::inDetailBand(const QString& folder, const std::string& name,
             preview->refreshTick();  // the sample rows
             act(editor, *detail);
           }
-          answerBox("No");
+          // Only a changed request asks before it closes; an answer left waiting would meet the next test.
+          if (editor.cntButtons().saveEnabled()) answerBox("No");
           editor.close();
         },
         nullptr);
@@ -430,7 +431,7 @@ TEST_F(ManagerRun, TheCrossTabBandOfSellerMonthsShowsTheFirstSellers) {
     auto* band = dynamic_cast<workbench::cntxtabdetail*>(detail.subBand("XTab"));
     ASSERT_NE(band, nullptr);
     // The row item set on the band, as a drop sets it, sorts both axes.
-    band->logic().dropOnRows("Seller Name");
+    EXPECT_TRUE(band->logic().dropOnRows("Seller Name"));
     rows = band->logic().rowValues;
     columns = band->logic().columnValues;
     title = band->lblTitle->text().toStdString();
