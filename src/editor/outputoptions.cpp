@@ -12,6 +12,7 @@
 #include "output/printers.h"
 #include "output/vxrpgprt.h"
 #include "output/vxrpopts.h"
+#include "output/vxrptype.h"
 #include "reqmgr/menubtn.h"
 #include "reqmgr/outputsettings.h"
 #include "runtime/host/host.h"
@@ -85,6 +86,26 @@ OutputOptions::OutputOptions(std::shared_ptr<output::OutputTypes> handed)
   printerManager = [](const std::string& option, std::string& printer, bool& isDefault) {
     return output::vxprnmgr(option, printer, isDefault);
   };
+  if (shell::flagSetting("rq_wizard")) {
+    WizardPage::Hooks hooks;
+    hooks.drop = [this] { cancel(); };
+    // Preview and Finish keep the choices and apply them as the driver does after OK; a page that may
+    // not be changed has nothing to apply.
+    hooks.commit = [this] {
+      if (!shown_.ok) return true;
+      if (!ok()) return false;
+      output::keepOutputChoices();
+      return true;
+    };
+    wizard_.emplace(5, std::move(hooks));
+  }
+}
+
+WizardButtons OutputOptions::wizardShown() const {
+  WizardInputs in = wizardInputs(5);
+  const std::string type = upper(trimmed(RequestValues(), "ot_type"));
+  in.previewType = type.starts_with("REPORT") || type.starts_with("LABEL");
+  return wizardButtons(in);
 }
 
 bool OutputOptions::locked() const { return choice_->outputLocked(); }
@@ -441,8 +462,9 @@ void OutputOptions::unload() {
   if (ended_) return;
   ended_ = true;
   RequestValues v;
-  // The close box, or a window that went away without an ending, counts as Cancel.
-  if (trimmed(v, "ot_opt").empty()) cancel();
+  // The close box, or a window that went away without an ending, counts as Cancel; the wizard's window
+  // has no close box, and its moves to another step keep the choices.
+  if (trimmed(v, "ot_opt").empty() && !wizard_) cancel();
   const std::string opt = trimmed(v, "ot_opt");
   const bool kept = opt != "Cancel" && (opt == "OK" || upper(trimmed(v, "ed_optbtn")) != "OUTPUT");
   if (!kept) {

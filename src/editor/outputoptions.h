@@ -15,6 +15,9 @@
 // (OK, or a move to another page), what it edited in the request values themselves (the recipients
 // rq_email and the count texts) is put back as it was when it opened, and the layouts it gave up stay.
 // OK refuses a recipient list that is not a list of addresses.
+//
+// In the guided wizard (rq_wizard) the dialog is the output step: its Preview and Finish keep the choices
+// and apply them as the driver does after OK; a move to another step keeps them for the driver.
 
 #include <functional>
 #include <memory>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "editor/outputchoice.h"
+#include "editor/windows/wizard.h"
 
 namespace editor {
 
@@ -99,6 +103,11 @@ class OutputOptions {
   // The dialog went away: what it edited in place is put back unless its values are kept.
   void unload();
 
+  // The wizard's step: whether it runs, its frame's state and its operations.
+  bool wizard() const { return wizard_.has_value(); }
+  WizardButtons wizardShown() const;
+  WizardPage& steps() { return *wizard_; }
+
   // The printer manager "Setup..." runs (output::vxprnmgr unless replaced): true when it changed the
   // installed printers, with the printer and whether it is the default.
   std::function<bool(const std::string& option, std::string& printer, bool& isDefault)> printerManager;
@@ -115,6 +124,7 @@ class OutputOptions {
   Shown shown_;
   std::vector<std::pair<std::string, rt::Value>> atStart_;
   bool ended_ = false;
+  std::optional<WizardPage> wizard_;
 };
 
 }  // namespace editor

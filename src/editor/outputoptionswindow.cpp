@@ -167,23 +167,56 @@ sprreqout::sprreqout(QWidget* parent) : ui::vxcontainer(parent) {
   body->addLayout(buttonRow);
 }
 
+sproutwiz::sproutwiz(QWidget* parent) : sprreqout(parent) {
+  for (QWidget* w : std::initializer_list<QWidget*>{cmdOk, txt_ntv_frx, cmdEdit, cmdChoose, cmdSaveAs, cmdAutoFrx,
+                                                    cmdRptSpec})
+    w->hide();
+  for (QLabel* l : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    const QString caption = l->text();
+    if (caption == "Customization" || caption == "Layout" || caption == "Custom Processing") l->hide();
+    if (caption == "Template") l->setText("Layout Template");
+  }
+  // The file box takes a typed name.
+  txt_ntv_file->setEnabled(true);
+  auto* body = qobject_cast<QBoxLayout*>(layout());
+  if (!body) return;
+  frame = std::make_unique<WizardFrame>(*this, *body, wizardStep(5));
+  // The frame's Cancel and Help are the page's.
+  delete cmdCancel;
+  delete cmdHelp;
+  cmdCancel = frame->cmdCancel;
+  cmdHelp = frame->cmdHelp;
+}
+
 // ---- the window ----
 
 vxrptype::vxrptype(std::shared_ptr<output::OutputTypes> handed, shell::ObjectArgs&) : logic_(std::move(handed)) {
   setObjectName("vxrptype");
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  const bool wizard = logic_.wizard();
+  if (wizard) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint);
+    ui::withoutControlBox(*this);
+  } else {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  }
   setCaption("Report type");
-  std::unique_ptr<sprreqout> page = ui::newobjAs<sprreqout>("sprreqout_rdf", "vxrdfcustctrls");
-  sprReqOut = page ? page.release() : new sprreqout;
+  std::unique_ptr<sprreqout> page =
+      ui::newobjAs<sprreqout>(wizard ? "sproutwiz_rdf" : "sprreqout_rdf", "vxrdfcustctrls");
+  sprReqOut = page ? page.release() : wizard ? new sproutwiz : new sprreqout;
+  sprOutWiz = qobject_cast<sproutwiz*>(sprReqOut);
   sprReqOut->setParent(this);
-  sprReqOut->setObjectName("sprReqOut");
+  sprReqOut->setObjectName(sprOutWiz ? "sprOutWiz" : "sprReqOut");
   auto* body = new QVBoxLayout(this);
   body->setContentsMargins(0, 0, 0, 0);
   body->addWidget(sprReqOut);
-  // What the customisation added stays above OK, Cancel and Help.
+  // What the customisation added stays above OK, Cancel and Help (in the wizard: the frame's buttons).
   if (auto* pageBody = qobject_cast<QBoxLayout*>(sprReqOut->layout())) {
-    pageBody->removeItem(sprReqOut->buttonRow);
-    pageBody->addLayout(sprReqOut->buttonRow);
+    if (sprOutWiz && sprOutWiz->frame) {
+      sprOutWiz->frame->keepButtonsLast(*pageBody);
+    } else {
+      pageBody->removeItem(sprReqOut->buttonRow);
+      pageBody->addLayout(sprReqOut->buttonRow);
+    }
   }
   tabOrder();
 
@@ -205,7 +238,14 @@ vxrptype::vxrptype(std::shared_ptr<output::OutputTypes> handed, shell::ObjectArg
   clicked(p.cmdPrintOptions, [this] { logic_.printoptionsclick(); });
   clicked(p.cmdRptSpec, [this] { logic_.customProcessing(); });
   connect(p.cmdPrintSetup, &QPushButton::clicked, this, [this] { setupPrinter(); });
-  connect(p.cmdHelp, &QPushButton::clicked, this, [this] { logic_.help(); });
+  if (sprOutWiz && sprOutWiz->frame)
+    sprOutWiz->frame->connect(
+        logic_.steps(), [this] { done(QDialog::Accepted); }, [this] { showState(); },
+        [this] {
+          if (QWidget* focus = focusWidget()) leave(focus);
+        });
+  else
+    connect(p.cmdHelp, &QPushButton::clicked, this, [this] { logic_.help(); });
   const std::pair<QRadioButton*, OutputOptions::SendTo> destinations[] = {
       {p.optPrinter, OutputOptions::Printer}, {p.optScreen, OutputOptions::Screen}, {p.optFile, OutputOptions::File}};
   for (const auto& [option, to] : destinations)
@@ -342,6 +382,7 @@ void vxrptype::showState() {
   p.cmdRptSpec->setEnabled(s.customProcessing);
   p.cmdOk->setEnabled(s.ok);
   p.cmdCancel->setEnabled(true);
+  if (sprOutWiz && sprOutWiz->frame) sprOutWiz->frame->show(logic_.wizardShown(), logic_.steps().position());
 
   // The e-mail pair: off and empty while the destination is not a file.
   auto* check = p.findChild<ui::vxchkbox*>("chkEmail");
@@ -356,6 +397,8 @@ void vxrptype::showState() {
 }
 
 void vxrptype::reject() {
+  // In the wizard only the frame's Cancel ends the step.
+  if (sprOutWiz) return;
   // Cancel, Esc and the title bar's close box.
   logic_.cancel();
   ui::vxform::reject();
@@ -371,6 +414,8 @@ namespace {
 const shell::ClassRegistrar formClass("vxrptype", "vxforms", ui::dialogFactory<vxrptype, output::OutputTypes>());
 const ui::QtClassRegistrar pageClass("sprreqout", "vxcustctrls",
                                      [](shell::ObjectArgs&) -> QObject* { return new sprreqout; });
+const ui::QtClassRegistrar wizardPageClass("sproutwiz", "vxcustctrls",
+                                           [](shell::ObjectArgs&) -> QObject* { return new sproutwiz; });
 
 }  // namespace
 

@@ -4,6 +4,11 @@
 // vxrdfcustctrls, whose customisation adds "Email To" chkEmail and the recipients txtEmail). The page
 // only holds the controls; the window shows what OutputOptions decides and passes every choice on.
 //
+// In the guided wizard the window holds the wizard's page sproutwiz (class "sproutwiz" of vxcustctrls,
+// made as sproutwiz_rdf of vxrdfcustctrls, which adds the same "Email To" pair): the type, style, printer
+// and destination controls without OK, the layout box, the layout buttons and the custom processing,
+// inside the wizard's frame, whose Cancel and Help stand for the page's; no close box.
+//
 // Keys: Tab walks the controls in the page's order; a list takes its choice when it is left; Enter is OK,
 // Esc and the close box Cancel; Edit..., Choose..., Save as, Auto Format and Help... have access keys, and
 // so do the entries of the "Setup..." menu (Esc closes it without effect).
@@ -12,6 +17,7 @@
 #include <string>
 
 #include "editor/outputoptions.h"
+#include "editor/windows/wizardwindows.h"
 #include "shell/newobj.h"
 #include "ui/basecontrols.h"
 #include "ui/vxform.h"
@@ -36,6 +42,13 @@ class sprreqout : public ui::vxcontainer {
   QBoxLayout* buttonRow;  // OK, Cancel and Help: kept last under what the customisation adds
 };
 
+class sproutwiz : public sprreqout {
+  Q_OBJECT
+ public:
+  explicit sproutwiz(QWidget* parent = nullptr);
+  std::unique_ptr<WizardFrame> frame;
+};
+
 class vxrptype : public ui::vxform {
   Q_OBJECT
  public:
@@ -43,6 +56,7 @@ class vxrptype : public ui::vxform {
 
   OutputOptions& logic() { return logic_; }
   sprreqout* sprReqOut;
+  sproutwiz* sprOutWiz = nullptr;  // the same page, in the wizard
   // Shows the logic's state in every control again (show_it).
   void showState();
   // "Setup...": the menu, then the printer manager.

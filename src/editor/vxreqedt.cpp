@@ -7,6 +7,8 @@
 #include "editor/fieldrules.h"
 #include "editor/requestdefaults.h"
 #include "editor/requesttable.h"
+#include "editor/windows/requesteditor.h"
+#include "editor/windows/vxreqwiz.h"
 #include "editor/requestvalues.h"
 #include "editor/vxchkfld.h"
 #include "editor/vxlblpck.h"
@@ -186,17 +188,28 @@ bool runWorkbench(const EditingKind& kind) {
   return true;
 }
 
-// The guided wizard's welcome form. False when it cannot be made.
-bool runWizard() {
+// A form of the guided wizard, shown modally: the welcome window or a request's first step. False when
+// it cannot be made.
+bool runWizardForm(const char* className, const char* what, rt::ObjectRef logic = nullptr) {
   rt::ObjectRef form;
   try {
-    form = objectOf(shell::vxnewobj("vxreqwiz_rdf", Value::text("vxformsrdf")));
+    shell::ObjectArgs args;
+    if (logic) args.push_back(Value::object(std::move(logic)));
+    form = objectOf(shell::vxnewobj(className, Value::text("vxformsrdf"), args));
   } catch (const rt::Error& e) {
     if (e.number() != rt::err::ClassNotFound) throw;
   }
-  if (!form) return query::notAvailable("The request wizard");
+  if (!form) return query::notAvailable(what);
   call(form, "Show");
   return true;
+}
+
+bool runWizard() { return runWizardForm("vxreqwiz_rdf", "The request wizard", std::make_shared<WizardWelcome>()); }
+
+// The wizard's first step: the Request Editor, or for a cross-tab the cross-tab editor.
+bool runFirstStep(bool crossTab) {
+  return crossTab ? runWizardForm("vxxtbedt_rdf", "The cross-tab editor")
+                  : runWizardForm("vxreqedt_rdf", "The Request Editor", std::make_shared<RequestEditorForm>());
 }
 
 // The cross-tab entry, by name. False when the editing ends.
@@ -282,17 +295,28 @@ bool edit(const EditingKind& kind, rt::WorkArea* area) {
     if (beginsWith(upper(text), "EDIT")) ManagerState::setEdOptbtn(upper(trimmed(rt::chars::slice(text, 5))));
   }
   for (const char* zero : {"ed_hpos", "ed_vpos", "ed_height", "ed_width"}) v.setNumber(zero, 0);
-  if (shell::flagSetting("rq_wizard")) ManagerState::setEdOptbtn("WIZARD WELCOME");
+  const bool wizard = shell::flagSetting("rq_wizard");
+  if (wizard) {
+    ManagerState::setEdOptbtn("WIZARD WELCOME");
+    // This editing's wizard has neither saved nor finished a step yet.
+    for (const char* flag : {"rq_wizfin", "rq_wizsav"}) names().assign(flag, Value::logical(false));
+  }
 
+  bool first = true;
   while (!v.flag("ed_done")) {
     for (const char* zero : {"ed_optfld", "ed_optflt", "ed_optsrt", "ed_optout"}) v.setNumber(zero, 0);
-    if (!kind.stored) v.setText("rq_name", shell::textSetting("pg_newreqprefix"));
+    // A new request starts with the site's name prefix; a name given in one pass stays for the next.
+    if (!kind.stored && first) v.setText("rq_name", shell::textSetting("pg_newreqprefix"));
+    first = false;
     if (EditingKind{v.text("rq_reqtype"), kind.stored}.labels())
       v.fillArray("lbl_sample", 8, Value::text(""));
     const std::string page = upper(trimmed(ManagerState::edOptbtn()));
-    const bool opened = page == "WIZARD WELCOME"                             ? runWizard()
-                        : EditingKind{v.text("rq_reqtype"), true}.crossTab() ? runCrossTab()
-                                                                             : runWorkbench(kind);
+    const bool crossTab = EditingKind{v.text("rq_reqtype"), true}.crossTab();
+    // In the wizard a step's verb needs no window of the loop's own: the dispatcher opens the step.
+    const bool opened = page == "WIZARD WELCOME" ? runWizard()
+                        : wizard                 ? (!page.empty() || runFirstStep(crossTab))
+                        : crossTab               ? runCrossTab()
+                                                 : runWorkbench(kind);
     if (!opened) break;
     const std::string now = upper(trimmed(ManagerState::edOptbtn()));
     ManagerState::setEdOptbtn(now);

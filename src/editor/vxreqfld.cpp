@@ -165,6 +165,28 @@ DataItemsForm::DataItemsForm() : at_(fieldLinePositions()) {
   totals_ = {v.number("fld_totwid"), v.number("fld_totwd2")};
   title_ = pageTitle(" Data Items for ");
   publish();
+
+  if (shell::flagSetting("rq_wizard")) {
+    WizardPage::Hooks hooks;
+    hooks.keep = [this] { ok(); };
+    hooks.drop = [this] { cancel(); };
+    hooks.shown = [this] { return wizardShown(); };
+    // Preview and Finish commit as after OK, and the available list goes back into rq_keyavl without the
+    // page's four blanks after the width.
+    hooks.commit = [this] {
+      ok();
+      if (!writes(true)) return true;
+      commitDataItems(entries_, totals_);
+      std::vector<Value> kept;
+      for (const std::string& row : backup_)
+        if (!separator(row))
+          kept.push_back(Value::text(std::string(rt::chars::slice(row, 0, 32)) + std::string(rt::chars::slice(row, 36))));
+      if (kept.empty()) kept.push_back(Value::text(""));
+      RequestValues().setArray("rq_keyavl", kept);
+      return true;
+    };
+    wizard_.emplace(2, std::move(hooks));
+  }
 }
 
 void DataItemsForm::publish() const {
@@ -465,6 +487,12 @@ void DataItemsForm::cancel() {
 
 void DataItemsForm::unload() {
   if (shell::flagSetting("rq_reqmgr") && !shell::flagSetting("rq_wizard")) reqmgr::rq_menubtn(1);
+}
+
+WizardButtons DataItemsForm::wizardShown() const {
+  WizardInputs in = wizardInputs(2);
+  in.itemsSelected = !entries_.empty();
+  return wizardButtons(in);
 }
 
 bool DataItemsForm::writes(bool verbLeft) const {

@@ -13,6 +13,9 @@
 //
 // While the request's data-item lock applies to the user the visit is read-only: nothing can be added,
 // removed, hidden or moved, and nothing is written.
+//
+// In the guided wizard (rq_wizard) the window is the wizard's second step with the page sprfldwiz; its
+// Preview and Finish commit the page themselves and store the available list back into rq_keyavl.
 
 #include <optional>
 #include <string>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "editor/fieldrules.h"
+#include "editor/windows/wizard.h"
 #include "runtime/expr/expr.h"
 #include "shell/forms.h"
 
@@ -106,6 +110,11 @@ class DataItemsForm : public shell::FormLogic {
   const std::vector<SelectedEntry>& entries() const { return entries_; }
   const WidthTotals& totals() const { return totals_; }
 
+  // The wizard's step: whether it runs, its frame's state and its operations.
+  bool wizard() const { return wizard_.has_value(); }
+  WizardButtons wizardShown() const;
+  WizardPage& steps() { return *wizard_; }
+
  private:
   void publish() const;
   void skipSeparators();
@@ -123,6 +132,7 @@ class DataItemsForm : public shell::FormLogic {
   size_t avlpos_ = 0, wasavl_ = 0, selpos_ = 0, barcnt_ = 0;
   bool summary_ = false, readOnly_ = false, countok_ = true, change_ = false;
   std::string okcan_, title_, wasVarread_;
+  std::optional<WizardPage> wizard_;
 };
 
 }  // namespace editor

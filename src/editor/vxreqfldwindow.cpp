@@ -150,21 +150,39 @@ sprreqfld::sprreqfld(QWidget* parent) : ui::vxcontainer(parent) {
   body->addLayout(buttonRow);
 }
 
+sprfldwiz::sprfldwiz(QWidget* parent) : sprreqfld(parent) {
+  for (QWidget* w : {static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(cmdCancel),
+                     static_cast<QWidget*>(cmdDictionary)})
+    w->hide();
+  if (auto* body = qobject_cast<QBoxLayout*>(layout())) frame = std::make_unique<WizardFrame>(*this, *body, wizardStep(2));
+}
+
 // ---- the window ----
 
 vxreqfld::vxreqfld(std::shared_ptr<DataItemsForm> logic, shell::ObjectArgs&) : logic_(std::move(logic)) {
   setObjectName("vxreqfld");
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                 Qt::WindowCloseButtonHint);
-  std::unique_ptr<sprreqfld> page = ui::newobjAs<sprreqfld>("sprreqfld_rdf", "vxrdfcustctrls");
-  sprReqFld = page ? page.release() : new sprreqfld;
+  const bool wizard = logic_->wizard();
+  if (wizard) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint);
+    ui::withoutControlBox(*this);
+  } else {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+  }
+  std::unique_ptr<sprreqfld> page =
+      ui::newobjAs<sprreqfld>(wizard ? "sprfldwiz_rdf" : "sprreqfld_rdf", "vxrdfcustctrls");
+  sprReqFld = page ? page.release() : wizard ? new sprfldwiz : new sprreqfld;
+  sprFldWiz = qobject_cast<sprfldwiz*>(sprReqFld);
   sprReqFld->setParent(this);
   sprReqFld->setObjectName("sprReqFld");
   auto* body = new QVBoxLayout(this);
   body->setContentsMargins(0, 0, 0, 0);
   body->addWidget(sprReqFld);
+  if (sprFldWiz && sprFldWiz->frame)
+    sprFldWiz->frame->connect(
+        logic_->steps(), [this] { done(QDialog::Accepted); }, [this] { showState(); });
   // What the customisation added stays above the OK and Cancel buttons.
-  if (auto* pageBody = qobject_cast<QBoxLayout*>(sprReqFld->layout())) {
+  if (auto* pageBody = qobject_cast<QBoxLayout*>(sprReqFld->layout()); pageBody && !sprFldWiz) {
     pageBody->removeItem(sprReqFld->buttonRow);
     pageBody->addLayout(sprReqFld->buttonRow);
   }
@@ -300,10 +318,13 @@ void vxreqfld::showState() {
   p.lblTotal2->setText(QString::fromStdString(s.total2));
   if (auto* desc = p.findChild<ui::vxtextbox*>("txtDesc"))
     desc->setText(QString::fromStdString(l.description()));
+  if (sprFldWiz && sprFldWiz->frame) sprFldWiz->frame->show(l.wizardShown(), logic_->steps().position());
   filling_ = false;
 }
 
 void vxreqfld::reject() {
+  // In the wizard only the frame's Cancel ends the step.
+  if (sprFldWiz) return;
   // Cancel, Esc and the title bar's close box.
   logic_->cancel();
   ui::vxform::reject();
@@ -319,6 +340,8 @@ namespace {
 const shell::ClassRegistrar formClass("vxreqfld", "vxforms", ui::dialogFactory<vxreqfld, DataItemsForm>());
 const ui::QtClassRegistrar pageClass("sprreqfld", "vxcustctrls",
                                      [](shell::ObjectArgs&) -> QObject* { return new sprreqfld; });
+const ui::QtClassRegistrar wizardPageClass("sprfldwiz", "vxcustctrls",
+                                           [](shell::ObjectArgs&) -> QObject* { return new sprfldwiz; });
 
 }  // namespace
 

@@ -5,6 +5,10 @@
 // the controls; the window shows what the logic decides and passes every key, click, drop and focus on to
 // it.
 //
+// In the guided wizard the window holds the wizard's page sprfldwiz (class "sprfldwiz" of vxcustctrls,
+// made as sprfldwiz_rdf of vxrdfcustctrls): the same lists and buttons without OK, Cancel and Dictionary,
+// inside the wizard's frame; no maximize button and no close box, Esc is the wizard's Cancel.
+//
 // Keys: Enter on the available list adds the highlighted item; Enter or Del on the selected list removes
 // the current entry, Ctrl+Up and Ctrl+Down move it; the aggregate and Hide buttons have access keys; Esc
 // and the title bar's close box cancel.
@@ -14,6 +18,7 @@
 #include <string>
 
 #include "editor/vxreqfld.h"
+#include "editor/windows/wizardwindows.h"
 #include "shell/newobj.h"
 #include "ui/basecontrols.h"
 #include "ui/vxform.h"
@@ -58,6 +63,13 @@ class sprreqfld : public ui::vxcontainer {
   QBoxLayout* buttonRow;  // OK, Cancel and Dictionary: kept last under what the customisation adds
 };
 
+class sprfldwiz : public sprreqfld {
+  Q_OBJECT
+ public:
+  explicit sprfldwiz(QWidget* parent = nullptr);
+  std::unique_ptr<WizardFrame> frame;
+};
+
 class vxreqfld : public ui::vxform {
   Q_OBJECT
  public:
@@ -65,6 +77,7 @@ class vxreqfld : public ui::vxform {
 
   DataItemsForm& logic() { return *logic_; }
   sprreqfld* sprReqFld;
+  sprfldwiz* sprFldWiz = nullptr;  // the same page, in the wizard
   // Shows the logic's state in every control again.
   void showState();
 

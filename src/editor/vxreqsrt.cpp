@@ -107,6 +107,18 @@ SortOptionsForm::SortOptionsForm() {
   requestItemsCaption_ = editor::requestItemsCaption();
   requery();
   srt_show();
+  if (shell::flagSetting("rq_wizard")) {
+    WizardPage::Hooks hooks;
+    hooks.keep = [this] { ok(); };
+    hooks.drop = [this] { cancel(); };
+    // Preview and Finish commit as after OK, with the clean-up of the visit's end.
+    hooks.commit = [this] {
+      ws_.sr_okcan = "OK";
+      finish();
+      return true;
+    };
+    wizard_.emplace(4, std::move(hooks));
+  }
 }
 
 std::vector<std::string> SortOptionsForm::selectedLines() const {

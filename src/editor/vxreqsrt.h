@@ -10,12 +10,17 @@
 // close box acts as Cancel. Options... commits the sorts first and then opens the grouping options.
 // While the request's sort lock applies to the user the visit is read-only: nothing can change and
 // nothing is written. Also VXREQSRT in the function registry, for the editor's dispatcher.
+//
+// In the guided wizard (rq_wizard) the window is the wizard's sort step with the page sprsrtwiz; its
+// Preview and Finish commit the sorts themselves.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "editor/sortrules.h"
+#include "editor/windows/wizard.h"
 #include "shell/forms.h"
 
 namespace editor {
@@ -91,6 +96,11 @@ class SortOptionsForm : public shell::FormLogic {
   // The working set, for what the window and the tests read of it.
   const SortWorkingSet& workingSet() const { return ws_; }
 
+  // The wizard's step: whether it runs, its frame's state and its operations.
+  bool wizard() const { return wizard_.has_value(); }
+  WizardButtons wizardShown() const { return wizardButtons(wizardInputs(4)); }
+  WizardPage& steps() { return *wizard_; }
+
  private:
   void requery();
   const AvailableRow* currentRow() const;
@@ -102,6 +112,7 @@ class SortOptionsForm : public shell::FormLogic {
   bool written_ = false;
   int formerArea_ = 0;
   Focus focus_ = Focus::Stay;
+  std::optional<WizardPage> wizard_;
 };
 
 }  // namespace editor

@@ -93,14 +93,34 @@ sprreqsrt::sprreqsrt(QWidget* parent) : ui::vxcontainer(parent) {
   body->addLayout(buttons);
 }
 
+sprsrtwiz::sprsrtwiz(QWidget* parent) : sprreqsrt(parent) {
+  for (QWidget* w : {static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(cmdCancel),
+                     static_cast<QWidget*>(cmdDictionary)})
+    w->hide();
+  auto* body = qobject_cast<QBoxLayout*>(layout());
+  if (!body) return;
+  frame = std::make_unique<WizardFrame>(*this, *body, wizardStep(4));
+  // The frame's Help is the page's.
+  delete cmdHelp;
+  cmdHelp = frame->cmdHelp;
+}
+
 // ---- the window ----
 
 vxreqsrt::vxreqsrt(std::shared_ptr<SortOptionsForm> logic, shell::ObjectArgs&) : logic_(std::move(logic)) {
   setObjectName("vxreqsrt");
   setWindowTitle("Sort Options");
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  std::unique_ptr<sprreqsrt> page = ui::newobjAs<sprreqsrt>("sprreqsrt_rdf", "vxrdfcustctrls");
-  sprReqSrt = page ? page.release() : new sprreqsrt;
+  const bool wizard = logic_->wizard();
+  if (wizard) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint);
+    ui::withoutControlBox(*this);
+  } else {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  }
+  std::unique_ptr<sprreqsrt> page =
+      ui::newobjAs<sprreqsrt>(wizard ? "sprsrtwiz_rdf" : "sprreqsrt_rdf", "vxrdfcustctrls");
+  sprReqSrt = page ? page.release() : wizard ? new sprsrtwiz : new sprreqsrt;
+  sprSrtWiz = qobject_cast<sprsrtwiz*>(sprReqSrt);
   sprReqSrt->setParent(this);
   sprReqSrt->setObjectName("sprReqSrt");
   auto* body = new QVBoxLayout(this);
@@ -139,7 +159,11 @@ vxreqsrt::vxreqsrt(std::shared_ptr<SortOptionsForm> logic, shell::ObjectArgs&) :
             after([this, i] { logic_->pckfrmval(static_cast<int>(i) + 1); }));
   connect(p.cmdOptions, &QPushButton::clicked, this, after([this] { logic_->srt_options(); }));
   connect(p.cmdDictionary, &QPushButton::clicked, this, [this] { logic_->srt_ditem(); });
-  connect(p.cmdHelp, &QPushButton::clicked, this, [this] { logic_->help(); });
+  if (sprSrtWiz && sprSrtWiz->frame)
+    sprSrtWiz->frame->connect(
+        logic_->steps(), [this] { done(QDialog::Accepted); }, [this] { showState(); });
+  else
+    connect(p.cmdHelp, &QPushButton::clicked, this, [this] { logic_->help(); });
   connect(p.chkAskRuntime, &QCheckBox::clicked, this, [this](bool on) { logic_->srt_chgask(on); });
   connect(p.cmdOK, &QPushButton::clicked, this, [this] {
     if (!logic_->okEnabled()) return;
@@ -197,6 +221,7 @@ void vxreqsrt::showState() {
   p.chkAskRuntime->setChecked(l.askRuntime());
   p.chkAskRuntime->setEnabled(!l.readOnly());
   p.cmdOK->setEnabled(l.okEnabled());
+  if (sprSrtWiz && sprSrtWiz->frame) sprSrtWiz->frame->show(l.wizardShown(), logic_->steps().position());
 
   switch (l.takeFocus()) {
     case SortOptionsForm::Focus::Available:
@@ -212,6 +237,8 @@ void vxreqsrt::showState() {
 }
 
 void vxreqsrt::reject() {
+  // In the wizard only the frame's Cancel ends the step.
+  if (sprSrtWiz) return;
   // Cancel, Esc and the title bar's close box.
   logic_->cancel();
   ui::vxform::reject();
@@ -227,6 +254,8 @@ namespace {
 const shell::ClassRegistrar formClass("vxreqsrt", "vxforms", ui::dialogFactory<vxreqsrt, SortOptionsForm>());
 const ui::QtClassRegistrar pageClass("sprreqsrt", "vxcustctrls",
                                      [](shell::ObjectArgs&) -> QObject* { return new sprreqsrt; });
+const ui::QtClassRegistrar wizardPageClass("sprsrtwiz", "vxcustctrls",
+                                           [](shell::ObjectArgs&) -> QObject* { return new sprsrtwiz; });
 
 }  // namespace
 

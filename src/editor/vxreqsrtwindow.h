@@ -7,6 +7,10 @@
 // Keys: Enter on the available list adds the highlighted item; Enter or Del on the selected list removes
 // the current line, Ctrl+Up and Ctrl+Down move it; the buttons have access keys; Esc and the title bar's
 // close box cancel.
+//
+// In the guided wizard the window holds the wizard's page sprsrtwiz (class "sprsrtwiz" of vxcustctrls,
+// made as sprsrtwiz_rdf of vxrdfcustctrls): the same lists and buttons without OK, Cancel and Dictionary,
+// inside the wizard's frame, whose Help stands for the page's; no close box, Esc is the wizard's Cancel.
 
 #include <memory>
 #include <string>
@@ -31,6 +35,13 @@ class sprreqsrt : public ui::vxcontainer {
   ui::vxchkbox* chkAskRuntime;
 };
 
+class sprsrtwiz : public sprreqsrt {
+  Q_OBJECT
+ public:
+  explicit sprsrtwiz(QWidget* parent = nullptr);
+  std::unique_ptr<WizardFrame> frame;
+};
+
 class vxreqsrt : public ui::vxform {
   Q_OBJECT
  public:
@@ -38,6 +49,7 @@ class vxreqsrt : public ui::vxform {
 
   SortOptionsForm& logic() { return *logic_; }
   sprreqsrt* sprReqSrt;
+  sprsrtwiz* sprSrtWiz = nullptr;  // the same page, in the wizard
   // Shows the logic's state in every control again, and moves the focus where the last act sends it.
   void showState();
 

@@ -291,6 +291,8 @@ void keepChanges() {
 
 }  // namespace
 
+void keepOutputChoices() { keepChanges(); }
+
 void vxrptype() {
   using namespace working;
   auto frame = names().pushFrame();

@@ -38,6 +38,10 @@ class OutputTypes : public shell::FormLogic {
 };
 
 void vxrptype();
+// What the driver does with choices kept after the dialog: the width check of a master/detail report,
+// load_changes and the warning about groups in an output that is not a report. The request wizard's output
+// step runs it itself before its Preview and Finish.
+void keepOutputChoices();
 // Copies the working copies back into the out_ values when anything differs; true.
 bool load_changes();
 

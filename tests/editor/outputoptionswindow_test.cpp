@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <filesystem>
 
 #include "../ui/uitest.h"
 #include "dialogsupport.h"
@@ -217,6 +218,80 @@ TEST_F(OutputWindowTest, Picture) {
     ui::testing::shoot(w, "output-options");
     p.cmdCancel->click();
   });
+}
+
+}  // namespace
+}  // namespace editor
+
+namespace editor {
+namespace {
+
+using namespace editor::testing;
+using windows::sproutwiz;
+using windows::vxrptype;
+
+class OutputWizardTest : public OutputWindowTest {
+ protected:
+  OutputWizardTest() {
+    set("rq_wizard", Value::logical(true));
+    set("rq_wizsav", Value::logical(false));
+    set("rq_wizfin", Value::logical(false));
+    std::filesystem::copy(std::filesystem::path(KV_SOURCE_DIR) / "data" / "files" / "BMPS", dir.file("BMPS"));
+  }
+};
+
+TEST_F(OutputWizardTest, TheWizardPageKeepsItsChoicesOnTheWayBack) {
+  v().setFlag("ed_change", false);
+  open([](vxrptype& w) {
+    auto* page = qobject_cast<sproutwiz*>(w.sprReqOut);
+    ASSERT_TRUE(page) << "the page is sproutwiz_rdf";
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(page->findChild<ui::vxchkbox*>("chkEmail")) << "the customisation adds Email To";
+    for (QWidget* gone : std::initializer_list<QWidget*>{page->cmdOk, page->txt_ntv_frx, page->cmdEdit, page->cmdChoose,
+                                                         page->cmdSaveAs, page->cmdAutoFrx, page->cmdRptSpec})
+      EXPECT_TRUE(gone->isHidden()) << gone->objectName().toStdString();
+    EXPECT_EQ(page->findChildren<QPushButton*>("cmdCancel").size(), 1);
+    const windows::WizardFrame& f = *page->frame;
+    EXPECT_EQ(f.lblStepDesc->text().toStdString(), "Select the Output type and Destination");
+    EXPECT_EQ(f.cboSelector->currentIndex(), 4);
+    EXPECT_FALSE(f.imgStep->pixmap().isNull()) << "wizoutput.bmp is shipped";
+    EXPECT_FALSE(f.cmdNext->isEnabled()) << "the last step";
+    EXPECT_TRUE(f.cmdFinish->isEnabled() && f.cmdPreview->isEnabled());
+    // XML: no preview.
+    page->cboRptType->setFocus();
+    page->cboRptType->setCurrentIndex(8);
+    f.cmdBack->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(f.cmdPreview->isEnabled());
+    ui::testing::shoot(w, "wizard-output");
+    f.cmdBack->click();
+  });
+  EXPECT_EQ(v().text("ed_optbtn"), "SORT");
+  EXPECT_EQ(ot("out_type"), "XML-Use Default Stylesheet") << "the driver kept the choice";
+  EXPECT_TRUE(v().flag("ed_change"));
+
+  // A cross-tab goes back to its filter step; the wizard's Cancel keeps nothing.
+  v().setText("rq_reqtype", "Cross-Tab");
+  v().setText("ed_optbtn", "OUTPUT");
+  open([](vxrptype& w) {
+    auto* page = qobject_cast<sproutwiz*>(w.sprReqOut);
+    EXPECT_EQ(page->frame->cboSelector->count(), 3);
+    EXPECT_EQ(page->frame->cboSelector->currentIndex(), 2);
+    page->frame->cmdBack->click();
+  });
+  EXPECT_EQ(v().text("ed_optbtn"), "FILTER");
+  v().setText("rq_reqtype", "Detail");
+  v().setText("ed_optbtn", "OUTPUT");
+  open([](vxrptype& w) {
+    auto* page = qobject_cast<sproutwiz*>(w.sprReqOut);
+    page->cboRptType->setFocus();
+    page->cboRptType->setCurrentIndex(6);
+    page->frame->cmdCancel->setFocus();
+    QApplication::processEvents();
+    page->frame->cmdCancel->click();
+  });
+  EXPECT_EQ(ot("out_type"), "XML-Use Default Stylesheet");
+  EXPECT_EQ(v().text("ed_optbtn"), "CANCEL");
 }
 
 }  // namespace

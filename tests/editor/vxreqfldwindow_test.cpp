@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStandardItemModel>
 
 #include "../ui/uitest.h"
 #include "editor/edtbutton.h"
@@ -234,6 +235,93 @@ TEST_F(SummaryWindowTest, AggregateAndHideButtonsWithTheirAccessKeysAndThePictur
     p.lstAvailable->setCurrentRow(rowOf(w.logic(), "Sold On") - 1);
     ui::testing::shoot(w, "data-items");
     w.sprReqFld->cmdCancel->click();
+  });
+}
+
+}  // namespace
+}  // namespace editor
+
+namespace editor {
+namespace {
+
+using namespace editor::testing;
+using windows::sprfldwiz;
+using windows::vxreqfld;
+
+class DataItemsWizardTest : public DataItemsWindowTest {
+ protected:
+  DataItemsWizardTest() {
+    set("rq_wizard", yes(true));
+    set("rq_wizsav", yes(false));
+    set("rq_name", txt("CARS"));
+    set("out_type", txt("Report-Columns"));
+  }
+};
+
+TEST_F(DataItemsWizardTest, TheWizardPageInItsFrameCommitsOnItsWayToTheNextStep) {
+  items({});
+  set("ed_change", yes(false));
+  visit([](vxreqfld& w) {
+    auto* page = qobject_cast<sprfldwiz*>(w.sprReqFld);
+    ASSERT_TRUE(page) << "the page is sprfldwiz_rdf";
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(page->cmdOK->isHidden() && page->cmdCancel->isHidden() && page->cmdDictionary->isHidden());
+    EXPECT_FALSE(page->findChild<QComboBox*>("vxGroupBox")) << "no group box in the wizard";
+    const windows::WizardFrame& f = *page->frame;
+    EXPECT_EQ(f.lblStepDesc->text().toStdString(), "Select the Data Items to appear in the Request Output");
+    EXPECT_EQ(f.cboSelector->currentIndex(), 1);
+    // Nothing selected: no way forward, the later steps disabled.
+    EXPECT_FALSE(f.cmdNext->isEnabled() || f.cmdFinish->isEnabled() || f.cmdPreview->isEnabled());
+    auto* steps = qobject_cast<QStandardItemModel*>(f.cboSelector->model());
+    ASSERT_TRUE(steps);
+    EXPECT_FALSE(steps->item(2)->isEnabled());
+    EXPECT_TRUE(steps->item(0)->isEnabled());
+    // The window system cannot close the step.
+    w.close();
+    EXPECT_TRUE(w.isVisible()) << "no close box";
+    w.sprReqFld->lstAvailable->setFocus();
+    key(w, Qt::Key_Return);
+    key(w, Qt::Key_Down);
+    key(w, Qt::Key_Return);
+    EXPECT_TRUE(f.cmdNext->isEnabled() && f.cmdFinish->isEnabled() && f.cmdPreview->isEnabled());
+    EXPECT_TRUE(steps->item(4)->isEnabled());
+    ui::testing::shoot(w, "wizard-data-items");
+    f.cmdNext->click();
+  });
+  EXPECT_EQ(values.text("ed_optbtn"), "FILTER");
+  EXPECT_EQ(values.number("fld_cnt"), 2) << "the driver committed the page";
+  EXPECT_TRUE(values.flag("ed_change"));
+
+  // Back keeps the page too and leaves no verb: the first step comes next.
+  set("ed_optbtn", txt("FIELD"));
+  visit([](vxreqfld& w) {
+    w.sprReqFld->lstSelected->setFocus();
+    w.sprReqFld->lstSelected->setCurrentRow(0);
+    key(w, Qt::Key_Delete);
+    qobject_cast<sprfldwiz*>(w.sprReqFld)->frame->cmdBack->click();
+  });
+  EXPECT_EQ(values.text("ed_optbtn"), "");
+  EXPECT_EQ(values.number("fld_cnt"), 1);
+
+  // The wizard's Cancel (Esc) writes nothing and ends by the change flag.
+  visit([](vxreqfld& w) {
+    w.sprReqFld->lstSelected->setFocus();
+    key(w, Qt::Key_Delete);
+    key(w, Qt::Key_Escape);
+  });
+  EXPECT_EQ(values.text("ed_optbtn"), "CANCEL");
+  EXPECT_EQ(values.number("fld_cnt"), 1);
+
+  // A locked part shows read-only: nothing can be added.
+  set("rq_lockfld", yes(true));
+  set("rq_user", txt("BOB"));
+  set("vx_seclvl", txt("1"));
+  visit([](vxreqfld& w) {
+    w.sprReqFld->lstAvailable->setFocus();
+    key(w, Qt::Key_Return);
+    EXPECT_EQ(w.sprReqFld->lstSelected->count(), 1);
+    key(w, Qt::Key_Escape);
   });
 }
 

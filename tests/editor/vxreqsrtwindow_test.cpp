@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QRadioButton>
+#include <filesystem>
 
 #include "../ui/uitest.h"
 #include "editor/edtbutton.h"
@@ -133,6 +134,66 @@ TEST_F(SortOptionsWindowTest, OptionsOpensTheGroupingOptionsOverTheCommittedSort
     p.cmdCancel->click();
   });
   EXPECT_EQ(calcBreaks(), (Strings{"Region", "#Grand Totals#"})) << "as the Options commit left them";
+}
+
+}  // namespace
+}  // namespace editor
+
+namespace editor {
+namespace {
+
+using namespace editor::testing;
+using windows::sprsrtwiz;
+using windows::vxreqsrt;
+
+class SortWizardTest : public SortOptionsWindowTest {
+ protected:
+  SortWizardTest() {
+    set("rq_wizard", yes(true));
+    set("rq_wizsav", yes(false));
+    set("rq_wizfin", yes(false));
+    set("out_type", txt("Report-Columns"));
+    set("rq_reqtype", txt("Detail"));
+    std::filesystem::copy(std::filesystem::path(KV_SOURCE_DIR) / "data" / "files" / "BMPS", dir.file("BMPS"));
+  }
+};
+
+TEST_F(SortWizardTest, TheWizardPageCommitsTheSortsOnNextAndBackAndShowsOneHelp) {
+  for (auto [press, verb] : {std::pair{"Next", "OUTPUT"}, {"Back", "FILTER"}}) {
+    SCOPED_TRACE(press);
+    stored({}, {{"Price", ""}, {"Region", ""}, {"Price", "Sum"}});
+    set("ed_optbtn", txt("SORT"));
+    set("ed_change", yes(false));
+    visit([press = std::string(press)](vxreqsrt& w) {
+      auto* page = qobject_cast<sprsrtwiz*>(w.sprReqSrt);
+      ASSERT_TRUE(page) << "the page is sprsrtwiz_rdf";
+      EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
+      EXPECT_TRUE(page->cmdOK->isHidden() && page->cmdCancel->isHidden() && page->cmdDictionary->isHidden());
+      EXPECT_EQ(page->findChildren<QPushButton*>("cmdHelp").size(), 1);
+      EXPECT_EQ(page->frame->lblStepDesc->text().toStdString(), "Specify the Sort Order and Output Grouping");
+      EXPECT_EQ(page->frame->cboSelector->currentIndex(), 3);
+      EXPECT_FALSE(page->frame->imgStep->pixmap().isNull()) << "wizsort.bmp is shipped";
+      EXPECT_TRUE(page->frame->cmdNext->isEnabled() && page->frame->cmdFinish->isEnabled());
+      EXPECT_FALSE(page->frame->cmdPreview->isEnabled());
+      w.sprReqSrt->lstAvailable->setFocus();
+      key(w, Qt::Key_Return);  // Price
+      if (press == "Next") ui::testing::shoot(w, "wizard-sort");
+      (press == "Next" ? page->frame->cmdNext : page->frame->cmdBack)->click();
+    });
+    EXPECT_EQ(values.text("ed_optbtn"), verb);
+    EXPECT_EQ(texts("srt_key"), Strings{"Price"});
+  }
+
+  // After a save in the wizard Cancel is disabled, and Esc does nothing.
+  set("rq_wizsav", yes(true));
+  set("ed_optbtn", txt("SORT"));
+  visit([](vxreqsrt& w) {
+    auto* page = qobject_cast<sprsrtwiz*>(w.sprReqSrt);
+    EXPECT_FALSE(page->frame->cmdCancel->isEnabled());
+    key(w, Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+    page->frame->cmdBack->click();
+  });
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST(ClassLayer, ACustomisationClassMakesItsBaseAsRegisteredWhenItIsMade) {
 
   size_t count = 0;
   for (const LayerLibrary& l : layerLibraries()) count += l.classes.size();
-  EXPECT_EQ(count, 26u + 43u + 24u + 59u);
+  EXPECT_EQ(count, 26u + 44u + 24u + 59u);
 }
 
 // A plugins folder of the test's own holding the site's plug-in.

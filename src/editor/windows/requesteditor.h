@@ -6,20 +6,24 @@
 // but Comments stores a verb for the editor's dispatcher (edt_button) and closes the window; closing it
 // any other way counts as Close.
 //
-// Nothing in the program opens this window: the editing entry opens the workbench for every request
-// type. A plug-in, a site's program or a test makes it by class name. This is its logic, Qt-free.
+// Outside the guided wizard nothing in the program opens this window: the editing entry opens the
+// workbench for every request type, and a plug-in, a site's program or a test makes it by class name. In
+// the wizard (rq_wizard) it is the first step, with the page sprreqwiz: name, description, view and what
+// the request puts out, and the wizard's frame. This is its logic, Qt-free.
 //
 // The window works on the current request values and the editor state (ed_change, ed_new, rq_noclose);
 // it builds the request's list of available data items (rq_keyref) when it is made and again when the
-// view changes. The guided wizard's pages are not part of this program, so the window always shows its
-// classic page.
+// view changes.
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/windows/editorpage.h"
 #include "editor/windows/mockup.h"
+#include "editor/windows/wizard.h"
 #include "shell/forms.h"
 
 namespace editor {
@@ -77,13 +81,18 @@ class RequestEditorForm : public shell::FormLogic {
   // Unload: the close box counts as Close unless a button chose the verb.
   void unload();
 
- private:
-  std::string storedField(const char* field) const;
-  bool storedRequest() const;
+  // The wizard's first step: whether it runs, its frame's state for the text in the name box, and its
+  // operations (each true when the window closes).
+  bool wizard() const { return wizard_.has_value(); }
+  WizardButtons wizardShown(std::string_view nameBox) const;
+  WizardPage& steps() { return *wizard_; }
 
+ private:
   ReportMockup mockup_;
   PageSummaries summaries_;
   bool labels_ = false, crossTab_ = false;
+  std::optional<WizardPage> wizard_;
+  int nameChecked_ = -1;  // the last name check: -1 none yet, 0 refused, 1 passed
 };
 
 }  // namespace editor

@@ -4,6 +4,9 @@
 #include <QFocusEvent>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QMoveEvent>
 #include <QPixmap>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,6 +18,7 @@
 #include "runtime/error.h"
 #include "shell/filecase.h"
 #include "shell/values.h"
+#include "systables/tabledef.h"
 #include "ui/newobj.h"
 #include "ui/shellforms.h"
 
@@ -250,27 +254,129 @@ void sprreqedt::restoreDrawingFonts() {
   }
 }
 
+// ---- the wizard's first page ----
+
+sprreqwiz::sprreqwiz(QWidget* parent) : ui::vxcontainer(parent) {
+  auto label = [this](const char* name, const std::string& caption) {
+    auto* l = new ui::vxlabel(caption, this);
+    l->setObjectName(name);
+    return l;
+  };
+  lblName = label("lblName", "Name");
+  txtName = new ui::vxtextbox(this);
+  txtName->setObjectName("txtName");
+  txtName->controlsource = "rq_name";
+  // Upper case, as wide as the request table's name.
+  int width = 15;
+  for (const systables::FieldDef& f : systables::requestTable().fields)
+    if (f.name == "rq_name") width = f.width;
+  txtName->InputMask = std::string(static_cast<size_t>(width), '!');
+  txtName->setMaxLength(width);
+  txtName->vxhelpno = rt::Value::number(41);
+  txtName->setMinimumWidth(QFontMetrics(txtName->font()).horizontalAdvance(QString(width + 2, 'W')));
+  lblDescription = label("lblDescription", "Description");
+  txtDescription = new ui::vxtextbox(this);
+  txtDescription->setObjectName("txtDescription");
+  txtDescription->controlsource = "rq_desc";
+  txtDescription->setMaxLength(75);
+  txtDescription->vxhelpno = rt::Value::number(3);
+  txtDescription->setMinimumWidth(QFontMetrics(txtDescription->font()).horizontalAdvance(QString(50, 'x')));
+  lblView = label("lblView", "View");
+  cboViews = new ui::vxcombobox(this);
+  cboViews->setObjectName("cboViews");
+  cboViews->controlsource = "rq_view";
+  cboViews->vxhelpno = rt::Value::number(5);
+  RequestValues v;
+  for (size_t i = 1; i <= static_cast<size_t>(std::max(0.0, v.number("rq_viewcnt"))); ++i) {
+    const rt::Value view = v.element("rq_views", i);
+    if (view.isText()) cboViews->addItem(QString::fromStdString(view.asString()).trimmed());
+  }
+  lblReqType = label("lblReqType", "");
+  lblOutput = label("lblOutput", "Output");
+  lbldspout = label("lbldspout", "");
+  lblDspType = label("lblDspType", "");
+  for (ui::vxlabel* l : {lbldspout, lblDspType}) l->setWordWrap(true);
+
+  auto* body = new QVBoxLayout(this);
+  auto* grid = new QGridLayout;
+  grid->addWidget(lblName, 0, 0);
+  grid->addWidget(txtName, 0, 1, Qt::AlignLeft);
+  grid->addWidget(lblDescription, 1, 0);
+  grid->addWidget(txtDescription, 1, 1);
+  grid->addWidget(lblView, 2, 0);
+  grid->addWidget(cboViews, 2, 1, Qt::AlignLeft);
+  grid->addWidget(lblReqType, 3, 1);
+  grid->addWidget(lblOutput, 4, 0, Qt::AlignTop);
+  grid->addWidget(lbldspout, 4, 1);
+  grid->addWidget(lblDspType, 5, 1);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(6, 1);
+  body->addLayout(grid, 1);
+  frame = std::make_unique<WizardFrame>(*this, *body, wizardStep(1));
+}
+
 // ---- the window ----
 
 vxreqedt::vxreqedt(std::shared_ptr<RequestEditorForm> logic, shell::ObjectArgs&) : logic_(std::move(logic)) {
   setObjectName("vxreqedt");
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  // The guided wizard's first page is not part of this program: the window shows its classic page.
-  if (shell::flagSetting("rq_wizard")) try {
-      ui::newobj("sprreqwiz_rdf", "vxrdfcustctrls");
-    } catch (const rt::Error& e) {
-      if (e.number() != rt::err::ClassNotFound) throw;
-      query::notAvailable("The request wizard");
-    }
+  auto* body = new QVBoxLayout(this);
+  body->setContentsMargins(0, 0, 0, 0);
+  if (logic_->wizard()) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint);
+    ui::withoutControlBox(*this);
+    buildWizardPage();
+    body->addWidget(sprReqWiz);
+  } else {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    buildMainPage();
+    body->addWidget(sprReqEdt);
+  }
+  name_->installEventFilter(this);
+  description_->installEventFilter(this);
+  connect(name_, &QLineEdit::returnPressed, this, [this] { nameChecked(); });
+  connect(description_, &QLineEdit::returnPressed, this, [this] { descriptionChecked(); });
+
+  setCaption(logic_->caption());
+  refresh();
+  showState();
+  adjustSize();
+}
+
+void vxreqedt::buildWizardPage() {
+  std::unique_ptr<sprreqwiz> page = ui::newobjAs<sprreqwiz>("sprreqwiz_rdf", "vxrdfcustctrls");
+  sprReqWiz = page ? page.release() : new sprreqwiz;
+  sprReqWiz->setParent(this);
+  sprReqWiz->setObjectName("sprReqWiz");
+  sprreqwiz& p = *sprReqWiz;
+  name_ = p.txtName;
+  description_ = p.txtDescription;
+  const RequestEditorForm::Shown s = logic_->edt_show();
+  p.lblReqType->setText(QString::fromStdString(s.typeLine));
+  p.lbldspout->setText(QString::fromStdString(s.output));
+  p.lblDspType->setText(QString::fromStdString(s.layout));
+  // A name typed and not yet checked is checked before the frame acts.
+  p.frame->connect(
+      logic_->steps(), [this] { done(QDialog::Accepted); }, [this] { showState(); },
+      [this] {
+        if (name_->hasFocus()) nameChecked();
+      });
+  connect(p.txtName, &QLineEdit::textChanged, this, [this] {
+    if (!validating_) showWizardState();
+  });
+  connect(p.cboViews, &QComboBox::activated, this, [this] {
+    logic_->rq_view_val();
+    showState();
+  });
+}
+
+void vxreqedt::buildMainPage() {
   std::unique_ptr<sprreqedt> page = ui::newobjAs<sprreqedt>("sprreqedt_rdf", "vxrdfcustctrls");
   sprReqEdt = page ? page.release() : new sprreqedt;
   sprReqEdt->setParent(this);
   sprReqEdt->setObjectName("sprReqEdt");
-  auto* body = new QVBoxLayout(this);
-  body->setContentsMargins(0, 0, 0, 0);
-  body->addWidget(sprReqEdt);
   sprreqedt& p = *sprReqEdt;
-
+  name_ = p.txtName;
+  description_ = p.txtDescription;
   // Init: the report page or the label sheet.
   if (!logic_->labels()) {
     p.showReportPage(true);
@@ -316,15 +422,6 @@ vxreqedt::vxreqedt(std::shared_ptr<RequestEditorForm> logic, shell::ObjectArgs&)
     logic_->rq_view_val();
     showState();
   });
-  p.txtName->installEventFilter(this);
-  p.txtDescription->installEventFilter(this);
-  connect(p.txtName, &QLineEdit::returnPressed, this, [this] { nameChecked(); });
-  connect(p.txtDescription, &QLineEdit::returnPressed, this, [this] { descriptionChecked(); });
-
-  setCaption(logic_->caption());
-  refresh();
-  showState();
-  adjustSize();
 }
 
 bool vxreqedt::eventFilter(QObject* watched, QEvent* event) {
@@ -333,8 +430,8 @@ bool vxreqedt::eventFilter(QObject* watched, QEvent* event) {
     // does not.
     const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
     if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) {
-      if (watched == sprReqEdt->txtName) nameChecked();
-      if (watched == sprReqEdt->txtDescription) descriptionChecked();
+      if (watched == name_) nameChecked();
+      if (watched == description_) descriptionChecked();
     }
   }
   return ui::vxform::eventFilter(watched, event);
@@ -343,29 +440,58 @@ bool vxreqedt::eventFilter(QObject* watched, QEvent* event) {
 bool vxreqedt::event(QEvent* e) {
   const bool handled = ui::vxform::event(e);
   // The miniature keeps the style's faces, which its placement measured.
-  if (e->type() == QEvent::WindowActivate) sprReqEdt->restoreDrawingFonts();
+  if (e->type() == QEvent::WindowActivate && sprReqEdt) sprReqEdt->restoreDrawingFonts();
+  // The wizard's window stays where it was first shown.
+  if (e->type() == QEvent::Show && sprReqWiz && !placed_) placed_ = pos();
   return handled;
+}
+
+void vxreqedt::moveEvent(QMoveEvent* e) {
+  ui::vxform::moveEvent(e);
+  if (placed_ && pos() != *placed_ && isVisible())
+    QTimer::singleShot(0, this, [this] {
+      if (placed_ && isVisible()) move(*placed_);
+    });
+}
+
+void vxreqedt::reject() {
+  // In the wizard only the frame's Cancel ends the step: Esc presses it, the window has no close box.
+  if (!sprReqWiz) ui::vxform::reject();
 }
 
 void vxreqedt::nameChecked() {
   validating_ = true;
   const bool valid = logic_->rq_name_val();
-  sprReqEdt->txtName->refresh();
+  name_->refresh();
   showState();
   validating_ = false;
   // A name that breaks the rules keeps the focus.
-  if (!valid) QTimer::singleShot(0, sprReqEdt->txtName, [box = sprReqEdt->txtName] { box->setFocus(); });
+  if (!valid) QTimer::singleShot(0, name_, [box = name_] { box->setFocus(); });
 }
 
 void vxreqedt::descriptionChecked() {
   validating_ = true;
-  if (std::optional<MockDrawing> title = logic_->rq_desc_val())
+  std::optional<MockDrawing> title = logic_->rq_desc_val();
+  if (title && sprReqEdt)
     for (const PageControl& c : title->controls) sprReqEdt->place(c);
   showState();
   validating_ = false;
 }
 
+void vxreqedt::showWizardState() {
+  sprreqwiz& p = *sprReqWiz;
+  const PageState e = pageState(readPageInputs());
+  p.txtName->setEnabled(e.name);
+  p.txtDescription->setEnabled(e.description);
+  p.cboViews->refresh();
+  p.cboViews->setEnabled(e.view);
+  p.cboViews->setVisible(e.viewVisible);
+  p.lblView->setVisible(e.viewVisible);
+  p.frame->show(logic_->wizardShown(p.txtName->text().toStdString()), 1);
+}
+
 void vxreqedt::showState() {
+  if (sprReqWiz) return showWizardState();
   sprreqedt& p = *sprReqEdt;
   const RequestEditorForm::Shown s = logic_->edt_show();
   p.lblOutputDesc->setText(QString::fromStdString(s.typeLine));
@@ -412,6 +538,8 @@ namespace {
 const shell::ClassRegistrar formClass("vxreqedt", "vxforms", ui::dialogFactory<vxreqedt, RequestEditorForm>());
 const ui::QtClassRegistrar pageClass("sprreqedt", "vxcustctrls",
                                      [](shell::ObjectArgs&) -> QObject* { return new sprreqedt; });
+const ui::QtClassRegistrar wizardPageClass("sprreqwiz", "vxcustctrls",
+                                           [](shell::ObjectArgs&) -> QObject* { return new sprreqwiz; });
 
 }  // namespace
 

@@ -7,15 +7,24 @@
 //
 // Keys: every button by its access key; Tab goes through name, description, view and the buttons; Esc
 // and the title bar's close box are Close.
+//
+// In the guided wizard the window holds the wizard's first page sprreqwiz (class "sprreqwiz" of
+// vxcustctrls, made as sprreqwiz_rdf of vxrdfcustctrls) in place of the main page: no close box, Esc is
+// the wizard's Cancel, and the window stays where it was put.
 
 #include <array>
+#include <QPoint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "editor/windows/requesteditor.h"
+#include "editor/windows/wizardwindows.h"
 #include "shell/newobj.h"
 #include "ui/basecontrols.h"
 #include "ui/vxform.h"
+
+class QMoveEvent;
 
 namespace editor::windows {
 
@@ -54,26 +63,46 @@ class sprreqedt : public ui::vxcontainer {
   double cellWidth_ = 7, cellHeight_ = 15;
 };
 
+class sprreqwiz : public ui::vxcontainer {
+  Q_OBJECT
+ public:
+  explicit sprreqwiz(QWidget* parent = nullptr);
+
+  ui::vxlabel *lblName, *lblDescription, *lblView, *lblOutput, *lblReqType, *lbldspout, *lblDspType;
+  ui::vxtextbox *txtName, *txtDescription;
+  ui::vxcombobox* cboViews;
+  std::unique_ptr<WizardFrame> frame;
+};
+
 class vxreqedt : public ui::vxform {
   Q_OBJECT
  public:
   vxreqedt(std::shared_ptr<RequestEditorForm> logic, shell::ObjectArgs& args);
 
   RequestEditorForm& logic() { return *logic_; }
-  sprreqedt* sprReqEdt;
+  // The page: the main page, or in the wizard its first page (the other is null).
+  sprreqedt* sprReqEdt = nullptr;
+  sprreqwiz* sprReqWiz = nullptr;
   // Refresh: edt_show shown in every control.
   void showState();
 
   void done(int result) override;
+  void reject() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
+  void buildMainPage();
+  void buildWizardPage();
+  void showWizardState();
   void nameChecked();
   void descriptionChecked();
   std::shared_ptr<RequestEditorForm> logic_;
+  ui::vxtextbox *name_ = nullptr, *description_ = nullptr;
+  std::optional<QPoint> placed_;  // where the wizard's window stays
   bool validating_ = false;
 };
 

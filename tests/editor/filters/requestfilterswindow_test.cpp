@@ -142,9 +142,6 @@ TEST_F(RequestFiltersWindowTest, TheCloseBoxCancelsAndARefusedOkKeepsTheFormOpen
 TEST_F(RequestFiltersWindowTest, TheWizardPageHasStepButtonsAndNoCloseBox) {
   set("rq_wizard", Value::logical(true));
   set("rq_reqtype", Value::text("Detail"));
-  // The wizard's step list as the guided request wizard will register it.
-  shell::classes().add("cbowizardselector", "vxcustctrls",
-                       ui::qtClass("cbowizardselector", [](shell::ObjectArgs&) -> QObject* { return new QComboBox; }));
   auto made = requestFilters({"A"}, 1);
   ASSERT_TRUE(made);
   QDialog* w = made->dialog();

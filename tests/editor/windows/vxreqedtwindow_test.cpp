@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStandardItemModel>
 #include <filesystem>
 
 #include "../../ui/uitest.h"
@@ -19,7 +20,9 @@
 #include "editor/memowindow.h"
 #include "editor/vxreqfldwindow.h"
 #include "editor/vxreqsrtwindow.h"
+#include "editor/windows/vxreqwizwindow.h"
 #include "runtime/error.h"
+#include "runtime/expr/chars.h"
 #include "shell/dialogs.h"
 #include "ui/newobj.h"
 #include "ui/shellforms.h"
@@ -328,23 +331,121 @@ TEST_F(RequestEditorWindowTest, ALabelRequestShowsTheLabelSheetAndItsPicture) {
   EXPECT_EQ(child<QLabel>(notice, "lblsampleline2")->text().toStdString(), "not found.");
 }
 
-TEST_F(RequestEditorWindowTest, TheWizardIsNotPartOfThisProgram) {
-  for (const char* name : {"vxreqwiz_rdf", "sprreqwiz_rdf"}) {
-    SCOPED_TRACE(name);
-    try {
-      ui::newobj(name, name[0] == 'v' ? "vxformsrdf" : "vxrdfcustctrls");
-      ADD_FAILURE() << "made";
-    } catch (const rt::Error& e) {
-      EXPECT_EQ(e.number(), rt::err::ClassNotFound);
-    }
-  }
-  // With the wizard flag set the window says so and shows its classic page.
+TEST_F(RequestEditorWindowTest, TheWizardsPagesAndWelcomeAreMadeByTheirClassNames) {
   set("rq_wizard", yes(true));
+  for (const char* name : {"sprreqwiz_rdf", "sprfldwiz_rdf", "sprsrtwiz_rdf", "sproutwiz_rdf", "cbowizardselector_rdf"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<QWidget> made = ui::newobjAs<QWidget>(name, "vxrdfcustctrls");
+    ASSERT_TRUE(made);
+    if (std::string_view(name).starts_with("cbo")) continue;
+    // Every page carries the frame.
+    for (const char* control : {"lblStepDesc", "imgStep", "cboSelector", "cmdNext", "cmdBack", "cmdFinish",
+                                "cmdCancel", "cmdPreview", "cmdHelp"})
+      EXPECT_TRUE(made->findChild<QWidget*>(control)) << control;
+    EXPECT_EQ(made->findChild<QPushButton*>("cmdNext")->text().toStdString(), "&Next  >");
+    EXPECT_EQ(made->findChild<QPushButton*>("cmdBack")->text().toStdString(), "<  &Back");
+    EXPECT_EQ(made->findChild<QPushButton*>("cmdPreview")->text().toStdString(), "Pre&view...");
+  }
+  // The welcome window, made without a logic object, makes its own.
   shell::ObjectArgs none;
-  vxreqedt w(logic(), none);
-  ASSERT_EQ(screen->messages.size(), 1u);
-  EXPECT_NE(screen->messages[0].find("The request wizard is not available yet"), std::string::npos);
-  EXPECT_TRUE(w.sprReqEdt->txtName->isVisibleTo(&w));
+  EXPECT_TRUE(shell::makeForm("vxreqwiz_rdf", shell::kFormsLibrary, none));
+}
+
+TEST_F(RequestEditorWindowTest, TheWizardsFirstStep) {
+  set("rq_wizard", yes(true));
+  set("rq_wizsav", yes(false));
+  set("vx_seclvl", txt("*"));
+  set("ed_new", yes(true));
+  set("rq_name", txt(""));
+  set("fld_cnt", num(0));
+  set("out_type", txt("Report-Columns"));
+  items({});
+  visit([this](vxreqedt& w) {
+    ASSERT_TRUE(w.sprReqWiz);
+    EXPECT_FALSE(w.sprReqEdt);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
+    windows::sprreqwiz& p = *w.sprReqWiz;
+    const windows::WizardFrame& f = *p.frame;
+    EXPECT_EQ(f.lblStepDesc->text().toStdString(), "Specify a Name and Description for the Request");
+    EXPECT_EQ(p.lblReqType->text().toStdString(), "Request Type is Detail");
+    EXPECT_FALSE(p.lbldspout->text().isEmpty());
+    EXPECT_EQ(p.txtName->InputMask, std::string(15, '!'));
+    EXPECT_TRUE(p.cboViews->isVisibleTo(&w)) << "two views";
+    // No name: nothing further.
+    EXPECT_FALSE(f.cmdNext->isEnabled() || f.cmdFinish->isEnabled() || f.cmdPreview->isEnabled());
+    auto* steps = qobject_cast<QStandardItemModel*>(f.cboSelector->model());
+    ASSERT_TRUE(steps);
+    EXPECT_FALSE(steps->item(1)->isEnabled());
+    // A name that breaks the rules keeps Next disabled once checked.
+    p.txtName->setFocus();
+    typeInto(*p.txtName, "9lives");
+    EXPECT_EQ(p.txtName->text().trimmed().toStdString(), "9LIVES");
+    EXPECT_TRUE(f.cmdNext->isEnabled()) << "a name is there";
+    key(w, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_FALSE(f.cmdNext->isEnabled());
+    EXPECT_FALSE(steps->item(1)->isEnabled());
+    // A good one opens the way to step 2; Finish waits for data items.
+    p.txtName->setFocus();
+    p.txtName->selectAll();
+    typeInto(*p.txtName, "trucks");
+    key(w, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.cmdNext->isEnabled());
+    EXPECT_TRUE(steps->item(1)->isEnabled());
+    EXPECT_FALSE(steps->item(2)->isEnabled());
+    EXPECT_FALSE(f.cmdFinish->isEnabled());
+    // The window cannot be closed by the window system, nor moved.
+    const QPoint at = w.pos();
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    w.move(at + QPoint(40, 40));
+    QApplication::processEvents();
+    EXPECT_EQ(w.pos(), at);
+    ui::testing::shoot(w, "wizard-step1");
+    f.cmdNext->click();
+  });
+  EXPECT_EQ(std::string(rt::chars::trim(values.text("rq_name"))), "TRUCKS");
+  EXPECT_EQ(values.text("ed_optbtn"), "FIELD");
+
+  // Back goes to the welcome window; without views the list is not shown.
+  set("rq_viewcnt", num(0));
+  visit([](vxreqedt& w) {
+    EXPECT_FALSE(w.sprReqWiz->cboViews->isVisibleTo(&w));
+    EXPECT_FALSE(w.sprReqWiz->lblView->isVisibleTo(&w));
+    w.sprReqWiz->frame->cmdBack->click();
+  });
+  EXPECT_EQ(values.text("ed_optbtn"), "WIZARD WELCOME");
+}
+
+TEST_F(RequestEditorWindowTest, TheWelcomeWindowAlwaysLeavesANewVerb) {
+  set("rq_wizard", yes(true));
+  struct Case {
+    const char* how;
+    const char* verb;
+  } cases[] = {{"Next", ""}, {"Cancel", "CANCEL"}, {"Esc", "CANCEL"}, {"close box", "CANCEL"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    set("ed_optbtn", txt("WIZARD WELCOME"));
+    shell::ObjectArgs none;
+    auto form = shell::makeForm("vxreqwiz_rdf", shell::kFormsLibrary, none);
+    ASSERT_TRUE(form);
+    visitModal<windows::vxreqwiz>([&] { form->showModal(); }, [&](windows::vxreqwiz& w) {
+      EXPECT_EQ(w.windowTitle().toStdString(), "Request Wizard");
+      EXPECT_NE(w.lblWelcome->text().toStdString().find("Detail Request in 5 steps"), std::string::npos);
+      if (std::string(c.how) == "Next") {
+        ui::testing::shoot(w, "wizard-welcome");
+        w.cmdNext->click();
+      } else if (std::string(c.how) == "Cancel") {
+        w.cmdCancel->click();
+      } else if (std::string(c.how) == "Esc") {
+        key(w, Qt::Key_Escape);
+      } else {
+        w.close();
+      }
+    });
+    EXPECT_EQ(values.text("ed_optbtn"), c.verb);
+  }
 }
 
 }  // namespace
