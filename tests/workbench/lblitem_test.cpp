@@ -27,6 +27,7 @@
 #include "ui/showmodal.h"
 #include "ui/vx80listbox.h"
 #include "workbench/cntdetail.h"
+#include "workbench/cntlabdetail.h"
 #include "workbench/cntpageheader.h"
 #include "workbench/vxlinkreport.h"
 
@@ -151,6 +152,19 @@ TEST_F(LabelTest, TheDetailBandsLabelsAreItemLabelsAndItsHeadingsPassTheirClicks
   });
   heading->RightClick();
   EXPECT_EQ(seen.at(8), "Move to main line") << "the menu of the second-line column";
+  // A page-header heading's right-click is its column's menu too.
+  column(3)->setProperty("LinkedReport", text("DETAILS"));
+  preview->Requery(nullptr);
+  seen.clear();
+  ui::queueMenuStep([&](QMenu& m, const QPoint&) {
+    seen = entries(m);
+    return nullptr;
+  });
+  header().headingA(3)->RightClick();
+  ASSERT_GT(seen.size(), 4u);
+  EXPECT_EQ(seen.at(4), "Edit Linked Report...") << "the menu of the third column";
+  column(3)->setProperty("LinkedReport", text(""));
+  preview->Requery(nullptr);
   seen.clear();
   ui::queueMenuStep([&](QMenu& m, const QPoint&) {
     seen = entries(m);
@@ -172,6 +186,25 @@ TEST_F(LabelTest, TheDetailBandsLabelsAreItemLabelsAndItsHeadingsPassTheirClicks
   while (next && !qobject_cast<lblitem*>(next) && !qobject_cast<lblitemheader*>(next))
     next = next->nextInFocusChain();
   EXPECT_EQ(next, heading == nullptr ? nullptr : static_cast<QWidget*>(label(2)));
+}
+
+TEST_F(LabelTest, TheLabelsOfALabelRequestAreItemLabelsOfTheirColumns) {
+  request->set("RequestType", text("Labels"));
+  preview->Requery(nullptr);
+  auto* band = dynamic_cast<cntlabdetail*>(detail().subBand("Label"));
+  ASSERT_NE(band, nullptr);
+  auto* l = qobject_cast<lblitem*>(band->itemLabel(2));
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->nItem, 2);
+  EXPECT_EQ(l->DataItem(), "Price");
+  QMenu menu;
+  l->fillMenu(menu);
+  Texts disabled;
+  for (QAction* a : menu.actions())
+    if (!a->isSeparator() && !a->isEnabled()) disabled.push_back(a->text().toStdString());
+  EXPECT_EQ(disabled, (Texts{"Move", "Group"}));
+  l->choose(ColumnEntry::Remove);
+  EXPECT_EQ(names(), (Texts{"Name", "Quantity", "Region"}));
 }
 
 TEST_F(LabelTest, TheMenusEntriesChangeTheColumnAndRedrawThePreview) {
@@ -269,6 +302,16 @@ TEST_F(LabelTest, DroppedLabelsAndRowsReorderAndAddColumnsAtTheTarget) {
   }
   EXPECT_EQ(label(3)->dragAction(&outside, label(1)), Qt::IgnoreAction);
   EXPECT_EQ(names(), (Texts{"Name", "Quantity", "Region", "Price"}));
+
+  // A label whose column went under it takes nothing, and the preview is drawn again.
+  QPointer<lblitem> stale = label(4);
+  auto staleData = dragOf(*label(1));
+  request->columns()->remove(rt::Value::number(4));
+  EXPECT_FALSE(stale->takeDrop(staleData.get(), label(1)));
+  EXPECT_EQ(names(), (Texts{"Name", "Quantity", "Region"}));
+  EXPECT_EQ(label(4), nullptr) << "redrawn without it";
+  request->columns()->additem("Price");
+  preview->Requery(nullptr);
 
   // Under another user's lock on the data items nothing is taken; the owner's drops are.
   request->set("LockDataItems", rt::Value::logical(true));
