@@ -1,5 +1,6 @@
 #include "platform/pdfpagerenderer.h"
 
+#include <QPainter>
 #include <QPdfDocument>
 #include <QSizeF>
 #include <cmath>
@@ -51,8 +52,18 @@ PdfPageImage QtPdfPageRenderer::render(const std::string& file, int page, double
     out.error = "the page has no size";
     return out;
   }
-  out.image = doc.render(page - 1, pixels);
-  if (out.image.isNull()) out.error = "the page cannot be rendered";
+  // With its annotations: the fields of a form are annotations.
+  QPdfDocumentRenderOptions options;
+  options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+  const QImage drawn = doc.render(page - 1, pixels, options);
+  if (drawn.isNull()) {
+    out.error = "the page cannot be rendered";
+    return out;
+  }
+  // The page is drawn on a transparent ground; on paper it is white.
+  out.image = QImage(drawn.size(), QImage::Format_RGB32);
+  out.image.fill(Qt::white);
+  QPainter(&out.image).drawImage(0, 0, drawn);
   return out;
 }
 

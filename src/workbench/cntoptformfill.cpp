@@ -90,8 +90,10 @@ void cntoptformfill::resizeEvent(QResizeEvent* event) {
       dash->setGeometry(x + kPartWidth + 1, top + 19, kGap - 2, 16);
     x += kPartWidth + kGap;
   }
-  lblSampleCaption->setGeometry(kLeft, top + 46, 130, 16);
-  lblSample->setGeometry(kLeft + 132, top + 46, std::max(w - 132, 40), 16);
+  lblSampleCaption->adjustSize();
+  lblSampleCaption->move(kLeft, top + 46);
+  const int sampleLeft = lblSampleCaption->geometry().right() + 6;
+  lblSample->setGeometry(sampleLeft, top + 46, std::max(width() - kLeft - sampleLeft, 40), 16);
 }
 
 // ---- cntoptpdflayout
@@ -107,15 +109,20 @@ cntoptpdflayout::cntoptpdflayout(QWidget* parent)
   setProperty("MaxWidth", MaxWidth);
   lblHighlight->setBuddy(cboHighlight);
   lblTextColor->setBuddy(cboTextColor);
-  lblHighlight->setGeometry(kLeft, 8, 100, 16);
-  cboHighlight->setGeometry(kLeft + 102, 5, 120, 22);
-  lblTextColor->setGeometry(kLeft, 34, 100, 16);
-  cboTextColor->setGeometry(kLeft + 102, 31, 120, 22);
+  // The lists stand right of the wider caption.
+  lblHighlight->adjustSize();
+  lblTextColor->adjustSize();
+  const int lists = kLeft + std::max(lblHighlight->width(), lblTextColor->width()) + 6;
+  const int listWidth = std::max(MaxWidth - lists - kLeft, 80);
+  lblHighlight->move(kLeft, 8);
+  cboHighlight->setGeometry(lists, 5, listWidth, 22);
+  lblTextColor->move(kLeft, 34);
+  cboTextColor->setGeometry(lists, 31, listWidth, 22);
   lblSampleText->setObjectName("lblSampleText");
   lblSampleText->setFrameShape(QFrame::Box);
   lblSampleText->setAutoFillBackground(true);
   lblSampleText->setAlignment(Qt::AlignCenter);
-  lblSampleText->setGeometry(kLeft + 102, 58, 120, 22);
+  lblSampleText->setGeometry(lists, 58, listWidth, 22);
   setTabOrder(cboHighlight, cboTextColor);
   for (ui::vxcombobox* box : {cboHighlight, cboTextColor})
     for (const MergeColor& c : mergeColors()) box->addItem(q(shell::vxmemloc(c.caption)));

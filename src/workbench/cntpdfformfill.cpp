@@ -83,6 +83,7 @@ void cntpdfformfill::Requery(rt::ObjectRef request) {
     }
   }
   PDFImage->setVisible(!picture_.empty());
+  Label1->setVisible(picture_.empty());
   fit();
 }
 

@@ -323,5 +323,28 @@ TEST_F(MergeColorPanelTest, UnderAnotherUsersOutputLockNoPanelCanBeChanged) {
   EXPECT_EQ(request->getcustomcontent("MergeBackColor"), "");
 }
 
+TEST_F(MergeColorPanelTest, TheOutputTabOfAFormFillRequestHoldsBothPanels) {
+  request->setcustomcontent("FileNamePart1", "RequestName");
+  request->setcustomcontent("FileNamePart2", "Name");
+  request->setcustomcontent("MergeBackColor", "65535");
+  for (const char* type : {"Form Fill", "Labels"}) {
+    SCOPED_TRACE(type);
+    const bool labels = std::string(type) == "Labels";
+    request->set("RequestType", text(type));
+    request->set("OutputType", text(labels ? "Labels" : "Form"));
+    cntoutputoptions tab;
+    tab.resize(760, 260);
+    tab.Requery(request);
+    QWidget* options = tab.grdOpts();
+    ASSERT_NE(options, nullptr);
+    // Every control of the option panel lies inside the panel, which lies inside its frame.
+    EXPECT_TRUE(tab.shpOptions->geometry().contains(options->geometry()));
+    for (QWidget* w : options->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      EXPECT_TRUE(options->rect().contains(w->geometry())) << w->objectName().toStdString();
+    }
+    ui::testing::shoot(tab, labels ? "output-labels" : "output-form-fill");
+  }
+}
+
 }  // namespace
 }  // namespace workbench

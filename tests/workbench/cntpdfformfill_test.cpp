@@ -82,7 +82,9 @@ class FormBandTest : public summarytest::SummaryFixture {
     made->Requery(request);
     return made;
   }
-  static bool pictureShown(const cntpdfformfill& b) { return !b.PDFImage->isHidden() && !b.picture().empty(); }
+  static bool pictureShown(const cntpdfformfill& b) {
+    return !b.PDFImage->isHidden() && !b.picture().empty() && b.Label1->isHidden();
+  }
   size_t picturesKept() const {
     std::error_code ec;
     size_t n = 0;
@@ -190,6 +192,8 @@ TEST_F(FormBandTest, QtsPdfModuleRendersARealForm) {
   const plat::PdfPageImage page = qt.render(form, 1, 72);
   ASSERT_TRUE(page.ok()) << page.error;
   EXPECT_EQ(page.image.size(), QSize(595, 842)) << "a pixel per point at 72 dots per inch";
+  EXPECT_EQ(page.image.pixelColor(5, 5), QColor(Qt::white)) << "on white paper";
+  EXPECT_FALSE(page.image.hasAlphaChannel());
   EXPECT_EQ(qt.render(form, 1, 144).image.size(), QSize(1191, 1684));
   EXPECT_FALSE(qt.render(form, 2, 72).ok()) << "a page the form lacks";
   write(dir.file("PDFS") + "/bad.pdf");
@@ -200,6 +204,7 @@ TEST_F(FormBandTest, QtsPdfModuleRendersARealForm) {
   auto b = band("real.pdf");
   ASSERT_TRUE(pictureShown(*b));
   EXPECT_EQ(QImage(QString::fromStdString(b->picture().string())).size(), QSize(595, 842));
+  ui::testing::shoot(*b, "preview-form-fill");
   std::set<std::string> after;
   for (const auto& e : fs::directory_iterator(fs::current_path())) after.insert(e.path().filename().string());
   EXPECT_EQ(after, before) << "nothing appears in the working folder";

@@ -580,6 +580,7 @@ void LabelFieldsLogic::wizpreview() {
 void LabelFieldsLogic::wizfinish() {
   if (closed_) return;
   shell::setSetting("fin_preview", Value::number(1));
+  shell::setSetting("fin_ok", Value::text(""));
   shell::vxreqfin();
   if (trimmed(shell::textSetting("fin_ok")) != "OK") return;
   const int choice = number("fin_preview", 1);

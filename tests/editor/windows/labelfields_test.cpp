@@ -505,6 +505,15 @@ TEST_F(LabelWizardTest, FinishDecliningToResetTheOuterJoinsKeepsTheRequestAsItWa
   shell::testing::KeepClass keep("vxreqfin_rdf", shell::kFormsLibrary);
   using Finish = shell::testing::StandIn<shell::ReqFinishDialog>;
   Finish::install("vxreqfin_rdf", shell::kFormsLibrary);
+  // Cancel in the Finish dialog leaves the step open.
+  Finish::act = [](shell::ReqFinishDialog& d) { d.cancel(); };
+  visit([&](LabelFieldsLogic& l) {
+    l.add_one(",");
+    l.wizfinish();
+    EXPECT_FALSE(l.closed());
+    EXPECT_FALSE(shell::flagSetting("rq_wizfin"));
+    l.wizback();
+  });
   Finish::act = [](shell::ReqFinishDialog& d) {
     d.choose(1);
     d.ok();
