@@ -6,7 +6,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QMenu>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QMessageBox>
@@ -38,6 +43,7 @@
 #include "runtime/expr/format.h"
 #include "workbench/cntpreview.h"
 #include "workbench/cntdetail.h"
+#include "workbench/lblitem.h"
 #include "workbench/cntlabdetail.h"
 #include "workbench/frmvxreport.h"
 #include "workbench/vxrepset.h"
@@ -240,7 +246,9 @@ bool ManagerRun::inDetailBand(const QString& folder, const std::string& name,
             preview->refreshTick();  // the sample rows
             act(editor, *detail);
           }
-          answerBox("No");
+          // The close box asks only about changes that are pending; an answer left waiting would meet the
+          // next test's windows.
+          if (editor.cntButtons().saveEnabled()) answerBox("No");
           editor.close();
         },
         nullptr);
@@ -415,6 +423,49 @@ TEST_F(ManagerRun, TheDetailBandOfBuyerLabelsShowsTheLabelThreeAcross) {
   ASSERT_EQ(values.size(), 3u) << "Buyer Name, Buyer City, Buyer Region";
   for (const std::string& v : values) EXPECT_FALSE(v.empty());
   EXPECT_EQ(copies, 2) << "three across";
+}
+
+
+// The menu of a column's label over the preview of CARS IN STOCK, as the user sees it.
+TEST_F(ManagerRun, AColumnLabelsMenuOverThePreviewOfCarsInStock) {
+  std::vector<std::string> entries;
+  bool hidden = false;
+  const bool ok = inDetailBand("Stock", "CARS IN STOCK", [&](workbench::frmvxreport& editor, workbench::cntdetail& detail) {
+    auto* label = qobject_cast<workbench::lblitem*>(detail.itemLabel(1));
+    if (!label) return;
+    // The mouse over the label, where its menu opens.
+    QCursor::setPos(label->mapToGlobal(label->rect().center()));
+    QPointer<workbench::frmvxreport> window = &editor;
+    QTimer::singleShot(0, [&entries, window] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu || !window) return;
+      for (QAction* a : menu->actions()) entries.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+      // The window and the menu that stands over it, on one picture.
+      const QRect area = window->frameGeometry().united(menu->geometry());
+      QPixmap shot(area.size());
+      shot.fill(Qt::darkGray);
+      QPainter paint(&shot);
+      paint.drawPixmap(window->geometry().topLeft() - area.topLeft(), window->grab());
+      paint.drawPixmap(menu->pos() - area.topLeft(), menu->grab());
+      paint.end();
+      QLabel picture;
+      picture.setPixmap(shot);
+      picture.setFixedSize(shot.size());
+      ui::testing::shoot(picture, "preview-item-menu");
+      // The user takes "Hide" from the keyboard.
+      for (QAction* a : menu->actions())
+        if (a->text() == "Hide") menu->setActiveAction(a);
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(menu, &enter);
+    });
+    label->RightClick();
+    hidden = editor.logic().request()->columns()->column(1)->flag("Hidden");
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(hidden) << "the entry chosen hid the column";
+  ASSERT_FALSE(entries.empty()) << "the menu opened over the preview";
+  EXPECT_EQ(entries[2], "&Change Appearance...");
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "Remove"), entries.end());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "workbench/cntoptlayout.h"
 #include "workbench/cntoptspreadsheet.h"
 #include "workbench/cntoutputoptions.h"
+#include "workbench/cntreqtabs.h"
 
 namespace workbench {
 namespace {
@@ -51,7 +52,11 @@ class LayoutPanelTest : public EditorTest {
     rights(true, true);
     tab.setHost(&window);
     tab.resize(760, 250);
-    LayoutEditing& e = tab.layoutEditing();
+    fake(tab.layoutEditing());
+  }
+
+  // Recording generators and designer; the real layout saver.
+  void fake(LayoutEditing& e) {
     const auto generator = [this](const char* what) {
       return [this, what](const std::string& file) {
         calls().push_back(std::string(what) + " " + fs::path(file).filename().string());
@@ -347,6 +352,36 @@ TEST_F(LayoutPanelTest, EditingSavesFirstAndStopsWhenItCannot) {
   EXPECT_TRUE(designed == report("MINE.FRX")) << "no designer";
   EXPECT_EQ(out("Layout"), "");
   EXPECT_NE(rt::current().host().status().find("could not be generated"), std::string::npos);
+}
+
+TEST_F(LayoutPanelTest, TheFloatingWorkbenchStepsAsideWhileTheDesignerIsOpen) {
+  setting("RequestWorkBenchState", "Show");
+  ASSERT_NE(open(request("Report-Columns")), nullptr);
+  ASSERT_TRUE(set->Form2()->isShown());
+  auto* tabs = dynamic_cast<cntreqtabs*>(&set->Form2()->Tabs());
+  ASSERT_NE(tabs, nullptr);
+  tabs->setCurrentIndex(4);
+  auto* output = dynamic_cast<cntoutputoptions*>(tabs->Interface(5));
+  ASSERT_NE(output, nullptr);
+  fake(output->layoutEditing());
+  LayoutEditing& e = output->layoutEditing();
+  bool shownMeanwhile = true;
+  const auto design = e.design;
+  e.design = [&](const std::string& file) {
+    shownMeanwhile = set->Form2()->isShown();
+    return design(file);
+  };
+  auto* layout = dynamic_cast<cntoptlayout*>(output->OptLayout());
+  ASSERT_NE(layout, nullptr);
+  layout->edit();
+  EXPECT_FALSE(shownMeanwhile);
+  EXPECT_TRUE(set->Form2()->isShown());
+  // Also after a generation that failed.
+  failGeneration = true;
+  calls().clear();
+  layout->edit();
+  EXPECT_EQ(std::count(calls().begin(), calls().end(), "design"), 0);
+  EXPECT_TRUE(set->Form2()->isShown());
 }
 
 TEST_F(LayoutPanelTest, TheWorkingValuesReachTheLayoutRoutines) {
