@@ -326,5 +326,30 @@ TEST_F(DataItemsWizardTest, TheWizardPageInItsFrameCommitsOnItsWayToTheNextStep)
   });
 }
 
+TEST_F(DataItemsWizardTest, PreviewCommitsThePageAndStoresTheAvailableListBack) {
+  items({});
+  auto frame = t->names().pushFrame();
+  auto logic = std::make_shared<DataItemsForm>();
+  ASSERT_TRUE(logic->wizard());
+  logic->highlight(1);
+  ASSERT_TRUE(logic->fld_addone(""));
+  const std::string added = nameOf(logic->entries()[0].line.substr(1));
+  std::vector<std::string> ran;
+  logic->steps().dispatch = [&] { ran.push_back(values.text("ed_optbtn")); };
+  EXPECT_TRUE(logic->steps().preview());
+  EXPECT_EQ(ran, Strings{"PREVIEW"});
+  EXPECT_EQ(values.text("ed_optbtn"), "FIELD");
+  EXPECT_TRUE(values.flag("rq_wizfin"));
+  EXPECT_FALSE(logic->writes(true)) << "the page module does not commit again";
+  EXPECT_EQ(values.number("fld_cnt"), 1);
+  // Every stored line reads as the request's list writes it (no page blanks), the added item gone.
+  const Strings all = texts("rq_keyref"), left = texts("rq_keyavl");
+  EXPECT_EQ(left.size() + 1, all.size()) << "one item added";
+  for (const std::string& line : left) {
+    EXPECT_NE(std::find(all.begin(), all.end(), line), all.end()) << line;
+    EXPECT_NE(nameOf(line), added);
+  }
+}
+
 }  // namespace
 }  // namespace editor
