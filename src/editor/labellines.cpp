@@ -1,6 +1,7 @@
 #include "editor/labellines.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -69,12 +70,7 @@ constexpr const char* kDialogValues[] = {
     "lbl_change", "lbl_ok",    "lbl_readonly", "sav_hpos", "sav_vpos",   "sav_height", "sav_width",
     "sav_lblrght"};
 
-// One entry of the label.
-struct Entry {
-  int line;
-  uint32_t recno;
-  std::string key, name;
-};
+using Entry = LabelEntry;
 
 // The entries of the cursor in line order, then in the order they were added. Read without moving the
 // cursor, which the dialog stands on.
@@ -249,9 +245,9 @@ void openAvailable() {
 
 // ---- the write-back ----
 
-void writeBack(RequestValues& v) {
+bool writeBack(RequestValues& v, const std::function<bool()>& entriesWritten) {
   rt::WorkArea* sel = rt::session().find(kLabelEntries);
-  if (!sel) return;
+  if (!sel) return false;
   const std::vector<Entry> all = entries(*sel);
   std::vector<Value> keys, lines, agops, fieldNames, rpt;
   for (const Entry& e : all) {
@@ -274,6 +270,7 @@ void writeBack(RequestValues& v) {
   v.setArray("fld_agop", agops);
   v.setArray("fld_name", fieldNames);
   v.setArray("fld_rpt", rpt);
+  if (entriesWritten && !entriesWritten()) return false;
   v.setText("fld_lblals", trimmed(shell::textSetting("lbl_csrc", "All")));
   v.setNumber("fld_indent", std::max(0.0, shell::numberSetting("lbl_indent")));
   const std::string format = trimmed(shell::textSetting("ot_label"));
@@ -283,6 +280,7 @@ void writeBack(RequestValues& v) {
   askToEditStoredSql();
   v.setFlag("ed_change", true);
   fld_sortkeys();
+  return true;
 }
 
 bool readOnly(const RequestValues& v) {
@@ -397,7 +395,7 @@ void vxlblfld() {
   const bool leftTowardsPage = upper(trimmed(reqmgr::ManagerState::edOptbtn())) != verb;
   if (!shell::flagSetting("rq_wizfin") && !locked && shell::flagSetting("lbl_change") && ok != "Cancel" &&
       (ok == "OK" || leftTowardsPage))
-    writeBack(v);
+    writeBack(v, {});
   if (labels.area()) {
     if (labelOrder.empty())
       labels.area()->setOrder({});
@@ -407,6 +405,16 @@ void vxlblfld() {
   for (const char* alias : {kLabelEntries, kSourcesWork, kLabelSources})
     if (rt::WorkArea* a = s.find(alias)) s.close(a->number());
   s.select(former);
+}
+
+std::vector<LabelEntry> labelEntries() {
+  rt::WorkArea* sel = rt::session().find(kLabelEntries);
+  return sel && sel->used() ? entries(*sel) : std::vector<LabelEntry>{};
+}
+
+bool writeLabelLines(const std::function<bool()>& entriesWritten) {
+  RequestValues v;
+  return writeBack(v, entriesWritten);
 }
 
 std::string fnDspline(int line) {

@@ -25,7 +25,10 @@
 // lbl_readonly). Entries on lines beyond the format's line count stay in VX_LblSel and are written back
 // as they were; the dialog shows the format's lines only.
 
+#include <functional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace editor {
 
@@ -36,6 +39,23 @@ inline constexpr const char* kLabelAvailable = "VX_LblAvl";
 // The Label Fields dialog over the current request values. Also VXLBLFLD of the function registry, for
 // the dispatcher's FIELD verb of a label request.
 void vxlblfld();
+
+// One entry of VX_LblSel: its line, its record, its key (a data item's name or a text in double quotes,
+// without trailing blanks) and the item's field name.
+struct LabelEntry {
+  int line;
+  uint32_t recno;
+  std::string key, name;
+};
+// The entries in line order and, on a line, in the order they were added; none without the cursor.
+std::vector<LabelEntry> labelEntries();
+
+// Writes the dialog's lines back into the current request values: the entries (fld_cnt, fld_key,
+// fld_line, fld_name, fld_agop, fld_rpt), then the source, the indent, the format and the output type,
+// the custom-layout and stored-SQL questions, ed_change and the sort keys. `entriesWritten`, when given,
+// is asked once the entries are written; false stops there (the caller puts back what it must). False
+// when nothing was written, or the rest was stopped.
+bool writeLabelLines(const std::function<bool()>& entriesWritten = {});
 
 // The list text of a label line (its entries run together, then the filler, at most 254 characters);
 // its sample text in lbl_sample is refreshed on the way.

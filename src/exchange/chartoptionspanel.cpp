@@ -1,12 +1,14 @@
 #include "exchange/chartoptionspanel.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <optional>
+
+#include "ui/choosecolor.h"
 
 namespace exchange {
 
@@ -75,11 +77,9 @@ cntchartoptions::cntchartoptions(QWidget* parent) : QWidget(parent) {
   grid->addLayout(flags, 3, 2, 1, 2);
 
   connect(swatch_, &QPushButton::clicked, this, [this] {
-    const QColor now(static_cast<int>(colour_ & 0xFF), static_cast<int>((colour_ >> 8) & 0xFF),
-                     static_cast<int>((colour_ >> 16) & 0xFF));
-    const QColor chosen = QColorDialog::getColor(now, this, tr("Start Color"));
-    if (!chosen.isValid()) return;
-    colour_ = chosen.red() + 256L * chosen.green() + 65536L * chosen.blue();
+    const std::optional<int> chosen = ui::chooseColor(this, static_cast<int>(colour_));
+    if (!chosen) return;
+    colour_ = *chosen;
     paintSwatch();
   });
   paintSwatch();

@@ -15,6 +15,11 @@ bool runAdminProgram(std::string_view argument) {
   return false;
 }
 
+bool runAdminProgram(const std::vector<rt::Value>& arguments) {
+  return runAdminProgram(arguments.empty() || !arguments.front().isText() ? std::string_view()
+                                                                         : std::string_view(arguments.front().asString()));
+}
+
 bool adminProgramAvailable() { return false; }
 
 }  // namespace plat

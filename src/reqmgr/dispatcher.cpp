@@ -271,7 +271,7 @@ bool step(const std::string& verb) {
   if (begins(verb, "UTILITIES")) {
     if (!mayAdminister()) return false;
     endWith(true, true);
-    return plat::runAdminProgram({});
+    return plat::runAdminProgram(std::string_view());
   }
   if (begins(verb, "PREFERENCE SETS")) return preferenceSets();
   if (begins(verb, "IMPORT")) return oldFeature("Import");

@@ -1,7 +1,6 @@
 #include "ui/vxgetfont.h"
 
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,6 +11,7 @@
 
 #include "shell/text.h"
 #include "ui/basecontrols.h"
+#include "ui/choosecolor.h"
 #include "ui/designerbases.h"
 #include "ui/newobj.h"
 #include "ui/showmodal.h"
@@ -19,17 +19,6 @@
 namespace ui {
 
 namespace {
-
-vxgetfont::ColorChooser& colorChooser() {
-  static vxgetfont::ColorChooser chooser;
-  return chooser;
-}
-
-std::optional<int> qtColorDialog(QWidget* parent, int current) {
-  QColor c = QColorDialog::getColor(qtColor(current), parent, "Color");
-  if (!c.isValid()) return std::nullopt;
-  return colorNumber(c);
-}
 
 std::optional<double> numberArg(const shell::ObjectArgs& args, size_t i) {
   if (i >= args.size() || !args[i].isNumeric() || args[i].isNull()) return std::nullopt;
@@ -54,8 +43,6 @@ void selectEntry(QListWidget& list, const QString& text) {
 }
 
 }  // namespace
-
-void vxgetfont::setColorChooser(ColorChooser chooser) { colorChooser() = std::move(chooser); }
 
 vxgetfont::vxgetfont(const shell::ObjectArgs& args, QWidget* parent)
     : vxform(parent),
@@ -235,8 +222,7 @@ void vxgetfont::showColor() {
 }
 
 void vxgetfont::chooseColor() {
-  std::optional<int> chosen =
-      colorChooser() ? colorChooser()(this, choice_.color) : qtColorDialog(this, choice_.color);
+  std::optional<int> chosen = ui::chooseColor(this, choice_.color);
   if (!chosen) return;  // cancelled: the colour stays
   choice_.color = *chosen;
   showColor();

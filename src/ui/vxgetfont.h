@@ -63,10 +63,6 @@ class vxgetfont : public vxform {
   vxcmdbtn* cmdOK;
   vxcmdbtn* cmdCancel;
 
-  // The colour dialog: the chosen colour, or nothing when the user cancels. Qt's own unless replaced.
-  using ColorChooser = std::function<std::optional<int>(QWidget* parent, int current)>;
-  static void setColorChooser(ColorChooser chooser);
-
  private:
   void chooseColor();
   void showColor();

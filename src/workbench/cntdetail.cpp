@@ -15,8 +15,10 @@
 #include "ui/designerbases.h"
 #include "ui/newobj.h"
 #include "ui/vx80listbox.h"
+#include "workbench/cntlabdetail.h"
 #include "workbench/detailband.h"
 #include "workbench/itemdialog.h"
+#include "workbench/lblitem.h"
 #include "workbench/panelhost.h"
 #include "workbench/vxrepset.h"
 
@@ -35,23 +37,15 @@ ui::vx80listbox* listOf(QObject* source) {
   return nullptr;
 }
 
-// An item label of the live design made by its class, or a plain one while that class is not registered.
-ui::lblvxbase* makeLabel(QWidget* band, const char* className, const std::string& name) {
-  std::unique_ptr<ui::lblvxbase> made;
-  try {
-    made = ui::newobjAs<ui::lblvxbase>(className, "vxlivedesign");
-  } catch (const rt::Error&) {
-    // the plain label stands in
-  }
-  ui::lblvxbase* label = made ? made.release() : new ui::lblvxbase;
-  label->setParent(band);
-  label->setObjectName(q(name));
-  label->setBackStyle(0);
-  return label;
-}
-
 QFrame* makeLine(QWidget* band, const std::string& name) {
-  auto* line = new QFrame(band);
+  std::unique_ptr<QFrame> made;
+  try {
+    made = ui::newobjAs<QFrame>("lnitem", "vxlivedesign");
+  } catch (const rt::Error&) {
+    // a plain line stands in
+  }
+  QFrame* line = made ? made.release() : new QFrame;
+  line->setParent(band);
   line->setObjectName(q(name));
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Plain);
@@ -82,6 +76,20 @@ constexpr int kStandInLabelWidth = 240;
 constexpr const char* kSubBandClass = "subBandClass";
 
 }  // namespace
+
+ui::lblvxbase* makeItemLabel(QWidget* band, const char* className, const std::string& name) {
+  std::unique_ptr<ui::lblvxbase> made;
+  try {
+    made = ui::newobjAs<ui::lblvxbase>(className, "vxlivedesign");
+  } catch (const rt::Error&) {
+    // the plain label stands in
+  }
+  ui::lblvxbase* label = made ? made.release() : new ui::lblvxbase;
+  label->setParent(band);
+  label->setObjectName(q(name));
+  label->setBackStyle(0);
+  return label;
+}
 
 cntdetail::cntdetail(QWidget* parent) : cntpreviewband(parent), lnTop(kDetailHeight / 2) {
   resize(width(), kDetailHeight);
@@ -144,11 +152,11 @@ void cntdetail::buildColumnLabels(const model::orequest& r) {
     ColumnWidgets c;
     c.position = l.position;
     const std::string n = std::to_string(l.position);
-    c.label = makeLabel(this, "lblitem", "lbl" + n);
+    c.label = makeItemLabel(this, "lblitem", "lbl" + n);
     c.label->oRequest = oRequest;
     c.label->oVX = app;
-    c.label->setProperty("DataItemName", q(l.dataItemName));
-    c.label->setProperty("nPosition", l.position);
+    c.label->setProperty("DataItem", q(l.dataItemName));
+    c.label->setProperty("nItem", l.position);
     if (l.hidden) {
       look(*c.label, l, l.text, false);
     } else {
@@ -157,7 +165,7 @@ void cntdetail::buildColumnLabels(const model::orequest& r) {
       look(*c.label, l, l.text, l.underline);
       if (l.line2 || form) {
         c.secondLine = true;
-        c.heading = makeLabel(this, "lblitemheader", "lblh" + n);
+        c.heading = makeItemLabel(this, "lblitemheader", "lblh" + n);
         c.heading->oRequest = oRequest;
         c.heading->oVX = app;
         DetailLabel heading = l;
@@ -166,8 +174,13 @@ void cntdetail::buildColumnLabels(const model::orequest& r) {
         heading.strikeThru = false;
         if (form) heading.align = 0;  // a form's captions stand at the left of their rows
         look(*c.heading, heading, l.heading, !form);
-        // Its right-clicks and double clicks are the item label's.
+        // Its right-clicks and double clicks are the item label's; neither takes drops.
         c.heading->cObj = "Parent.lbl" + n;
+        c.heading->setProperty("nItem", l.position);
+        if (auto* heading = qobject_cast<lblitemheader*>(c.heading.data()))
+          heading->setItem(qobject_cast<lblitem*>(c.label.data()));
+        c.label->setAcceptDrops(false);
+        c.heading->setAcceptDrops(false);
       }
     }
     columns_.push_back(c);
@@ -192,7 +205,27 @@ void cntdetail::place(const DetailDrawing& d) {
   }
 }
 
+std::vector<std::string> cntdetail::sampleTexts() const {
+  std::vector<std::string> out;
+  const PreviewBand& band = content();
+  for (size_t k = 0; k < band.items.size() && k < texts().size(); ++k) {
+    const int column = band.items[k].column;
+    if (column < 1) continue;
+    if (out.size() < static_cast<size_t>(column)) out.resize(static_cast<size_t>(column));
+    out[static_cast<size_t>(column - 1)] = texts()[k];
+  }
+  return out;
+}
+
 void cntdetail::drawItems(const PreviewBand& band, const std::vector<std::string>& texts) {
+  // The label shows the sample's values in its own labels.
+  if (subBand_ == DetailSubBand::Label) {
+    if (auto* label = dynamic_cast<cntlabdetail*>(subBand("Label")); label && label->samples != sampleTexts()) {
+      label->samples = sampleTexts();
+      requerySubBand(label);
+    }
+    return;
+  }
   if (subBand_ != DetailSubBand::None) return;
   for (size_t k = 0; k < band.items.size() && k < texts.size(); ++k) {
     const PreviewItem& it = band.items[k];
@@ -212,7 +245,7 @@ void cntdetail::ClearLabels() {
   for (ColumnWidgets& c : columns_)
     for (QWidget* w : {static_cast<QWidget*>(c.label.data()), static_cast<QWidget*>(c.heading.data()),
                        static_cast<QWidget*>(c.top.data()), static_cast<QWidget*>(c.bottom.data())})
-      delete w;
+      discardItemWidget(w);
   columns_.clear();
   drawnFor_.reset();
 }
@@ -371,6 +404,7 @@ void cntdetail::QueryCrossTab() {
 
 void cntdetail::QueryLabel() {
   QWidget* label = makeSubBand("cntlabdetail", "Label", true);
+  if (auto* values = dynamic_cast<cntlabdetail*>(label)) values->samples = sampleTexts();
   // The copies of an earlier drawing go; the label format's further columns get empty ones.
   for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
     if (w != label && w->property(kSubBandClass).toString() == "cntlabdetail") delete w;

@@ -23,6 +23,10 @@ class vx80listbox;
 
 namespace workbench {
 
+// An item label of the live design made by its class, or a plain one while that class is not registered,
+// as a child of the band named `name`.
+ui::lblvxbase* makeItemLabel(QWidget* band, const char* className, const std::string& name);
+
 class cntdetail : public cntpreviewband, public ui::LabelArranger, public LabelClearer {
   Q_OBJECT
  public:
@@ -92,6 +96,8 @@ class cntdetail : public cntpreviewband, public ui::LabelArranger, public LabelC
   // band stands in for a class that is not registered.
   QWidget* makeSubBand(const std::string& className, const std::string& name, bool throughLayer);
   void requerySubBand(QWidget* band);
+  // The texts of the last drawing by column (from 1).
+  std::vector<std::string> sampleTexts() const;
   void hideSubBandsBut(DetailSubBand kind);
   bool refusesDropAt(QPoint at) const;
   void redrawAll();

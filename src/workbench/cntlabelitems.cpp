@@ -505,7 +505,7 @@ ItemDialog* cntlabelitems::Create() {
 
 void cntlabelitems::editDefinition() {
   logic_.publishColumns();
-  plat::runAdminProgram("REQUEST DATA ITEMS");
+  plat::runAdminProgram({rt::Value::text("REQUEST DATA ITEMS"), rt::Value::logical(true), rt::Value::text(logic_.cKey)});
 }
 
 namespace {

@@ -415,7 +415,9 @@ void cntpdffiller::Create() {
 
 void cntpdffiller::editDefinition() {
   logic_.publishColumns();
-  plat::runAdminProgram("REQUEST DATA ITEMS");
+  const auto& request = logic_.request();
+  const bool columns = request && request->columns() && request->columns()->Count() > 0;
+  plat::runAdminProgram({rt::Value::text("REQUEST DATA ITEMS"), rt::Value::logical(columns), rt::Value::text(logic_.cKey)});
 }
 
 namespace {

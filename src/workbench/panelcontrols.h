@@ -28,6 +28,19 @@ inline ui::vxcmdbtn* panelButton(QWidget* parent, const char* name, const char* 
   return b;
 }
 
+// A control of a panel: its name, its help number and the focus by Tab and click.
+template <class T>
+T* panelControl(T* control, const char* name, double help) {
+  control->setObjectName(name);
+  control->vxhelpno = rt::Value::number(help);
+  control->setFocusPolicy(Qt::StrongFocus);
+  return control;
+}
+
+inline ui::vxcombobox* panelList(QWidget* parent, const char* name, double help = 0) {
+  return panelControl<ui::vxcombobox>(new ui::vx80combo(parent), name, help);
+}
+
 inline ui::vx80label* panelLabel(QWidget* parent, const char* name, const char* text) {
   auto* l = new ui::vx80label(text, parent);
   l->setObjectName(name);

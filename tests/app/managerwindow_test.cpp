@@ -6,7 +6,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QMenu>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QMessageBox>
@@ -38,6 +43,8 @@
 #include "runtime/expr/format.h"
 #include "workbench/cntpreview.h"
 #include "workbench/cntdetail.h"
+#include "workbench/lblitem.h"
+#include "workbench/cntlabdetail.h"
 #include "workbench/frmvxreport.h"
 #include "workbench/vxrepset.h"
 #include "workbench/linkreport.h"
@@ -113,6 +120,11 @@ class ManagerRun : public ::testing::Test {
     tree->setCurrentItem(tree->topLevelItem(0));
     for (int i = 0; i < 10 && tree->currentItem()->text(0) != name; ++i) press(tree, Qt::Key_Down);
   }
+
+  // Opens the bundled request `name` of the folder in the editor on the Select Data Items tab with the
+  // sample rows read, hands over the design window and its detail band, and closes the editor unsaved.
+  bool inDetailBand(const QString& folder, const std::string& name,
+                    const std::function<void(workbench::frmvxreport&, workbench::cntdetail&)>& act);
 
   std::string home_, password_;
   std::filesystem::path former_ = std::filesystem::current_path();
@@ -214,6 +226,38 @@ void whenEditorIsUp(std::function<void(workbench::frmvxreport&)> act, QPointer<w
     if (turns > 0) whenEditorIsUp(act, former, turns - 1);
   });
 }
+
+}  // namespace
+
+bool ManagerRun::inDetailBand(const QString& folder, const std::string& name,
+                              const std::function<void(workbench::frmvxreport&, workbench::cntdetail&)>& act) {
+  return run([&](reqmgr::rmxreqmgr& w, ui::MainScreen& screen) {
+    chooseFolder(w, folder);
+    QTreeView* list = w.list()->detailsView();
+    for (int i = 0; i < w.list()->model()->rowCount() && positioned() != name; ++i) press(list, Qt::Key_Down);
+    ASSERT_EQ(positioned(), name);
+    whenEditorIsUp(
+        [&](workbench::frmvxreport& editor) {
+          editor.cntButtons().setPinPressed(true);
+          editor.logic().formSet()->SetTab(2);
+          auto* preview = editor.findChild<workbench::cntpreview*>();
+          auto* detail = preview ? dynamic_cast<workbench::cntdetail*>(preview->band("Detail")) : nullptr;
+          if (detail) {
+            preview->refreshTick();  // the sample rows
+            act(editor, *detail);
+          }
+          // The close box asks only about changes that are pending; an answer left waiting would meet the
+          // next test's windows.
+          if (editor.cntButtons().saveEnabled()) answerBox("No");
+          editor.close();
+        },
+        nullptr);
+    w.command("editrequest");
+    screen.close();
+  });
+}
+
+namespace {
 
 // A picture of a window with another one over it where it stands, for a person to look at (KV_SHOTS).
 void shootOver(QWidget& below, QWidget& above, const char* name) {
@@ -334,32 +378,13 @@ TEST_F(ManagerRun, TheDetailBandOfCarsInStockInColumnsAndAsAForm) {
     }
     return out;
   };
-  const bool ok = run([&](reqmgr::rmxreqmgr& w, ui::MainScreen& screen) {
-    chooseFolder(w, "Stock");
-    QTreeView* list = w.list()->detailsView();
-    for (int i = 0; i < w.list()->model()->rowCount() && positioned() != "CARS IN STOCK"; ++i) press(list, Qt::Key_Down);
-    ASSERT_EQ(positioned(), "CARS IN STOCK");
-    whenEditorIsUp(
-        [&](workbench::frmvxreport& editor) {
-          editor.cntButtons().setPinPressed(true);
-          editor.logic().formSet()->SetTab(2);
-          auto* preview = editor.findChild<workbench::cntpreview*>();
-          auto* detail = preview ? dynamic_cast<workbench::cntdetail*>(preview->band("Detail")) : nullptr;
-          if (detail) {
-            preview->refreshTick();  // the sample rows
-            columns = labels(*detail);
-            ui::testing::shoot(editor, "preview-detail");
-            editor.logic().request()->set("OutputType", rt::Value::text("Report-Form"));
-            editor.ShowChanges();
-            form = labels(*detail);
-            ui::testing::shoot(editor, "preview-detail-form");
-          }
-          answerBox("No");
-          editor.close();
-        },
-        nullptr);
-    w.command("editrequest");
-    screen.close();
+  const bool ok = inDetailBand("Stock", "CARS IN STOCK", [&](workbench::frmvxreport& editor, workbench::cntdetail& detail) {
+    columns = labels(detail);
+    ui::testing::shoot(editor, "preview-detail");
+    editor.logic().request()->set("OutputType", rt::Value::text("Report-Form"));
+    editor.ShowChanges();
+    form = labels(detail);
+    ui::testing::shoot(editor, "preview-detail-form");
   });
   EXPECT_TRUE(ok);
   ASSERT_EQ(columns.size(), 4u) << "Make, Model, Model Year, Asking Price";
@@ -381,6 +406,66 @@ TEST_F(ManagerRun, TheDetailBandOfCarsInStockInColumnsAndAsAForm) {
       EXPECT_GT(form[i].y, form[i - 1].y) << "one row each";
     }
   }
+}
+
+// The design window of the bundled request BUYER LABELS: a label of its three columns on their lines,
+// with the empty outlines of the two further labels across the page.
+TEST_F(ManagerRun, TheDetailBandOfBuyerLabelsShowsTheLabelThreeAcross) {
+  std::vector<std::string> values;
+  int copies = 0;
+  const bool ok = inDetailBand("Customers", "BUYER LABELS", [&](workbench::frmvxreport& editor, workbench::cntdetail& detail) {
+    if (auto* label = dynamic_cast<workbench::cntlabdetail*>(detail.subBand("Label")))
+      for (int i = 1; auto* l = label->itemLabel(i); ++i) values.emplace_back(shell::text::trimAll(l->Caption()));
+    for (int k = 1; dynamic_cast<workbench::cntlabdetail*>(detail.subBand("Label" + std::to_string(k))); ++k) ++copies;
+    ui::testing::shoot(editor, "preview-labels");
+  });
+  EXPECT_TRUE(ok);
+  ASSERT_EQ(values.size(), 3u) << "Buyer Name, Buyer City, Buyer Region";
+  for (const std::string& v : values) EXPECT_FALSE(v.empty());
+  EXPECT_EQ(copies, 2) << "three across";
+}
+
+
+// The menu of a column's label over the preview of CARS IN STOCK, as the user sees it.
+TEST_F(ManagerRun, AColumnLabelsMenuOverThePreviewOfCarsInStock) {
+  std::vector<std::string> entries;
+  bool hidden = false;
+  const bool ok = inDetailBand("Stock", "CARS IN STOCK", [&](workbench::frmvxreport& editor, workbench::cntdetail& detail) {
+    auto* label = qobject_cast<workbench::lblitem*>(detail.itemLabel(1));
+    if (!label) return;
+    // The mouse over the label, where its menu opens.
+    QCursor::setPos(label->mapToGlobal(label->rect().center()));
+    QPointer<workbench::frmvxreport> window = &editor;
+    QTimer::singleShot(0, [&entries, window] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu || !window) return;
+      for (QAction* a : menu->actions()) entries.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+      // The window and the menu that stands over it, on one picture.
+      const QRect area = window->frameGeometry().united(menu->geometry());
+      QPixmap shot(area.size());
+      shot.fill(Qt::darkGray);
+      QPainter paint(&shot);
+      paint.drawPixmap(window->geometry().topLeft() - area.topLeft(), window->grab());
+      paint.drawPixmap(menu->pos() - area.topLeft(), menu->grab());
+      paint.end();
+      QLabel picture;
+      picture.setPixmap(shot);
+      picture.setFixedSize(shot.size());
+      ui::testing::shoot(picture, "preview-item-menu");
+      // The user takes "Hide" from the keyboard.
+      for (QAction* a : menu->actions())
+        if (a->text() == "Hide") menu->setActiveAction(a);
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(menu, &enter);
+    });
+    label->RightClick();
+    hidden = editor.logic().request()->columns()->column(1)->flag("Hidden");
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(hidden) << "the entry chosen hid the column";
+  ASSERT_FALSE(entries.empty()) << "the menu opened over the preview";
+  EXPECT_EQ(entries[2], "&Change Appearance...");
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "Remove"), entries.end());
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "dictionaryfixture.h"
+#include "labelrequestfixture.h"
 #include "shell/values.h"
 #include "reqmgr/state.h"
 #include "runtime/expr/chars.h"
@@ -25,40 +25,11 @@ using namespace editor::testing;
 using rt::Answer;
 using Strings = std::vector<std::string>;
 
-// The Label Fields dialog as a test plays it.
-class FakeDialog : public shell::ShellForm {
- public:
-  explicit FakeDialog(std::function<void()> visit) : visit_(std::move(visit)) {}
-  void showModal() override { visit_(); }
-
- private:
-  std::function<void()> visit_;
-};
-
-class LabelLinesTest : public DictionaryFixture {
+class LabelLinesTest : public LabelRequestFixture {
  protected:
-  LabelLinesTest() {
-    state = std::make_unique<reqmgr::ManagerState>();  // before the values it makes its own
-    request("Labels");
-    for (auto [name, v] : std::vector<std::pair<const char*, Value>>{{"out_type", txt("Labels-Eight lines")},
-                                                                     {"out_label", txt("Eight lines")},
-                                                                     {"out_sql", txt("")},
-                                                                     {"rq_desc", txt("Mailing")},
-                                                                     {"rq_user", txt("ANN")},
-                                                                     {"pf_user", txt("ANN")},
-                                                                     {"rq_lockfld", yes(false)},
-                                                                     {"ed_new", yes(false)},
-                                                                     {"ed_change", yes(false)},
-                                                                     {"rq_wizfin", yes(false)},
-                                                                     {"rq_noclose", yes(true)},
-                                                                     {"pg_ditmfltexpr", txt("")},
-                                                                     {"pg_lblalias", txt("*NONE*")},
-                                                                     {"lb_summary", txt("Summary")},
-                                                                     {"lb_count", txt("records in group")},
-                                                                     {"fld_lblals", txt("SALES")},
-                                                                     {"fld_indent", num(2)}})
-      set(name, v);
-    reqmgr::ManagerState::setEdOptbtn("FIELD");
+  LabelLinesTest() : LabelRequestFixture("Eight lines") {
+    set("fld_lblals", txt("SALES"));
+    set("fld_indent", num(2));
     auto item = [](const char* name, const char* field, const char* alias, const char* sample, Row more = {}) {
       Row r = {{"rdi_name", txt(name)},
                {"rdi_fldnam", txt(field)},
@@ -92,39 +63,8 @@ class LabelLinesTest : public DictionaryFixture {
             {"Make", 9, "carmake"}});
     dialog([] {});
   }
-  ~LabelLinesTest() override {
-    if (before_)
-      shell::classes().add("vxlblfld", "vxforms", before_->factory);
-    else
-      shell::classes().remove("vxlblfld");
-  }
-
-  struct Stored {
-    std::string key;
-    int line;
-    std::string name = {};
-  };
-  void stored(const std::vector<Stored>& entries) {
-    std::vector<Value> keys, lines, names, agops, rpt;
-    for (const Stored& e : entries) {
-      const bool text = e.key.starts_with('"');
-      keys.push_back(txt(text ? e.key : e.key + std::string(28 - e.key.size(), ' ')));
-      lines.push_back(num(e.line)), names.push_back(txt(e.name)), agops.push_back(txt("")), rpt.push_back(yes(true));
-    }
-    values.setArray("fld_key", keys), values.setArray("fld_line", lines), values.setArray("fld_name", names);
-    values.setArray("fld_agop", agops), values.setArray("fld_rpt", rpt);
-    values.setNumber("fld_cnt", static_cast<double>(entries.size()));
-  }
-
   // The dialog that vxlblfld_rdf makes: `visit` plays what the user does.
-  void dialog(std::function<void()> visit) {
-    if (const shell::ClassRegistry::Entry* e = shell::classes().findIn("vxlblfld", "vxforms"); e && !before_)
-      before_ = *e;
-    shell::classes().add("vxlblfld", "vxforms", [this, visit](shell::ObjectArgs&) -> rt::ObjectRef {
-      ++shown;
-      return std::make_shared<FakeDialog>(visit);
-    });
-  }
+  void dialog(std::function<void()> visit) { standIn(std::move(visit)); }
 
   std::string text(const char* name) const { return shell::textSetting(name); }
   Strings array(const char* name) const {
@@ -154,10 +94,6 @@ class LabelLinesTest : public DictionaryFixture {
       shell::setSetting("ot_label", Value::text("Eight lines"));
     });
   }
-
-  std::unique_ptr<reqmgr::ManagerState> state;
-  std::optional<shell::ClassRegistry::Entry> before_;
-  int shown = 0;
 };
 
 TEST_F(LabelLinesTest, TheDialogSeesTheLinesTheirSamplesAndTheSources) {

@@ -12,6 +12,7 @@
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "ui/basecontrols.h"
+#include "ui/choosecolor.h"
 #include "ui/designerbases.h"
 #include "ui/showmodal.h"
 #include "ui/vxform.h"
@@ -31,7 +32,7 @@ class DesignerTest : public ::testing::Test {
     t->setHost(host);
   }
   ~DesignerTest() override {
-    vxgetfont::setColorChooser({});
+    setColorChooser({});
     vx80label::designerFamily() = "Segoe UI";
   }
   void set(const char* name, Value v) {
@@ -452,7 +453,7 @@ TEST_F(DesignerTest, FontDialogWithoutAColourKeepsTheColourButtonDisabled) {
 
 TEST_F(DesignerTest, FontDialogChangesRedrawTheSample) {
   std::optional<int> answer = 255;
-  vxgetfont::setColorChooser([&](QWidget*, int) { return answer; });
+  setColorChooser([&](QWidget*, int) { return answer; });
   vxgetfont dialog(fontArgs("Lato", Value::number(12), "", Value::number(0)));
   // Choosing in a list writes the entry into its box.
   dialog.lstSize->setCurrentRow(9);  // 20

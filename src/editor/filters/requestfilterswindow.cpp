@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QApplication>
 
+#include "editor/stepselector.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
 #include "shell/filecase.h"
@@ -30,16 +31,7 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // The step list of the wizard, when a class of that name is there to make it.
 QWidget* stepList(const FilterPageLogic& logic, QWidget* parent) {
-  if (!shell::classes().findIn("cbowizardselector_rdf", "vxrdfcustctrls") ||
-      !shell::classes().findIn("cbowizardselector", "vxcustctrls"))
-    return nullptr;
-  std::unique_ptr<QWidget> made;
-  shell::ObjectArgs none;
-  try {
-    made = ui::newobjAs<QWidget>("cbowizardselector_rdf", "vxrdfcustctrls", none);
-  } catch (const rt::Error&) {
-    return nullptr;
-  }
+  std::unique_ptr<QWidget> made = makeStepSelector();
   if (!made) return nullptr;
   made->setObjectName("cboSelector");
   if (auto* combo = qobject_cast<QComboBox*>(made.get())) {

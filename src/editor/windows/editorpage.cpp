@@ -13,11 +13,6 @@ namespace {
 
 std::string trimmed(std::string_view s) { return std::string(rt::chars::trim(s)); }
 
-bool filterableItems() {
-  rt::WorkArea* f = rt::session().find("VX_FILTERS");
-  return f && f->used() && f->table().recordCount() > 0;
-}
-
 // The list of the request's data items is "none" when it is a single blank element (or missing).
 bool noItemsAvailable(const RequestValues& v) {
   const size_t n = v.length("rq_keyref");
@@ -46,6 +41,11 @@ const std::vector<PageButton>& pageButtons() {
       {"cmdClose", "Close", 418, ""},
   };
   return buttons;
+}
+
+bool filterableItems() {
+  rt::WorkArea* f = rt::session().find("VX_FILTERS");
+  return f && f->used() && f->table().recordCount() > 0;
 }
 
 PageInputs readPageInputs() {

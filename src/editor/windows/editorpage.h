@@ -39,6 +39,8 @@ struct PageInputs {
 
 // The current request values' inputs.
 PageInputs readPageInputs();
+// Whether any data item can be filtered on (the filterable-items list VX_FILTERS has rows).
+bool filterableItems();
 
 struct PageState {
   bool name = true, description = true, view = true;

@@ -1,5 +1,7 @@
 #include "editor/windows/requesteditor.h"
 
+#include "editor/windows/requestboxes.h"
+
 #include "editor/descriptions.h"
 #include "editor/edtbutton.h"
 #include "editor/edtsummary.h"
@@ -22,8 +24,6 @@ namespace editor {
 namespace {
 
 using rt::Value;
-
-constexpr const char* kCantRename = "Can't change name";
 
 std::string trimmed(std::string_view s) { return std::string(rt::chars::trim(s)); }
 std::string textOf(const Value& v) { return v.isText() && !v.isNull() ? v.asString() : std::string(); }
@@ -78,13 +78,6 @@ RequestEditorForm::RequestEditorForm(ReportMockup::Random random) : mockup_(std:
   }
 }
 
-bool RequestEditorForm::storedRequest() const { return !shell::flagSetting("ed_new") && requestRow(); }
-
-std::string RequestEditorForm::storedField(const char* field) const {
-  rt::WorkArea* row = storedRequest() ? requestRow() : nullptr;
-  return row ? trimmed(textOf(row->get(field))) : std::string();
-}
-
 MockDrawing RequestEditorForm::drawPage() {
   return mockup_.displayfields(1, kPageTop, kPageLeft, kPageHeight, kPageWidth);
 }
@@ -133,47 +126,20 @@ RequestEditorForm::Shown RequestEditorForm::edt_show() const {
 }
 
 bool RequestEditorForm::rq_name_val() {
-  RequestValues v;
-  std::string name = v.text("rq_name");
-  if (trimmed(name).empty()) return true;
-  const bool isNew = v.flag("ed_new");
-  const std::string stored = storedField("rq_name");
-  const bool anyLock =
-      v.flag("rq_lockfld") || v.flag("rq_lockflt") || v.flag("rq_locksrt") || v.flag("rq_lockout");
-  const bool allowed = shell::fullAccessLevel() || isNew || rt::chars::upper(trimmed(name)) == rt::chars::upper(stored) ||
-                       trimmed(v.text("rq_user")) == trimmed(v.text("pf_user")) || !anyLock;
-  if (!allowed) {
-    shell::msgsvcverify(kCantRename, "OK", "Can't change name: this %C1% belongs to another user.", "STOP.BMP");
-    shell::msgsvc(Value::text(kCantRename), Value::text(shell::textSetting("lb_request", "Request")));
-    v.setText("rq_name", stored);
-    return true;
-  }
-  const bool valid = vxvalnam(name);
-  v.setText("rq_name", name);
-  if (isNew || rt::chars::upper(trimmed(name)) != rt::chars::upper(stored)) v.setFlag("ed_change", true);
-  nameChecked_ = valid && !trimmed(name).empty() ? 1 : 0;
-  return valid;
+  const NameCheck check = checkRequestName();
+  if (check.checked) nameChecked_ = check.valid ? 1 : 0;
+  return check.valid;
 }
 
 std::optional<MockDrawing> RequestEditorForm::rq_desc_val() {
-  RequestValues v;
-  const std::string desc = trimmed(v.text("rq_desc"));
-  const bool isNew = v.flag("ed_new");
-  if (!v.flag("ed_change") && ((isNew && !desc.empty()) || (!isNew && desc != storedField("rq_desc"))))
-    v.setFlag("ed_change", true);
+  checkRequestDescription();
   if (labels_ || crossTab_) return std::nullopt;
   return mockup_.displayfields(-1, 0, 0, 0, 0);
 }
 
 void RequestEditorForm::rq_view_val() {
-  RequestValues v;
-  const std::string view = trimmed(v.text("rq_view"));
-  const bool isNew = v.flag("ed_new");
-  if (!((!isNew && view != storedField("rq_view")) || (isNew && !view.empty()))) return;
-  v.setFlag("ed_change", true);
-  shell::vxsetvue(Value::logical(true));
   // The chosen view's data items.
-  buildItemLists();
+  if (checkRequestView()) buildItemLists();
 }
 
 void RequestEditorForm::press(const PageButton& button) {

@@ -88,9 +88,6 @@ class RequestEditorForm : public shell::FormLogic {
   WizardPage& steps() { return *wizard_; }
 
  private:
-  std::string storedField(const char* field) const;
-  bool storedRequest() const;
-
   ReportMockup mockup_;
   PageSummaries summaries_;
   bool labels_ = false, crossTab_ = false;
