@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStandardItemModel>
+#include <filesystem>
 
 #include "../ui/uitest.h"
 #include "editor/edtbutton.h"
@@ -255,6 +256,7 @@ class DataItemsWizardTest : public DataItemsWindowTest {
     set("rq_wizsav", yes(false));
     set("rq_name", txt("CARS"));
     set("out_type", txt("Report-Columns"));
+    std::filesystem::copy(std::filesystem::path(KV_SOURCE_DIR) / "data" / "files" / "BMPS", dir.file("BMPS"));
   }
 };
 
@@ -272,6 +274,7 @@ TEST_F(DataItemsWizardTest, TheWizardPageInItsFrameCommitsOnItsWayToTheNextStep)
     const windows::WizardFrame& f = *page->frame;
     EXPECT_EQ(f.lblStepDesc->text().toStdString(), "Select the Data Items to appear in the Request Output");
     EXPECT_EQ(f.cboSelector->currentIndex(), 1);
+    EXPECT_FALSE(f.imgStep->pixmap().isNull()) << "wizditem.bmp is shipped";
     // Nothing selected: no way forward, the later steps disabled.
     EXPECT_FALSE(f.cmdNext->isEnabled() || f.cmdFinish->isEnabled() || f.cmdPreview->isEnabled());
     auto* steps = qobject_cast<QStandardItemModel*>(f.cboSelector->model());
