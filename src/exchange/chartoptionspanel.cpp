@@ -14,9 +14,9 @@ namespace exchange {
 
 namespace {
 
-void fill(QComboBox* box, const std::vector<ChartChoice>& list) {
+void fill(QComboBox* box, const std::vector<model::ChartChoice>& list) {
   box->clear();
-  for (const ChartChoice& c : list) box->addItem(QString::fromUtf8(c.name), c.value);
+  for (const model::ChartChoice& c : list) box->addItem(QString::fromUtf8(c.name), c.value);
 }
 
 int valueOf(const QComboBox* box, int fallback) {
@@ -86,13 +86,13 @@ cntchartoptions::cntchartoptions(QWidget* parent) : QWidget(parent) {
 }
 
 void cntchartoptions::PopulateChartOptions() {
-  fill(type_, chartTypeChoices());
-  fill(legend_, legendChoices());
-  fill(style_, colorStyleChoices());
+  fill(type_, model::chartTypeChoices());
+  fill(legend_, model::legendChoices());
+  fill(style_, model::colorStyleChoices());
 }
 
-ChartOptions cntchartoptions::options() const {
-  ChartOptions o;
+model::ChartOptions cntchartoptions::options() const {
+  model::ChartOptions o;
   o.chartType = valueOf(type_, 0);
   o.legendPosition = valueOf(legend_, 0);
   o.colorType = valueOf(style_, 0);
@@ -107,7 +107,7 @@ ChartOptions cntchartoptions::options() const {
   return o;
 }
 
-void cntchartoptions::showOptions(const ChartOptions& o) {
+void cntchartoptions::showOptions(const model::ChartOptions& o) {
   choose(type_, o.chartType);
   choose(legend_, o.legendPosition);
   choose(style_, o.colorType);
@@ -116,14 +116,15 @@ void cntchartoptions::showOptions(const ChartOptions& o) {
   subTitle_->setText(QString::fromStdString(o.subTitle));
   tips_->setChecked(o.showTips);
   values_->setChecked(o.showValues);
+  legendShown_->setChecked(o.showLegend);
   depth_->setChecked(o.showIn3D);
   colour_ = o.startColor;
   paintSwatch();
 }
 
-std::string cntchartoptions::GetOptions() const { return chartOptionsText(options()); }
+std::string cntchartoptions::GetOptions() const { return model::chartOptionsText(options()); }
 
-void cntchartoptions::FillValues(std::string_view code) { showOptions(chartOptionsFromCode(code)); }
+void cntchartoptions::FillValues(std::string_view code) { showOptions(model::chartOptionsFromCode(code)); }
 
 void cntchartoptions::paintSwatch() {
   swatch_->setStyleSheet(QString("background-color: rgb(%1, %2, %3);")

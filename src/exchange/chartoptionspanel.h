@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "exchange/chartoptions.h"
+#include "model/chartoptions.h"
 
 class QCheckBox;
 class QComboBox;
@@ -28,8 +28,8 @@ class cntchartoptions : public QWidget {
   // Shows the options of a step's before-generation code (its VXDASH block).
   void FillValues(std::string_view code);
 
-  ChartOptions options() const;
-  void showOptions(const ChartOptions& options);
+  model::ChartOptions options() const;
+  void showOptions(const model::ChartOptions& options);
   // The start colour's swatch; a click opens the colour dialog.
   QPushButton* swatch() const { return swatch_; }
 
@@ -37,7 +37,7 @@ class cntchartoptions : public QWidget {
   void paintSwatch();
   QComboBox *type_, *legend_, *style_;
   QPushButton* swatch_;
-  long colour_ = 255;
+  long colour_ = 0;
   QLineEdit *categoryTitle_, *valueTitle_, *subTitle_;
   QCheckBox *tips_, *values_, *legendShown_, *depth_;
 };
