@@ -114,12 +114,16 @@ std::string dsp_frx(std::string_view name) {
 }
 
 bool oldLayoutDeletable(std::string_view storedName, std::string_view requestName) {
+  return oldLayoutState(storedName, requestName) == OldLayout::Deletable;
+}
+
+OldLayout oldLayoutState(std::string_view storedName, std::string_view requestName, std::string_view tableAlias) {
   const std::string name(trimAll(storedName));
-  if (name.empty()) return false;
+  if (name.empty()) return OldLayout::Unknown;
   const std::string full = shell::Addfrxpath(name);
-  if (folderOf(full) != folderForm(shell::textSetting("pf_frxdir"))) return false;
-  rt::WorkArea* table = rt::session().find("Rpt_Rqst");
-  if (!table || !table->used()) return false;  // nobody can say who else uses it: it stays
+  if (folderOf(full) != folderForm(shell::textSetting("pf_frxdir"))) return OldLayout::OutsideFolder;
+  rt::WorkArea* table = rt::session().find(tableAlias);
+  if (!table || !table->used()) return OldLayout::Unknown;  // nobody can say who else uses it: it stays
   const std::string self = upper(trimAll(requestName)), target = comparable(full);
   const uint32_t at = table->recno();
   bool shared = false;
@@ -130,7 +134,18 @@ bool oldLayoutDeletable(std::string_view storedName, std::string_view requestNam
     shared = !other.empty() && comparable(shell::Addfrxpath(other)) == target;
   }
   if (at >= 1 && at <= table->table().recordCount()) table->goTo(at);
-  return !shared;
+  return shared ? OldLayout::Shared : OldLayout::Deletable;
+}
+
+bool designLayout(const std::string& file, const std::function<bool(const std::string&)>& design) {
+  rt::Names& names = rt::current().names();
+  std::vector<std::string> fresh;
+  for (const char* name : {"flt_display", "flt_label", "sql_tallytxt"})
+    if (!names.exists(name)) fresh.emplace_back(name);
+  Finally release{[&] {
+    for (const std::string& name : fresh) names.release(name);
+  }};
+  return design ? design(file) : output::vxmodrpt(file);
 }
 
 std::string skeletonStylesheet(std::string_view description) {
@@ -420,15 +435,7 @@ void OutputChoice::modify(const std::string& ext) {
   if (file.empty()) return;
   bool changed = false;
   try {
-    // The designer's preview values stay its own, so that they are not saved with the request's filters.
-    rt::Names& names = rt::current().names();
-    std::vector<std::string> fresh;
-    for (const char* name : {"flt_display", "flt_label", "sql_tallytxt"})
-      if (!names.exists(name)) fresh.emplace_back(name);
-    Finally release{[&] {
-      for (const std::string& name : fresh) names.release(name);
-    }};
-    changed = output::vxmodrpt(file);
+    changed = designLayout(file);
   } catch (...) {
     if (generated) shell::vxfiler("DELETE", file);
     throw;

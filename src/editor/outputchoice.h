@@ -24,9 +24,17 @@ namespace editor {
 std::string dsp_frx(std::string_view name);
 
 // Whether an old layout may be deleted once the user said yes: it lies in the layout folder and no other
-// request of the request table (Rpt_Rqst) than `requestName` names it. Otherwise the request only stops
-// using it and the file stays.
+// request of the request table (Rpt_Rqst, or the table open under `table`) than `requestName` names it.
+// Otherwise the request only stops using it and the file stays; the state says why.
+enum class OldLayout { Deletable, OutsideFolder, Shared, Unknown };
+OldLayout oldLayoutState(std::string_view storedName, std::string_view requestName,
+                         std::string_view table = "Rpt_Rqst");
 bool oldLayoutDeletable(std::string_view storedName, std::string_view requestName);
+
+// Opens a layout in the designer with `design` (output::vxmodrpt unless given): the preview values the
+// designer makes (flt_display, flt_label, sql_tallytxt) are its own and go again afterwards, so that they
+// are not saved with the request's filters. True when the user changed the file.
+bool designLayout(const std::string& file, const std::function<bool(const std::string&)>& design = {});
 
 // The skeleton stylesheet of an XML request with this description (escaped here).
 std::string skeletonStylesheet(std::string_view description);

@@ -625,6 +625,8 @@ void crqstitems::refreshitemsarray() {
 
 bool crqstitems::remove(const rt::Value& arg) {
   std::string title;
+  // A position takes out the column standing there, also when another one has the same caption.
+  size_t at = 0;
   if (arg.isNumeric()) {
     auto c = column(static_cast<size_t>(std::max(0.0, arg.asNumber())));
     if (!c) {
@@ -632,6 +634,7 @@ bool crqstitems::remove(const rt::Value& arg) {
       return false;
     }
     title = c->text("Caption");
+    at = static_cast<size_t>(arg.asNumber());
   } else {
     title = valueText(arg);
   }
@@ -641,7 +644,7 @@ bool crqstitems::remove(const rt::Value& arg) {
   bool removed = false;
   for (size_t n = 1; n <= Count(); ++n) {
     auto c = column(n);
-    if (!c || !sameName(rt::chars::trim(c->text("Caption")), rt::chars::trim(title))) continue;
+    if (!c || (at ? n != at : !sameName(rt::chars::trim(c->text("Caption")), rt::chars::trim(title)))) continue;
     if (!rt::chars::trim(c->text("Calculation")).empty())
       call(objectOf(Request(), "GroupFilters"), "trytoremove", {t(trimmedRight(title))});
     removeAt(n);

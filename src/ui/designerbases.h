@@ -145,12 +145,13 @@ class lblvxbase : public QFrame, public BaseControl {
   void leaveEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The object named by the path in cObj; nullptr when it names none.
+  QObject* objectAtPath() const;
 
  private:
   void entered();
   void fit();
   void applyFont(const std::function<void(QFont&)>& change);
-  QObject* objectAtPath() const;
   void passOn(void (ItemClickTarget::*call)());
 
   std::string caption_;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <deque>
@@ -20,6 +21,9 @@ namespace {
 
 struct FormSteps {
   std::deque<std::function<void(QDialog&)>> steps;
+};
+struct MenuSteps {
+  std::deque<std::function<QAction*(QMenu&, const QPoint&)>> steps;
 };
 
 std::string text(const QString& s) { return s.toStdString(); }
@@ -86,5 +90,25 @@ void queueFormStep(std::function<void(QDialog&)> step) {
 }
 
 size_t pendingFormSteps() { return rt::current().get<FormSteps>().steps.size(); }
+
+QAction* showMenu(QMenu& menu, const QPoint& at) {
+  rt::Runtime& run = rt::current();
+  if (run.hasHost() && dynamic_cast<rt::ScriptedHost*>(&run.host())) {
+    auto& queued = run.get<MenuSteps>().steps;
+    if (queued.empty()) return nullptr;
+    auto step = std::move(queued.front());
+    queued.pop_front();
+    QAction* chosen = step(menu, at);
+    if (menu.isVisible()) menu.hide();
+    return chosen;
+  }
+  return menu.exec(at);
+}
+
+void queueMenuStep(std::function<QAction*(QMenu&, const QPoint&)> step) {
+  rt::current().get<MenuSteps>().steps.push_back(std::move(step));
+}
+
+size_t pendingMenuSteps() { return rt::current().get<MenuSteps>().steps.size(); }
 
 }  // namespace ui

@@ -9,7 +9,11 @@
 // waits on a window.
 
 #include <QDialog>
+#include <QPoint>
 #include <functional>
+
+class QAction;
+class QMenu;
 
 namespace ui {
 
@@ -19,6 +23,15 @@ int showModal(QDialog& form);
 // A step for the next form shown under the scripted host; steps are taken one per form, in order.
 void queueFormStep(std::function<void(QDialog& form)> step);
 size_t pendingFormSteps();
+
+// The one way a right-click menu of the program is run: the chosen entry, or nullptr when the menu was
+// closed without a choice. Under the Qt host the menu opens at `at` and the call returns when it closes.
+// Under the scripted host the menu is not put on a screen: a step queued for it chooses (it may show the
+// menu and close it again), and without one nothing is chosen, so a run without a screen never waits on
+// a menu.
+QAction* showMenu(QMenu& menu, const QPoint& at);
+void queueMenuStep(std::function<QAction*(QMenu& menu, const QPoint& at)> step);
+size_t pendingMenuSteps();
 
 // The texts of a form's controls as the scripted host records them, one a line.
 std::string formTexts(const QWidget& form);

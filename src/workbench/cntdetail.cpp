@@ -18,6 +18,7 @@
 #include "workbench/cntlabdetail.h"
 #include "workbench/detailband.h"
 #include "workbench/itemdialog.h"
+#include "workbench/lblitem.h"
 #include "workbench/panelhost.h"
 #include "workbench/vxrepset.h"
 
@@ -37,7 +38,14 @@ ui::vx80listbox* listOf(QObject* source) {
 }
 
 QFrame* makeLine(QWidget* band, const std::string& name) {
-  auto* line = new QFrame(band);
+  std::unique_ptr<QFrame> made;
+  try {
+    made = ui::newobjAs<QFrame>("lnitem", "vxlivedesign");
+  } catch (const rt::Error&) {
+    // a plain line stands in
+  }
+  QFrame* line = made ? made.release() : new QFrame;
+  line->setParent(band);
   line->setObjectName(q(name));
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Plain);
@@ -147,8 +155,8 @@ void cntdetail::buildColumnLabels(const model::orequest& r) {
     c.label = makeItemLabel(this, "lblitem", "lbl" + n);
     c.label->oRequest = oRequest;
     c.label->oVX = app;
-    c.label->setProperty("DataItemName", q(l.dataItemName));
-    c.label->setProperty("nPosition", l.position);
+    c.label->setProperty("DataItem", q(l.dataItemName));
+    c.label->setProperty("nItem", l.position);
     if (l.hidden) {
       look(*c.label, l, l.text, false);
     } else {
@@ -166,8 +174,13 @@ void cntdetail::buildColumnLabels(const model::orequest& r) {
         heading.strikeThru = false;
         if (form) heading.align = 0;  // a form's captions stand at the left of their rows
         look(*c.heading, heading, l.heading, !form);
-        // Its right-clicks and double clicks are the item label's.
+        // Its right-clicks and double clicks are the item label's; neither takes drops.
         c.heading->cObj = "Parent.lbl" + n;
+        c.heading->setProperty("nItem", l.position);
+        if (auto* heading = qobject_cast<lblitemheader*>(c.heading.data()))
+          heading->setItem(qobject_cast<lblitem*>(c.label.data()));
+        c.label->setAcceptDrops(false);
+        c.heading->setAcceptDrops(false);
       }
     }
     columns_.push_back(c);
@@ -232,7 +245,7 @@ void cntdetail::ClearLabels() {
   for (ColumnWidgets& c : columns_)
     for (QWidget* w : {static_cast<QWidget*>(c.label.data()), static_cast<QWidget*>(c.heading.data()),
                        static_cast<QWidget*>(c.top.data()), static_cast<QWidget*>(c.bottom.data())})
-      delete w;
+      discardItemWidget(w);
   columns_.clear();
   drawnFor_.reset();
 }

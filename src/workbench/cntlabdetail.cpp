@@ -7,6 +7,7 @@
 #include "runtime/runtime.h"
 #include "ui/newobj.h"
 #include "workbench/cntdetail.h"
+#include "workbench/lblitem.h"
 
 namespace workbench {
 
@@ -52,8 +53,8 @@ void cntlabdetail::Requery(rt::ObjectRef request) {
     ui::lblvxbase* l = makeItemLabel(this, "lblitem", "lbl" + std::to_string(v.column));
     l->oRequest = oRequest;
     l->oVX = app;
-    l->setProperty("DataItemName", QString::fromStdString(v.dataItemName));
-    l->setProperty("nPosition", v.column);
+    l->setProperty("DataItem", QString::fromStdString(v.dataItemName));
+    l->setProperty("nItem", v.column);
     l->setFontName(v.font.face);
     l->setFontSize(rt::Value::number(v.font.size));
     l->setFontBold(v.font.style.find('B') != std::string::npos);
@@ -86,7 +87,8 @@ void cntlabdetail::ArrangeLabels() {
 }
 
 void cntlabdetail::ClearLabels() {
-  for (QPointer<ui::lblvxbase>& l : labels_) delete l.data();
+  // A label may redraw the preview from its own menu: it goes once that event is handled.
+  for (QPointer<ui::lblvxbase>& l : labels_) discardItemWidget(l.data());
   labels_.clear();
   values_.clear();
   delete findChild<QWidget*>("lblhidden", Qt::FindDirectChildrenOnly);

@@ -23,30 +23,22 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-template <class T>
-T* named(T* control, const char* name, double help) {
-  control->setObjectName(name);
-  control->vxhelpno = rt::Value::number(help);
-  control->setFocusPolicy(Qt::StrongFocus);
-  return control;
-}
-
 constexpr int kPanelHeight = 90;
 
 }  // namespace
 
 cntoptsendto::cntoptsendto(QWidget* parent)
     : ui::cntobjcontainer(parent),
-      cboSendTo(named(new ui::vx80combo(this), "cboSendTo", 1427)),
-      cboPrinter(named(new ui::vx80combo(this), "cboPrinter", 1423)),
+      cboSendTo(panelControl(new ui::vx80combo(this), "cboSendTo", 1427)),
+      cboPrinter(panelControl(new ui::vx80combo(this), "cboPrinter", 1423)),
       lblName(panelLabel(this, "lblName", "&Name")),
       lblBurst(panelLabel(this, "lblBurst", "recipients based on selected data items")),
       cmdSetup(panelButton(this, "cmdSetup", "Set&up...", 1421)),
       cmdFileSet(panelButton(this, "cmdFileSet", "&Browse...", 1425)),
       cmdEmail(panelButton(this, "cmdEmail", "O&ptions...", 1428)),
-      txtFile(named(new ui::vxtextbox(this), "txtFile", 1424)),
-      chkEmail(named(new ui::vxchkbox("&Email To", this), "chkEmail", 1422)),
-      txtEmail(named(new ui::vxeditbox(this), "txtEmail", 1426)),
+      txtFile(panelControl(new ui::vxtextbox(this), "txtFile", 1424)),
+      chkEmail(panelControl(new ui::vxchkbox("&Email To", this), "chkEmail", 1422)),
+      txtEmail(panelControl(new ui::vxeditbox(this), "txtEmail", 1426)),
       entries_(new QStandardItemModel(0, 2, this)) {
   setObjectName("OptSend");
   setProperty("MaxWidth", MaxWidth);

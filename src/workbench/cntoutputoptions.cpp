@@ -14,6 +14,7 @@
 #include "workbench/cntoptlist.h"
 #include "workbench/frmvxreport.h"
 #include "workbench/panelcontrols.h"
+#include "workbench/vxrepset.h"
 
 namespace workbench {
 
@@ -74,7 +75,25 @@ cntoutputoptions::cntoutputoptions(QWidget* parent)
   cboType->setGeometry(kFrameLeft + 36, 4, 300, 22);
   connect(cboType, QOverload<int>::of(&QComboBox::activated), this, [this](int row) { logic_.pick(row); });
   setFocusPolicy(Qt::NoFocus);
+  // The floating Workbench of the window that holds the tab.
+  const auto floating = [this]() -> EditorWindow* {
+    auto* window = dynamic_cast<EditorWindow*>(logic_.host());
+    vxrepset* set = window ? window->formSet() : nullptr;
+    return set ? set->Form2() : nullptr;
+  };
+  layout_.workbenchShown = [floating] {
+    EditorWindow* w = floating();
+    return w && w->isShown();
+  };
+  layout_.showWorkbench = [floating](bool shown) {
+    if (EditorWindow* w = floating()) w->setShown(shown);
+  };
+  layout_.requeryTab = [this] {
+    if (logic_.oRequest()) Requery(logic_.oRequest());
+  };
 }
+
+void cntoutputoptions::ModifyLayout(const std::string& mode) { layout_.ModifyLayout(logic_.oRequest(), mode); }
 
 cntoutputoptions::~cntoutputoptions() { panel_ = nullptr; }
 

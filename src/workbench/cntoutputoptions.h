@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include "workbench/cnttabcontainer.h"
+#include "workbench/layoutediting.h"
 #include "workbench/outputtab.h"
 
 class QFrame;
@@ -36,6 +37,14 @@ class cntoutputoptions : public cnttabcontainer, public OutputTabView {
 
   void Requery(rt::ObjectRef request) override;
   void Destroy() override;
+
+  // Edits the request's layout in the designer, with the floating Workbench out of the way meanwhile,
+  // and loads the tab again ("MODIFY" is the only mode).
+  void ModifyLayout(const std::string& mode = "MODIFY");
+  // Copies the working output values of the editing into the current request values.
+  void Load_Changes() { layout_.Load_Changes(); }
+  std::string Dsp_frx(const std::string& file) const { return workbench::Dsp_frx(file); }
+  LayoutEditing& layoutEditing() { return layout_; }
 
   // The option panel, the send-to and the layout panel; nullptr while there is none.
   QWidget* grdOpts() const;
@@ -71,6 +80,7 @@ class cntoutputoptions : public cnttabcontainer, public OutputTabView {
   void placeCaption(ui::vx80label* caption, const QFrame* frame);
 
   OutputTabLogic logic_;
+  LayoutEditing layout_;
   QStandardItemModel* types_;
   QPointer<ui::cntobjcontainer> options_, optSend_, optLayout_;
   OptionPanel* panel_ = nullptr;

@@ -391,8 +391,10 @@ void cntpreview::Arrange() {
     const PreviewBand* b = model_.band(name);
     return b ? b->height : 0;
   };
-  in.title = h("Title"), in.filters = h("Filters"), in.sorts = h("Sorts"), in.pageHeader = h("PageHeader");
-  // The detail band measures itself.
+  in.title = h("Title"), in.filters = h("Filters"), in.sorts = h("Sorts");
+  // The page header and detail bands measure themselves.
+  const cntpreviewband* pageHeader = band("PageHeader");
+  in.pageHeader = pageHeader ? pageHeader->height() : h("PageHeader");
   const cntpreviewband* detail = band("Detail");
   in.detail = detail ? detail->height() : h("Detail");
   in.summary = h("Summary"), in.pageFooter = h("PageFooter");

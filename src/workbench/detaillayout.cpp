@@ -57,16 +57,10 @@ struct HiddenRun {
   }
 };
 
-// The widths of the columns: w of each visible column, hidden ones that of the last visible before them.
-struct Widths {
-  int gap = 0;
-  int usable = 0;
-  double average = kUnbounded;
-  std::vector<int> w;
-};
+}  // namespace
 
-Widths columnWidths(const DetailInput& in, int start) {
-  Widths out;
+DetailWidths detailColumnWidths(const DetailInput& in, int start) {
+  DetailWidths out;
   out.gap = static_cast<int>((in.columnSpacing + 1) * VXUISPACING);
   out.usable = in.width - (start + 10);
   double total = 0;
@@ -91,21 +85,27 @@ Widths columnWidths(const DetailInput& in, int start) {
   return out;
 }
 
+int firstLineStart(const DetailInput& in) { return in.indentGroups ? std::max(5, in.groupCount * 25) : 5; }
+
+namespace {
+
 // A hidden label: sized to its text.
 int hiddenWidth(const DetailColumn& c, int w) { return c.textWidth > 0 ? c.textWidth : std::max(w, 2); }
 
 }  // namespace
 
-rt::Font styleDetailFont(const model::orequest& request) {
-  rt::Font f{"Arial", 8, ""};
+rt::Font styleFont(const model::orequest& request, const std::string& band, const rt::Font& fallback) {
+  rt::Font f = fallback;
   if (rt::ObjectRef style = request.oStyle()) {
     rt::Value v;
-    if (style->getProperty("DetailFont", v) && v.isText() && !trimmed(v.asString()).empty()) f.face = trimmed(v.asString());
-    if (style->getProperty("DetailSize", v) && v.isNumeric() && v.asNumber() > 0) f.size = v.asNumber();
-    if (style->getProperty("DetailStyle", v) && v.isText()) f.style = trimmed(v.asString());
+    if (style->getProperty(band + "Font", v) && v.isText() && !trimmed(v.asString()).empty()) f.face = trimmed(v.asString());
+    if (style->getProperty(band + "Size", v) && v.isNumeric() && v.asNumber() > 0) f.size = v.asNumber();
+    if (style->getProperty(band + "Style", v) && v.isText()) f.style = trimmed(v.asString());
   }
   return f;
 }
+
+rt::Font styleDetailFont(const model::orequest& request) { return styleFont(request, "Detail", {"Arial", 8, ""}); }
 
 DetailLabel detailLabel(const model::crqstitem& c, const rt::Font& styleFont, bool hideDetail) {
   DetailLabel l;
@@ -161,9 +161,9 @@ DetailKind detailKind(const std::string& outputType) {
 DetailResult columnLayout(const DetailInput& in) {
   DetailResult out;
   out.height = in.height;
-  int start1 = in.indentGroups ? std::max(5, in.groupCount * 25) : 5;
+  int start1 = firstLineStart(in);
   int start2 = 5;
-  const Widths widths = columnWidths(in, start1);
+  const DetailWidths widths = detailColumnWidths(in, start1);
   const int gap = widths.gap;
   HiddenRun run1;
   int run2 = 5, last2 = 0;

@@ -4,6 +4,7 @@
 // used for master/detail output) and the form layout, as pure functions of the band's width, the columns,
 // the spacing, the indent, the shrink switch and the font metrics. Qt-free.
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ struct DetailLabel {
 
 // The style's detail font with the column's own over it.
 DetailLabel detailLabel(const model::crqstitem& column, const rt::Font& styleFont, bool hideDetail);
+// A font of the request's style: its `band` + "Font", "Size" and "Style", each where the style has one.
+rt::Font styleFont(const model::orequest& request, const std::string& band, const rt::Font& fallback);
 // The detail font of the request's style ("Arial" 8 when it has none).
 rt::Font styleDetailFont(const model::orequest& request);
 
@@ -87,6 +90,19 @@ struct DetailResult {
   std::vector<DetailPlace> places;  // one per column, in the request's order
   int height = 0;                   // the band's height afterwards
 };
+
+// The widths the column layout gives the columns for a first line starting at `start`: the gap, the usable
+// width, the average width of a first-line column (unbounded without one) and each column's w (a hidden
+// one that of the last visible column before it, or 80). The page header places its headings by it.
+struct DetailWidths {
+  int gap = 0;
+  int usable = 0;
+  double average = std::numeric_limits<double>::infinity();
+  std::vector<int> w;
+};
+DetailWidths detailColumnWidths(const DetailInput& in, int start);
+// Where the first line starts: 5, or the group count times 25 when the groups are indented.
+int firstLineStart(const DetailInput& in);
 
 // The column layout: visible first-line columns side by side from the start (indented by the group
 // count), second-line ones below them, hidden ones as small labels in the gaps along the bottom.

@@ -82,6 +82,11 @@ class frmvxreport : public ui::vxform, public DesignView {
   void setAutoSecondLine(bool on) override { logic_.setAutoSecondLine(on); }
   PanelHost* oForm() override { return this; }
   RequestPreview* Preview() override { return preview_; }
+  // The dialogs are watched: one that goes is forgotten, whichever way it goes.
+  ItemDialog* DictDialog() const override { return dynamic_cast<ItemDialog*>(dictDialog_.data()); }
+  void setDictDialog(ItemDialog* dialog) override { dictDialog_ = dynamic_cast<QObject*>(dialog); }
+  AppearanceDialog* FormatDialog() const override { return dynamic_cast<AppearanceDialog*>(formatDialog_.data()); }
+  void setFormatDialog(AppearanceDialog* dialog) override { formatDialog_ = dynamic_cast<QObject*>(dialog); }
 
   // The window's activation, as the window system's activation runs it.
   void activated();
@@ -108,6 +113,7 @@ class frmvxreport : public ui::vxform, public DesignView {
   RequestPreview* preview_ = nullptr;
   QWidget* previewWidget_ = nullptr;
   QScrollArea* scroll_ = nullptr;
+  QPointer<QObject> dictDialog_, formatDialog_;
   int tabsHeight_ = 277;
   bool closing_ = false;
   bool layingOut_ = false;

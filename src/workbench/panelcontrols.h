@@ -28,12 +28,17 @@ inline ui::vxcmdbtn* panelButton(QWidget* parent, const char* name, const char* 
   return b;
 }
 
+// A control of a panel: its name, its help number and the focus by Tab and click.
+template <class T>
+T* panelControl(T* control, const char* name, double help) {
+  control->setObjectName(name);
+  control->vxhelpno = rt::Value::number(help);
+  control->setFocusPolicy(Qt::StrongFocus);
+  return control;
+}
+
 inline ui::vxcombobox* panelList(QWidget* parent, const char* name, double help = 0) {
-  auto* box = new ui::vx80combo(parent);
-  box->setObjectName(name);
-  box->vxhelpno = rt::Value::number(help);
-  box->setFocusPolicy(Qt::StrongFocus);
-  return box;
+  return panelControl<ui::vxcombobox>(new ui::vx80combo(parent), name, help);
 }
 
 inline ui::vx80label* panelLabel(QWidget* parent, const char* name, const char* text) {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "runtime/value/value.h"
+
 namespace model {
 class orequest;
 }
@@ -40,6 +42,18 @@ class ItemDialog {
   virtual void setOwner(PanelHost*) {}
 };
 
+// An open item appearance dialog, which a column's label re-targets to its column instead of opening a
+// second one.
+class AppearanceDialog {
+ public:
+  virtual ~AppearanceDialog() = default;
+  virtual void Requery(const rt::ObjectRef& column, const rt::ObjectRef& app) = 0;
+  // The window the dialog belongs to, which it redraws after Apply.
+  virtual void setOwner(PanelHost*) {}
+  // Off while the request's data items are locked to the user: the dialog shows, Apply writes nothing.
+  virtual void setApplyEnabled(bool) {}
+};
+
 class PanelHost {
  public:
   virtual ~PanelHost() = default;
@@ -58,6 +72,9 @@ class PanelHost {
   // when it closes.
   virtual ItemDialog* DictDialog() const { return nullptr; }
   virtual void setDictDialog(ItemDialog*) {}
+  // The open appearance dialog, kept the same way.
+  virtual AppearanceDialog* FormatDialog() const { return nullptr; }
+  virtual void setFormatDialog(AppearanceDialog*) {}
   // The form set's switch that puts a column which overflows the page on the second line.
   virtual bool AutoSecondLine() const { return false; }
   virtual void setAutoSecondLine(bool) {}

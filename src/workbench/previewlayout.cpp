@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "model/crqstitem.h"
 #include "model/crqstsortline.h"
@@ -17,6 +18,7 @@
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "workbench/detaillayout.h"
+#include "workbench/pageheader.h"
 
 namespace workbench {
 
@@ -64,7 +66,6 @@ struct Column {
   int number = 0;  // from 1
   int x = 0, w = 0;
   std::shared_ptr<model::crqstitem> item;
-  bool firstLine = false;  // a visible column of the first line of a column layout
 };
 
 int alignmentOf(const model::crqstitem& c) {
@@ -169,7 +170,6 @@ PreviewLayout PreviewLayout::fromRequest(const model::orequest& request, int det
       const DetailLabel& label = drawn.labels[k];
       const DetailRect& at = drawn.drawing.layout.places[k++].label;
       Column col{static_cast<int>(i), at.x, label.hidden ? 0 : at.w, c};
-      col.firstLine = !label.hidden && !label.line2 && drawn.kind != DetailKind::Form;
       cols.push_back(col);
     }
   }
@@ -193,22 +193,33 @@ PreviewLayout PreviewLayout::fromRequest(const model::orequest& request, int det
     if (auto l = std::dynamic_pointer_cast<model::crqstsortline>(lines->line(n))) sortText += (sortText.empty() ? "" : ", ") + l->caption();
   sorts.items.push_back(textItem(sortText.empty() ? "No sort order" : "Sorted by: " + sortText, 5, 2, 700));
 
-  PreviewBand header = bandOf("PageHeader", 2 * kRowHeight + 4);
+  // The page header's headings and rule as its band draws them, over the detail band's columns.
+  const PageHeaderDrawing headings = drawPageHeader(request, detailWidth, shrink, rt::current().host(), kRowHeight);
+  PreviewBand header = bandOf("PageHeader", headings.height);
+  for (const PageHeading& h : headings.headings)
+    for (const auto& [text, at, underline] : {std::tuple{h.header1, h.a, headings.underline1}, std::tuple{h.header2, h.b, true}}) {
+      if (!at.visible) continue;
+      const std::string& letters = headings.font.style;
+      PreviewItem it = textItem(text, at.x, at.y, at.w, headings.font.size,
+                                (letters.empty() ? std::string("B") : letters) + (underline ? "U" : ""));
+      it.fontName = headings.font.face;
+      it.h = at.h;
+      it.column = h.position;
+      it.align = h.align;
+      header.items.push_back(std::move(it));
+    }
+  if (headings.ruleVisible) {
+    PreviewItem rule;
+    rule.kind = PreviewItem::Kind::Line;
+    rule.x = headings.rule.x, rule.y = headings.rule.y, rule.w = headings.rule.w, rule.h = headings.rule.h;
+    header.items.push_back(rule);
+  }
   PreviewBand detail = bandOf("Detail", drawn.drawing.layout.height);
   PreviewBand summary = bandOf("Summary", kRowHeight + 8);
   bool anyTotal = false;
   for (size_t k = 0; k < cols.size(); ++k) {
     const Column& col = cols[k];
     const model::crqstitem& c = *col.item;
-    // Second-line and hidden columns, and the rows of a form, have no headings here.
-    for (const char* h : {"Header1", "Header2"}) {
-      if (!col.firstLine) break;
-      PreviewItem it = textItem(std::string(rt::chars::trim(c.text(h))), col.x, h[6] == '1' ? 2 : kRowHeight + 2, col.w,
-                                8, "B");
-      it.column = col.number;
-      it.align = alignmentOf(c);
-      header.items.push_back(std::move(it));
-    }
     detail.items.push_back(detailItem(col, drawn.labels[k], drawn.drawing.layout.places[k].label));
     if (const int total = totalOf(c)) {
       PreviewItem t = valueItem(col, 4);

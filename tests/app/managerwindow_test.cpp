@@ -6,8 +6,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QMenu>
+#include <QLabel>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QMessageBox>
 #include <QStandardItemModel>
@@ -38,6 +44,9 @@
 #include "runtime/expr/format.h"
 #include "workbench/cntpreview.h"
 #include "workbench/cntdetail.h"
+#include "workbench/cntxtabdetail.h"
+#include "runtime/sql/sql.h"
+#include "workbench/lblitem.h"
 #include "workbench/cntlabdetail.h"
 #include "workbench/frmvxreport.h"
 #include "workbench/vxrepset.h"
@@ -240,7 +249,9 @@ bool ManagerRun::inDetailBand(const QString& folder, const std::string& name,
             preview->refreshTick();  // the sample rows
             act(editor, *detail);
           }
-          answerBox("No");
+          // The close box asks only about changes that are pending; an answer left waiting would meet the
+          // next test's windows.
+          if (editor.cntButtons().saveEnabled()) answerBox("No");
           editor.close();
         },
         nullptr);
@@ -415,6 +426,83 @@ TEST_F(ManagerRun, TheDetailBandOfBuyerLabelsShowsTheLabelThreeAcross) {
   ASSERT_EQ(values.size(), 3u) << "Buyer Name, Buyer City, Buyer Region";
   for (const std::string& v : values) EXPECT_FALSE(v.empty());
   EXPECT_EQ(copies, 2) << "three across";
+}
+
+// The design window of the bundled cross-tab SELLER MONTHS: its band's row samples are the sellers the
+// sample tables give first in the row axis's order.
+TEST_F(ManagerRun, TheCrossTabBandOfSellerMonthsShowsTheFirstSellers) {
+  std::array<std::string, 3> rows, columns;
+  std::vector<std::string> expected;
+  std::string title;
+  const bool ok = inDetailBand("Sales Analysis", "SELLER MONTHS", [&](workbench::frmvxreport& editor, workbench::cntdetail& detail) {
+    auto* band = dynamic_cast<workbench::cntxtabdetail*>(detail.subBand("XTab"));
+    ASSERT_NE(band, nullptr);
+    // The row item set on the band, as a drop sets it, sorts both axes.
+    EXPECT_TRUE(band->logic().dropOnRows("Seller Name"));
+    rows = band->logic().rowValues;
+    columns = band->logic().columnValues;
+    title = band->lblTitle->text().toStdString();
+    // The picture shows the whole band, scrolled into view.
+    for (QWidget* w = band->parentWidget(); w; w = w->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(w)) {
+        area->ensureWidgetVisible(band, 0, 0);
+        break;
+      }
+    ui::testing::shoot(editor, "preview-crosstab");
+    // The same sellers, asked of the sample tables on their own.
+    for (const auto& row : rt::Sql::query("SELECT DISTINCT SELLERS.name FROM SALES JOIN CARS ON SALES.car_id = "
+                                          "CARS.car_id JOIN SELLERS ON CARS.seller_id = SELLERS.seller_id "
+                                          "WHERE YEAR(SALES.sale_date) = 2025 ORDER BY 1")
+                               .rows)
+      expected.emplace_back(shell::text::trimAll(row[0].asString()));
+  });
+  EXPECT_TRUE(ok);
+  ASSERT_GE(expected.size(), 3u);
+  EXPECT_EQ(rows, (std::array<std::string, 3>{expected[0], expected[1], expected[2]}));
+  for (const std::string& month : columns) EXPECT_EQ(month.size(), 6u) << month << ": a month of the sample";
+  EXPECT_EQ(title, "For each Seller Name, show the Sum of Sale Amount by Sale Month");
+}
+
+// The menu of a column's label over the preview of CARS IN STOCK, as the user sees it.
+TEST_F(ManagerRun, AColumnLabelsMenuOverThePreviewOfCarsInStock) {
+  std::vector<std::string> entries;
+  bool hidden = false;
+  const bool ok = inDetailBand("Stock", "CARS IN STOCK", [&](workbench::frmvxreport& editor, workbench::cntdetail& detail) {
+    auto* label = qobject_cast<workbench::lblitem*>(detail.itemLabel(1));
+    if (!label) return;
+    // The mouse over the label, where its menu opens.
+    QCursor::setPos(label->mapToGlobal(label->rect().center()));
+    QPointer<workbench::frmvxreport> window = &editor;
+    QTimer::singleShot(0, [&entries, window] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu || !window) return;
+      for (QAction* a : menu->actions()) entries.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+      // The window and the menu that stands over it, on one picture.
+      const QRect area = window->frameGeometry().united(menu->geometry());
+      QPixmap shot(area.size());
+      shot.fill(Qt::darkGray);
+      QPainter paint(&shot);
+      paint.drawPixmap(window->geometry().topLeft() - area.topLeft(), window->grab());
+      paint.drawPixmap(menu->pos() - area.topLeft(), menu->grab());
+      paint.end();
+      QLabel picture;
+      picture.setPixmap(shot);
+      picture.setFixedSize(shot.size());
+      ui::testing::shoot(picture, "preview-item-menu");
+      // The user takes "Hide" from the keyboard.
+      for (QAction* a : menu->actions())
+        if (a->text() == "Hide") menu->setActiveAction(a);
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(menu, &enter);
+    });
+    label->RightClick();
+    hidden = editor.logic().request()->columns()->column(1)->flag("Hidden");
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(hidden) << "the entry chosen hid the column";
+  ASSERT_FALSE(entries.empty()) << "the menu opened over the preview";
+  EXPECT_EQ(entries[2], "&Change Appearance...");
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "Remove"), entries.end());
 }
 
 }  // namespace

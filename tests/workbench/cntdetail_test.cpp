@@ -14,6 +14,7 @@
 
 #include "../ui/uitest.h"
 #include "editorfixture.h"
+#include "nosample.h"
 #include "model/lineitems.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/resultset.h"
@@ -69,16 +70,7 @@ class DetailTest : public summarytest::SummaryFixture {
     return made;
   }
   // A preview that reads no sample, its detail band and a Data Items list of rows (name in the third cell).
-  PreviewSample::Engine noSample() {
-    PreviewSample::Engine e;
-    e.statement = [] { return std::string("SELECT"); };
-    e.read = [] {
-      query::Sample s;
-      s.error = "none here";
-      return s;
-    };
-    return e;
-  }
+  PreviewSample::Engine noSample() { return testing::noSample(); }
   static void fillList(ui::vx80listbox& list, const std::vector<std::string>& names) {
     list.clear();
     list.setMultiSelect(true);
@@ -451,6 +443,8 @@ TEST_F(DetailTest, ThePreviewsLabelsShowTheSamplesFirstRowUnderTheirHeadings) {
   QPointer<ui::lblvxbase> before = b->itemLabel(2);
   column(2)->setProperty("Header1", text("Cost"));
   preview.Requery(nullptr);
+  // The labels of the last drawing go once the redraw's event is handled.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(before.isNull()) << "made again";
   EXPECT_EQ(b->headingLabel(2)->Caption(), "Cost");
   EXPECT_EQ(std::string(rt::chars::trim(b->itemLabel(2)->Caption())), "99.50");

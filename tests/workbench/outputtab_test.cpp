@@ -150,16 +150,6 @@ TEST(OutputTypes, TheFramesStackWhenTheTabIsTooNarrowForBothSidePanels) {
   EXPECT_TRUE(arrangeOutputTab(600, 300, 4, 34, 4, kSendToMissingWidth, kLayoutMissingWidth, 90).stacked);
 }
 
-// A window that counts its redraws.
-class CountingHost : public PanelHost {
- public:
-  void ShowChanges(bool, bool) override { ++redraws; }
-  void Requery(int) override {}
-  bool InFilter() const override { return false; }
-  void setInFilter(bool) override {}
-  int redraws = 0;
-};
-
 // Side panels that count their requeries; an option panel that fails.
 inline int& sideRequeries() {
   static int n = 0;
@@ -297,7 +287,7 @@ TEST_F(OutputTabTest, AStoredTypeThePanelWouldLoseIsKeptUntilTheUserChooses) {
       {"Data-Array", "Detail", "DBF Table", "cntoptdata", "Data-Array", "File..."},
       {"Other", "Detail", "DBF Table", "cntoptdata", "Other", "File..."},
       {"ascii-sdf", "Detail", "Text File", "cntopttext", "ascii-sdf", "File..."},
-      {"Spreadsheet-Lotus (WK1)", "Detail", "Spreadsheet (non Excel)", "cntoptlist", "Spreadsheet-Lotus (WK1)", "File..."},
+      {"Spreadsheet-Lotus (WK1)", "Detail", "Spreadsheet (non Excel)", "cntoptspreadsheet", "Spreadsheet-Lotus (WK1)", "File"},
       {"Report-Master/Detail", "Detail", "", "cntoptlist", "Report-Master/Detail", "File..."},
       {"A site's own", "Detail", "", "", "A site's own", "File..."},
       // The settled forms of older types are stored at once.

@@ -250,6 +250,8 @@ TEST_F(PreviewTest, ARequeryRemakesOnlyTheBandsThatChanged) {
 
   request->columns()->column(1)->setProperty("Header1", t("Car make"));
   preview.Requery(nullptr);
+  // The widgets of the last drawing go once the redraw's event is handled.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (const auto& [name, items] : before) {
     if (name == "PageHeader") EXPECT_FALSE(alive(items)) << "the page header is drawn anew";
     else EXPECT_TRUE(alive(items)) << name << " keeps its widgets";

@@ -165,6 +165,16 @@ TEST_F(CrossTabWindowTest, AccessKeysAndEscOnTheWizardPage) {
     for (const auto& [b, k] : keys) EXPECT_EQ(b->shortcut(), QKeySequence(Qt::ALT | k)) << b->objectName().toStdString();
     EXPECT_EQ(p.lblStepDesc->text().toStdString(), "Specify Row and Column Data Items to tabulate");
     EXPECT_FALSE(p.imgStep->pixmap().isNull());
+    // Help explains the step in the explanation window.
+    std::string explained;
+    ui::testing::whenModal([&](QWidget* e) {
+      if (!e || e == &w) return;
+      explained = e->windowTitle().toStdString();
+      key(*e, Qt::Key_Escape);
+    });
+    p.cmdHelp->click();
+    EXPECT_EQ(explained, "Explainer");
+    EXPECT_TRUE(w.isVisible());
     key(w, Qt::Key_Escape);
   });
   EXPECT_EQ(verb(), "DONE") << "Esc answers Cancel";
