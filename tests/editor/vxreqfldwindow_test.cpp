@@ -266,7 +266,8 @@ TEST_F(DataItemsWizardTest, TheWizardPageInItsFrameCommitsOnItsWayToTheNextStep)
     ASSERT_TRUE(page) << "the page is sprfldwiz_rdf";
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_TRUE(page->cmdOK->isHidden() && page->cmdCancel->isHidden() && page->cmdDictionary->isHidden());
+    EXPECT_TRUE(page->cmdOK->isHidden() && page->cmdDictionary->isHidden());
+    EXPECT_EQ(page->findChildren<QPushButton*>("cmdCancel").size(), 1) << "the frame's Cancel only";
     EXPECT_FALSE(page->findChild<QComboBox*>("vxGroupBox")) << "no group box in the wizard";
     const windows::WizardFrame& f = *page->frame;
     EXPECT_EQ(f.lblStepDesc->text().toStdString(), "Select the Data Items to appear in the Request Output");
