@@ -138,6 +138,7 @@ TEST_F(DashOptions, SavedAnswersAndOptionsComeBackAndASecondOkKeepsOneBlock) {
     model::ChartOptions o;
     o.chartType = 13, o.subTitle = "Reps";
     d.chartOptions()->showOptions(o);
+    ui::testing::shoot(d, "chart-options");
     d.ok();
   }
   EXPECT_EQ(answers(field(2, "askatrun")), (std::vector<std::string>{"North", "*DEFAULT*"}));
