@@ -27,8 +27,12 @@ run: deps configure
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# bench_sql's DuckDB anchor is a node package installed into the build folder here, never used by the
+# program or the tests; without npm or the registry the benchmark runs without it.
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benches
+	@mkdir -p $(BUILD)/duckdb && cp bench/duckdb/package.json bench/duckdb/anchor.mjs $(BUILD)/duckdb/
+	@cd $(BUILD)/duckdb && { npm install --no-audit --no-fund --silent || echo "npm: the DuckDB anchor is not installed"; }
 	@set -e; for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; $$b; done
 
 clean:

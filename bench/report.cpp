@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <string>
 
+#include "plainpdf.h"
 #include "reports/engine.h"
 #include "reports/layout.h"
 #include "reports/painter.h"
@@ -76,14 +77,9 @@ rpt::Layout layout() {
 
 // The plain program: the same texts at the same positions, in one font, painted with QPdfWriter.
 void plain(const rpt::Document& doc, const std::string& file) {
-  QPdfWriter writer(QString::fromStdString(file));
-  writer.setResolution(1200);
-  writer.setPageSize(QPageSize(QSizeF(8.5, 11), QPageSize::Inch));
-  writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-  QPainter p(&writer);
-  QFont font("DejaVu Sans");
-  font.setPointSizeF(9);
-  p.setFont(font);
+  PlainPdf pdf(file);
+  QPdfWriter& writer = pdf.writer;
+  QPainter& p = pdf.painter;
   double s = 1200.0 / 10000.0;
   for (size_t i = 0; i < doc.pages.size(); ++i) {
     if (i) writer.newPage();

@@ -1,13 +1,21 @@
 // Native SQL against SQLite on the same data: orders (1,000,000 rows), customers (100,000) and cities
 // (1,000) joined, filtered on the day, grouped by region and ordered by the sum. SQLite reads a file
 // database with indexes on the join keys. Prints sql_vs_sqlite_ratio= (our time / SQLite's).
+//
+// The same tables go to DuckDB as well, as the analytical anchor: bench/duckdb/anchor.mjs loads them from
+// CSV files into memory and runs the statement on one thread. `make bench` installs its package into the
+// build folder; without it the anchor is left out and the benchmark says so. Prints sql_vs_duckdb_ratio=
+// (our time / DuckDB's, the best of five runs each, one right after the other).
 
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -31,6 +39,23 @@ void check(int rc, sqlite3* db) {
     std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
     std::exit(1);
   }
+}
+
+// One CSV file of the tables DuckDB loads; closed when it goes.
+struct Csv {
+  explicit Csv(const std::string& path) : f(std::fopen(path.c_str(), "w")) {
+    if (!f) std::perror(path.c_str()), std::exit(1);
+  }
+  ~Csv() { std::fclose(f); }
+  FILE* f;
+};
+
+// What the DuckDB anchor printed for one key (`key=value` lines), or "" when it did not print it.
+std::string field(const std::string& out, const std::string& key) {
+  size_t at = out.find(key + "=");
+  if (at == std::string::npos) return {};
+  at += key.size() + 1;
+  return out.substr(at, out.find('\n', at) - at);
 }
 
 double best(int runs, const std::function<void()>& f) {
@@ -64,6 +89,7 @@ int main() {
   const int kOrders = 1'000'000, kCustomers = 100'000, kCities = 1'000;
   const int32_t day0 = rt::julianFromYmd(2022, 1, 1);
   auto cityName = [](int n) { return "City" + std::to_string(n); };
+  Csv citiesCsv(dir + "/cities.csv"), customersCsv(dir + "/customers.csv"), ordersCsv(dir + "/orders.csv");
 
   {
     auto t = rt::Table::create(dir + "/cities.dbf", {fd("CITY", 'C', 20), fd("REGION", 'C', 12)});
@@ -75,6 +101,7 @@ int main() {
       t->put(rec, 0, rt::Value::text(city));
       t->put(rec, 1, rt::Value::text(region));
       t->append(rec);
+      std::fprintf(citiesCsv.f, "%s,%s\n", city.c_str(), region.c_str());
       sqlite3_bind_text(st, 1, city.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(st, 2, region.c_str(), -1, SQLITE_TRANSIENT);
       check(sqlite3_step(st), db);
@@ -93,6 +120,7 @@ int main() {
       t->put(rec, 1, rt::Value::text(name));
       t->put(rec, 2, rt::Value::text(city));
       t->append(rec);
+      std::fprintf(customersCsv.f, "%d,%s,%s\n", i, name.c_str(), city.c_str());
       sqlite3_bind_int(st, 1, i);
       sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(st, 3, city.c_str(), -1, SQLITE_TRANSIENT);
@@ -119,6 +147,7 @@ int main() {
       t->put(rec, 2, rt::Value::number(amount, 12, 2));
       t->put(rec, 3, rt::Value::date(day));
       t->append(rec);
+      std::fprintf(ordersCsv.f, "%d,%d,%.2f,%s\n", i, cust, amount, iso);
       sqlite3_bind_int(st, 1, i);
       sqlite3_bind_int(st, 2, cust);
       sqlite3_bind_double(st, 3, amount);
@@ -144,12 +173,23 @@ int main() {
 
   size_t ourRows = 0, theirRows = 0;
   double ourTotal = 0, theirTotal = 0;
-  double tOurs = best(3, [&] {
+  std::fflush(citiesCsv.f), std::fflush(customersCsv.f), std::fflush(ordersCsv.f);
+  double tOurs = best(5, [&] {
     rt::ResultSet rs = rt::Sql::query(ours);
     ourRows = rs.rows.size();
     ourTotal = 0;
     for (const auto& r : rs.rows) ourTotal += r[1].asNumber();
   });
+  // The anchor right after our runs, so that both see the same load on the machine.
+  const std::string anchor = std::string(KV_BINARY_DIR) + "/duckdb/anchor.mjs";
+  std::string duck;
+  if (std::filesystem::exists(std::string(KV_BINARY_DIR) + "/duckdb/node_modules/@duckdb/node-api")) {
+    if (FILE* p = popen(("node '" + anchor + "' '" + dir + "'").c_str(), "r")) {
+      char buf[256];
+      while (std::fgets(buf, sizeof buf, p)) duck += buf;
+      if (pclose(p) != 0) std::fprintf(stderr, "the DuckDB anchor failed\n");
+    }
+  }
   double tTheirs = best(3, [&] {
     sqlite3_stmt* st;
     check(sqlite3_prepare_v2(db, theirs, -1, &st, nullptr), db);
@@ -166,5 +206,16 @@ int main() {
   std::printf("rows ours=%zu sqlite=%zu, total ours=%.2f sqlite=%.2f\n", ourRows, theirRows, ourTotal, theirTotal);
   std::printf("sql_seconds=%.3f\nsqlite_seconds=%.3f\n", tOurs, tTheirs);
   std::printf("sql_vs_sqlite_ratio=%.3f\n", tOurs / tTheirs);
-  return ourRows == theirRows ? 0 : 1;
+  bool agree = ourRows == theirRows;
+  const std::string duckSeconds = field(duck, "duckdb_seconds");
+  if (duckSeconds.empty()) {
+    std::printf("duckdb: not measured (run `make bench` to install the anchor into %s/duckdb)\n", KV_BINARY_DIR);
+  } else {
+    const size_t duckRows = std::stoul(field(duck, "duckdb_rows"));
+    const double duckTotal = std::stod(field(duck, "duckdb_total"));
+    std::printf("rows duckdb=%zu, total duckdb=%.2f\n", duckRows, duckTotal);
+    std::printf("duckdb_seconds=%s\nsql_vs_duckdb_ratio=%.3f\n", duckSeconds.c_str(), tOurs / std::stod(duckSeconds));
+    agree = agree && duckRows == ourRows && std::abs(duckTotal - ourTotal) < 0.005 * std::max(1.0, std::abs(ourTotal));
+  }
+  return agree ? 0 : 1;
 }

@@ -102,4 +102,37 @@ int32_t KeyTable::findOrAdd(const Value* key, bool& added) {
   return n;
 }
 
+size_t NumberKeyTable::slotOf(double key) const {
+  const size_t mask = slots_.size() - 1;
+  size_t i = hashDouble(key) & mask;
+  while (slots_[i] >= 0 && !(keys_[static_cast<size_t>(slots_[i])] == key)) i = (i + 1) & mask;
+  return i;
+}
+
+int32_t NumberKeyTable::find(double key) const {
+  if (slots_.empty()) return -1;
+  return slots_[slotOf(key)];
+}
+
+void NumberKeyTable::grow() {
+  slots_.assign(slots_.empty() ? 1024 : slots_.size() * 2, -1);
+  const size_t mask = slots_.size() - 1;
+  for (size_t n = 0; n < keys_.size(); ++n) {
+    size_t i = hashDouble(keys_[n]) & mask;
+    while (slots_[i] >= 0) i = (i + 1) & mask;
+    slots_[i] = static_cast<int32_t>(n);
+  }
+}
+
+int32_t NumberKeyTable::findOrAdd(double key, bool& added) {
+  if ((keys_.size() + 1) * 2 > slots_.size()) grow();
+  size_t i = slotOf(key);
+  added = slots_[i] < 0;
+  if (added) {
+    slots_[i] = static_cast<int32_t>(keys_.size());
+    keys_.push_back(key);
+  }
+  return slots_[i];
+}
+
 }  // namespace rt::sql

@@ -35,4 +35,18 @@ class KeyTable {
   std::vector<int32_t> heads_;
 };
 
+// Distinct numbers, numbered from 0 in the order they were first added: the keys of a join on one
+// numeric column, matched by value as KeyTable matches numbers, without a value per key.
+class NumberKeyTable {
+ public:
+  int32_t findOrAdd(double key, bool& added);
+  int32_t find(double key) const;
+
+ private:
+  size_t slotOf(double key) const;
+  void grow();
+  std::vector<double> keys_;
+  std::vector<int32_t> slots_;  // open addressing: a key's number, or -1
+};
+
 }  // namespace rt::sql

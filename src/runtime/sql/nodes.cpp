@@ -4,11 +4,11 @@
 
 namespace rt::sql {
 
-Value ColumnNode::eval(Runtime&) {
+const Value& ColumnNode::peek() const {
   const Frame* f = currentFrame();
   for (int i = 0; i < level_; ++i) f = f->outer;
   int32_t row = f->tuple[source_];
-  if (row < 0) return Value::null(type_);
+  if (row < 0) return null_;
   return f->query->sources()[static_cast<size_t>(source_)]->at(row, slot_);
 }
 

@@ -16,14 +16,20 @@ namespace rt::sql {
 
 class ColumnNode : public expr::Node {
  public:
-  ColumnNode(int level, int source, int slot, Type type) : level_(level), source_(source), slot_(slot), type_(type) {}
-  Value eval(Runtime&) override;
+  ColumnNode(int level, int source, int slot, Type type)
+      : level_(level), source_(source), slot_(slot), type_(type), null_(Value::null(type)) {}
+  Value eval(Runtime&) override { return peek(); }
+  // The value where the block keeps it, without a copy: valid until the block's rows change. A null of
+  // the column's type where an outer join found no row.
+  const Value& peek() const;
   int level() const noexcept { return level_; }
   int source() const noexcept { return source_; }
+  Type type() const noexcept { return type_; }
 
  private:
   int level_, source_, slot_;
   Type type_;
+  Value null_;
 };
 
 // The record the block's first table's current row was read from.

@@ -42,6 +42,42 @@ bool test(const Value& v) {
   return !v.isNull() && v.asLogical();
 }
 
+// The values of a key (a join's side or the grouping) for the current row. A key of one plain column is
+// read where the block keeps it; others are evaluated into a buffer of their own.
+class KeyReader {
+ public:
+  template <class Nodes, class Get>
+  KeyReader(const Nodes& nodes, Get get) : buffer_(nodes.size()) {
+    for (const auto& n : nodes) nodes_.push_back(get(n));
+    if (nodes_.size() == 1) column_ = dynamic_cast<const ColumnNode*>(nodes_[0]);
+  }
+  // The key's values, valid until the next read; `null` tells whether any of them is null.
+  const Value* read(Runtime& rt, bool& null) {
+    if (column_) {
+      const Value& v = column_->peek();
+      null = v.isNull();
+      return &v;
+    }
+    null = false;
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+      buffer_[i] = nodes_[i]->eval(rt);
+      null = null || buffer_[i].isNull();
+    }
+    return buffer_.data();
+  }
+  // Whether the key is one column of numbers, which a NumberKeyTable can match.
+  bool numberColumn() const {
+    if (!column_) return false;
+    const Type t = column_->type();
+    return t == Type::Number || t == Type::Float || t == Type::Integer || t == Type::Currency || t == Type::Double;
+  }
+
+ private:
+  std::vector<expr::Node*> nodes_;
+  const ColumnNode* column_ = nullptr;
+  std::vector<Value> buffer_;
+};
+
 bool containsAggregate(const SExpr& e) {
   if (e.kind == SExpr::Aggregate) return true;
   return std::any_of(e.args.begin(), e.args.end(), [](const SExprPtr& a) { return containsAggregate(*a); });
@@ -605,7 +641,9 @@ Query::Query(const Select& s, const Query* outer, bool ordered) : impl_(std::mak
       listed->erase(std::unique(listed->begin(), listed->end()), listed->end());
     }
     size_t total = listed ? listed->size() : count;
-    src.data.reserve(src.filters.empty() ? total * width : 1024);
+    // Room for every row read (what the filters leave out is never touched, so it costs address space only),
+    // within a bound for very large tables, which grow as they are read.
+    src.data.reserve(src.filters.empty() ? total * width : std::min<size_t>(total * width, size_t{1} << 23));
     for (size_t i = 0; i < total; ++i) {
       betweenRows();
       uint32_t r = listed ? (*listed)[i] : static_cast<uint32_t>(i + 1);
@@ -666,7 +704,11 @@ Rows Query::run(const Frame* outer) const {
     size_t nk = st.keys.size();
     std::optional<KeyTable> keys;
     std::vector<int32_t> first, next, last;
-    std::vector<Value> key(nk);
+    KeyReader buildKey(st.keys, [](const JoinKey& j) { return j.build.get(); });
+    KeyReader probeKey(st.keys, [](const JoinKey& j) { return j.probe.get(); });
+    // Numbers on both sides: matched by value in a table of plain numbers.
+    const bool numbers = buildKey.numberColumn() && probeKey.numberColumn();
+    NumberKeyTable numberKeys;
     if (nk) {  // hash the new table's rows on their side of the equalities
       keys.emplace(nk);
       next.assign(static_cast<size_t>(src.rows), -1);
@@ -675,13 +717,10 @@ Rows Query::run(const Frame* outer) const {
         scratch[k] = r;
         frame.tuple = scratch.data();
         bool null = false;
-        for (size_t i = 0; i < nk; ++i) {
-          key[i] = st.keys[i].build->eval(rt);
-          null = null || key[i].isNull();
-        }
+        const Value* key = buildKey.read(rt, null);
         if (null) continue;
         bool added;
-        int32_t g = keys->findOrAdd(key.data(), added);
+        int32_t g = numbers ? numberKeys.findOrAdd(key->asNumber(), added) : keys->findOrAdd(key, added);
         if (added) first.push_back(r), last.push_back(r);
         else next[static_cast<size_t>(last[static_cast<size_t>(g)])] = r, last[static_cast<size_t>(g)] = r;
       }
@@ -703,11 +742,8 @@ Rows Query::run(const Frame* outer) const {
       if (nk) {
         frame.tuple = t.data();
         bool null = false;
-        for (size_t j = 0; j < nk; ++j) {
-          key[j] = st.keys[j].probe->eval(rt);
-          null = null || key[j].isNull();
-        }
-        int32_t g = null ? -1 : keys->find(key.data());
+        const Value* key = probeKey.read(rt, null);
+        int32_t g = null ? -1 : numbers ? numberKeys.find(key->asNumber()) : keys->find(key);
         if (g >= 0)
           for (int32_t r = first[static_cast<size_t>(g)]; r >= 0; r = next[static_cast<size_t>(r)]) consider(r);
       } else {
@@ -778,13 +814,17 @@ Rows Query::run(const Frame* outer) const {
     std::vector<int32_t> rep;
     std::vector<Acc> acc;
     std::vector<std::optional<KeyTable>> seen(na);
-    std::vector<Value> key(ng);
-    Value pair[2];
+    KeyReader groupKey(im.groupKeys, [](const expr::NodePtr& e) { return e.get(); });
+    // Aggregates of a plain column read it in place.
+    std::vector<const ColumnNode*> argColumns(na);
+    for (size_t a = 0; a < na; ++a) argColumns[a] = dynamic_cast<const ColumnNode*>(im.aggs[a].arg.get());
+    Value pair[2], scratchValue;
     for (size_t i = 0; i < count; ++i) {
       frame.tuple = &tuples[i * n];
-      for (size_t j = 0; j < ng; ++j) key[j] = im.groupKeys[j]->eval(rt);
+      bool anyNull;
+      const Value* key = groupKey.read(rt, anyNull);
       bool added;
-      int32_t g = groups.findOrAdd(key.data(), added);
+      int32_t g = groups.findOrAdd(key, added);
       if (added) rep.push_back(0), acc.resize(acc.size() + na);
       rep[static_cast<size_t>(g)] = static_cast<int32_t>(i);
       for (size_t a = 0; a < na; ++a) {
@@ -794,7 +834,7 @@ Rows Query::run(const Frame* outer) const {
           ++c.count;
           continue;
         }
-        Value v = sp.arg->eval(rt);
+        const Value& v = argColumns[a] ? argColumns[a]->peek() : (scratchValue = sp.arg->eval(rt));
         if (v.isNull()) continue;
         if (sp.distinct) {
           if (!seen[a]) seen[a].emplace(2);

@@ -204,6 +204,11 @@ const Case kCases[] = {
     {"SELECT a.id, b.id FROM t1 a, t1 b WHERE a.g = b.g AND a.id < b.id", nullptr, false},
     {"SELECT a.id, COUNT(b.id) FROM t1 a LEFT JOIN t2 b ON b.t1id = a.id GROUP BY a.id", nullptr, false},
     {"SELECT a.id, b.y FROM t1 a LEFT JOIN t2 b ON a.id = b.t1id WHERE b.y IS NULL", nullptr, false},
+    // Keys of more than one column, and keys and aggregates of expressions rather than plain columns.
+    {"SELECT b.id, c.id FROM t2 b JOIN t3 c ON c.t2id = b.id AND c.id = b.y", nullptr, false},
+    {"SELECT a.id, b.id FROM t1 a LEFT JOIN t2 b ON b.t1id = a.id AND b.y = a.id - 50", nullptr, false},
+    {"SELECT a.id, b.id FROM t1 a JOIN t2 b ON b.t1id + 1 = a.id", nullptr, false},
+    {"SELECT UPPER(g), COUNT(*), SUM(x * 2), MIN(x + 1) FROM t1 GROUP BY 1", nullptr, false},
     // unions and sub-queries
     {"SELECT g FROM t1 UNION SELECT s FROM t2", nullptr, false},
     {"SELECT g FROM t1 UNION ALL SELECT s FROM t2", nullptr, false},

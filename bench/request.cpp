@@ -1,0 +1,333 @@
+// A whole request run on a large table: a copy of the bundled installation whose sample SALES table holds
+// 1,000,000 sales (same structure, of the sample's cars, buyers, makes and models, drawn with a fixed seed)
+// runs the stored request "SALES BY MAKE" headless into its PDF file through the real run: query, layout
+// generation, report engine. Prints request_seconds= with the stages (query_seconds=, layout_seconds=,
+// render_seconds=) and peak_rss_mb= of the run.
+//
+// The floor is what the same work costs without the system: SQLite running the equivalent SELECT over the
+// same rows, and a plain QPdfWriter program drawing the same lines (one per sale and one per make's totals),
+// as bench_report draws its own. request_vs_floor_ratio= is the run's time over the floor's.
+
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/commandline.h"
+#include "plainpdf.h"
+#include "output/vxrunrpt.h"
+#include "program/logon.h"
+#include "program/vxkelvane.h"
+#include "query/runservices.h"
+#include "run/vxreqrun.h"
+#include "runtime/host/scriptedhost.h"
+#include "runtime/index/indexes.h"
+#include "runtime/runtime.h"
+#include "runtime/session/session.h"
+#include "runtime/table/dbf.h"
+#include "runtime/value/date.h"
+#include "systables/install/sample.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSales = 1'000'000;
+constexpr uint64_t kSeed = 0x53616c6573ULL;
+
+double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+void check(int rc, sqlite3* db) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+    std::exit(1);
+  }
+}
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string slurp(const fs::path& f) {
+  std::ifstream in(f, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Copies the rows of a sample table into SQLite: every field as text, numbers as numbers.
+void load(sqlite3* db, const fs::path& dbf, const std::string& name) {
+  std::shared_ptr<rt::Table> t = rt::Table::open(dbf.string());
+  std::string create = "CREATE TABLE " + name + "(", insert = "INSERT INTO " + name + " VALUES(";
+  for (size_t i = 0; i < t->fields().size(); ++i) {
+    create += (i ? "," : "") + t->fields()[i].name;
+    insert += i ? ",?" : "?";
+  }
+  check(sqlite3_exec(db, (create + ")").c_str(), nullptr, nullptr, nullptr), db);
+  sqlite3_stmt* st;
+  check(sqlite3_prepare_v2(db, (insert + ")").c_str(), -1, &st, nullptr), db);
+  check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+  for (uint32_t r = 1; r <= t->recordCount(); ++r) {
+    const char* rec = t->record(r);
+    for (size_t i = 0; i < t->fields().size(); ++i) {
+      rt::Value v = t->get(rec, static_cast<int>(i));
+      const int col = static_cast<int>(i) + 1;
+      if (v.isNumeric())
+        sqlite3_bind_double(st, col, v.asNumber());
+      else if (v.type() == rt::Type::Date)
+        sqlite3_bind_int(st, col, v.julianDay());
+      else
+        sqlite3_bind_text(st, col, trimmed(v.asString()).c_str(), -1, SQLITE_TRANSIENT);
+    }
+    check(sqlite3_step(st), db);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+}
+
+// Replaces the sample's SALES with kSales sales of its cars to its buyers, with the sample's indexes.
+void writeSales(const fs::path& sample) {
+  struct Car {
+    std::string id;
+    double asking;
+  };
+  std::vector<Car> cars;
+  {
+    std::shared_ptr<rt::Table> t = rt::Table::open((sample / "CARS.DBF").string());
+    const int id = t->fieldIndex("car_id"), asking = t->fieldIndex("asking");
+    for (uint32_t r = 1; r <= t->recordCount(); ++r) {
+      const char* rec = t->record(r);
+      cars.push_back({t->get(rec, id).asString(), t->get(rec, asking).asNumber()});
+    }
+  }
+  std::vector<std::string> buyers;
+  {
+    std::shared_ptr<rt::Table> t = rt::Table::open((sample / "BUYERS.DBF").string());
+    const int id = t->fieldIndex("buyer_id");
+    for (uint32_t r = 1; r <= t->recordCount(); ++r) buyers.push_back(t->get(t->record(r), id).asString());
+  }
+  const fs::path file = sample / "SALES.DBF";
+  std::vector<rt::FieldDef> fields;
+  rt::CreateOptions options;
+  {
+    std::shared_ptr<rt::Table> old = rt::Table::open(file.string());
+    fields = old->fields();
+    options.version = old->version();
+    options.codePage = old->codePage();
+  }
+  for (const char* ext : {".DBF", ".FPT", ".CDX"}) fs::remove(fs::path(file).replace_extension(ext));
+
+  systables::install::SeededRandom rnd(kSeed);
+  const int32_t firstDay = rt::julianFromYmd(2021, 1, 1), lastDay = rt::julianFromYmd(2025, 12, 31);
+  static const char* payments[] = {"Finance", "Finance", "Card", "Transfer", "Transfer", "Cash"};
+  {
+    std::shared_ptr<rt::Table> t = rt::Table::create(file.string(), fields, options);
+    const int saleId = t->fieldIndex("sale_id"), carId = t->fieldIndex("car_id"), buyerId = t->fieldIndex("buyer_id"),
+              day = t->fieldIndex("sale_date"), amount = t->fieldIndex("amount"),
+              commission = t->fieldIndex("commission"), payment = t->fieldIndex("payment");
+    const int amountDec = fields[static_cast<size_t>(amount)].decimals;
+    for (int i = 1; i <= kSales; ++i) {
+      const Car& car = cars[static_cast<size_t>(rnd.between(0, static_cast<int64_t>(cars.size()) - 1))];
+      const double a = std::round(car.asking * rnd.fraction(0.92, 1.02) / 10.0) * 10.0;
+      char id[16];
+      std::snprintf(id, sizeof id, "%07d", i);
+      std::string rec = t->blankRecord();
+      t->put(rec, saleId, rt::Value::text(id));
+      t->put(rec, carId, rt::Value::text(car.id));
+      t->put(rec, buyerId, rt::Value::text(buyers[static_cast<size_t>(rnd.between(0, static_cast<int64_t>(buyers.size()) - 1))]));
+      t->put(rec, day, rt::Value::date(static_cast<int32_t>(rnd.between(firstDay, lastDay))));
+      t->put(rec, amount, rt::Value::number(a, 10, amountDec));
+      t->put(rec, commission, rt::Value::number(std::round(a * 3.0) / 100.0, 9, 2));
+      t->put(rec, payment, rt::Value::text(payments[rnd.between(0, 5)]));
+      t->append(rec);
+    }
+  }
+  rt::UseOptions o;
+  o.exclusive = true;
+  o.area = 0;
+  rt::WorkArea& area = rt::session().use(file.string(), o);
+  for (const char* tag : {"sale_id", "car_id", "buyer_id", "sale_date"}) {
+    rt::IndexOnOptions io;
+    io.tag = tag;
+    rt::indexOn(area, tag, io);
+  }
+  rt::session().closeAll();
+}
+
+// The run's stages, timed by wrapping the run's own stage functions.
+struct Stages {
+  double engine = 0, layout = 0, output = 0;
+};
+
+bool runRequest(const fs::path& home, const std::string& request, Stages& stages, std::string& log) {
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+  runtime.get<output::PreviewScreen>().present = false;
+  auto host = std::make_shared<rt::ScriptedHost>();
+  host->setLog([&log](const std::string& line) { log += line + "\n"; });
+  runtime.setHost(host);
+  program::LogonSource& logon = runtime.get<program::LogonSource>();
+  logon.unattended = true;
+  std::string password = slurp(home / "ADMIN-PASSWORD.txt");
+  password = password.substr(0, password.find('\n'));
+  logon.password = password;
+  fs::current_path(home);
+
+  run::RunStages& s = run::runStages();
+  auto engine = s.engine;
+  auto output = s.output;
+  s.engine = [&](std::string_view option, rt::Value& a, rt::Value& b, rt::Value& c, rt::Value& d) {
+    // Layout generation runs inside the query engine's call: its time is taken out of the query's.
+    std::function<bool()>& prepare = query::runServices().vxprpfrx;
+    auto generate = prepare;
+    prepare = [&] {
+      auto t0 = Clock::now();
+      bool ok = generate ? generate() : true;
+      stages.layout += since(t0);
+      return ok;
+    };
+    auto t0 = Clock::now();
+    bool ok = engine(option, a, b, c, d);
+    stages.engine += since(t0);
+    prepare = generate;
+    return ok;
+  };
+  s.output = [&] {
+    auto t0 = Clock::now();
+    bool ok = output();
+    stages.output += since(t0);
+    return ok;
+  };
+  app::CommandLine cl = app::parseCommandLine({"--headless", "--user", "ADMIN", "REQUEST", request});
+  bool ok = false;
+  try {
+    ok = program::vxkelvane(cl.entry);
+  } catch (const std::exception& e) {
+    log += std::string("exception: ") + e.what() + "\n";
+  }
+  s.engine = engine;
+  s.output = output;
+  rt::session().closeAll();
+  fs::current_path("/");
+  return ok;
+}
+
+// The floor: SQLite's SELECT of the same columns in the same order, and its rows drawn by plain QPdfWriter
+// calls, a line per sale and a line per make's count, total and average.
+double floorRun(const fs::path& sample, const fs::path& pdf, size_t& rowsOut) {
+  sqlite3* db = nullptr;
+  check(sqlite3_open(":memory:", &db), db);
+  for (const char* t : {"MAKES", "MODELS", "CARS", "SALES"}) load(db, sample / (std::string(t) + ".DBF"), t);
+  check(sqlite3_exec(db,
+                     "CREATE INDEX c_id ON cars(car_id); CREATE INDEX mo_id ON models(model_id);"
+                     "CREATE INDEX ma_id ON makes(make_id); ANALYZE;",
+                     nullptr, nullptr, nullptr),
+        db);
+  const char* select =
+      "SELECT ma.make_name, mo.model_name, s.sale_id, s.sale_date, s.amount FROM sales s "
+      "JOIN cars c ON s.car_id = c.car_id JOIN models mo ON c.model_id = mo.model_id "
+      "JOIN makes ma ON mo.make_id = ma.make_id ORDER BY ma.make_name, s.sale_date";
+  auto t0 = Clock::now();
+  sqlite3_stmt* st;
+  check(sqlite3_prepare_v2(db, select, -1, &st, nullptr), db);
+  {
+    PlainPdf plain(pdf.string());
+    QPdfWriter& writer = plain.writer;
+    QPainter& p = plain.painter;
+    const double line = 0.18 * 1200, top = 0.5 * 1200, bottom = 10.5 * 1200;
+    double y = top;
+    auto draw = [&](const std::vector<std::pair<double, QString>>& cells) {
+      if (y + line > bottom) writer.newPage(), y = top;
+      for (const auto& [x, text] : cells) p.drawText(QRectF(x * 1200, y, 2.0 * 1200, line), Qt::AlignLeft | Qt::AlignTop, text);
+      y += line;
+    };
+    std::string make;
+    double count = 0, total = 0;
+    auto footer = [&] {
+      if (count > 0)
+        draw({{0.5, QString::number(count)}, {4.5, QString::number(total, 'f', 2)}, {6.0, QString::number(total / count, 'f', 2)}});
+      count = total = 0;
+    };
+    rowsOut = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      std::string m = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      if (m != make) footer(), make = m, draw({{0.5, QString::fromStdString(m)}});
+      const double amount = sqlite3_column_double(st, 4);
+      rt::Ymd d = rt::ymdFromJulian(sqlite3_column_int(st, 3));
+      draw({{0.5, QString::fromStdString(m)},
+            {2.0, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))},
+            {4.0, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)))},
+            {5.0, QString::asprintf("%02d/%02d/%04d", d.month, d.day, d.year)},
+            {6.5, QString::number(amount, 'f', 2)}});
+      ++count, total += amount, ++rowsOut;
+    }
+    footer();
+  }
+  sqlite3_finalize(st);
+  const double seconds = since(t0);
+  sqlite3_close(db);
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qapp(argc, argv);
+  std::string dir = (fs::temp_directory_path() / "kvbenchrequestXXXXXX").string();
+  if (!mkdtemp(dir.data())) return 1;
+  const fs::path home = fs::path(dir) / "home";
+  fs::copy(std::string(KV_BINARY_DIR) + "/install", home, fs::copy_options::recursive);
+  {
+    rt::Runtime runtime;
+    rt::RuntimeScope scope(runtime);
+    writeSales(home / "SAMPLE");
+  }
+
+  Stages stages;
+  std::string log;
+  auto t0 = Clock::now();
+  const bool ok = runRequest(home, "SALES BY MAKE", stages, log);
+  const double request = since(t0);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const fs::path pdf = home / "OUTPUT" / "SALESMAKE.PDF";
+  if (!ok || !fs::exists(pdf)) {
+    std::fprintf(stderr, "the request did not run:\n%s", log.c_str());
+    fs::remove_all(dir);
+    return 1;
+  }
+  const auto pdfBytes = fs::file_size(pdf);
+
+  size_t floorRows = 0;
+  double floor = 0;
+  {
+    rt::Runtime runtime;
+    rt::RuntimeScope scope(runtime);
+    floor = floorRun(home / "SAMPLE", fs::path(dir) / "floor.pdf", floorRows);
+  }
+  fs::remove_all(dir);
+
+  std::printf("rows=%zu pdf_bytes=%ju\n", floorRows, static_cast<uintmax_t>(pdfBytes));
+  std::printf("request_seconds=%.3f\n", request);
+  std::printf("query_seconds=%.3f\nlayout_seconds=%.3f\nrender_seconds=%.3f\n", stages.engine - stages.layout,
+              stages.layout, stages.output);
+  std::printf("floor_seconds=%.3f\nrequest_vs_floor_ratio=%.3f\n", floor, request / floor);
+  std::printf("peak_rss_mb=%.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  return 0;
+}
