@@ -1,6 +1,7 @@
 #include "editor/vxxtbedt.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -104,40 +105,19 @@ struct Item {
 
 // The data item of that name (upper case, trimmed) in Rpt_Ditem. The table's order and record and the
 // selected area are as they were afterwards.
-std::optional<Item> findItem(std::string_view name) {
+// Walks the dictionary's rows in record order until `visit` answers true; its order, position and the
+// selected area are as they were afterwards. False when the dictionary is not open.
+bool eachItem(const std::function<bool(rt::WorkArea&)>& visit) {
   rt::Session& s = rt::session();
   rt::WorkArea* items = s.find("Rpt_Ditem");
-  const std::string wanted = upper(trimAll(name));
-  if (!items || !items->used() || wanted.empty()) return std::nullopt;
+  if (!items || !items->used()) return false;
   const int selected = s.selected();
   const std::string order = items->order().name();
   const bool reversed = items->reversed(), atEnd = items->eof();
   const uint32_t record = items->recno();
-  auto text = [&](const char* field) {
-    if (items->table().fieldIndex(field) < 0) return std::string();
-    const Value v = items->get(field);
-    return v.isText() ? v.asString() : std::string();
-  };
-  std::optional<Item> found;
   items->setOrder("");
-  for (items->goTop(); !items->eof(); items->skip()) {
-    if (upper(trimAll(text("rdi_name"))) != wanted) continue;
-    Item it;
-    it.name = trimmed(text("rdi_name")), it.field = trimmed(text("rdi_fldnam"));
-    it.type = upper(trimAll(text("rdi_fldtyp")));
-    it.alias1 = trimmed(text("rdi_alias1")), it.alias2 = trimmed(text("rdi_alias2"));
-    it.file1 = trimmed(text("rdi_file1")), it.file2 = trimmed(text("rdi_file2"));
-    it.report = trimmed(text("rdi_rptexp")), it.sort = trimmed(text("rdi_srtexp"));
-    it.picture = trimmed(text("rdi_otpict"));
-    if (const int f = items->table().fieldIndex("rdi_otpict"); f >= 0)
-      it.pictureWidth = items->table().fields()[static_cast<size_t>(f)].width;
-    if (items->table().fieldIndex("rdi_xtsamp") >= 0) {
-      const Value flag = items->get("rdi_xtsamp");
-      it.samples = flag.type() == rt::Type::Logical && !flag.isNull() && flag.asLogical();
-    }
-    found = it;
-    break;
-  }
+  for (items->goTop(); !items->eof(); items->skip())
+    if (visit(*items)) break;
   items->setOrder(order, reversed);
   if (atEnd) {
     items->goBottom();
@@ -146,7 +126,59 @@ std::optional<Item> findItem(std::string_view name) {
     items->goTo(record);
   }
   s.select(selected);
+  return true;
+}
+
+std::string fieldText(rt::WorkArea& items, const char* field) {
+  if (items.table().fieldIndex(field) < 0) return std::string();
+  const Value v = items.get(field);
+  return v.isText() ? v.asString() : std::string();
+}
+bool fieldFlag(rt::WorkArea& items, const char* field) {
+  if (items.table().fieldIndex(field) < 0) return false;
+  const Value flag = items.get(field);
+  return flag.type() == rt::Type::Logical && !flag.isNull() && flag.asLogical();
+}
+
+std::optional<Item> findItem(std::string_view name) {
+  const std::string wanted = upper(trimAll(name));
+  std::optional<Item> found;
+  if (wanted.empty()) return found;
+  eachItem([&](rt::WorkArea& items) {
+    auto text = [&](const char* field) { return fieldText(items, field); };
+    if (upper(trimAll(text("rdi_name"))) != wanted) return false;
+    Item it;
+    it.name = trimmed(text("rdi_name")), it.field = trimmed(text("rdi_fldnam"));
+    it.type = upper(trimAll(text("rdi_fldtyp")));
+    it.alias1 = trimmed(text("rdi_alias1")), it.alias2 = trimmed(text("rdi_alias2"));
+    it.file1 = trimmed(text("rdi_file1")), it.file2 = trimmed(text("rdi_file2"));
+    it.report = trimmed(text("rdi_rptexp")), it.sort = trimmed(text("rdi_srtexp"));
+    it.picture = trimmed(text("rdi_otpict"));
+    if (const int f = items.table().fieldIndex("rdi_otpict"); f >= 0)
+      it.pictureWidth = items.table().fields()[static_cast<size_t>(f)].width;
+    it.samples = fieldFlag(items, "rdi_xtsamp");
+    found = it;
+    return true;
+  });
   return found;
+}
+
+// The calculation words the designer's cross-tab band lists while the editor is open; the four that need a
+// value item carry the disabled mark "\" when no data item of the current view may be one.
+void provideCalculationWords() {
+  const std::string view = upper(trimAll(textOf("rq_view")));
+  bool valueItems = false;
+  eachItem([&](rt::WorkArea& items) {
+    // An item whose view list names the view is not in it.
+    const bool inView = view.empty() || upper(fieldText(items, "rdi_views")).find(view) == std::string::npos;
+    valueItems = inView && fieldFlag(items, "rdi_xtcalc");
+    return valueItems;
+  });
+  names().declarePrivate("gaAgtypes");
+  rt::Array& words = names().dimension("gaAgtypes", 5, 0);
+  const char* const kWords[] = {"Count", "Sum", "Average", "Minimum", "Maximum"};
+  for (size_t i = 0; i < 5; ++i)
+    words.at(i + 1) = Value::text(std::string(i > 0 && !valueItems ? "\\" : "") + kWords[i]);
 }
 
 // ---- samples ----
@@ -336,6 +368,7 @@ void vxxtbedt() {
   names().dimension("gaxtbused", 1, 0);
   names().array("gaxtbused").at(1) = Value::text("");
   names().assign("wasstatusbar", Value::text("OFF"));
+  provideCalculationWords();
   // 7, on every way out.
   struct Close {
     ~Close() { closeSampleTables(); }

@@ -741,22 +741,25 @@ bool execute(const Statement& st) {
 }
 
 // The sample's run of a statement into kSampleAlias; throws what the engine or the connection reported.
+// Runs a statement asynchronously on the connection into a cursor of at most `rows` rows; false when Esc
+// cancelled it.
+bool fetchRemote(const std::string& statement, const char* alias, unsigned rows) {
+  shell::vxsqlconmgr* mgr = shell::sqlManager();
+  if (!mgr || mgr->nConnection() <= 0) throw std::runtime_error("There is no connection to the remote data.");
+  if (mgr->getrs(statement, alias, true, static_cast<int>(rows), true)) return true;
+  if (mgr->cancelledByEsc()) return false;
+  const std::string why = rt::current().get<rt::LastErrorDetails>().message;
+  throw std::runtime_error(why.empty() ? "The remote data did not answer the query." : why);
+}
+
 void executeSample(const Statement& st, Sample& out) {
   rt::Session& s = rt::session();
   if (rt::WorkArea* old = s.find(kSampleAlias)) s.close(old->number());
   if (nativeDialect()) {
     rt::Sql::execute(st.text, {kSampleRows, true});
-  } else {
-    shell::vxsqlconmgr* mgr = shell::sqlManager();
-    if (!mgr || mgr->nConnection() <= 0) throw std::runtime_error("There is no connection to the remote data.");
-    if (!mgr->getrs(st.text, kSampleAlias, true, static_cast<int>(kSampleRows), true)) {
-      if (mgr->cancelledByEsc()) {
-        out.stopped = true;
-        return;
-      }
-      const std::string why = rt::current().get<rt::LastErrorDetails>().message;
-      throw std::runtime_error(why.empty() ? "The remote data did not answer the query." : why);
-    }
+  } else if (!fetchRemote(st.text, kSampleAlias, kSampleRows)) {
+    out.stopped = true;
+    return;
   }
   if (!s.find(kSampleAlias) || !applyCut(st)) throw std::runtime_error("The query made no result.");
   // Whatever the connection fetched, the sample holds no more than its rows.
@@ -870,17 +873,18 @@ Outcome run(const std::string& option) {
 
 }  // namespace
 
-Sample sampleQuery() {
-  Sample out;
-  // What the build would show (a missing item, a value it cannot translate) is kept as the answer's text.
+namespace {
+
+// Runs `work` as the preview's reads run: in a private frame, the selected area kept, and every failure
+// kept as text in `out` (a build refused, an error, Esc) instead of shown.
+template <class Answer, class Work>
+void quietly(Answer& out, Work work) {
   shell::MessageCapture shown;
   rt::Names::Frame frame = names().pushFrame();
   rt::Session& s = rt::session();
   const int former = s.selected();
   try {
-    const Statement st = buildStatement();
-    out.statement = st.text;
-    executeSample(nativeDialect() ? buildStatement(kSampleAlias) : st, out);
+    work();
   } catch (const LiteralRefused& r) {
     std::string text = r.text();
     if (const size_t at = text.find("%C1%"); at != std::string::npos) text.replace(at, 4, r.value());
@@ -894,6 +898,46 @@ Sample sampleQuery() {
     out.error = e.what();
   }
   s.select(former);
+}
+
+}  // namespace
+
+Sample sampleQuery() {
+  Sample out;
+  // What the build would show (a missing item, a value it cannot translate) is kept as the answer's text.
+  quietly(out, [&] {
+    const Statement st = buildStatement();
+    out.statement = st.text;
+    executeSample(nativeDialect() ? buildStatement(kSampleAlias) : st, out);
+  });
+  return out;
+}
+
+AxisValues axisValuesQuery(size_t column, bool descending) {
+  AxisValues out;
+  quietly(out, [&] {
+    const Select sel = buildSelect(true);
+    if (column == 0 || column > sel.columns.size()) throw std::runtime_error("The request has no such column.");
+    out.statement = "SELECT DISTINCT " + sel.columns[column - 1].expr + " AS axis " + sel.body + " ORDER BY 1" +
+                    (descending ? " DESC" : "");
+    rt::ResultSet rows;
+    if (nativeDialect()) {
+      rows = rt::Sql::query(out.statement, {kAxisRows, false});
+    } else {
+      if (!fetchRemote(out.statement, kAxisAlias, kAxisRows)) {
+        out.stopped = true;
+        return;
+      }
+      rt::Session& s = rt::session();
+      if (const rt::ResultSet* got = rt::findCursor(kAxisAlias)) rows = *got;
+      if (rt::WorkArea* a = s.find(kAxisAlias)) s.close(a->number());
+    }
+    for (std::vector<rt::Value>& row : rows.rows) {
+      if (out.values.size() == kAxisRows) break;
+      if (!row.empty()) out.values.push_back(std::move(row.front()));
+    }
+    out.ok = true;
+  });
   return out;
 }
 

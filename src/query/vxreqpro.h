@@ -55,6 +55,20 @@ struct Sample {
 };
 Sample sampleQuery();
 
+// The first distinct values of one column of the current request's result (counted from 1), for the
+// designer's cross-tab band: the statement "SQL-STRING" builds, reduced to that column's distinct values in
+// ascending or descending order, run as the sample is (at most kAxisRows rows; natively with Esc between
+// rows, remotely on a connection capped at that many rows and cancelled on Esc). Nothing is shown.
+inline constexpr unsigned kAxisRows = 5;
+inline constexpr const char* kAxisAlias = "VxAxis";
+struct AxisValues {
+  bool ok = false;
+  bool stopped = false;
+  std::string statement, error;
+  std::vector<rt::Value> values;  // empty and null values among them as read
+};
+AxisValues axisValuesQuery(size_t column, bool descending);
+
 // The outer joins of the current request's join lines, into the caller's oj_cnt, oj_noRecAlias (the side
 // without rows) and oj_HasRecAlias (the side whose rows are all kept); the arrays grow as needed.
 void oj_setup();

@@ -41,8 +41,8 @@ bool isCrossTab(std::string_view type) { return startsWith(type, "Cross") || sta
 
 bool CrossTabItemsLogic::locked() const { return request_ && model::partLocked(*request_, "LockDataItems"); }
 
-bool CrossTabItemsLogic::rowUnset() const {
-  auto c = request_ && request_->columns() ? request_->columns()->column(1) : nullptr;
+bool rowItemUnset(const model::orequest& request) {
+  auto c = request.columns() ? request.columns()->column(1) : nullptr;
   if (!c) return true;
   const std::string caption = c->text("Caption");
   for (const char* p : {"'Select ", "'Choose ", "Choose ", "Select "})
@@ -50,12 +50,16 @@ bool CrossTabItemsLogic::rowUnset() const {
   return false;
 }
 
-bool CrossTabItemsLogic::columnUnset() const {
-  auto c = request_ && request_->columns() ? request_->columns()->column(2) : nullptr;
+bool columnItemUnset(const model::orequest& request) {
+  auto c = request.columns() ? request.columns()->column(2) : nullptr;
   if (!c) return true;
   const std::string caption = c->text("Caption");
   return startsWith(caption, "'Select") || startsWith(caption, "'Choose");
 }
+
+bool CrossTabItemsLogic::rowUnset() const { return !request_ || rowItemUnset(*request_); }
+
+bool CrossTabItemsLogic::columnUnset() const { return !request_ || columnItemUnset(*request_); }
 
 std::vector<CrossTabItemsLogic::ItemRow> CrossTabItemsLogic::dictionary(const char* flag) const {
   std::vector<ItemRow> rows;

@@ -19,6 +19,11 @@ namespace workbench {
 // Whether a request type is a cross-tab: "Cross-Tab", or "Cross" and "X" of older requests.
 bool isCrossTab(std::string_view requestType);
 
+// Whether column 1 of a cross-tab request holds no row item (none, or a placeholder's caption), and
+// whether column 2 holds no column item.
+bool rowItemUnset(const model::orequest& request);
+bool columnItemUnset(const model::orequest& request);
+
 // The type under which the panels drag data item names: the available list gives it, the cross-tab
 // slots take nothing else.
 inline constexpr const char* kDataItemMimeType = "application/x-kelvane-data-item";

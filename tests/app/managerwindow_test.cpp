@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QMessageBox>
 #include <QStandardItemModel>
@@ -43,6 +44,8 @@
 #include "runtime/expr/format.h"
 #include "workbench/cntpreview.h"
 #include "workbench/cntdetail.h"
+#include "workbench/cntxtabdetail.h"
+#include "runtime/sql/sql.h"
 #include "workbench/lblitem.h"
 #include "workbench/cntlabdetail.h"
 #include "workbench/frmvxreport.h"
@@ -425,6 +428,40 @@ TEST_F(ManagerRun, TheDetailBandOfBuyerLabelsShowsTheLabelThreeAcross) {
   EXPECT_EQ(copies, 2) << "three across";
 }
 
+// The design window of the bundled cross-tab SELLER MONTHS: its band's row samples are the sellers the
+// sample tables give first in the row axis's order.
+TEST_F(ManagerRun, TheCrossTabBandOfSellerMonthsShowsTheFirstSellers) {
+  std::array<std::string, 3> rows, columns;
+  std::vector<std::string> expected;
+  std::string title;
+  const bool ok = inDetailBand("Sales Analysis", "SELLER MONTHS", [&](workbench::frmvxreport& editor, workbench::cntdetail& detail) {
+    auto* band = dynamic_cast<workbench::cntxtabdetail*>(detail.subBand("XTab"));
+    ASSERT_NE(band, nullptr);
+    // The row item set on the band, as a drop sets it, sorts both axes.
+    EXPECT_TRUE(band->logic().dropOnRows("Seller Name"));
+    rows = band->logic().rowValues;
+    columns = band->logic().columnValues;
+    title = band->lblTitle->text().toStdString();
+    // The picture shows the whole band, scrolled into view.
+    for (QWidget* w = band->parentWidget(); w; w = w->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(w)) {
+        area->ensureWidgetVisible(band, 0, 0);
+        break;
+      }
+    ui::testing::shoot(editor, "preview-crosstab");
+    // The same sellers, asked of the sample tables on their own.
+    for (const auto& row : rt::Sql::query("SELECT DISTINCT SELLERS.name FROM SALES JOIN CARS ON SALES.car_id = "
+                                          "CARS.car_id JOIN SELLERS ON CARS.seller_id = SELLERS.seller_id "
+                                          "WHERE YEAR(SALES.sale_date) = 2025 ORDER BY 1")
+                               .rows)
+      expected.emplace_back(shell::text::trimAll(row[0].asString()));
+  });
+  EXPECT_TRUE(ok);
+  ASSERT_GE(expected.size(), 3u);
+  EXPECT_EQ(rows, (std::array<std::string, 3>{expected[0], expected[1], expected[2]}));
+  for (const std::string& month : columns) EXPECT_EQ(month.size(), 6u) << month << ": a month of the sample";
+  EXPECT_EQ(title, "For each Seller Name, show the Sum of Sale Amount by Sale Month");
+}
 
 // The menu of a column's label over the preview of CARS IN STOCK, as the user sees it.
 TEST_F(ManagerRun, AColumnLabelsMenuOverThePreviewOfCarsInStock) {

@@ -319,6 +319,31 @@ TEST_F(CrossTabProcedures, TheEntryClosesTheTablesOpenedForSamples) {
   EXPECT_EQ(rt::session().find("SAMPLE"), nullptr);
 }
 
+TEST_F(CrossTabProcedures, WhileTheEditorIsOpenTheCalculationWordsAreThere) {
+  struct Case {
+    bool valueItem;
+    const char* view;
+    const char* words;
+  } cases[] = {
+      {false, "", "Count|\\Sum|\\Average|\\Minimum|\\Maximum"},
+      {true, "", "Count|Sum|Average|Minimum|Maximum"},
+      {true, "EAST", "Count|\\Sum|\\Average|\\Minimum|\\Maximum"},  // the only value item is not in the view
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    rt::WorkArea& items = rt::session().byAlias("Rpt_Ditem");
+    items.goTo(1);
+    items.replace("rdi_xtcalc", flag(c.valueItem));
+    items.replace("rdi_views", Value::memo("EAST"));
+    set("rq_view", text(c.view));
+    std::string shown;
+    formSet([&](Handed&) { shown = list("gaAgtypes"); });
+    entry("NEW");
+    EXPECT_EQ(shown, c.words);
+    EXPECT_FALSE(rt::current().names().exists("gaAgtypes")) << "only while the editor is open";
+  }
+}
+
 TEST_F(CrossTabProcedures, TheOutputSummary) {
   struct Case {
     const char* what;

@@ -99,6 +99,8 @@ void addDataItems(TableData& t, const CsvTable& csv) {
     t.set(r, "rdi_srttyp", Value::text(type));
     t.set(r, "rdi_srtwid", t.get(r, "rdi_rptwid"));
     t.set(r, "rdi_xtaxis", Value::logical(type == "C" || type == "D" || type == "L"));
+    // An axis item shows its first values as samples in the designer's cross-tab band.
+    t.set(r, "rdi_xtsamp", Value::logical(type == "C" || type == "D" || type == "L"));
     t.set(r, "rdi_xtcalc", Value::logical(type == "N"));
     // What a generated layout prints: the result field, headings aligned as the values are.
     if (trimmed(t.get(r, "rdi_frxexp").asString()).empty()) t.set(r, "rdi_frxexp", Value::memo(trimmed(text(t, r, "rdi_fldnam"))));
