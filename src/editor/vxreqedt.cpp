@@ -28,6 +28,7 @@
 #include "shell/msgsvc.h"
 #include "shell/netuse.h"
 #include "shell/newobj.h"
+#include "shell/forms.h"
 #include "shell/values.h"
 #include "shell/vxsetvue.h"
 
@@ -200,7 +201,10 @@ bool runWizardForm(const char* className, const char* what, rt::ObjectRef logic 
     if (e.number() != rt::err::ClassNotFound) throw;
   }
   if (!form) return query::notAvailable(what);
-  call(form, "Show");
+  if (auto* window = dynamic_cast<shell::ShellForm*>(form.get()))
+    window->showModal();
+  else
+    call(form, "Show");
   return true;
 }
 

@@ -7,6 +7,11 @@
 //
 // It reads the manager's verb rq_optbtn: a verb beginning "EDIT" or "SAVEAS" edits the row the request
 // table Rpt_Rqst stands on; any other (the new-request verbs) a new request of the type rq_reqtype.
+//
+// When rq_wizard is true once the REQUEST SETUP hook has run (a site's configuration program sets it
+// there), the editing is the guided request wizard instead: the loop shows its welcome window first, the
+// first step (the Request Editor, for a cross-tab the cross-tab editor) whenever no step's verb is
+// pending, and hands each step's verb to the dispatcher, which opens that step's page dialog.
 
 namespace editor {
 

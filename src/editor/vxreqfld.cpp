@@ -178,9 +178,8 @@ DataItemsForm::DataItemsForm() : at_(fieldLinePositions()) {
       if (!writes(true)) return true;
       commitDataItems(entries_, totals_);
       std::vector<Value> kept;
-      for (const std::string& row : backup_)
-        if (!separator(row))
-          kept.push_back(Value::text(std::string(rt::chars::slice(row, 0, 32)) + std::string(rt::chars::slice(row, 36))));
+      for (const std::string& row : avail_)
+        kept.push_back(Value::text(std::string(rt::chars::slice(row, 0, 32)) + std::string(rt::chars::slice(row, 36))));
       if (kept.empty()) kept.push_back(Value::text(""));
       RequestValues().setArray("rq_keyavl", kept);
       return true;

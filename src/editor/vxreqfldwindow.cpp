@@ -154,7 +154,12 @@ sprfldwiz::sprfldwiz(QWidget* parent) : sprreqfld(parent) {
   for (QWidget* w : {static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(cmdCancel),
                      static_cast<QWidget*>(cmdDictionary)})
     w->hide();
-  if (auto* body = qobject_cast<QBoxLayout*>(layout())) frame = std::make_unique<WizardFrame>(*this, *body, wizardStep(2));
+  auto* body = qobject_cast<QBoxLayout*>(layout());
+  if (!body) return;
+  frame = std::make_unique<WizardFrame>(*this, *body, wizardStep(2));
+  // The frame's Cancel is the page's.
+  delete cmdCancel;
+  cmdCancel = frame->cmdCancel;
 }
 
 // ---- the window ----

@@ -100,9 +100,11 @@ sprsrtwiz::sprsrtwiz(QWidget* parent) : sprreqsrt(parent) {
   auto* body = qobject_cast<QBoxLayout*>(layout());
   if (!body) return;
   frame = std::make_unique<WizardFrame>(*this, *body, wizardStep(4));
-  // The frame's Help is the page's.
+  // The frame's Help and Cancel are the page's.
   delete cmdHelp;
+  delete cmdCancel;
   cmdHelp = frame->cmdHelp;
+  cmdCancel = frame->cmdCancel;
 }
 
 // ---- the window ----

@@ -60,6 +60,7 @@ AddedItem addDataItem(model::orequest& request, bool& autoSecondLine, const std:
       (beginsWith(request.text("RequestType"), "Summary") || beginsWith(request.text("RequestType"), "Cross"))) {
     shell::msgsvcverify(kMemoKey, "OK", kMemoText);
     shell::msgsvc(rt::Value::text(kMemoKey));
+    out.stopped = true;
     return out;
   }
   Placement placement = Placement::Line1;
@@ -68,7 +69,10 @@ AddedItem addDataItem(model::orequest& request, bool& autoSecondLine, const std:
     const double needed = request.number("PageUsedSpace") + item->getestimatedstylewidth(request.text("Style"));
     if (needed > request.number("PageTotalSpace")) placement = placeOverflow(request, autoSecondLine, ask);
   }
-  if (placement == Placement::Cancelled) return out;
+  if (placement == Placement::Cancelled) {
+    out.stopped = true;
+    return out;
+  }
   if (!columns->additem(name, false, calculation)) return out;
   out.added = true;
   if (auto column = columns->column(columns->Count())) {

@@ -36,6 +36,7 @@ Placement placeOverflow(model::orequest& request, bool& autoSecondLine, const Ov
 struct AddedItem {
   bool added = false;
   bool hadAssociatedItems = false;  // associated data items were added after it
+  bool stopped = false;             // the memo rule or the question stopped the adding
 };
 
 // Adds `name` with `calculation` ("" for a plain column, or "Count", "Sum", "Avg", "Min", "Max",

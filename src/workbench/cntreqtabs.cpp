@@ -16,6 +16,7 @@
 #include "shell/vocabulary.h"
 #include "ui/newobj.h"
 #include "ui/qthost.h"
+#include "workbench/cntdataitemsfull.h"
 #include "workbench/cntfilteredit.h"
 #include "workbench/cntoutputoptions.h"
 #include "workbench/cnttabcontainer.h"
@@ -69,6 +70,7 @@ void cntreqtabs::setHost(PanelHost* host) {
   for (auto& [page, panel] : panels_)
     if (auto* filters = qobject_cast<cntfilteredit*>(panel.data())) filters->setHost(host);
   if (auto* output = qobject_cast<cntoutputoptions*>(Interface(5))) output->setHost(host);
+  if (auto* items = qobject_cast<cntdataitemsfull*>(Interface(2))) items->setHost(host);
 }
 
 vxrepset* cntreqtabs::formSet() const {
@@ -99,6 +101,7 @@ void cntreqtabs::addPanel(int page, const std::string& className, const std::str
   panel->setObjectName("Interface");
   if (auto* filters = qobject_cast<cntfilteredit*>(panel); filters && host_) filters->setHost(host_);
   if (auto* output = qobject_cast<cntoutputoptions*>(panel); output && host_) output->setHost(host_);
+  if (auto* items = qobject_cast<cntdataitemsfull*>(panel); items && host_) items->setHost(host_);
   widget(page - 1)->layout()->addWidget(panel);
   panel->show();
   panels_[page] = panel;

@@ -18,6 +18,7 @@
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "workbench/detaillayout.h"
+#include "workbench/groupbands.h"
 #include "workbench/pageheader.h"
 
 namespace workbench {
@@ -126,6 +127,112 @@ PreviewItem detailItem(const Column& col, const DetailLabel& label, const Detail
   return it;
 }
 
+
+std::string letters(bool bold, bool italic, bool underline) {
+  return std::string(bold ? "B" : "") + (italic ? "I" : "") + (underline ? "U" : "");
+}
+
+PreviewItem placed(PreviewItem it, const DetailRect& at, const rt::Font& font, std::string style) {
+  it.x = at.x, it.y = at.y, it.w = at.w, it.h = at.h;
+  it.fontName = font.face;
+  it.fontSize = font.size;
+  it.fontStyle = std::move(style);
+  return it;
+}
+
+PreviewItem ruleItem(const DetailRect& at) {
+  PreviewItem rule;
+  rule.kind = PreviewItem::Kind::Line;
+  rule.x = at.x, rule.y = at.y, rule.w = at.w, rule.h = at.h;
+  return rule;
+}
+
+// A group header as its band draws it: the caption (the break column's value where it shows the sample,
+// so that a sample of the result shows its first group), the meta line and the header's bottom line.
+void headerItems(PreviewBand& g, const GroupHeaderDrawing& d, const std::vector<Column>& cols, int breakColumn) {
+  g.height = d.height;
+  const std::string style = letters(d.bold, d.italic, d.underline);
+  PreviewItem caption = placed(textItem(d.caption, 0, 0, 0), d.label, d.font, style);
+  caption.line = g.sortLine;
+  caption.light = d.light;
+  caption.sortOnly = d.sortOnly;
+  const size_t colon = d.caption.rfind(": ");
+  const Column* value = nullptr;
+  for (const Column& col : cols)
+    if (col.number == breakColumn) value = &col;
+  if (!d.sortOnly && value && colon != std::string::npos) {
+    caption.text = d.caption.substr(0, colon + 1);
+    caption.w = std::max(1, caption.w * static_cast<int>(colon + 1) / std::max<int>(1, static_cast<int>(d.caption.size())));
+    PreviewItem v = valueItem(*value, d.label.y);
+    v = placed(v, d.label, d.font, style);
+    v.x = caption.x + caption.w + 4;
+    v.w = std::max(1, d.label.w - caption.w);
+    v.kind = PreviewItem::Kind::Value;
+    v.column = value->number, v.line = g.sortLine, v.hidden = false, v.align = 0;
+    v.text = d.caption.substr(colon + 2);
+    g.items.push_back(caption);
+    g.items.push_back(v);
+  } else {
+    g.items.push_back(caption);
+  }
+  PreviewItem meta = placed(textItem(d.meta, 0, 0, 0), d.metaLine, {"Arial", 8, "I"}, "I");
+  meta.hidden = true;  // a design note: the report does not print it
+  meta.line = g.sortLine;
+  g.items.push_back(meta);
+  if (d.line2.visible) g.items.push_back(ruleItem(d.line2));
+}
+
+// A group footer: the caption, each shown total with its heading (a hidden one drawn as not printed), and
+// the calculations, each its caption and the engine's value over the group.
+void footerItems(PreviewBand& g, const GroupFooterDrawing& d, const std::vector<Column>& cols) {
+  g.height = d.height;
+  if (d.empty) return;
+  const std::string style = letters(d.bold, d.italic, d.underline);
+  if (d.line2.visible) g.items.push_back(ruleItem(d.line2));
+  if (d.captionShown) {
+    PreviewItem caption = placed(textItem(d.caption, 0, 0, 0), d.label, d.font, style);
+    caption.line = g.sortLine;
+    g.items.push_back(caption);
+  }
+  for (const FooterTotal& t : d.totals) {
+    if (!t.summed) continue;
+    const Column* col = nullptr;
+    for (const Column& c : cols)
+      if (c.number == t.position) col = &c;
+    if (!col) continue;
+    PreviewItem head = placed(textItem(t.heading, 0, 0, 0), t.head, d.font, t.hidden ? "I" : "B");
+    head.align = t.align, head.light = t.hidden, head.column = t.position, head.line = g.sortLine;
+    g.items.push_back(head);
+    PreviewItem v = placed(valueItem(*col, 0), t.total, d.font, t.hidden ? "I" : style);
+    v.align = t.align, v.line = g.sortLine;
+    v.total = totalOf(*col->item);
+    if (!v.total) v.total = 2;
+    v.text = t.text;
+    v.hidden = t.hidden;
+    g.items.push_back(v);
+  }
+  for (const FooterCalculation& c : d.calculations) {
+    const std::string caption = c.caption + ": ";
+    PreviewItem label = placed(textItem(caption, 0, 0, 0), c.label, d.font, style);
+    const int share = c.label.w * static_cast<int>(caption.size()) / std::max<int>(1, static_cast<int>(c.text().size()));
+    label.w = std::max(1, share);
+    label.line = g.sortLine;
+    g.items.push_back(label);
+    PreviewItem v = placed(textItem(c.value, 0, 0, 0), c.label, d.font, style);
+    v.x = label.x + label.w, v.w = std::max(40, c.label.w - label.w), v.line = g.sortLine;
+    const Column* col = nullptr;
+    for (const Column& k : cols)
+      if (!c.field.empty() && rt::chars::upper(k.item->text("FieldName")) == rt::chars::upper(c.field)) col = &k;
+    if (c.total == 1 && !cols.empty()) col = col ? col : &cols.front();
+    if (col && c.total > 0) {
+      v.kind = PreviewItem::Kind::Value;
+      v.column = col->number;
+      v.total = c.total;
+      v.picture = "9,999";
+    }
+    g.items.push_back(v);
+  }
+}
 }  // namespace
 
 const BandKind* bandKind(const std::string& objectOrClass) {
@@ -249,34 +356,17 @@ PreviewLayout PreviewLayout::fromRequest(const model::orequest& request, int det
           rt::chars::upper(col.item->text("FieldName")) == rt::chars::upper(l->fieldName()))
         breakColumn = col.number;
     const int row = static_cast<int>(sortCount - n);
+    const int line = static_cast<int>(n);
     for (const char* object : {"cntGroupHeader", "cntGroupFooter"}) {
       PreviewBand g = bandOf(object, kRowHeight + 4);
       g.name += std::to_string(n);
-      g.sortLine = g.position = static_cast<int>(n);
+      g.sortLine = g.position = line;
       g.row = row;
       if (breakColumn) g.breakExpr = "#" + std::to_string(breakColumn);
-      const bool head = std::string_view(object) == "cntGroupHeader";
-      PreviewItem label = textItem(head ? caption : "Total for " + caption, 5 + 10 * static_cast<int>(n - 1), 2, 200,
-                                   8, "B");
-      label.line = static_cast<int>(n);
-      g.items.push_back(label);
-      if (head && breakColumn) {
-        for (const Column& col : cols)
-          if (col.number == breakColumn) {
-            PreviewItem v = valueItem(col, 2);
-            v.x = 220, v.line = static_cast<int>(n), v.hidden = false;
-            g.items.push_back(v);
-          }
-      } else if (!head) {
-        for (const Column& col : cols)
-          if (const int total = totalOf(*col.item)) {
-            PreviewItem t = valueItem(col, 2);
-            t.total = total;
-            t.line = static_cast<int>(n);
-            t.text = total == 1 ? "5" : "5,432";
-            g.items.push_back(std::move(t));
-          }
-      }
+      if (l && std::string_view(object) == "cntGroupHeader")
+        headerItems(g, drawGroupHeader(request, *l, row, line, detailWidth, rt::current().host()), cols, breakColumn);
+      else if (l)
+        footerItems(g, drawGroupFooter(request, *l, row, line, detailWidth, shrink, rt::current().host()), cols);
       m.bands.push_back(std::move(g));
     }
   }

@@ -232,25 +232,10 @@ TEST_F(EntryTest, WhatIsNotThereYetEndsTheEditingUnlocked) {
        {{"rq_reqtype", text("Cross-Tab")}},
        [] { shell::classes().remove("vxrepset_rdf"); },
        "The workbench is not available yet"},
-      {"the wizard",
-       {},
-       [] { rt::current().names().assign("rq_wizard", Value::logical(true)); },
-       "The request wizard is not available yet"},
-      {"the wizard turned on by the configuration program",
-       {},
-       [] {
-         rt::functions().add({"kvtest_edithooks", 1, 1, [](std::vector<rt::CallArg>& args) {
-                                if (args[0].value.isText() && args[0].value.asString() == "REQUEST SETUP")
-                                  rt::current().names().assign("rq_wizard", Value::logical(true));
-                                return Value::logical(true);
-                              }});
-       },
-       "The request wizard is not available yet"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     cars(c.row);
-    rt::current().names().assign("rq_wizard", Value::logical(false));
     c.arrange();
     const std::string before = files();
     host->clearShown();

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStandardItemModel>
+#include <filesystem>
 
 #include "../ui/uitest.h"
 #include "editor/edtbutton.h"
@@ -255,6 +256,7 @@ class DataItemsWizardTest : public DataItemsWindowTest {
     set("rq_wizsav", yes(false));
     set("rq_name", txt("CARS"));
     set("out_type", txt("Report-Columns"));
+    std::filesystem::copy(std::filesystem::path(KV_SOURCE_DIR) / "data" / "files" / "BMPS", dir.file("BMPS"));
   }
 };
 
@@ -266,11 +268,13 @@ TEST_F(DataItemsWizardTest, TheWizardPageInItsFrameCommitsOnItsWayToTheNextStep)
     ASSERT_TRUE(page) << "the page is sprfldwiz_rdf";
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_TRUE(page->cmdOK->isHidden() && page->cmdCancel->isHidden() && page->cmdDictionary->isHidden());
+    EXPECT_TRUE(page->cmdOK->isHidden() && page->cmdDictionary->isHidden());
+    EXPECT_EQ(page->findChildren<QPushButton*>("cmdCancel").size(), 1) << "the frame's Cancel only";
     EXPECT_FALSE(page->findChild<QComboBox*>("vxGroupBox")) << "no group box in the wizard";
     const windows::WizardFrame& f = *page->frame;
     EXPECT_EQ(f.lblStepDesc->text().toStdString(), "Select the Data Items to appear in the Request Output");
     EXPECT_EQ(f.cboSelector->currentIndex(), 1);
+    EXPECT_FALSE(f.imgStep->pixmap().isNull()) << "wizditem.bmp is shipped";
     // Nothing selected: no way forward, the later steps disabled.
     EXPECT_FALSE(f.cmdNext->isEnabled() || f.cmdFinish->isEnabled() || f.cmdPreview->isEnabled());
     auto* steps = qobject_cast<QStandardItemModel*>(f.cboSelector->model());
@@ -323,6 +327,31 @@ TEST_F(DataItemsWizardTest, TheWizardPageInItsFrameCommitsOnItsWayToTheNextStep)
     EXPECT_EQ(w.sprReqFld->lstSelected->count(), 1);
     key(w, Qt::Key_Escape);
   });
+}
+
+TEST_F(DataItemsWizardTest, PreviewCommitsThePageAndStoresTheAvailableListBack) {
+  items({});
+  auto frame = t->names().pushFrame();
+  auto logic = std::make_shared<DataItemsForm>();
+  ASSERT_TRUE(logic->wizard());
+  logic->highlight(1);
+  ASSERT_TRUE(logic->fld_addone(""));
+  const std::string added = nameOf(logic->entries()[0].line.substr(1));
+  std::vector<std::string> ran;
+  logic->steps().dispatch = [&] { ran.push_back(values.text("ed_optbtn")); };
+  EXPECT_TRUE(logic->steps().preview());
+  EXPECT_EQ(ran, Strings{"PREVIEW"});
+  EXPECT_EQ(values.text("ed_optbtn"), "FIELD");
+  EXPECT_TRUE(values.flag("rq_wizfin"));
+  EXPECT_FALSE(logic->writes(true)) << "the page module does not commit again";
+  EXPECT_EQ(values.number("fld_cnt"), 1);
+  // Every stored line reads as the request's list writes it (no page blanks), the added item gone.
+  const Strings all = texts("rq_keyref"), left = texts("rq_keyavl");
+  EXPECT_EQ(left.size() + 1, all.size()) << "one item added";
+  for (const std::string& line : left) {
+    EXPECT_NE(std::find(all.begin(), all.end(), line), all.end()) << line;
+    EXPECT_NE(nameOf(line), added);
+  }
 }
 
 }  // namespace

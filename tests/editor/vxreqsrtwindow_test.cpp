@@ -168,8 +168,9 @@ TEST_F(SortWizardTest, TheWizardPageCommitsTheSortsOnNextAndBackAndShowsOneHelp)
       auto* page = qobject_cast<sprsrtwiz*>(w.sprReqSrt);
       ASSERT_TRUE(page) << "the page is sprsrtwiz_rdf";
       EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
-      EXPECT_TRUE(page->cmdOK->isHidden() && page->cmdCancel->isHidden() && page->cmdDictionary->isHidden());
+      EXPECT_TRUE(page->cmdOK->isHidden() && page->cmdDictionary->isHidden());
       EXPECT_EQ(page->findChildren<QPushButton*>("cmdHelp").size(), 1);
+      EXPECT_EQ(page->findChildren<QPushButton*>("cmdCancel").size(), 1);
       EXPECT_EQ(page->frame->lblStepDesc->text().toStdString(), "Specify the Sort Order and Output Grouping");
       EXPECT_EQ(page->frame->cboSelector->currentIndex(), 3);
       EXPECT_FALSE(page->frame->imgStep->pixmap().isNull()) << "wizsort.bmp is shipped";

@@ -520,7 +520,23 @@ bool FilterPageLogic::wizfinish() {
     if (rt::Variable* sample = names.find("lbl_sample"); sample && sample->isArray()) edt_lblsmpl(*sample->array);
   if (dispatch) dispatch();
   if (upperTrim(text("ed_optbtn")) == verb) optbtn_val("");
-  optbtn_val(flag("ed_change") ? "CANCEL" : "DONE");
+  // A save that did not happen leaves the changes: the step stays open with the save's message, where the
+  // wizard's CANCEL would throw the request away without a word.
+  if (flag("ed_change")) return false;
+  optbtn_val("DONE");
+  return true;
+}
+
+bool FilterPageLogic::wizstep(int position) {
+  const std::vector<std::string> all = steps();
+  if (position < 1 || position > static_cast<int>(all.size()) || position == step()) return false;
+  if (!fl_okcan_val()) return false;
+  list_->ok();
+  shell::setSetting("rq_wizfin", Value::logical(false));
+  // The first step follows when the verb is left as it is; the others by their verbs.
+  static constexpr const char* kOrdinary[] = {"", "FIELD", "FILTER", "SORT", "OUTPUT"};
+  static constexpr const char* kCrossTab[] = {"", "FILTER", "OUTPUT"};
+  if (position > 1) optbtn_val(crossTab() ? kCrossTab[position - 1] : kOrdinary[position - 1]);
   return true;
 }
 

@@ -113,6 +113,8 @@ class FilterPageLogic : public shell::FormLogic {
   bool wizback();
   bool wizfinish();
   void wizcancel();
+  // The step list's entry at `position` (from 1) was chosen: true when the form closes.
+  bool wizstep(int position);
 
  private:
   // Runs the line editor with the form's buttons disabled meanwhile.

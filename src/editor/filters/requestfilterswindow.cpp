@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QPixmap>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include "editor/stepselector.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
+#include "shell/filecase.h"
 #include "shell/fonts.h"
 #include "shell/values.h"
 #include "ui/newobj.h"
@@ -31,7 +33,7 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 QWidget* stepList(const FilterPageLogic& logic, QWidget* parent) {
   std::unique_ptr<QWidget> made = makeStepSelector();
   if (!made) return nullptr;
-  made->setObjectName("cbowizardselector");
+  made->setObjectName("cboSelector");
   if (auto* combo = qobject_cast<QComboBox*>(made.get())) {
     for (const std::string& s : logic.steps()) combo->addItem(qs(s));
     combo->setCurrentIndex(logic.step() - 1);
@@ -93,10 +95,35 @@ sprreqflt::sprreqflt(std::shared_ptr<FilterPageLogic> logic, bool wizard, QWidge
   auto* outer = new QVBoxLayout(this);
 
   if (wizard) {
+    // The wizard's frame: the picture beside the step's prompt and the step list.
+    auto* header = new QHBoxLayout;
+    auto* picture = new ui::vximage(this);
+    picture->setObjectName("imgStep");
+    if (auto file = shell::findFile("BMPS\\wizfilter.bmp")) picture->setPixmap(QPixmap(qs(*file)));
+    header->addWidget(picture, 0, Qt::AlignTop);
+    auto* says = new QVBoxLayout;
     auto* step = new ui::vxlabel(shell::textSetting("lb_wizreqflt", FilterPageLogic::kStepText), this);
-    step->setObjectName("lblStep");
-    outer->addWidget(step);
-    if (QWidget* steps = stepList(l, this)) outer->addWidget(steps);
+    step->setObjectName("lblStepDesc");
+    QFont big = step->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.25);
+    step->setFont(big);
+    says->addWidget(step);
+    if (QWidget* steps = stepList(l, this)) {
+      says->addWidget(steps, 0, Qt::AlignLeft);
+      if (auto* combo = qobject_cast<QComboBox*>(steps))
+        connect(combo, &QComboBox::activated, this, [this, combo](int index) {
+          if (logic_->wizstep(index + 1)) {
+            if (close) close(true);
+          } else {
+            combo->setCurrentIndex(logic_->step() - 1);
+            showState();
+          }
+        });
+    }
+    says->addStretch();
+    header->addLayout(says, 1);
+    outer->addLayout(header);
   }
 
   auto* middle = new QHBoxLayout;

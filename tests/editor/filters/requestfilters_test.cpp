@@ -305,21 +305,45 @@ TEST_F(FilterPageTest, FinishRunsThePreviewThroughTheDispatcherAndEndsByTheChang
   shell::testing::KeepClass keep{"vxreqfin", "vxforms"};
   Finish::install("vxreqfin", "vxforms");
   Finish::act = [](shell::ReqFinishDialog& d) { d.ok(); };
-  for (bool changed : {true, false}) {
-    set("ed_change", Value::logical(changed));
+  for (bool saves : {true, false}) {
+    set("ed_change", Value::logical(true));
     set("ed_optbtn", Value::text(""));
     FilterPageLogic& p = page({"A"}, 1);
     std::vector<std::string> dispatched;
-    p.dispatch = [&] { dispatched.push_back(shell::textSetting("ed_optbtn")); };
-    EXPECT_TRUE(p.wizfinish());
+    p.dispatch = [&] {
+      dispatched.push_back(shell::textSetting("ed_optbtn"));
+      if (saves) set("ed_change", Value::logical(false));
+    };
+    // A save that does not happen keeps the step open instead of abandoning the request.
+    EXPECT_EQ(p.wizfinish(), saves);
     EXPECT_EQ(dispatched, std::vector<std::string>{"PREVIEW"});
-    EXPECT_EQ(shell::textSetting("ed_optbtn"), changed ? "CANCEL" : "DONE");
+    EXPECT_EQ(shell::textSetting("ed_optbtn"), saves ? "DONE" : "");
     EXPECT_TRUE(shell::flagSetting("rq_wizfin"));
   }
   Finish::act = [](shell::ReqFinishDialog& d) { d.cancel(); };
   FilterPageLogic& p = page({"A"}, 1);
   p.dispatch = [] { ADD_FAILURE() << "nothing is run after the finish dialog's Cancel"; };
   EXPECT_FALSE(p.wizfinish());
+}
+
+TEST_F(FilterPageTest, TheStepListLeavesTheFilterStepOnlyWhenItsChecksPass) {
+  set("rq_wizard", Value::logical(true));
+  set("rq_reqtype", Value::text("Detail"));
+  for (auto [position, verb] : {std::pair{1, "FILTER"}, {2, "FIELD"}, {4, "SORT"}, {5, "OUTPUT"}}) {
+    SCOPED_TRACE(position);
+    set("ed_optbtn", Value::text("FILTER"));
+    FilterPageLogic& p = page({"A"}, 1);
+    EXPECT_TRUE(p.wizstep(position));
+    EXPECT_EQ(shell::textSetting("ed_optbtn"), verb);
+    EXPECT_EQ(listLogic->ended(), "OK") << "the driver keeps the lines";
+  }
+  set("ed_optbtn", Value::text("FILTER"));
+  EXPECT_FALSE(page({"A"}, 1).wizstep(3)) << "its own step";
+  // An opening parenthesis never closed fails the checks: the step stays.
+  FilterPageLogic& p = page({"(", "A"}, 1);
+  EXPECT_FALSE(p.wizstep(4));
+  EXPECT_FALSE(p.wizback());
+  EXPECT_EQ(shell::textSetting("ed_optbtn"), "FILTER");
 }
 
 TEST_F(FilterPageTest, CancelAfterTopNPutsBackTheLinesItWroteIntoTheRequest) {

@@ -152,11 +152,11 @@ TEST_F(RequestFiltersWindowTest, TheWizardPageHasStepButtonsAndNoCloseBox) {
   for (const char* absent : {"cmdOk", "cmdUnion", "cmdDictionary", "cmdHeading", "cmdRunHelp"})
     EXPECT_FALSE(w->findChild<QPushButton*>(absent)) << absent;
   EXPECT_FALSE(child<QPushButton>(w, "cmdPreview")->isEnabled());
-  auto* steps = child<QComboBox>(w, "cbowizardselector");
+  auto* steps = child<QComboBox>(w, "cboSelector");
   ASSERT_TRUE(steps);
   ASSERT_EQ(steps->count(), 5);
   EXPECT_EQ(steps->currentText().toStdString(), "Step 3: Filter Request Results (Optional)");
-  EXPECT_EQ(child<QLabel>(w, "lblStep")->text().toStdString(), "Limit the Request Output by adding Filters");
+  EXPECT_EQ(child<QLabel>(w, "lblStepDesc")->text().toStdString(), "Limit the Request Output by adding Filters");
   child<QPushButton>(w, "cmdNext")->click();
   EXPECT_EQ(listLogic->ended(), "OK");
   EXPECT_EQ(shell::textSetting("ed_optbtn"), "SORT");

@@ -10,6 +10,7 @@
 #include "../../shell/standins.h"
 #include "crosstabfixture.h"
 #include "reqmgr/state.h"
+#include "runtime/functions.h"
 #include "shell/dialogs.h"
 #include "shell/values.h"
 
@@ -286,6 +287,21 @@ TEST_F(CrossTabEditorTest, ARenameIsRefusedToOthersWhileAnyPartIsLocked) {
   EXPECT_TRUE(values.flag("ed_change"));
   EXPECT_TRUE(f.xtb_show().save);
   EXPECT_EQ(f.xtb_show().closeCaption, "\\<Cancel");
+
+  // Another view counts as a change, so that closing does not drop it; its data items are prepared.
+  std::vector<std::string> heard;
+  rt::functions().add({"kvtest_xtabviews", 1, 1, [&heard](std::vector<rt::CallArg>& args) {
+                         heard.push_back(args[0].value.isText() ? args[0].value.asString() : "?");
+                         return Value::logical(true);
+                       }});
+  set("pg_config", txt("kvtest_xtabviews"));
+  set("ed_change", yes(false));
+  f.rq_view_val();
+  EXPECT_FALSE(values.flag("ed_change")) << "the stored view";
+  set("rq_view", txt("East"));
+  f.rq_view_val();
+  EXPECT_TRUE(values.flag("ed_change"));
+  EXPECT_EQ(heard, (std::vector<std::string>{"REQUEST SETUP"}));
 }
 
 TEST_F(CrossTabEditorTest, TheWizardsStepsAndButtons) {
