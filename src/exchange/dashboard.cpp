@@ -10,7 +10,7 @@
 #include <QScrollBar>
 #include <QtCharts/QChartView>
 
-#include "exchange/chartoptions.h"
+#include "model/chartoptions.h"
 #include "exchange/dashboardchart.h"
 #include "exchange/dashboardlayout.h"
 #include "exchange/dashoptions.h"
@@ -36,7 +36,7 @@ std::string trim(std::string_view s) { return std::string(rt::chars::trim(s)); }
 std::string stepOptions() {
   rt::WorkArea* row = rt::session().find("VX_Batch");
   if (row && row->used() && !row->eof() && row->table().fieldIndex("out_b4gen") >= 0)
-    return vxdashBlock(row->get("out_b4gen").asString()).value_or(std::string());
+    return model::vxdashBlock(row->get("out_b4gen").asString()).value_or(std::string());
   return shell::textSetting("vxdash");
 }
 

@@ -95,7 +95,10 @@ vxreqdashoptions::vxreqdashoptions(const rt::ObjectRef& req, const std::string& 
   prompt_->setChecked(answers_.promptForValues);
   layout->addWidget(prompt_);
 
-  chart_ = new cntchartoptions(this);
+  // The editor is made by its class name, so that a site can put its own in its place.
+  chart_ = ui::newobjAs<cntchartoptions>("cntchartoptions", "vxworkbench").release();
+  if (!chart_) chart_ = new cntchartoptions;
+  chart_->setParent(this);
   chart_->PopulateChartOptions();
   chart_->FillValues(code);
   layout->addWidget(chart_);

@@ -1,6 +1,6 @@
 #include "exchange/dashsteps.h"
 
-#include "exchange/chartoptions.h"
+#include "model/chartoptions.h"
 #include "model/codes.h"
 #include "model/vkelinfo.h"
 #include "model/vxapplication.h"
@@ -139,7 +139,7 @@ void storeDashStep(const std::string& request, uint32_t preferred, const DashSte
   a.goTo(row);
   const std::string code = a.get("out_b4gen").asString();
   a.replace("timeout", rt::Value::number(step.timeout));
-  a.replace("out_b4gen", rt::Value::memo(withVxdashBlock(code, step.options)));
+  a.replace("out_b4gen", rt::Value::memo(model::withVxdashBlock(code, step.options)));
   a.replace("askatrun", rt::Value::memo(step.askatrun));
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/chartoptions.h"
 #include "query/vxreqpro.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
@@ -173,16 +174,6 @@ std::string resultOf(const std::string& request) {
 
 }  // namespace
 
-std::string chartTag(std::string_view options, std::string_view tag) {
-  const std::string open = "<" + std::string(tag) + ">", close = "</" + std::string(tag) + ">";
-  size_t start = options.find(open);
-  if (start == std::string_view::npos) return {};
-  start += open.size();
-  size_t end = options.find(close, start);
-  if (end == std::string_view::npos) return {};
-  return std::string(options.substr(start, end - start));
-}
-
 plat::ChartSpec chartSpecOf(const query::ChartRequest& r, const std::string& options) {
   const int calc = calculationOf(r.calculation);
   const std::string xName = trim(r.xName), yName = trim(r.yName);
@@ -220,7 +211,7 @@ plat::ChartSpec chartSpecOf(const query::ChartRequest& r, const std::string& opt
   def.valuesOnShapes = false;
 
   // The request's chart options.
-  auto tag = [&](std::string_view name) { return chartTag(options, name); };
+  auto tag = [&](std::string_view name) { return model::chartTag(options, name); };
   if (!trim(tag("ChartType")).empty()) def.kind = kindOf(leadingNumber(tag("ChartType")));
   if (!trim(tag("LegendPosition")).empty()) def.legend = legendOf(leadingNumber(tag("LegendPosition")));
   if (!trim(tag("ColorType")).empty()) {

@@ -12,10 +12,6 @@
 
 namespace exchange {
 
-// The value of one tag of a chart-options text: the text between the first <tag> and the next </tag>
-// (names matched with their case); empty when the tag is missing.
-std::string chartTag(std::string_view options, std::string_view tag);
-
 // The chart a request asks for, as it will be drawn: settings of steps before the options text, then the
 // options text applied. Errors (a result that is not open, a field it lacks) are rt::Error.
 plat::ChartSpec chartSpecOf(const query::ChartRequest& request, const std::string& options);

@@ -19,7 +19,7 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 
-#include "exchange/chartoptions.h"
+#include "model/chartoptions.h"
 #include "exchange/dashboardlayout.h"
 #include "exchange/dashoptions.h"
 #include "../ui/uitest.h"
@@ -93,9 +93,9 @@ TEST_F(Dashboard, AStepsResultBecomesAChartDrawnAsItsOptionsAsk) {
   ASSERT_TRUE(form->getProperty("Visible", visible));
   EXPECT_FALSE(visible.asLogical());
 
-  ChartOptions pie;
+  model::ChartOptions pie;
   pie.chartType = 1, pie.subTitle = "This year";
-  step("SALES", true, chartOptionsText(pie));
+  step("SALES", true, model::chartOptionsText(pie));
   rt::Value added;
   ASSERT_TRUE(form->callMethod("addstepresult", {}, added));
   EXPECT_TRUE(added.asLogical());
@@ -147,16 +147,16 @@ TEST_F(Dashboard, AStepsOptionsComeFromItsOwnRowNeverFromTheStepBefore) {
   rt::ObjectRef form = made();
   shell::CreateBatch("VX_Batch");
   rt::WorkArea& batch = rt::session().byAlias("VX_Batch");
-  ChartOptions bars;
+  model::ChartOptions bars;
   bars.chartType = 12;
   batch.appendBlank();
-  batch.replace("out_b4gen", rt::Value::memo(withVxdashBlock("", chartOptionsText(bars))));
+  batch.replace("out_b4gen", rt::Value::memo(model::withVxdashBlock("", model::chartOptionsText(bars))));
   batch.appendBlank();
-  ChartOptions pie;
+  model::ChartOptions pie;
   pie.chartType = 1;
   rt::Value ignored;
   for (uint32_t row : {1u, 2u}) {
-    step(row == 1 ? "FIRST" : "SECOND", true, chartOptionsText(pie));  // vxdash as an earlier step left it
+    step(row == 1 ? "FIRST" : "SECOND", true, model::chartOptionsText(pie));  // vxdash as an earlier step left it
     batch.goTo(row);
     form->callMethod("addstepresult", {}, ignored);
   }

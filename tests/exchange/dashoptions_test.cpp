@@ -11,7 +11,7 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 
-#include "exchange/chartoptions.h"
+#include "model/chartoptions.h"
 #include "exchange/chartoptionspanel.h"
 #include "../ui/uitest.h"
 #include "runtime/host/scriptedhost.h"
@@ -121,7 +121,7 @@ TEST_F(DashOptions, ListsTheFiltersAndOkStoresDefaultsAndTheChartBlock) {
   b.goTo(3);
   EXPECT_EQ(b.get("timeout").asNumber(), 12);
   EXPECT_EQ(answers(field(3, "askatrun")), (std::vector<std::string>{"*DEFAULT*", "*DEFAULT*"}));
-  EXPECT_TRUE(vxdashBlock(field(3, "out_b4gen")).has_value());
+  EXPECT_TRUE(model::vxdashBlock(field(3, "out_b4gen")).has_value());
   EXPECT_EQ(field(2, "out_b4gen"), "");  // the first SALES step is not this one
 }
 
@@ -135,9 +135,10 @@ TEST_F(DashOptions, SavedAnswersAndOptionsComeBackAndASecondOkKeepsOneBlock) {
     d.editAnswer(2);
     EXPECT_EQ(shown(d)[0], "Region is ? - |Yes|North");  // the shown text stays as it was
     d.promptBox()->setChecked(true);
-    ChartOptions o;
+    model::ChartOptions o;
     o.chartType = 13, o.subTitle = "Reps";
     d.chartOptions()->showOptions(o);
+    ui::testing::shoot(d, "chart-options");
     d.ok();
   }
   EXPECT_EQ(answers(field(2, "askatrun")), (std::vector<std::string>{"North", "*DEFAULT*"}));

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 
+#include "model/chartoptions.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -141,8 +142,10 @@ TEST_F(ChartBuilder, OptionsTextAdjustsTheChart) {
     EXPECT_EQ(s.valuesOnShapes, c.values);
     EXPECT_EQ(s.valueTitle, c.valueTitle);
   }
-  EXPECT_EQ(chartTag("<A>1</A><A>2</A>", "A"), "1");
-  EXPECT_EQ(chartTag("<a>1</a>", "A"), "") << "tag names keep their case";
+  // Titles are data: written by the editor with their markup as entities, drawn as typed.
+  model::ChartOptions typed;
+  typed.categoryTitle = "A<B & C";
+  EXPECT_EQ(chartSpecOf(request("2"), model::chartOptionsText(typed)).categoryTitle, "A<B & C");
 }
 
 TEST_F(ChartBuilder, RunWritesTheRequestsImageReplacingAnOlderOne) {

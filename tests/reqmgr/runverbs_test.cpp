@@ -19,6 +19,7 @@
 #include "../shell/standins.h"
 #include "reqmgr/freename.h"
 #include "shell/dialogs.h"
+#include "model/chartoptions.h"
 #include "model/filtergroup.h"
 #include "model/requestgroups.h"
 #include "reqmgr/dispatcher.h"
@@ -623,6 +624,22 @@ TEST_F(RunVerbTest, ADashboardStepHandsItsResultToTheFormWhereItsOutputEnds) {
   // The hook is the configuration program's alone again.
   run::runStages().configHook("AFTER OUTPUT");
   EXPECT_EQ(form->calls.size(), 1u);
+}
+
+}  // namespace
+}  // namespace reqmgr::testing
+
+namespace reqmgr::testing {
+namespace {
+
+TEST(VxdashBlock, TheStepsRunKeepsItAsDataInVxdash) {
+  rt::TestRuntime run;
+  model::ChartOptions o;
+  o.chartType = 12, o.subTitle = "=MESSAGEBOX('x')";
+  const std::string text = model::chartOptionsText(o);
+  std::string why;
+  ASSERT_TRUE(runRowBeforeGeneration(model::withVxdashBlock("", text), why)) << why;
+  EXPECT_EQ(shell::textSetting("vxdash"), text + "\r\n");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "model/opreference.h"
 #include "shell/handlers.h"
 #include "shell/shellprocs.h"
+#include "workbench/cntoptchart.h"
 #include "workbench/cntoptlist.h"
 #include "workbench/cntoutputoptions.h"
 #include "workbench/cntreqtabs.h"
@@ -490,6 +491,30 @@ TEST_F(OutputTabTest, TheTabOfATextRequest) {
   EXPECT_FALSE(tab.OptSend()->geometry().intersects(tab.OptLayout()->geometry()));
   EXPECT_TRUE(tab.shpOptions->geometry().contains(tab.grdOpts()->geometry()));
   ui::testing::shoot(tab, "workbench-output");
+}
+
+TEST_F(OutputTabTest, TheTabOfAChartRequest) {
+  const fs::path bmps = fs::path(KV_SOURCE_DIR) / "data" / "files" / "BMPS";
+  fs::copy(bmps, dir.file("BMPS"), fs::copy_options::recursive);
+  shell::setSetting("vx_excel", Value::logical(true), false);
+  tab.resize(760, 330);
+  load(request("Graph-Excel Chart -- 3D Column", "File"));
+  auto* chart = panel<cntoptchart>();
+  ASSERT_NE(chart, nullptr) << "the chart types have the chart panel";
+  EXPECT_EQ(shownCaption(), "Excel Chart");
+  EXPECT_TRUE(chart->chk3D->isChecked());
+  EXPECT_EQ(out("OutputType"), "Graph-Excel Chart -- 3D Column");
+  EXPECT_FALSE(chart->cboChart->item(0)->icon().isNull()) << "each spreadsheet chart's picture";
+  EXPECT_TRUE(tab.shpOptions->geometry().contains(chart->geometry()));
+  ui::testing::shoot(tab, "workbench-chart");
+  // A report turned into a chart: the first chart, to a file, without a trend line from the start.
+  load(request("Report-Columns", "Screen"));
+  pick("Excel Chart");
+  chart = panel<cntoptchart>();
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(out("OutputType"), "Graph-Excel Chart -- Pie");
+  EXPECT_EQ(out("SendTo"), "File");
+  EXPECT_EQ(chart->cboTrend->currentText().toStdString(), "Not Available");
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
-#include "exchange/chartoptions.h"
+#include "model/chartoptions.h"
 
 #include <cctype>
+#include <utility>
 
-#include "exchange/vxbldchart.h"
-
-namespace exchange {
+namespace model {
 
 namespace {
 
@@ -40,15 +39,52 @@ std::string trimmed(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
-// A number from its leading digits; none give 0.
-long leading(std::string_view s) {
+// A number from its leading digits; none when the value does not begin with a digit.
+std::optional<long> leading(std::string_view s) {
+  const std::string t = trimmed(s);
+  if (t.empty() || !std::isdigit(static_cast<unsigned char>(t[0]))) return std::nullopt;
   long n = 0;
-  for (char c : trimmed(s)) {
+  for (char c : t) {
     if (!std::isdigit(static_cast<unsigned char>(c))) break;
     n = n * 10 + (c - '0');
     if (n > 0xFFFFFFL) return 0xFFFFFFL;
   }
   return n;
+}
+
+// A title as it stands in the text: on one line, with the three markup characters as entities.
+std::string escaped(const std::string& title) {
+  std::string out;
+  for (char c : oneLine(title)) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// The three entities turned back; any other "&" (an older text's) stays as it is.
+std::string unescaped(std::string_view s) {
+  static constexpr std::pair<std::string_view, char> kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}};
+  std::string out;
+  for (size_t at = 0; at < s.size(); ++at) {
+    bool turned = false;
+    if (s[at] == '&') {
+      for (const auto& [entity, c] : kEntities) {
+        if (s.substr(at).starts_with(entity)) {
+          out += c;
+          at += entity.size() - 1;
+          turned = true;
+          break;
+        }
+      }
+    }
+    if (!turned) out += s[at];
+  }
+  return out;
 }
 
 bool holds(const std::vector<ChartChoice>& list, long value) {
@@ -92,9 +128,9 @@ std::string chartOptionsText(const ChartOptions& o) {
   tag("ChartType", std::to_string(o.chartType));
   tag("LegendPosition", std::to_string(o.legendPosition));
   tag("ColorType", std::to_string(o.colorType));
-  tag("CategoryTitle", oneLine(o.categoryTitle));
-  tag("ValueTitle", oneLine(o.valueTitle));
-  tag("SubTitle", oneLine(o.subTitle));
+  tag("CategoryTitle", escaped(o.categoryTitle));
+  tag("ValueTitle", escaped(o.valueTitle));
+  tag("SubTitle", escaped(o.subTitle));
   tag("ShowTips", flag(o.showTips));
   tag("ShowValues", flag(o.showValues));
   tag("ShowLegend", flag(o.showLegend));
@@ -103,14 +139,22 @@ std::string chartOptionsText(const ChartOptions& o) {
   return out + "</ChartOptions>";
 }
 
-ChartOptions chartOptionsFromCode(std::string_view code) {
+std::string chartTag(std::string_view options, std::string_view tag) {
+  const std::string open = "<" + std::string(tag) + ">", close = "</" + std::string(tag) + ">";
+  size_t start = options.find(open);
+  if (start == std::string_view::npos) return {};
+  start += open.size();
+  const size_t end = options.find(close, start);
+  if (end == std::string_view::npos) return {};
+  return unescaped(options.substr(start, end - start));
+}
+
+ChartOptions chartOptionsFromText(std::string_view text) {
   ChartOptions o;
-  const std::optional<std::string> block = vxdashBlock(code);
-  if (!block) return o;
-  auto tag = [&](std::string_view name) { return chartTag(*block, name); };
+  auto tag = [&](std::string_view name) { return chartTag(text, name); };
   auto choose = [&](std::string_view name, const std::vector<ChartChoice>& list, int& into) {
-    const std::string v = trimmed(tag(name));
-    if (!v.empty() && holds(list, leading(v))) into = static_cast<int>(leading(v));
+    const std::optional<long> v = leading(tag(name));
+    if (v && holds(list, *v)) into = static_cast<int>(*v);
   };
   choose("ChartType", chartTypeChoices(), o.chartType);
   choose("ColorType", colorStyleChoices(), o.colorType);
@@ -121,13 +165,19 @@ ChartOptions chartOptionsFromCode(std::string_view code) {
   };
   flag("ShowTips", o.showTips);
   flag("ShowValues", o.showValues);
+  flag("ShowLegend", o.showLegend);
   flag("ShowIn3D", o.showIn3D);
   o.categoryTitle = tag("CategoryTitle");
   o.valueTitle = tag("ValueTitle");
   o.subTitle = tag("SubTitle");
-  const std::string colour = trimmed(tag("StartColor"));
-  o.startColor = colour.empty() ? 255 : leading(colour);
+  o.startColor = leading(tag("StartColor")).value_or(255);
   return o;
+}
+
+ChartOptions chartOptionsFromCode(std::string_view code) {
+  const std::optional<std::string> block = vxdashBlock(code);
+  if (!block || trimmed(*block).empty()) return ChartOptions{};
+  return chartOptionsFromText(*block);
 }
 
 std::optional<std::string> vxdashBlock(std::string_view code) {
@@ -151,4 +201,4 @@ std::string withVxdashBlock(std::string_view code, std::string_view options) {
   return out;
 }
 
-}  // namespace exchange
+}  // namespace model
