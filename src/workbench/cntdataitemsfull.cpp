@@ -137,6 +137,8 @@ cntdataitemsfull::cntdataitemsfull(QWidget* parent)
     ui::showModal(*dialog);
   };
 
+  // The strip adds through the tab's logic; the lists show it once its own handler has run.
+  for (ui::vxcmdbtn* b : SumButtons->buttons()) connect(b, &QPushButton::clicked, this, [this] { act({}); });
   connect(cmdAdd, &QPushButton::clicked, this, [this] { act([this] { logic_.add(); }); });
   connect(cmdRemove, &QPushButton::clicked, this, [this] { act([this] { logic_.remove(); }); });
   connect(cmdHide, &QPushButton::clicked, this, [this] { act([this] { logic_.hideShow(); }); });
@@ -311,7 +313,8 @@ void cntdataitemsfull::Resize() {
   lblAvailable->setGeometry(kMargin, kTop + 3, 50, kLabel);
   cboGroup->setGeometry(kMargin + 54, kTop, side - 54, kRow);
   List1->setGeometry(kMargin, listTop, side, listHeight);
-  SumButtons->move(kMargin, listTop + listHeight + kGap);
+  // The strip stands below the line totals.
+  SumButtons->move(kMargin, listTop + listHeight + 2 + 2 * kLabel);
 
   const int middle = kMargin + side + kGap;
   int y = listTop;

@@ -5,142 +5,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../model/requestfixture.h"
-#include "../shell/systemtables.h"
-#include "model/crqstitem.h"
-#include "model/lineitems.h"
+#include "dataitemsfixture.h"
 #include "runtime/error.h"
-#include "runtime/expr/chars.h"
-#include "model/orequest.h"
-#include "model/syscollections.h"
 #include "shell/values.h"
-#include "systables/tabledef.h"
-#include "workbench/panelhost.h"
 #include "workbench/sumbuttons.h"
 
 namespace workbench {
 namespace {
 
-using model::testing::num;
-using model::testing::Row;
-using model::testing::text;
-using Texts = std::vector<std::string>;
-
-struct Switches : model::DynamicObject {
-  std::string className() const override { return "switches"; }
-};
-
-// The window that holds the tab: it records what it was asked, and a re-query refills the tab.
-class Window : public PanelHost, public RequestPreview {
- public:
-  void ShowChanges(bool noRedraw, bool) override { calls.push_back(noRedraw ? "ShowChanges(true)" : "ShowChanges"); }
-  void Requery(int page) override {
-    calls.push_back("Requery " + std::to_string(page));
-    for (DataItemsTabLogic* t : tabs) t->Requery();
-  }
-  bool InFilter() const override { return false; }
-  void setInFilter(bool) override {}
-  RequestPreview* Preview() override { return this; }
-  void Requery(std::shared_ptr<model::orequest>) override { calls.push_back("Preview"); }
-  bool AutoSecondLine() const override { return second; }
-  void setAutoSecondLine(bool on) override { second = on; }
-
-  std::vector<DataItemsTabLogic*> tabs;
-  Texts calls;
-  bool second = false;
-};
-
-class DataItemsTabTest : public model::testing::RequestFixture {
- protected:
-  DataItemsTabTest() {
-    shell::testing::makeMessageTable(dir.file("msgs.dbf"));
-    set("vx_msgfl", text(dir.file("msgs.dbf").c_str()));
-    set("pf_user", text("ANN"));
-    set("vx_seclvl", text(""));
-    app->addProperty("UserLogon", text("ANN"));
-    auto item = [](const char* name, const char* group, const char* type, double width, const char* prefix = "") {
-      return Row{{"rdi_name", text(name)},      {"rdi_fldnam", text("f")},    {"rdi_rptexp", text("f")},
-                 {"rdi_fldtyp", text(type)},    {"rdi_hdr1", text(name)},     {"rdi_rptwid", num(width)},
-                 {"rdi_alias1", text("SALES")}, {"rdi_group", text(group)},   {"rdi_srtprf", text(prefix)},
-                 {"rdi_desc", rt::Value::memo(std::string("About ") + name)}, {"rdi_sysusr", text("S")}};
-    };
-    std::vector<Row> rows = {item("Region", "Place", "C", 15, "B"),  item("Amount", "Money", "N", 10, "A"),
-                             item("Amount Due", "Money", "N", 12, "A"), item("Notes", "Text", "M", 30, "C"),
-                             item("Phone", "Text", "C", 12, "C"),     item("Total Sales", "Money", "N", 12, "A"),
-                             item("Coast", "Place", "C", 8, "B"),     item("Inland", "Place", "C", 8, "B"),
-                             item("Mine", "Text", "C", 8, "C")};
-    rows[4].push_back({"rdi_filter", text("O")});
-    rows[5].push_back({"rdi_aggreg", model::testing::flag(true)});
-    rows[6].push_back({"rdi_views", rt::Value::memo("SALES2,NORTH")});
-    rows[7].push_back({"rdi_views", rt::Value::memo("NORTH, SALES")});
-    rows[8].back() = {"rdi_sysusr", text("U")};
-    if (rt::WorkArea* a = rt::session().find("_VXITEMS")) rt::session().close(a->number());
-    model::testing::makeTable(dir.file("dict.dbf"), "_VXITEMS", model::testing::fieldsOf(systables::dataItemTable()), rows);
-    app->loaditems();
-    preference = std::make_shared<Switches>();
-    for (const char* right : {"AccessDataItems", "AllowHide", "DisplayDescription"})
-      preference->addProperty(right, rt::Value::logical(true));
-    app->addProperty("Preference", rt::Value::object(preference));
-    window.tabs = {&tab};
-    tab.setHost(&window);
-    tab.askOversized = [this](const rt::ObjectRef&) {
-      asked++;
-      return rt::Value::text(answer);
-    };
-  }
-
-  void set(const char* name, rt::Value v) {
-    if (!rt::current().names().exists(name)) rt::current().names().declarePublic(name);
-    rt::current().names().assign(name, std::move(v));
-  }
-
-  // A stored request of ANN's with plain columns.
-  std::shared_ptr<model::orequest> request(const char* type, const Texts& columns = {}, const char* view = "") {
-    requests({{{"rq_name", text("SALES")}, {"rq_user", text("ANN")}, {"out_type", text("Report-Columns")}}});
-    auto r = load();
-    r->set("RequestType", text(type));
-    r->set("View", text(view));
-    for (const std::string& c : columns) EXPECT_TRUE(r->columns()->additem(c)) << c;
-    return r;
-  }
-
-  Texts names() const {
-    Texts out;
-    for (const AvailableRow& r : tab.available) out.push_back(r.name);
-    return out;
-  }
-  bool offered(const std::string& name) const {
-    const Texts all = names();
-    return std::find(all.begin(), all.end(), name) != all.end();
-  }
-  Texts rows() const {
-    Texts out;
-    for (const SelectedRow& r : tab.selected) out.push_back(r.text);
-    return out;
-  }
-  static Texts columns(const model::orequest& r) {
-    Texts out;
-    for (size_t n = 1; n <= r.columns()->Count(); ++n) out.push_back(std::string(rt::chars::trimRight(r.columns()->column(n)->text("Caption"))));
-    return out;
-  }
-  int availableRow(const std::string& name) const {
-    for (size_t i = 0; i < tab.available.size(); ++i)
-      if (tab.available[i].name == name) return static_cast<int>(i);
-    ADD_FAILURE() << "not available: " << name;
-    return -1;
-  }
-  bool said(const std::string& part) const {
-    for (const std::string& m : host->texts(rt::Shown::Kind::Message))
-      if (m.find(part) != std::string::npos) return true;
-    return false;
-  }
-
-  std::shared_ptr<Switches> preference;
-  Window window;
-  DataItemsTabLogic tab;
-  int asked = 0;
-  std::string answer = "OK";
-};
+using namespace dataitemstest;
+using DataItemsTabTest = DataItemsFixture;
 
 TEST_F(DataItemsTabTest, TheAvailableListFollowsTheRequestGroupAndView) {
   struct Case {
@@ -496,8 +370,9 @@ TEST_F(DataItemsTabTest, MoveLogIsWrittenOnlyWhereItExists) {
   EXPECT_FALSE(tab.move(0, 0));
   EXPECT_FALSE(tab.move(0, 9));
 
-  // A folder that cannot be written: the move is made and nothing is said.
-  fs::permissions("MOVE.LOG", fs::perms::owner_read);
+  // A trace that cannot be written (here a folder of that name): the move is made and nothing is said.
+  fs::remove("MOVE.LOG");
+  fs::create_directory("MOVE.LOG");
   EXPECT_TRUE(tab.move(0, 1));
   EXPECT_TRUE(host->texts(rt::Shown::Kind::Message).empty());
 }
@@ -564,6 +439,72 @@ TEST_F(DataItemsTabTest, ARowWhoseColumnWentDoesNothingAndRefills) {
   tab.hideShow();
   EXPECT_EQ(rows(), (Texts{"Amount"}));
   EXPECT_FALSE(r->columns()->column(1)->flag("Hidden"));
+}
+
+TEST_F(DataItemsTabTest, ModifyUsesTheOpenDialogOfTheWindow) {
+  auto r = request("Detail", {"Amount", "Region"});
+  r->columns()->column(2)->setProperty("Hidden", rt::Value::logical(true));
+  r->columns()->column(2)->setProperty("LinkedReport", text("L_REGION"));
+  tab.Requery(r);
+  Texts opened;
+  tab.openItemDialog = [&](const std::string& name, bool create, const rt::ObjectRef&) {
+    opened.push_back(name + (create ? " new" : ""));
+    return true;
+  };
+  std::vector<std::shared_ptr<model::crqstitem>> formatted;
+  tab.openAppearance = [&](const std::shared_ptr<model::crqstitem>& c) { formatted.push_back(c); };
+  tab.Modify(tab.selected[1].text, "Edit");
+  EXPECT_EQ(opened, (Texts{"Region"})) << "the row's endings are not part of the name";
+  tab.Modify(tab.selected[1].text, "Format", 1);
+  ASSERT_EQ(formatted.size(), 1u);
+  EXPECT_EQ(formatted[0], r->columns()->column(2));
+
+  struct Open : ItemDialog {
+    void Requery(const std::string& name) override { shown.push_back(name); }
+    Texts shown;
+  } open;
+  window.dialog = &open;
+  tab.selectColumns({0});
+  tab.choose(ItemsMenuEntry::EditColumn);
+  EXPECT_EQ(open.shown, (Texts{"Amount"}));
+  EXPECT_EQ(opened.size(), 1u) << "no second dialog";
+}
+
+TEST_F(DataItemsTabTest, ACreatedColumnFollowsTheCurrentRow) {
+  auto r = request("Detail", {"Amount", "Region", "Coast", "Inland", "Amount Due"});
+  tab.Requery(r);
+  tab.openItemDialog = [&](const std::string& name, bool create, const rt::ObjectRef& item) {
+    EXPECT_TRUE(create);
+    EXPECT_NE(item, nullptr);
+    EXPECT_EQ(name, "New Data Item");
+    // The dialog stores the item and adds it as the last column.
+    r->columns()->additem("Mine");
+    return true;
+  };
+  tab.selectColumns({2});
+  tab.create();
+  EXPECT_EQ(columns(*r), (Texts{"Amount", "Region", "Coast", "Mine", "Inland", "Amount Due"}));
+  EXPECT_EQ(tab.selected[static_cast<size_t>(tab.selectedCurrent)].text, "Mine");
+  EXPECT_EQ(window.calls.back(), "Requery 0");
+}
+
+TEST_F(DataItemsTabTest, LinkRunsTheDialogAndShowsTheLink) {
+  auto r = request("Detail", {"Amount", "Region"});
+  tab.Requery(r);
+  Texts asked;
+  tab.runLinkDialog = [&](const std::string& item, const std::string& link) {
+    asked.push_back(item + "|" + link);
+    r->columns()->column(2)->setProperty("LinkedReport", text("L_REGION"));
+  };
+  tab.selectColumns({1});
+  tab.link();
+  EXPECT_EQ(asked, (Texts{"Region|"}));
+  EXPECT_EQ(rows(), (Texts{"Amount", "Region (L)"}));
+  EXPECT_EQ(tab.linkedReport, "L_REGION");
+  EXPECT_EQ(window.calls.back(), "ShowChanges(true)");
+  Texts entries;
+  for (const ItemsMenuEntry& e : tab.selectedMenu()) entries.push_back(e.caption);
+  EXPECT_EQ(entries.back(), "Edit Linked Report...");
 }
 
 TEST(DataItemsRules, ViewsAreMatchedByWholeNames) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "editorfixture.h"
+#include "editor/filechoice.h"
 #include "output/vxsavfrm.h"
 #include "outputrequests.h"
 #include "reports/layout.h"
@@ -520,6 +521,40 @@ TEST_F(LayoutPanelTest, ChooseOnANewRequestAndAFileThatIsNoLayout) {
   panel().choose();
   EXPECT_EQ(fs::path(out("Layout")).filename(), "OTHER.FRX");
   EXPECT_TRUE(said("not a layout"));
+  EXPECT_EQ(fs::current_path(), fs::path(dir.path())) << "the current folder is back";
+}
+
+// The layout list of a user who may not change folders, choosing one file by its name.
+class PickingList : public shell::ShellForm {
+ public:
+  PickingList(std::shared_ptr<editor::FilePickForm> logic, std::string pick) : logic_(std::move(logic)), pick_(std::move(pick)) {}
+  void showModal() override {
+    listed = logic_->files();
+    prompt = logic_->prompt();
+    for (size_t row = 0; row < listed.size(); ++row)
+      if (listed[row] == pick_) logic_->select(row);
+  }
+  static inline std::vector<std::string> listed;
+  static inline std::string prompt;
+
+ private:
+  std::shared_ptr<editor::FilePickForm> logic_;
+  std::string pick_;
+};
+
+TEST_F(LayoutPanelTest, AUserWhoMayNotChangeFoldersChoosesFromTheReportFolder) {
+  shell::setSetting("pf_chgdir", Value::logical(false), false);
+  shell::setSetting("vx_seclvl", text("1"), false);
+  ownLayout("MINE");
+  ownLayout("OTHER");
+  Replaced list("vxgetfil_rdf", "vxformsrdf", [](shell::ObjectArgs& args) -> rt::ObjectRef {
+    return std::make_shared<PickingList>(shell::formLogic<editor::FilePickForm>(args), "OTHER.FRX");
+  });
+  load(request("Report-Columns"));
+  panel().choose();
+  EXPECT_EQ(PickingList::prompt, "Choose a layout:");
+  EXPECT_EQ(PickingList::listed, (std::vector<std::string>{"MINE.FRX", "OTHER.FRX"}));
+  EXPECT_EQ(out("Layout"), "OTHER.FRX");
   EXPECT_EQ(fs::current_path(), fs::path(dir.path())) << "the current folder is back";
 }
 

@@ -271,6 +271,8 @@ struct Work {
   // Set once a batched statement fetches its rows: it then stops at its next batch when asked to, and a
   // cancel does not call into the driver while it fetches.
   std::atomic<bool> fetching{false};
+  // Set by a cancel: the worker stops before its next row, whether or not the driver stopped the call.
+  std::atomic<bool> stopRequested{false};
 
   // Hands the rows fetched so far to the poller and waits until it took them; false when cancelled.
   bool handOver(const ResultSet& rs) {
@@ -316,6 +318,10 @@ struct Odbc::Connection {
   std::unique_ptr<Work> work;           // the call in progress, or the last one not yet collected
   int64_t lastUsed = 0;                 // clock time of the last call on it
   bool morePending = false;             // a statement run with BatchMode off has result sets left
+  // The driver's SQLCancel also closes the statement (SQLite's does): called from another thread while the
+  // worker uses the statement, it frees what the worker reads. Such a statement is never cancelled in the
+  // driver while a call runs; the worker stops before its next row instead.
+  bool cancelClosesStatement = false;
   std::string moreCursor;
   int moreIndex = 0;
 
@@ -354,6 +360,10 @@ bool Work::fetch(SQLHSTMT stmt) {
   if (batchRows > 0) fetching = true;
   for (;;) {
     if (maxRecords >= 0 && static_cast<int64_t>(rs.rows.size()) >= maxRecords) break;
+    if (stopRequested) {
+      sets.push_back(std::move(rs));
+      return false;
+    }
     SQLRETURN r = SQLFetch(stmt);
     if (r == SQL_NO_DATA) break;
     note(r, stmt);
@@ -401,6 +411,10 @@ void Work::run(SQLHSTMT stmt) {
     return;
   }
   note(r, stmt);
+  if (stopRequested) {
+    SQLFreeStmt(stmt, SQL_CLOSE);
+    return;
+  }
   // Walk the results of the batch: statements without a result set (an INSERT) are passed over.
   for (;;) {
     SQLSMALLINT ncols = 0;
@@ -523,6 +537,10 @@ int Odbc::finishConnect(std::unique_ptr<Connection> c, bool connected) {
   if (c->props.connectTimeout > 0)
     SQLSetConnectAttr(c->dbc, SQL_ATTR_CONNECTION_TIMEOUT,
                       reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(c->props.connectTimeout)), 0);
+  SQLCHAR driver[256] = {0};
+  SQLSMALLINT driverLen = 0;
+  if (ok(SQLGetInfo(c->dbc, SQL_DRIVER_NAME, driver, sizeof driver, &driverLen)))
+    c->cancelClosesStatement = upper(reinterpret_cast<const char*>(driver)).find("SQLITE") != std::string::npos;
   c->handle = nextHandle_++;
   int h = c->handle;
   conns_.emplace(h, std::move(c));
@@ -790,7 +808,9 @@ int Odbc::cancel(int handle) {
   std::unique_lock lock(w.m);
   // A worker waiting for its batch to be taken is between driver calls: it ends without being cancelled.
   w.stop = true;
+  w.stopRequested = true;
   w.cv.notify_all();
+  if (c.cancelClosesStatement) w.cv.wait(lock, [&] { return w.done; });
   // A worker between batches stops at its next one (it sees the stop when it hands that over); one that
   // fetches its rows does too, within a batch, rather than having the driver cancel a fetch under way.
   if (w.batchReady || w.fetching) w.cv.wait(lock, [&] { return w.done; });

@@ -131,6 +131,12 @@ InterruptScope::InterruptScope(bool on) : previous_(interruptible) {
 }
 InterruptScope::~InterruptScope() { interruptible = previous_; }
 
+void Source::addFilter(expr::NodePtr filter, const std::vector<std::pair<int, int>>& columns, int self) {
+  filters.push_back(std::move(filter));
+  for (const auto& [source, slot] : columns)
+    if (source == self) filterSlots.push_back(slot);
+}
+
 int Source::slot(int field) {
   for (size_t i = 0; i < fields.size(); ++i)
     if (fields[i] == field) return static_cast<int>(i);
@@ -148,6 +154,7 @@ struct AggSpec {
 
 struct Conj {
   expr::NodePtr node;
+  std::vector<std::pair<int, int>> columns;
   uint64_t refs = 0;
   bool late = false;  // reads a sub-query or an enclosing block: evaluated on whole rows only
   const SExpr* e = nullptr;
@@ -190,6 +197,7 @@ struct Binder {
   bool inAggregate = false;
   uint64_t refs = 0;
   bool late = false;
+  std::vector<std::pair<int, int>> columns{};  // (source, slot) of the block's own columns read
   const FieldDef* plainColumn = nullptr;  // the field when the whole expression is one column of the block
   const FieldDef* aggregateArg = nullptr;  // the field an aggregate's argument is, if it is one
 
@@ -232,7 +240,9 @@ struct Binder {
       int level = 0;
       for (const Query* b = &q; level < f.level; b = b->outer_, ++level) b->correlated_ = true;
     }
-    return std::make_unique<ColumnNode>(f.level, f.source, s.slot(f.field), static_cast<Type>(def.type));
+    const int slot = s.slot(f.field);
+    if (f.level == 0) columns.emplace_back(f.source, slot);
+    return std::make_unique<ColumnNode>(f.level, f.source, slot, static_cast<Type>(def.type));
   }
 
   std::vector<expr::NodePtr> all(const std::vector<SExprPtr>& args, size_t from = 0) {
@@ -440,6 +450,7 @@ Query::Query(const Select& s, const Query* outer, bool ordered) : impl_(std::mak
     c.node = b.bind(*e);
     c.refs = b.refs;
     c.late = b.late;
+    c.columns = std::move(b.columns);
     c.e = e;
     return c;
   };
@@ -513,7 +524,7 @@ Query::Query(const Select& s, const Query* outer, bool ordered) : impl_(std::mak
     int only = std::popcount(c.refs) == 1 ? std::countr_zero(c.refs) : -1;
     if (!c.late && only >= 0 && !sources_[static_cast<size_t>(only)]->nullable) {
       keyRange(*e, only);
-      sources_[static_cast<size_t>(only)]->filters.push_back(std::move(c.node));
+      sources_[static_cast<size_t>(only)]->addFilter(std::move(c.node), c.columns, only);
     } else if (!c.late && !im.hasOuterJoin && c.refs != 0 && highest(c.refs) > 0) {
       addToStep(static_cast<size_t>(highest(c.refs)), std::move(c));
     } else {
@@ -529,7 +540,7 @@ Query::Query(const Select& s, const Query* outer, bool ordered) : impl_(std::mak
       JoinKind kind = s.from[k].join;
       bool onlyThis = c.refs == (uint64_t{1} << k);
       if (!c.late && onlyThis && (kind == JoinKind::Left || (kind == JoinKind::Inner && !sources_[k]->nullable)))
-        sources_[k]->filters.push_back(std::move(c.node));
+        sources_[k]->addFilter(std::move(c.node), c.columns, static_cast<int>(k));
       else
         addToStep(k, std::move(c));
     }
@@ -644,13 +655,18 @@ Query::Query(const Select& s, const Query* outer, bool ordered) : impl_(std::mak
     // Room for every row read (what the filters leave out is never touched, so it costs address space only),
     // within a bound for very large tables, which grow as they are read.
     src.data.reserve(src.filters.empty() ? total * width : std::min<size_t>(total * width, size_t{1} << 23));
+    // The fields the filters read are decoded first; the others only for the rows that pass.
+    std::vector<char> early(width, src.filters.empty() ? 1 : 0);
+    for (int slot : src.filterSlots) early[static_cast<size_t>(slot)] = 1;
+    const bool late = std::find(early.begin(), early.end(), 0) != early.end();
     for (size_t i = 0; i < total; ++i) {
       betweenRows();
       uint32_t r = listed ? (*listed)[i] : static_cast<uint32_t>(i + 1);
       if (r < 1 || r > count) continue;
       const char* rec = t.record(r);
       if (hideDeleted && Table::deleted(rec)) continue;
-      for (int f : src.fields) src.data.push_back(t.get(rec, f));
+      const size_t base = src.data.size();
+      for (size_t f = 0; f < width; ++f) src.data.push_back(early[f] ? t.get(rec, src.fields[f]) : Value());
       src.recnos.push_back(r);
       tuple[k] = src.rows;
       bool keep = true;
@@ -660,6 +676,11 @@ Query::Query(const Select& s, const Query* outer, bool ordered) : impl_(std::mak
           break;
         }
       if (keep) {
+        if (late) {
+          rec = t.record(r);  // a filter may have read other records of the table
+          for (size_t f = 0; f < width; ++f)
+            if (!early[f]) src.data[base + f] = t.get(rec, src.fields[f]);
+        }
         ++src.rows;
       } else {
         src.data.resize(src.data.size() - width);

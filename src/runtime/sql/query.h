@@ -36,6 +36,9 @@ struct Source {
   int32_t rows = 0;
   bool nullable = false;     // the side of an outer join that may have no row
   std::vector<expr::NodePtr> filters;
+  std::vector<int> filterSlots;  // the slots the filters read
+  // A condition on this table alone (number `self` of the block), with the (source, slot) columns it reads.
+  void addFilter(expr::NodePtr filter, const std::vector<std::pair<int, int>>& columns, int self);
   std::vector<std::pair<int, KeyRange>> ranges;  // (field, range) of filters an index could serve
   int slot(int field);
   const Value& at(int32_t row, int slot) const { return data[static_cast<size_t>(row) * fields.size() + static_cast<size_t>(slot)]; }

@@ -155,6 +155,35 @@ TEST_F(SqliteOdbc, AsynchronousRowsArriveInBatchesOfFetchSize) {
   EXPECT_EQ(5, cursor("parts").rows[4][0].asInteger());
 }
 
+// A statement cancelled while it runs on its worker, whatever it is doing then (still executing, reading
+// its rows): the call ends, no rows arrive, and the connection runs the next statement. SQLite's driver
+// closes the statement when asked to cancel it, so the cancel must never reach the driver from another
+// thread while the worker uses that statement; repeated, the race shows as a crash or damaged rows.
+TEST_F(SqliteOdbc, CancellingARunningStatementLeavesTheConnectionWhole) {
+  int h = open();
+  ASSERT_EQ(1, exec(h, "CREATE TABLE big (v INTEGER, t TEXT)"));
+  ASSERT_EQ(1, exec(h,
+                    "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 20000) "
+                    "INSERT INTO big SELECT i, printf('row %06d', i) FROM s"))
+      << allErrorText();
+  ASSERT_EQ(1, code("SQLSETPROP", {N(h), T("FetchSize"), N(-1)}));
+  ASSERT_EQ(1, code("SQLSETPROP", {N(h), T("Asynchronous"), rt::Value::logical(true)}));
+  const char* sql = "SELECT a.v, a.t FROM big a ORDER BY a.t DESC";
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(0, exec(h, sql, "gone"));
+    // Polled a few times first on some rounds, so the cancel meets the worker at different points.
+    for (int poll = 0; poll < round % 4 && exec(h, sql, "gone") == 0; ++poll) {
+    }
+    EXPECT_EQ(1, code("SQLCANCEL", {N(h)})) << allErrorText();
+    EXPECT_FALSE(call("SQLGETPROP", {N(h), T("ConnectBusy")}).asLogical());
+  }
+  ASSERT_EQ(1, code("SQLSETPROP", {N(h), T("Asynchronous"), rt::Value::logical(false)}));
+  ASSERT_EQ(1, exec(h, "SELECT COUNT(*), MAX(t) FROM big", "after")) << allErrorText();
+  EXPECT_EQ(20000, cursor("after").rows.at(0).at(0).asInteger());
+  EXPECT_EQ(0u, cursor("after").rows.at(0).at(1).asString().find("row 020000"));
+}
+
 TEST_F(SqliteOdbc, CatalogueListsTablesAndColumns) {
   int h = open();
   ASSERT_EQ(1, exec(h, "CREATE TABLE cust (id INTEGER NOT NULL, name VARCHAR(30), born DATE)"));
