@@ -2,6 +2,7 @@
 // plug-in in the program's plugins folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -101,9 +102,14 @@ TEST(ClassLayer, ACustomisationClassMakesItsBaseAsRegisteredWhenItIsMade) {
   EXPECT_EQ(count, 26u + 44u + 24u + 59u);
 }
 
+// A folder of this test process under the temporary folder: test programs run side by side do not share it.
+fs::path ownTemp(const char* name) {
+  return fs::path(::testing::TempDir()) / ("kv_classlayer_" + std::to_string(::getpid())) / name;
+}
+
 // A plugins folder of the test's own holding the site's plug-in.
 fs::path pluginsFolder(const char* name, fs::perms perms) {
-  fs::path folder = fs::path(::testing::TempDir()) / name;
+  fs::path folder = ownTemp(name);
   fs::remove_all(folder);
   fs::create_directories(folder);
   fs::copy_file(fs::path(KV_TEST_PLUGINS) / "vxrdfctrls.so", folder / "vxrdfctrls.so");
@@ -133,7 +139,7 @@ TEST(ClassLayer, ASitePluginReplacesALayerClassOnlyFromATrustedPluginsFolder) {
 
   // A library named by its path elsewhere is looked for in the plugins folder only.
   fs::path elsewhere = pluginsFolder("kv_elsewhere", fs::perms::owner_all);
-  folder = (fs::path(::testing::TempDir()) / "kv_no_plugins").string();
+  folder = ownTemp("kv_no_plugins").string();
   EXPECT_FALSE(shell::vxsetcls("ADD", (elsewhere / "vxsitectl.so").string()));
   EXPECT_TRUE(shell::vxsetcls("ADD", (elsewhere / "vxrdfctrls.so").string()));
   EXPECT_FALSE(siteBox());
@@ -176,6 +182,8 @@ TEST(ClassLayer, ASitePluginReplacesALayerClassOnlyFromATrustedPluginsFolder) {
   EXPECT_FALSE(dial());
   ASSERT_EQ(run.host->shown().size(), 1u);
   EXPECT_EQ(run.host->shown()[0].text, "SiteCtl.Dial is not properly registered on this computer.");
+  std::error_code ignored;
+  fs::remove_all(ownTemp("kv_plugins").parent_path(), ignored);
 }
 
 }  // namespace
