@@ -25,6 +25,16 @@ namespace model {
 
 using KeyRow = std::vector<rt::Value>;
 
+// The text of one cell of a list that GetList filled (a list of one column is one-dimensional): a number as
+// its whole digits, nothing for a null or another type.
+inline std::string listCell(const rt::Array& a, size_t row, size_t column) {
+  const rt::Value& v = a.twoDimensional() ? a.at(row, column) : a.at(row);
+  if (v.isNull()) return {};
+  if (v.isText()) return v.asString();
+  if (v.isNumeric()) return std::to_string(static_cast<long long>(v.asNumber()));
+  return {};
+}
+
 class vkelinfo : public DynamicObject {
  public:
   vkelinfo() = default;

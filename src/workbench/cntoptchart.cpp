@@ -15,20 +15,8 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-ui::vxchkbox* checkBox(QWidget* parent, const char* name, const char* caption, double help) {
-  auto* box = new ui::vxchkbox(caption, parent);
-  box->setObjectName(name);
-  box->vxhelpno = rt::Value::number(help);
-  box->setFocusPolicy(Qt::StrongFocus);
-  return box;
-}
-
 ui::vxtextbox* titleBox(QWidget* parent, const char* name, double help) {
-  auto* box = new ui::vxtextbox(parent);
-  box->setObjectName(name);
-  box->vxhelpno = rt::Value::number(help);
-  box->setFocusPolicy(Qt::StrongFocus);
-  return box;
+  return panelControl(new ui::vxtextbox(parent), name, help);
 }
 
 void place(QWidget* w, const ChartPanelRect& r) { w->setGeometry(r.left, r.top, r.width, r.height); }
@@ -44,8 +32,8 @@ cntoptchart::cntoptchart(QWidget* parent)
       lblValue(panelLabel(this, "lblValue", "&Value axis title")),
       lblExtraTitle(panelLabel(this, "lblExtraTitle", "E&xtra title")),
       cboChart(new ui::vxlistbox(this)),
-      chk3D(checkBox(this, "chk3D", "&Display in 3-D", 1456)),
-      chkLegend(checkBox(this, "chkLegend", "Show &legend", 1452)),
+      chk3D(panelCheck(this, "chk3D", "&Display in 3-D", 1456)),
+      chkLegend(panelCheck(this, "chkLegend", "Show &legend", 1452)),
       cboPlot(panelList(this, "cboPlot", 1451)),
       cboTrend(panelList(this, "cboTrend", 1457)),
       txtCategory(titleBox(this, "txtCategory", 1453)),

@@ -15,14 +15,6 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-ui::vxchkbox* checkBox(QWidget* parent, const char* name, const char* caption, double help = 0) {
-  auto* box = new ui::vxchkbox(caption, parent);
-  box->setObjectName(name);
-  box->vxhelpno = rt::Value::number(help);
-  box->setFocusPolicy(Qt::StrongFocus);
-  return box;
-}
-
 constexpr int kMargin = 6, kTop = 4, kCaptionHeight = 16, kRowHeight = 17, kCheckHeight = 20;
 
 }  // namespace
@@ -67,7 +59,7 @@ cntoptpivot::cntoptpivot(QWidget* parent) : cntoptnone(parent) { cFileExt = "XLS
 // ---- cntoptbrowse
 
 cntoptbrowse::cntoptbrowse(QWidget* parent)
-    : cntoptlist(parent), chkHidden(checkBox(this, "chkHidden", "Show &hidden fields")) {
+    : cntoptlist(parent), chkHidden(panelCheck(this, "chkHidden", "Show &hidden fields")) {
   cOutput = "Browse";
   chkHidden->setGeometry(kMargin, kTop, 200, kCheckHeight);
   connect(chkHidden, &QCheckBox::toggled, this, [this] { changed(); });
@@ -128,7 +120,7 @@ void cntoptformats::arrange() {
 cntoptdata::cntoptdata(QWidget* parent)
     : cntoptformats(FormatPanel::Data, "&Data type", "lstFormat", parent),
       lstFormat(list),
-      chkSave(checkBox(this, "chkSave", "Sa&ve table definition for use with future reports", 1452)) {
+      chkSave(panelCheck(this, "chkSave", "Sa&ve table definition for use with future reports", 1452)) {
   cOutput = "Data";
   cFileExt = "DBF";
   lstFormat->vxhelpno = rt::Value::number(1451);
@@ -150,7 +142,7 @@ cntopttext::cntopttext(QWidget* parent)
       shpSample(new QFrame(this)),
       lblSample(panelLabel(this, "lblSample", " Sample ")),
       txtSample(new ui::vxeditbox(shpSample)),
-      chkView(checkBox(this, "chkView", "&View file after output", 1473)) {
+      chkView(panelCheck(this, "chkView", "&View file after output", 1473)) {
   lstFormats->vxhelpno = rt::Value::number(1471);
   shpSample->setObjectName("shpSample");
   shpSample->setFrameShape(QFrame::Box);

@@ -38,11 +38,6 @@ bool itemFlag(const rt::ObjectRef& item, std::string_view property) {
 }
 rt::Value t(std::string s) { return rt::Value::text(std::move(s)); }
 
-std::string cellText(const rt::Array& a, size_t row, size_t column) {
-  const rt::Value& v = a.twoDimensional() ? a.at(row, column) : a.at(row);
-  return v.isText() && !v.isNull() ? v.asString() : std::string();
-}
-
 constexpr const char* kRowPlaceholder = "'Select Row Item'";
 constexpr const char* kColumnPlaceholder = "'Select Column Item'";
 constexpr const char* kWords[] = {"Count", "Sum", "Average", "Minimum", "Maximum"};
@@ -167,8 +162,8 @@ void CrossTabBandLogic::fillValues() {
   for (int r = 1; r <= n; ++r) {
     const size_t row = static_cast<size_t>(r);
     if (!model::isTrue(list.at(row, 3))) continue;
-    if (startsWith(upper(trimmed(cellText(list, row, 2))), "O")) continue;  // a filter only
-    const std::string name = trimmed(cellText(list, row, 1));
+    if (startsWith(upper(trimmed(model::listCell(list, row, 2))), "O")) continue;  // a filter only
+    const std::string name = trimmed(model::listCell(list, row, 1));
     if (!name.empty()) values.push_back(name);
   }
 }

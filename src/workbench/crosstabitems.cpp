@@ -7,6 +7,7 @@
 #include "model/crqstsorts.h"
 #include "model/lineitems.h"
 #include "model/partlock.h"
+#include "model/vkelinfo.h"
 #include "runtime/runtime.h"
 #include "shell/msgsvc.h"
 #include "shell/text.h"
@@ -22,11 +23,6 @@ std::string trimmed(std::string_view s) { return std::string(trimAll(s)); }
 rt::Value t(std::string s) { return rt::Value::text(std::move(s)); }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-std::string cellText(const rt::Array& a, size_t row, size_t column) {
-  const rt::Value& v = a.twoDimensional() ? a.at(row, column) : a.at(row);
-  return v.isText() && !v.isNull() ? v.asString() : std::string();
-}
 
 constexpr const char* kSameItemKey = "Row and column contents must b";
 constexpr const char* kSameItemText = "Row and column contents must be different data items.";
@@ -75,9 +71,9 @@ std::vector<CrossTabItemsLogic::ItemRow> CrossTabItemsLogic::dictionary(const ch
     const size_t row = static_cast<size_t>(r);
     if (!model::isTrue(list.at(row, 4))) continue;
     // The view rule: an item whose view list names the request's view is left out.
-    if (!view.empty() && upper(cellText(list, row, 3)).find(view) != std::string::npos) continue;
-    const std::string name = trimmed(cellText(list, row, 1));
-    if (!name.empty()) rows.push_back({name, trimmed(cellText(list, row, 2))});
+    if (!view.empty() && upper(model::listCell(list, row, 3)).find(view) != std::string::npos) continue;
+    const std::string name = trimmed(model::listCell(list, row, 1));
+    if (!name.empty()) rows.push_back({name, trimmed(model::listCell(list, row, 2))});
   }
   return rows;
 }

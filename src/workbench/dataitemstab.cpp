@@ -9,6 +9,7 @@
 #include "model/orequest.h"
 #include "model/partlock.h"
 #include "model/syscollections.h"
+#include "model/vkelinfo.h"
 #include "model/vxapplication.h"
 #include "platform/adminprogram.h"
 #include "runtime/error.h"
@@ -32,14 +33,6 @@ rt::Value t(std::string s) { return rt::Value::text(std::move(s)); }
 
 bool beginsWith(const std::string& text, std::string_view start) {
   return upper(text).rfind(upper(std::string(start)), 0) == 0;
-}
-
-std::string cellText(const rt::Array& a, size_t row, size_t column) {
-  const rt::Value& v = a.twoDimensional() ? a.at(row, column) : a.at(row);
-  if (v.isNull()) return {};
-  if (v.isText()) return v.asString();
-  if (v.isNumeric()) return std::to_string(static_cast<long long>(v.asNumber()));
-  return {};
 }
 
 std::string padOrCut(const std::string& s, size_t width) {
@@ -200,10 +193,10 @@ void DataItemsTabLogic::PopulateDataGroups() {
   const rt::Array& a = dictionary->aRetList();
   const std::string view = oRequest->text("View");
   for (int r = 1; r <= n; ++r) {
-    const std::string raw = cellText(a, static_cast<size_t>(r), 1);
+    const std::string raw = model::listCell(a, static_cast<size_t>(r), 1);
     nGroupLength = std::max(nGroupLength, static_cast<int>(rt::chars::count(raw)));
     const std::string group = trimmed(raw);
-    if (group.empty() || viewNamed(cellText(a, static_cast<size_t>(r), 2), view)) continue;
+    if (group.empty() || viewNamed(model::listCell(a, static_cast<size_t>(r), 2), view)) continue;
     if (std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
   }
 }
@@ -230,16 +223,16 @@ void DataItemsTabLogic::PopulateAvailableList() {
     const std::string chosen = padOrCut(groupShown(), static_cast<size_t>(nGroupLength));
     for (int r = 1; r <= n; ++r) {
       const size_t row = static_cast<size_t>(r);
-      const std::string name = cellText(a, row, 1);
+      const std::string name = model::listCell(a, row, 1);
       if (trimmed(name).empty()) continue;
-      if (!allGroups && padOrCut(cellText(a, row, 4), static_cast<size_t>(nGroupLength)) != chosen) continue;
-      if (upper(trimmed(cellText(a, row, 5))) == "O") continue;
+      if (!allGroups && padOrCut(model::listCell(a, row, 4), static_cast<size_t>(nGroupLength)) != chosen) continue;
+      if (upper(trimmed(model::listCell(a, row, 5))) == "O") continue;
       if (!summary && model::isTrue(a.at(row, 6))) continue;
-      if (viewNamed(cellText(a, row, 7), view)) continue;
+      if (viewNamed(model::listCell(a, row, 7), view)) continue;
       const std::string width = widthText(a.at(row, 2).isNumeric() ? a.at(row, 2).asNumber() : 0);
       std::string display = name;
-      if (tips) display += " (Width: " + width + " -- " + padOrCut(cellText(a, row, 3), 30) + ".";
-      available.push_back({display, width, trimmed(name), width, cellText(a, row, 8)});
+      if (tips) display += " (Width: " + width + " -- " + padOrCut(model::listCell(a, row, 3), 30) + ".";
+      available.push_back({display, width, trimmed(name), width, model::listCell(a, row, 8)});
     }
   }
   // A plain column takes its data item out: the first row whose name is the caption, whole.

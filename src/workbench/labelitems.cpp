@@ -8,6 +8,7 @@
 #include "model/lineitems.h"
 #include "model/partlock.h"
 #include "model/syscollections.h"
+#include "model/vkelinfo.h"
 #include "platform/adminprogram.h"
 #include "runtime/expr/chars.h"
 #include "runtime/runtime.h"
@@ -46,13 +47,6 @@ void setLine(model::crqstitem& c, int line) { c.setProperty("Line", rt::Value::n
 
 std::string rightAligned(const std::string& s, size_t width) {
   return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-
-std::string cellText(const rt::Array& a, size_t row, size_t column) {
-  const rt::Value& v = a.twoDimensional() ? a.at(row, column) : a.at(row);
-  if (v.isText() && !v.isNull()) return v.asString();
-  if (v.isNumeric() && !v.isNull()) return std::to_string(static_cast<long long>(v.asNumber()));
-  return {};
 }
 
 // The texts that go on the anchor's line without a question.
@@ -180,7 +174,7 @@ void LabelItemsLogic::PopulateGroupList() {
     const int n = items->GetList("rdi_group, rdi_srtprf, rdi_name", "2, 3, 1");
     const rt::Array& list = items->aRetList();
     for (int r = 1; r <= n; ++r) {
-      const std::string raw = cellText(list, static_cast<size_t>(r), 1);
+      const std::string raw = model::listCell(list, static_cast<size_t>(r), 1);
       const std::string g = trimmed(raw);
       if (g.empty()) continue;
       nGroupLength = static_cast<int>(rt::chars::count(raw));
@@ -203,15 +197,15 @@ void LabelItemsLogic::PopulateAvailableList() {
   const std::string chosen = group > 0 && group < static_cast<int>(groups.size()) ? groups[static_cast<size_t>(group)] : "";
   for (int r = 1; r <= n; ++r) {
     const size_t row = static_cast<size_t>(r);
-    const std::string name = trimmed(cellText(list, row, 1));
+    const std::string name = trimmed(model::listCell(list, row, 1));
     if (name.empty()) continue;
-    if (!chosen.empty() && trimmed(cellText(list, row, 3)) != chosen) continue;
-    if (upper(trimmed(cellText(list, row, 4))) == "O") continue;
+    if (!chosen.empty() && trimmed(model::listCell(list, row, 3)) != chosen) continue;
+    if (upper(trimmed(model::listCell(list, row, 4))) == "O") continue;
     const rt::Value& aggregate = list.at(row, 5);
     if (!summary && model::isTrue(aggregate)) continue;
-    if (!view.empty() && cellText(list, row, 6).find(view) != std::string::npos) continue;
+    if (!view.empty() && model::listCell(list, row, 6).find(view) != std::string::npos) continue;
     if (std::find(aUsed.begin(), aUsed.end(), name) != aUsed.end()) continue;
-    available.push_back({name, rightAligned(trimmed(cellText(list, row, 2)), 3)});
+    available.push_back({name, rightAligned(trimmed(model::listCell(list, row, 2)), 3)});
   }
 }
 

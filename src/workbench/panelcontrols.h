@@ -20,14 +20,6 @@
 
 namespace workbench {
 
-inline ui::vxcmdbtn* panelButton(QWidget* parent, const char* name, const char* caption, double help) {
-  auto* b = new ui::vxcmdbtn(caption, parent);
-  b->setObjectName(name);
-  b->vxhelpno = rt::Value::number(help);
-  b->setFocusPolicy(Qt::StrongFocus);
-  return b;
-}
-
 // A control of a panel: its name, its help number and the focus by Tab and click.
 template <class T>
 T* panelControl(T* control, const char* name, double help) {
@@ -35,6 +27,14 @@ T* panelControl(T* control, const char* name, double help) {
   control->vxhelpno = rt::Value::number(help);
   control->setFocusPolicy(Qt::StrongFocus);
   return control;
+}
+
+inline ui::vxcmdbtn* panelButton(QWidget* parent, const char* name, const char* caption, double help) {
+  return panelControl(new ui::vxcmdbtn(caption, parent), name, help);
+}
+
+inline ui::vxchkbox* panelCheck(QWidget* parent, const char* name, const char* caption, double help = 0) {
+  return panelControl(new ui::vxchkbox(caption, parent), name, help);
 }
 
 inline ui::vxcombobox* panelList(QWidget* parent, const char* name, double help = 0) {

@@ -67,14 +67,6 @@ bool flagOf(const rt::ObjectRef& o, std::string_view name) {
   return o && o->getProperty(name, v) && model::isTrue(v);
 }
 
-std::string cellText(const rt::Array& a, size_t row, size_t column) {
-  const rt::Value& v = a.twoDimensional() ? a.at(row, column) : a.at(row);
-  if (v.isNull()) return {};
-  if (v.isText()) return v.asString();
-  if (v.isNumeric()) return std::to_string(static_cast<long long>(v.asNumber()));
-  return {};
-}
-
 std::string padded(std::string s, size_t width) {
   const size_t n = rt::chars::count(s);
   if (n < width) s.append(width - n, ' ');
@@ -206,10 +198,10 @@ void FormFillLogic::PopulateDataGroups() {
   const rt::Array& list = items->aRetList();
   const std::string shownView = upper(view);
   for (int r = 1; r <= n; ++r) {
-    const std::string raw = cellText(list, static_cast<size_t>(r), 1);
+    const std::string raw = model::listCell(list, static_cast<size_t>(r), 1);
     const std::string g = trimmed(raw);
     if (g.empty()) continue;
-    if (!shownView.empty() && upper(cellText(list, static_cast<size_t>(r), 4)).find(shownView) != std::string::npos) continue;
+    if (!shownView.empty() && upper(model::listCell(list, static_cast<size_t>(r), 4)).find(shownView) != std::string::npos) continue;
     nGroupLength = static_cast<int>(rt::chars::count(raw));
     if (std::find(groups.begin(), groups.end(), g) == groups.end()) groups.push_back(g);
   }
@@ -240,20 +232,20 @@ void FormFillLogic::PopulateAvailableList() {
   size_t position = 0, insertAt = 0;
   for (int r = 1; r <= n; ++r) {
     const size_t row = static_cast<size_t>(r);
-    if (upper(trimmed(cellText(list, row, 4))).rfind("O", 0) == 0) continue;  // a filter only
-    if (!all && trimmed(cellText(list, row, 2)) != chosen) continue;
+    if (upper(trimmed(model::listCell(list, row, 4))).rfind("O", 0) == 0) continue;  // a filter only
+    if (!all && trimmed(model::listCell(list, row, 2)) != chosen) continue;
     if (!summary && model::isTrue(list.at(row, 7))) continue;
-    if (!view.empty() && upper(cellText(list, row, 8)).find(view) != std::string::npos) continue;
+    if (!view.empty() && upper(model::listCell(list, row, 8)).find(view) != std::string::npos) continue;
     ++position;
-    const std::string name = trimmed(cellText(list, row, 1));
+    const std::string name = trimmed(model::listCell(list, row, 1));
     if (name.empty()) continue;
     const std::string entry = name + "*";
     if (!InAvailableList(entry)) {
-      const std::string width = trimmed(cellText(list, row, 3));
+      const std::string width = trimmed(model::listCell(list, row, 3));
       FormItemRow item{name, inThree(width), name, width};
       if (tips) {
         item.caption = name + " (Width: " + width + ")";
-        const std::string desc(trimRight(cellText(list, row, 6)));
+        const std::string desc(trimRight(model::listCell(list, row, 6)));
         if (!desc.empty()) item.caption += " -- " + (rt::chars::count(desc) < 30 ? padded(desc, 30) + "." : desc);
       }
       if (available.size() < position) available.push_back(item);
