@@ -20,14 +20,24 @@
 #include <QStandardItemModel>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QtCharts/QAbstractSeries>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "../ui/uitest.h"
+#include "exchange/dashboard.h"
+#include "model/chartoptions.h"
+#include "reqmgr/actionsides.h"
+#include "reqmgr/batchlist.h"
+#include "reqmgr/exchangeservices.h"
+#include "shell/batchfile.h"
 #include "program/logon.h"
 #include "program/vxkelvane.h"
 #include "reqmgr/rmxreqmgr.h"
@@ -556,6 +566,84 @@ TEST_F(ManagerRun, AColumnLabelsMenuOverThePreviewOfCarsInStock) {
   ASSERT_FALSE(entries.empty()) << "the menu opened over the preview";
   EXPECT_EQ(entries[2], "&Change Appearance...");
   EXPECT_NE(std::find(entries.begin(), entries.end(), "Remove"), entries.end());
+}
+
+// A dashboard built in the window and run now: its three steps, the charted sample as its request draws
+// it and then as a pie and as a line by the steps' chart options, run through the real driver, and the
+// dashboard window shows once, after the last step, with the charts in step order inside it.
+TEST_F(ManagerRun, ADashboardOfThreeChartedStepsShowsOnceAfterTheLast) {
+  auto options = [](int type) {
+    model::ChartOptions o;
+    o.chartType = type;
+    return model::withVxdashBlock("", model::chartOptionsText(o));
+  };
+  const std::vector<std::string> stepOptions{"", options(1), options(5)};
+  struct Chart {
+    QAbstractSeries::SeriesType kind;
+    std::string title;
+    QRect placed;
+  };
+  std::vector<std::vector<Chart>> dashboards;
+  QSize window;
+  std::vector<std::string> others;  // any other modal window met on the way
+  QPointer<reqmgr::rmxreqmgr> first;
+  int windows = 0;
+  QTimer watch;
+  const bool ok = run([&](reqmgr::rmxreqmgr& w, ui::MainScreen& screen) {
+    first = &w;
+    ++windows;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (modal->objectName() == "vxrundash") {
+          if (auto* now = modal->findChild<QPushButton*>("cmdRunNow")) now->click();
+        } else if (auto* d = qobject_cast<exchange::dashboard*>(modal)) {
+          std::vector<Chart> charts;
+          for (QChartView* c : d->charts())
+            charts.push_back({c->chart()->series().isEmpty() ? QAbstractSeries::SeriesTypeLine : c->chart()->series()[0]->type(),
+                              c->chart()->title().toStdString(), c->geometry()});
+          dashboards.push_back(charts);
+          window = d->size();
+          ui::testing::shoot(*d, "dashboard");
+          d->close();
+        } else {
+          others.push_back(modal->metaObject()->className() + std::string(" ") + modal->windowTitle().toStdString());
+          modal->close();
+        }
+        return;
+      }
+      // The window again after the run: the user leaves.
+      auto* again = screen.findChild<reqmgr::rmxreqmgr*>();
+      if (again && again->isVisible() && again != first) {
+        ++windows;
+        watch.stop();
+        screen.close();
+      }
+    });
+    watch.start(0);
+    w.showdashboard();
+    ASSERT_EQ(reqmgr::addtobatch(reqmgr::exchangeObject("_vxBatch"), {"SALES CHART", "SALES CHART", "SALES CHART"}), 3);
+    rt::WorkArea& steps = rt::session().byAlias(shell::kWorkingBatch);
+    size_t step = 0;
+    for (steps.goTop(); !steps.eof(); steps.skip())
+      if (!steps.deleted() && step < stepOptions.size()) steps.replace("out_b4gen", rt::Value::memo(stepOptions[step++]));
+    reqmgr::actionSides().populatebatchlist(w);
+    reqmgr::actionSides().runbatch(w, true);
+  });
+  watch.stop();
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(others.empty()) << others.front();
+  EXPECT_EQ(windows, 2) << "the window, and the window again after the run";
+  ASSERT_EQ(dashboards.size(), 1u) << "shown once, after the last step";
+  const std::vector<Chart>& charts = dashboards[0];
+  ASSERT_EQ(charts.size(), 3u);
+  EXPECT_NE(charts[0].kind, QAbstractSeries::SeriesTypePie);
+  EXPECT_NE(charts[0].kind, QAbstractSeries::SeriesTypeLine);
+  EXPECT_EQ(charts[1].kind, QAbstractSeries::SeriesTypePie);
+  EXPECT_EQ(charts[2].kind, QAbstractSeries::SeriesTypeLine);
+  for (const Chart& c : charts) {
+    EXPECT_EQ(c.title.rfind("Total ", 0), 0u) << c.title;
+    EXPECT_TRUE(QRect(QPoint(0, 0), window).contains(c.placed)) << c.title;
+  }
 }
 
 }  // namespace
