@@ -2,7 +2,7 @@
 // 1,000,000 sales (same structure, of the sample's cars, buyers, makes and models, drawn with a fixed seed)
 // runs the stored request "SALES BY MAKE" headless into its PDF file through the real run: query, layout
 // generation, report engine. Prints request_seconds= with the stages (query_seconds=, layout_seconds=,
-// render_seconds=) and peak_rss_mb= of the run.
+// render_seconds=), peak_rss_mb= of the run and query_peak_rss_mb=, the peak when the query was done.
 //
 // The floor is what the same work costs without the system: SQLite running the equivalent SELECT over the
 // same rows, and a plain QPdfWriter program drawing the same lines (one per sale and one per make's totals),
@@ -172,7 +172,14 @@ void writeSales(const fs::path& sample) {
 // The run's stages, timed by wrapping the run's own stage functions.
 struct Stages {
   double engine = 0, layout = 0, output = 0;
+  double queryPeakMb = 0;  // the process's peak memory when the query and layout were done
 };
+
+double peakRssMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
 
 bool runRequest(const fs::path& home, const std::string& request, Stages& stages, std::string& log) {
   rt::Runtime runtime;
@@ -204,6 +211,7 @@ bool runRequest(const fs::path& home, const std::string& request, Stages& stages
     auto t0 = Clock::now();
     bool ok = engine(option, a, b, c, d);
     stages.engine += since(t0);
+    stages.queryPeakMb = peakRssMb();
     prepare = generate;
     return ok;
   };
@@ -304,8 +312,7 @@ int main(int argc, char** argv) {
   auto t0 = Clock::now();
   const bool ok = runRequest(home, "SALES BY MAKE", stages, log);
   const double request = since(t0);
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
+  const double peakMb = peakRssMb();
   const fs::path pdf = home / "OUTPUT" / "SALESMAKE.PDF";
   if (!ok || !fs::exists(pdf)) {
     std::fprintf(stderr, "the request did not run:\n%s", log.c_str());
@@ -328,6 +335,6 @@ int main(int argc, char** argv) {
   std::printf("query_seconds=%.3f\nlayout_seconds=%.3f\nrender_seconds=%.3f\n", stages.engine - stages.layout,
               stages.layout, stages.output);
   std::printf("floor_seconds=%.3f\nrequest_vs_floor_ratio=%.3f\n", floor, request / floor);
-  std::printf("peak_rss_mb=%.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("query_peak_rss_mb=%.1f\npeak_rss_mb=%.1f\n", stages.queryPeakMb, peakMb);
   return 0;
 }

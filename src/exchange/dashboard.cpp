@@ -14,13 +14,16 @@
 #include "exchange/dashboardchart.h"
 #include "exchange/dashboardlayout.h"
 #include "exchange/dashoptions.h"
+#include "exchange/vxbldchart.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/newobj.h"
+#include "shell/runlog.h"
 #include "shell/values.h"
+#include "shell/vxbatch.h"
 #include "ui/showmodal.h"
 
 namespace exchange {
@@ -78,7 +81,11 @@ dashboard::dashboard(QWidget* parent) : QDialog(parent) {
 
   connect(cmdClose_, &QPushButton::clicked, this, &QDialog::close);
   connect(cmdPublish_, &QPushButton::clicked, this, [] { vxschedule(); });
-  // Print and Email do nothing.
+  // Neither printing nor mailing a dashboard is built: the buttons stand greyed.
+  for (QPushButton* idle : {cmdPrint_, cmdEmail_}) {
+    idle->setEnabled(false);
+    idle->setToolTip(tr("Not available on this platform"));
+  }
   connect(cboLayout_, &QComboBox::activated, this, [this](int index) {
     maxperrow = index + 1;
     arrange();
@@ -128,10 +135,18 @@ bool dashboard::addstepresult() {
     addChart(plat::Chart(drawing).view());
     return true;
   } catch (const std::exception& e) {
-    rt::MessageRequest box;
-    box.text = "Error: " + std::string(e.what());
-    if (const auto* err = dynamic_cast<const rt::Error*>(&e)) box.text = "Error: " + err->message();
-    rt::current().host().messageBox(box);
+    std::string why = "Error: " + std::string(e.what());
+    if (const auto* err = dynamic_cast<const rt::Error*>(&e)) why = "Error: " + err->message();
+    // A dashboard step runs unattended: the step's command row and the error log say why its chart is
+    // missing, and the next step runs.
+    if (chartErrorsShown()) {
+      rt::MessageRequest box;
+      box.text = why;
+      rt::current().host().messageBox(box);
+    } else {
+      shell::UpdBatch("error", rt::Value::memo(why));
+      shell::logProblem(why);
+    }
     return false;
   }
 }

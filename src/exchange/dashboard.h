@@ -33,13 +33,16 @@ class dashboard : public QDialog {
   // The chart objects, in the order they were added.
   QList<QChartView*> charts() const;
   // The chart of the step whose output has just been made, from its result cursor and its chart options
-  // (vxdash); an error is shown as "Error: " and its message and adds nothing. True when a chart came.
+  // (vxdash). An error adds nothing; "Error: " and its message go into the step's command row and the
+  // error log (shown only where someone can answer, see chartErrorsShown). True when a chart came.
   bool addstepresult();
 
   QComboBox* layoutList() const { return cboLayout_; }
   QLabel* layoutLabel() const { return lblLayout_; }
   QPushButton* closeButton() const { return cmdClose_; }
   QPushButton* publishButton() const { return cmdPublish_; }
+  QPushButton* printButton() const { return cmdPrint_; }
+  QPushButton* emailButton() const { return cmdEmail_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -13,28 +13,21 @@ DashArrangement arrangeCharts(int n, const DashArea& a, int maxperrow, int orien
     out.charts.push_back({1, B + 5, W - 2, H - (B + 5)});
     return out;
   }
-  const int k = std::max(1, maxperrow);
-  // The height shares the window among n / k rows, the fraction kept: two charts three across stand
-  // one and a half times the window high.
-  const int height = static_cast<int>((H - B + 5) / (static_cast<double>(n) / k));
-  const int share = W / k;  // whole pixels, so that k charts fit in a row
-  int top = T + B + 2;
-  if (orientation == 1) {
-    int left = 0, lastHeight = 0;
-    for (int i = 0; i < n; ++i) {
-      if (left + share > W) {
-        left = 0;
-        top += lastHeight;
-      }
-      out.charts.push_back({left, top, share, height});
-      left += share;
-      lastHeight = height;
-    }
-  } else {
-    for (int i = 0; i < n; ++i) {
-      out.charts.push_back({0, top, W, height});
+  const bool sideBySide = orientation == 1;
+  const int k = sideBySide ? std::max(1, maxperrow) : 1;
+  // The rows share the area below the first row's top, so that every chart stands inside the window.
+  const int rows = (n + k - 1) / k;
+  const int firstTop = T + B + 2;
+  const int height = std::max(0, H - firstTop) / rows;
+  const int share = sideBySide ? W / k : W;  // whole pixels, so that k charts fit in a row
+  int top = firstTop, left = 0;
+  for (int i = 0; i < n; ++i) {
+    if (left + share > W) {
+      left = 0;
       top += height;
     }
+    out.charts.push_back({left, top, share, height});
+    left += share;
   }
   return out;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Where the dashboard window puts its charts: with the window's inner width and height and the Close
 // button's top and height, one chart fills the window below the buttons; more are laid out `maxperrow`
-// across (orientation 1) or one a row (any other orientation), in the order they were added.
+// across (orientation 1) or one a row (any other orientation), in the order they were added, the rows
+// sharing the height below the first row's top so that no chart reaches past the window's bottom.
 
 #include <vector>
 

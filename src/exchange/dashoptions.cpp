@@ -180,6 +180,13 @@ class vxschedulewindow : public ui::vxform {
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     grid->addWidget(buttons, row, 0, 1, 3);
+    // No scheduler or publishing stands behind the choices, and nothing chosen is kept: they stand
+    // greyed, saying why; only OK and Cancel work.
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (w == buttons || qobject_cast<QLabel*>(w)) continue;
+      w->setEnabled(false);
+      w->setToolTip(tr("Not available on this platform"));
+    }
   }
 };
 

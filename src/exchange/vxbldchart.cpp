@@ -12,6 +12,7 @@
 #include "runtime/expr/chars.h"
 #include "runtime/expr/compare.h"
 #include "runtime/host/host.h"
+#include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/paths.h"
@@ -93,6 +94,8 @@ plat::Rgb colourOf(std::string_view text, plat::Rgb fallback) {
   return plat::Rgb{static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>((v >> 8) & 0xFF),
                    static_cast<uint8_t>((v >> 16) & 0xFF)};
 }
+
+constexpr const char* kScalePicture = "999,999,999.99";
 
 // Decimals of a number picture ("999,999,999.99" has two).
 int decimalsOf(std::string_view picture) {
@@ -206,7 +209,8 @@ plat::ChartSpec chartSpecOf(const query::ChartRequest& r, const std::string& opt
   def.valueTitle = trim(r.y2Field).empty() ? yName : std::string();
   def.kind = kindOf(r.chartType);
   def.title = title;
-  def.valueDecimals = 2;
+  def.valuePicture = kScalePicture;
+  def.valueDecimals = decimalsOf(kScalePicture);
   if (def.valueTitle.empty() && !title.empty()) def.valueTitle = title.substr(0, title.find(' ') + 1);
   def.valuesOnShapes = false;
 
@@ -226,12 +230,42 @@ plat::ChartSpec chartSpecOf(const query::ChartRequest& r, const std::string& opt
     }
   }
   if (!tag("ShowTips").empty()) def.tooltips = yes(tag("ShowTips"));
-  if (!trim(tag("ScaleLegend")).empty()) def.valueDecimals = decimalsOf(tag("ScaleLegend"));
+  if (const std::string picture = trim(tag("ScaleLegend")); !picture.empty()) {
+    def.valuePicture = picture;
+    def.valueDecimals = decimalsOf(picture);
+  }
   if (!tag("ShowValues").empty()) def.valuesOnShapes = yes(tag("ShowValues"));
   if (!tag("SubTitle").empty()) def.subtitle = tag("SubTitle");
   if (!tag("CategoryTitle").empty()) def.categoryTitle = tag("CategoryTitle");
   if (!tag("ValueTitle").empty()) def.valueTitle = tag("ValueTitle");
   return def;
+}
+
+int chartTypeOf(const query::ChartRequest& r, const std::string& options) {
+  const std::string type = trim(model::chartTag(options, "ChartType"));
+  return type.empty() ? r.chartType : leadingNumber(type);
+}
+
+bool chartErrorsShown() {
+  rt::Runtime& run = rt::current();
+  if (!run.hasHost() || dynamic_cast<rt::ScriptedHost*>(&run.host())) return false;
+  auto flag = [&](const char* name) {
+    const rt::Variable* v = run.names().find(name);
+    return v && !v->isArray() && v->value.type() == rt::Type::Logical && v->value.asLogical();
+  };
+  // Command rows run unattended, a request of the service or of the server has no one watching.
+  for (const char* unattended : {"llinbatch", "vx_ddeexec", "vx_server", "run_onserver"})
+    if (flag(unattended)) return false;
+  // A step of a batch or dashboard run (a row the window handed over, or one sent to the dashboard).
+  if (rt::WorkArea* row = rt::session().find("VX_Batch"); row && row->used() && !row->eof()) {
+    auto column = [&](std::string_view name) {
+      if (row->table().fieldIndex(name) < 0) return std::string();
+      const rt::Value v = row->get(name);
+      return v.isText() ? upper(trim(v.asString())) : std::string();
+    };
+    if (!column("system").empty() || column("sendto").rfind("DASHBOARD", 0) == 0) return false;
+  }
+  return true;
 }
 
 std::string vxbldchart(const query::ChartRequest& r) {
@@ -244,17 +278,24 @@ std::string vxbldchart(const query::ChartRequest& r) {
     if (const rt::Variable* v = names.find("cal_chart"); v && !v->isArray() && v->value.isText())
       options = v->value.asString();
     if (!options.empty() && names.exists("VXDASH")) names.assign("VXDASH", rt::Value::text(options));
-    plat::ChartSpec def = chartSpecOf(r, options);
     const std::string file = shell::requestChartFile(r.request);
     std::error_code ec;
-    std::filesystem::remove(file, ec);
-    plat::Chart(std::move(def)).save(file);
+    if (chartTypeOf(r, options) == 0) {
+      // No chart: the image of an earlier run goes and none takes its place.
+      std::filesystem::remove(file, ec);
+    } else {
+      plat::ChartSpec def = chartSpecOf(r, options);
+      std::filesystem::remove(file, ec);
+      plat::Chart(std::move(def)).save(file);
+    }
   } catch (const std::exception& e) {
     failure = e.what();
     if (const auto* err = dynamic_cast<const rt::Error*>(&e)) failure = err->message();
-    rt::MessageRequest box;
-    box.text = "Error: " + failure;
-    rt::current().host().messageBox(box);
+    if (chartErrorsShown()) {
+      rt::MessageRequest box;
+      box.text = "Error: " + failure;
+      rt::current().host().messageBox(box);
+    }
   }
   try {
     session.select(selected);

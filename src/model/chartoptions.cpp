@@ -201,4 +201,18 @@ std::string withVxdashBlock(std::string_view code, std::string_view options) {
   return out;
 }
 
+std::string graphContentText(bool showValues, std::optional<int> legendPosition) {
+  std::string out = std::string("<ShowValues>") + (showValues ? "Yes" : "No") + "</ShowValues>";
+  if (legendPosition) out += "<LegendPosition>" + std::to_string(*legendPosition) + "</LegendPosition>";
+  return out;
+}
+
+GraphContent graphContentFrom(std::string_view text) {
+  GraphContent content;
+  if (const std::string v = chartTag(text, "ShowValues"); !v.empty()) content.showValues = v.starts_with("Yes");
+  if (const std::optional<long> code = leading(chartTag(text, "LegendPosition")); code && holds(legendChoices(), *code))
+    content.legendPosition = static_cast<int>(*code);
+  return content;
+}
+
 }  // namespace model

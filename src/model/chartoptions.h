@@ -63,3 +63,17 @@ std::optional<std::string> vxdashBlock(std::string_view code);
 std::string withVxdashBlock(std::string_view code, std::string_view options);
 
 }  // namespace model
+
+namespace model {
+
+// The chart content of a report chart: whether the values stand on the chart and where its legend is, as
+// "<ShowValues>Yes</ShowValues><LegendPosition>6</LegendPosition>" (the legend element only with a legend
+// position). The elements are written and read as in the ChartOptions text.
+struct GraphContent {
+  std::optional<bool> showValues;      // none without a ShowValues element that can be read
+  std::optional<int> legendPosition;   // none without a legend code of the legend list
+};
+std::string graphContentText(bool showValues, std::optional<int> legendPosition);
+GraphContent graphContentFrom(std::string_view text);
+
+}  // namespace model

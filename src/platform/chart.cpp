@@ -1,10 +1,13 @@
 #include "platform/chart.h"
 
+#include "platform/chartscale.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QCursor>
 #include <QGraphicsScene>
 #include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -111,6 +114,23 @@ QAbstractBarSeries* barSeries(ChartKind k) {
   }
 }
 
+// A value axis over the scale, its labels standing at the ticks.
+QCategoryAxis* scaledAxis(const ValueScale& scale) {
+  auto* axis = new QCategoryAxis;
+  axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  axis->setStartValue(scale.low);
+  // An axis keeps one of equal labels: a repeated one is told apart by invisible marks.
+  QSet<QString> used;
+  for (size_t i = 0; i < scale.ticks.size() && i < scale.labels.size(); ++i) {
+    QString label = q(scale.labels[i]);
+    while (used.contains(label)) label += QChar(0x200B);
+    used.insert(label);
+    axis->append(label, scale.ticks[i]);
+  }
+  axis->setRange(scale.low, scale.high);
+  return axis;
+}
+
 }  // namespace
 
 void readChartData(ChartSpec& settings, rt::WorkArea& area, const std::string& categoryField, const std::vector<std::string>& valueFields,
@@ -153,10 +173,8 @@ QChart* Chart::build() const {
     const int before = seen[name]++;
     categories << (before ? name + QString(before, QChar(0x200B)) : name);
   }
-  double lowest = 0, highest = 0;
-  for (const auto& se : s.series)
-    for (size_t i = 0; i < n; ++i) lowest = std::min(lowest, valueAt(se, i)), highest = std::max(highest, valueAt(se, i));
-  const QString axisFormat = "%." + QString::number(std::clamp(s.valueDecimals, 0, 15)) + "f";
+  const ValueScale scale = valueScale(s);
+  std::vector<QCategoryAxis*> scaled;  // their range is set again once the series are attached
 
   QChart* chart = kind == ChartKind::Radar ? new QPolarChart : new QChart;
   chart->setAnimationOptions(QChart::NoAnimation);
@@ -170,10 +188,10 @@ QChart* Chart::build() const {
   chart->setTitleFont(titleFont);
 
   auto valueAxis = [&](Qt::Alignment where) {
-    auto* axis = new QValueAxis;
-    axis->setLabelFormat(axisFormat);
+    QCategoryAxis* axis = scaledAxis(scale);
     axis->setTitleText(q(s.valueTitle));
     chart->addAxis(axis, where);
+    scaled.push_back(axis);
     return axis;
   };
   auto categoryAxis = [&](Qt::Alignment where) {
@@ -228,16 +246,7 @@ QChart* Chart::build() const {
     chart->addSeries(bars);
     bool across = isHorizontal(kind);
     bars->attachAxis(categoryAxis(across ? Qt::AlignLeft : Qt::AlignBottom));
-    QValueAxis* values = valueAxis(across ? Qt::AlignBottom : Qt::AlignLeft);
-    bars->attachAxis(values);
-    if (kind == ChartKind::PairedBars) {
-      // Both sides reach as far, so that the pairs compare at a glance.
-      double reach = std::max(std::fabs(lowest), std::fabs(highest));
-      values->setRange(-(reach > 0 ? reach : 1), reach > 0 ? reach : 1);
-      values->setTickCount(5);
-    } else {
-      values->applyNiceNumbers();  // the range the bars reach, with ticks at round values
-    }
+    bars->attachAxis(valueAxis(across ? Qt::AlignBottom : Qt::AlignLeft));
   } else if (kind == ChartKind::Line || kind == ChartKind::Points) {
     std::vector<QXYSeries*> all;
     for (const auto& se : s.series) {
@@ -251,7 +260,6 @@ QChart* Chart::build() const {
     }
     auto* x = categoryAxis(Qt::AlignBottom);
     auto* y = valueAxis(Qt::AlignLeft);
-    fit(y, lowest, highest, true);
     for (auto* xy : all) xy->attachAxis(x), xy->attachAxis(y);
   } else if (kind == ChartKind::Area || kind == ChartKind::StackedArea || kind == ChartKind::FullStackedArea) {
     // Stacked areas lie each on the one before; full stacked ones are shares of each category's total.
@@ -282,7 +290,6 @@ QChart* Chart::build() const {
     }
     auto* x = categoryAxis(Qt::AlignBottom);
     auto* y = valueAxis(Qt::AlignLeft);
-    if (kind == ChartKind::FullStackedArea) y->setRange(0, 100);
     for (auto* a : all) a->attachAxis(x), a->attachAxis(y);
   } else if (kind == ChartKind::Pie || kind == ChartKind::Doughnut) {
     const ChartSeries& se = s.series.front();
@@ -324,7 +331,6 @@ QChart* Chart::build() const {
     chart->addAxis(x, Qt::AlignBottom);
     fit(x, *std::min_element(xs.begin(), xs.end()), *std::max_element(xs.begin(), xs.end()), false);
     auto* y = valueAxis(Qt::AlignLeft);
-    fit(y, lowest, highest, true);
     for (auto* xy : all) xy->attachAxis(x), xy->attachAxis(y);
   } else {  // radar: one closed line per series round the categories
     auto* polar = static_cast<QPolarChart*>(chart);
@@ -333,16 +339,14 @@ QChart* Chart::build() const {
     for (size_t i = 0; i < n; ++i) angular->append(categories[static_cast<qsizetype>(i)], static_cast<double>(i));
     angular->setRange(0, static_cast<double>(n));
     polar->addAxis(angular, QPolarChart::PolarOrientationAngular);
-    auto* radial = new QValueAxis;
-    radial->setLabelFormat(axisFormat);
+    QCategoryAxis* radial = scaledAxis(scale);
     polar->addAxis(radial, QPolarChart::PolarOrientationRadial);
-    double top = 0;
+    scaled.push_back(radial);
     for (const auto& se : s.series) {
       auto* line = new QLineSeries;
       line->setName(q(se.name));
       for (size_t i = 0; i <= n; ++i) {
         double v = valueAt(se, i % n);
-        top = std::max(top, v);
         line->append(static_cast<double>(i), v);
       }
       paintXY(line, se);
@@ -350,8 +354,9 @@ QChart* Chart::build() const {
       line->attachAxis(angular);
       line->attachAxis(radial);
     }
-    radial->setRange(0, top > 0 ? top : 1);
   }
+
+  for (QCategoryAxis* axis : scaled) axis->setRange(scale.low, scale.high);
 
   QLegend* legend = chart->legend();
   switch (s.legend) {

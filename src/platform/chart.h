@@ -39,7 +39,8 @@ struct ChartSpec {
   bool valuesOnShapes = false;  // each bar, point or slice shows its value
   bool tooltips = false;        // in a window, a shape under the mouse shows its category and value
   bool gradient = false;        // bars, areas and slices shade from their colour to white
-  int valueDecimals = 2;        // of the value axis and the values on the shapes
+  int valueDecimals = 2;        // of the values on the shapes, and of the value axis without a picture
+  std::string valuePicture;     // a number picture for the value axis's labels ("999,999.99"); empty: none
   int width = 600, height = 425;  // pixels of a saved image (and the first size of a window)
 };
 

@@ -419,7 +419,7 @@ bool steps(std::string_view opt) {
   // A chart that could not be drawn fails the run once its output has gone out without the chart: the
   // row says why, and an unattended run ends with a failure.
   if (!chartFailure.empty()) {
-    const std::string why = "The chart of " + name + " was not drawn: " + chartFailure;
+    const std::string why = "The chart of " + name + " was not drawn. Error: " + chartFailure;
     shell::UpdBatch("error", Value::memo(why));
     shell::logProblem(why);
     ok = false;

@@ -166,11 +166,12 @@ NameCheck validateRequestName(model::orequest& request, const std::string& typed
   std::string name = typed;
   const std::string present = request.text("RequestName");
   const bool isNew = shell::flagSetting("ed_new");
-  const std::string owner = trimmed(request.text("User"));
-  const std::string setUser =
-      trimmed(model::textProperty(model::objectProperty(request.oKelvane(), "Preference"), "User"));
-  const bool allowed = administrator || isNew || trimmed(name) == trimmed(present) || owner == setUser ||
-                       !requestLocked(request);
+  // The owner is compared with the user who is logged on, never with the report set's user, so that a
+  // locked request is renamed only by its owner, an administrator, or while it is new.
+  const std::string owner = shell::text::upper(trimmed(request.text("User")));
+  const std::string user = shell::text::upper(model::loggedOnUser());
+  const bool allowed = administrator || isNew || trimmed(name) == trimmed(present) ||
+                       (!user.empty() && owner == user) || !requestLocked(request);
   if (!allowed) {
     shell::msgsvc(rt::Value::text("Can't change name"), rt::Value::text(shell::textSetting("lb_request", "Request")));
     result.refused = true;

@@ -26,6 +26,7 @@
 #include "shell/vocabulary.h"
 #include "ui/newobj.h"
 #include "workbench/reqprops.h"
+#include "workbench/requestinfo.h"
 
 namespace workbench {
 
@@ -34,37 +35,6 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string trimmed(std::string_view s) { return std::string(shell::text::trimAll(s)); }
 
-std::string twoDecimals(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
-}
-
-// "Saturday, December 26, 2026" without the first comma: weekday, month, day, comma and year.
-std::string longDate(const rt::Value& v) {
-  if (!v.isDateLike() || v.isNull()) return {};
-  int32_t jd = v.type() == rt::Type::Date ? v.julianDay() : rt::julianOf(v.millis());
-  if (jd <= 0) return {};
-  static const char* days[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-  static const char* months[] = {"January", "February", "March",     "April",   "May",      "June",
-                                 "July",    "August",   "September", "October", "November", "December"};
-  rt::Ymd d = rt::ymdFromJulian(jd);
-  return std::string(days[jd % 7]) + " " + months[d.month - 1] + " " + std::to_string(d.day) + ", " +
-         std::to_string(d.year);
-}
-
-std::string dateTimeText(const rt::Value& v) {
-  if (!v.isDateLike() || v.isNull()) return trimmed(model::textValue(v));
-  int64_t ms = v.type() == rt::Type::Date ? int64_t{v.julianDay()} * rt::kMillisPerDay : v.millis();
-  rt::Ymd d = rt::ymdFromJulian(rt::julianOf(ms));
-  int64_t s = rt::msOfDay(ms) / 1000;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", d.month, d.day, d.year, static_cast<int>(s / 3600),
-                static_cast<int>(s / 60 % 60), static_cast<int>(s % 60));
-  return buf;
-}
-
-constexpr const char* kDescribe = "Describe This Request";
 
 }  // namespace
 
@@ -120,10 +90,7 @@ cntreqprops::cntreqprops(QWidget* parent) : QWidget(parent) {
     lChanged = true;
   });
   connect(txtName, &QLineEdit::editingFinished, this, [this] {
-    std::string name = txtName->text().toStdString();
-    for (char& c : name)
-      if (c == ' ') c = '_';
-    if (lChanged && !trimmed(name).empty()) {
+    if (lChanged && nameToCheck(txtName->text().toStdString())) {
       ValidateRequestName();
       if (!lError) emit requeryWanted();
     }
@@ -135,7 +102,7 @@ cntreqprops::cntreqprops(QWidget* parent) : QWidget(parent) {
   });
   connect(txtDescription, &QLineEdit::editingFinished, this, [this] {
     if (!request_) return;
-    if (txtDescription->text().isEmpty()) txtDescription->setText(kDescribe);
+    if (txtDescription->text().isEmpty()) txtDescription->setText(kDescribeRequestWords);
     else request_->set("Description", rt::Value::text(txtDescription->text().toStdString()));
     emit requeryWanted();
   });
@@ -150,7 +117,7 @@ cntreqprops::cntreqprops(QWidget* parent) : QWidget(parent) {
 
 bool cntreqprops::eventFilter(QObject* watched, QEvent* event) {
   if (watched == txtDescription && event->type() == QEvent::FocusIn &&
-      txtDescription->text().compare(kDescribe, Qt::CaseInsensitive) == 0)
+      RequestInfoLogic::clearsOnFocus(txtDescription->text().toStdString()))
     txtDescription->clear();
   return QWidget::eventFilter(watched, event);
 }
@@ -159,29 +126,17 @@ void cntreqprops::Requery(const std::shared_ptr<model::orequest>& request) {
   if (!request) return;
   request_ = request;
   filling_ = true;
-  int width = 15;
-  if (rt::WorkArea* requests = rt::session().find(model::kRequestAlias); requests && requests->used()) {
-    if (int at = requests->table().fieldIndex("rq_name"); at >= 0) width = requests->table().fields()[at].width;
-  }
-  txtName->setMaxLength(width);
+  txtName->setMaxLength(requestNameWidth());
   txtName->setText(q(trimmed(request->text("RequestName"))));
   const std::string title(shell::text::trimRight(request->text("Description")));
-  txtDescription->setText(trimmed(title).empty() ? "Describe this Request" : q(title));
+  txtDescription->setText(trimmed(title).empty() ? kDescribeRequest : q(title));
   txtNotes->setPlainText(q(request->text("Notes")));
-  txtPreference->setText(
-      q(trimmed(model::textProperty(model::objectProperty(request->oKelvane(), "Preference"), "PreferenceName"))));
+  txtPreference->setText(q(reportSetName(*request)));
   BuildTypeCaption();
-  const double runs = request->number("RunTimes");
-  lblRun->setText(runs == 0 ? QString()
-                            : q("Avg time to run: " + twoDecimals(request->number("RunTimes")) + " seconds (based on " +
-                                std::to_string(static_cast<long>(request->number("RunCount"))) + " runs)"));
-  const rt::Value last = request->value("LastRun");
-  const bool noLast = last.isNull() || last.isUndefined() || last.isEmptyValue();
-  lblLast->setText(noLast ? QString()
-                          : q("Last run: " + twoDecimals(request->number("LastRunTime")) + " seconds (last run on " +
-                              dateTimeText(last) + ")"));
+  lblRun->setText(q(averageRunText(*request)));
+  lblLast->setText(q(lastRunText(*request)));
   txtUser->setText(q(trimmed(request->text("User"))));
-  txtDate->setText(q(longDate(request->value("Date"))));
+  txtDate->setText(q(longDateText(request->value("Date"))));
   // A text longer than its box shows from its beginning.
   for (QLineEdit* box : {txtName, txtDescription, txtPreference, txtUser, txtDate}) box->setCursorPosition(0);
   PopulateViewList();
@@ -189,33 +144,16 @@ void cntreqprops::Requery(const std::shared_ptr<model::orequest>& request) {
 }
 
 void cntreqprops::PopulateViewList() {
-  auto app = std::dynamic_pointer_cast<model::vxapplication>(request_ ? request_->oKelvane() : nullptr);
-  const bool views = app && app->viewcount_access() > 0;
-  lblView->setVisible(views);
-  cboViews->setVisible(views);
+  const ViewChoices views = request_ ? populateViewList(*request_) : ViewChoices{};
+  lblView->setVisible(views.shown);
+  cboViews->setVisible(views.shown);
   cboViews->clear();
-  if (!views) return;
-  cboViews->addItem("Complete");
-  for (size_t i = 1; i <= app->aViews.size(); ++i)
-    if (app->aViews.at(i).isText() && !app->aViews.at(i).asString().empty())
-      cboViews->addItem(q(app->aViews.at(i).asString()));
-  const std::string view = trimmed(request_->text("View"));
-  if (view.empty()) {
-    cboViews->setCurrentIndex(0);
-    request_->set("View", rt::Value::text("Complete"));  // as if the user had chosen it
-  } else {
-    cboViews->setCurrentText(q(view));
-  }
+  for (const std::string& row : views.rows) cboViews->addItem(q(row));
+  cboViews->setCurrentIndex(views.selected);
 }
 
 void cntreqprops::BuildTypeCaption() {
-  if (!request_) return;
-  const std::string out = request_->text("OutputType");
-  const size_t hyphen = out.find('-');
-  std::string sendTo = trimmed(request_->text("SendTo"));
-  std::erase(sendTo, '.');
-  lblType->setText(q(trimmed(request_->text("RequestType")) + " " +
-                     (hyphen == std::string::npos ? std::string() : out.substr(0, hyphen)) + " will be sent to " + sendTo));
+  if (request_) lblType->setText(q(requestTypeCaption(*request_)));
 }
 
 bool cntreqprops::ValidateRequestName() {

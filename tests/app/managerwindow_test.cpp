@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
@@ -19,14 +20,24 @@
 #include <QStandardItemModel>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QtCharts/QAbstractSeries>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "../ui/uitest.h"
+#include "exchange/dashboard.h"
+#include "model/chartoptions.h"
+#include "reqmgr/actionsides.h"
+#include "reqmgr/batchlist.h"
+#include "reqmgr/exchangeservices.h"
+#include "shell/batchfile.h"
 #include "program/logon.h"
 #include "program/vxkelvane.h"
 #include "reqmgr/rmxreqmgr.h"
@@ -45,6 +56,8 @@
 #include "runtime/expr/format.h"
 #include "workbench/cntpreview.h"
 #include "workbench/cntdetail.h"
+#include "workbench/cntgroupbands.h"
+#include "workbench/cntreportbands.h"
 #include "workbench/cntxtabdetail.h"
 #include "runtime/sql/sql.h"
 #include "workbench/lblitem.h"
@@ -465,6 +478,56 @@ TEST_F(ManagerRun, TheCrossTabBandOfSellerMonthsShowsTheFirstSellers) {
   EXPECT_EQ(title, "For each Seller Name, show the Sum of Sale Amount by Sale Month");
 }
 
+// The design window of the bundled request SALES BY MAKE: one header band for the make with its arrow and
+// meta line, and a footer with a total under each summed column, standing under that column's label.
+TEST_F(ManagerRun, ThePreviewOfSalesByMakeShowsItsGroupBands) {
+  std::string meta, title;
+  int totals = -1;
+  bool lined = true;
+  const bool ok = inDetailBand("Sales", "SALES BY MAKE", [&](workbench::frmvxreport& editor, workbench::cntdetail& detail) {
+    auto* preview = qobject_cast<workbench::cntpreview*>(detail.parentWidget());
+    ASSERT_NE(preview, nullptr);
+    auto* header = dynamic_cast<workbench::cntgroupheader*>(preview->band("cntGroupHeader1"));
+    auto* footer = dynamic_cast<workbench::cntgroupfooter*>(preview->band("cntGroupFooter1"));
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(footer, nullptr);
+    meta = header->lblMeta->Caption();
+    title = footer->txtTitle->text().toStdString();
+    totals = footer->nItems;
+    for (int i = 1; auto* l = detail.itemLabel(i); ++i)
+      if (auto* total = footer->total(i)) lined = lined && total->x() == l->x();
+    ui::testing::shoot(editor, "preview-groups");
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(meta.starts_with("(Make)")) << meta;
+  EXPECT_TRUE(title.starts_with("Group Footer for ")) << title;
+  EXPECT_GT(totals, 0) << "the request totals its price";
+  EXPECT_TRUE(lined) << "each total under its column";
+}
+
+// The design window of the bundled request BIG SALES 2025: its two filter lines joined by AND in the filter
+// band, its sort order in the sorts band, and the grand totals band under the columns.
+TEST_F(ManagerRun, ThePreviewOfBigSalesShowsItsFilterAndSortBands) {
+  std::string filter, sorted;
+  int filterLines = 0;
+  const bool ok = inDetailBand("Sales", "BIG SALES 2025", [&](workbench::frmvxreport& editor, workbench::cntdetail& detail) {
+    auto* preview = qobject_cast<workbench::cntpreview*>(detail.parentWidget());
+    ASSERT_NE(preview, nullptr);
+    auto* filters = dynamic_cast<workbench::cntrepfilter*>(preview->band("Filters"));
+    auto* sorts = dynamic_cast<workbench::cntrepsorts*>(preview->band("Sorts"));
+    ASSERT_NE(filters, nullptr);
+    ASSERT_NE(sorts, nullptr);
+    filter = filters->lblFilt->toPlainText().toStdString();
+    filterLines = filters->drawing().lines;
+    sorted = sorts->lblSort->Caption();
+    ui::testing::shoot(editor, "preview-bands");
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(filterLines, 2);
+  EXPECT_NE(filter.find(" AND \n"), std::string::npos) << filter;
+  EXPECT_FALSE(sorted.empty());
+}
+
 // The menu of a column's label over the preview of CARS IN STOCK, as the user sees it.
 TEST_F(ManagerRun, AColumnLabelsMenuOverThePreviewOfCarsInStock) {
   std::vector<std::string> entries;
@@ -543,4 +606,83 @@ TEST_F(ManagerRun, ANewAggregateItemOverThePreviewOfCarsInStock) {
   EXPECT_EQ(after, before) << "an aggregate is not added to a Detail request";
 }
 
+// A dashboard built in the window and run now: its three steps, the charted sample as its request draws
+// it and then as a pie and as a line by the steps' chart options, run through the real driver, and the
+// dashboard window shows once, after the last step, with the charts in step order inside it.
+TEST_F(ManagerRun, ADashboardOfThreeChartedStepsShowsOnceAfterTheLast) {
+  auto options = [](int type) {
+    model::ChartOptions o;
+    o.chartType = type;
+    return model::withVxdashBlock("", model::chartOptionsText(o));
+  };
+  const std::vector<std::string> stepOptions{"", options(1), options(5)};
+  struct Chart {
+    QAbstractSeries::SeriesType kind;
+    std::string title;
+    QRect placed;
+  };
+  std::vector<std::vector<Chart>> dashboards;
+  QSize window;
+  std::vector<std::string> others;  // any other modal window met on the way
+  QPointer<reqmgr::rmxreqmgr> first;
+  int windows = 0;
+  QTimer watch;
+  const bool ok = run([&](reqmgr::rmxreqmgr& w, ui::MainScreen& screen) {
+    first = &w;
+    ++windows;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (modal->objectName() == "vxrundash") {
+          if (auto* now = modal->findChild<QPushButton*>("cmdRunNow")) now->click();
+        } else if (auto* d = qobject_cast<exchange::dashboard*>(modal)) {
+          std::vector<Chart> charts;
+          for (QChartView* c : d->charts())
+            charts.push_back({c->chart()->series().isEmpty() ? QAbstractSeries::SeriesTypeLine : c->chart()->series()[0]->type(),
+                              c->chart()->title().toStdString(), c->geometry()});
+          dashboards.push_back(charts);
+          window = d->size();
+          ui::testing::shoot(*d, "dashboard");
+          d->close();
+        } else {
+          others.push_back(modal->metaObject()->className() + std::string(" ") + modal->windowTitle().toStdString());
+          modal->close();
+        }
+        return;
+      }
+      // The window again after the run: the user leaves.
+      auto* again = screen.findChild<reqmgr::rmxreqmgr*>();
+      if (again && again->isVisible() && again != first) {
+        ++windows;
+        watch.stop();
+        screen.close();
+      }
+    });
+    watch.start(0);
+    w.showdashboard();
+    ASSERT_EQ(reqmgr::addtobatch(reqmgr::exchangeObject("_vxBatch"), {"SALES CHART", "SALES CHART", "SALES CHART"}), 3);
+    rt::WorkArea& steps = rt::session().byAlias(shell::kWorkingBatch);
+    size_t step = 0;
+    for (steps.goTop(); !steps.eof(); steps.skip())
+      if (!steps.deleted() && step < stepOptions.size()) steps.replace("out_b4gen", rt::Value::memo(stepOptions[step++]));
+    reqmgr::actionSides().populatebatchlist(w);
+    reqmgr::actionSides().runbatch(w, true);
+  });
+  watch.stop();
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(others.empty()) << others.front();
+  EXPECT_EQ(windows, 2) << "the window, and the window again after the run";
+  ASSERT_EQ(dashboards.size(), 1u) << "shown once, after the last step";
+  const std::vector<Chart>& charts = dashboards[0];
+  ASSERT_EQ(charts.size(), 3u);
+  EXPECT_NE(charts[0].kind, QAbstractSeries::SeriesTypePie);
+  EXPECT_NE(charts[0].kind, QAbstractSeries::SeriesTypeLine);
+  EXPECT_EQ(charts[1].kind, QAbstractSeries::SeriesTypePie);
+  EXPECT_EQ(charts[2].kind, QAbstractSeries::SeriesTypeLine);
+  for (const Chart& c : charts) {
+    EXPECT_EQ(c.title.rfind("Total ", 0), 0u) << c.title;
+    EXPECT_TRUE(QRect(QPoint(0, 0), window).contains(c.placed)) << c.title;
+  }
+}
+
 }  // namespace
+

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -125,14 +126,58 @@ std::vector<std::string> pdfImages(const std::string& pdf) {
   return out;
 }
 
+// Works on the stored row of a request of an installation, as the request editor would save it.
+void changeStored(const std::string& home, const std::string& request, const std::function<void(rt::WorkArea&)>& change) {
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+  rt::WorkArea& requests = model::testing::useTable(home + "/DBFS/VXREQMAS.DBF", "REQUESTS");
+  bool found = false;
+  for (requests.goTop(); !requests.eof(); requests.skip()) {
+    if (rt::chars::upper(rt::chars::trim(requests.get("rq_name").asString())) != request) continue;
+    change(requests);
+    found = true;
+  }
+  rt::session().closeAll();
+  ASSERT_TRUE(found) << request;
+}
+
+// Adds filter lines to a stored request of an installation, as the request editor would save them.
+void addFilterLines(const std::string& home, const std::string& request, const std::vector<model::FilterLine>& added) {
+  changeStored(home, request, [&](rt::WorkArea& requests) {
+    model::readGroup(requests.get("rq_fltvars").asString());
+    std::vector<model::FilterLine> lines = model::filterLines();
+    lines.insert(lines.end(), added.begin(), added.end());
+    model::writeFilterLines(lines);
+    requests.replace("rq_fltvars", rt::Value::memo(rt::current().names().saveGroup("flt_*")));
+  });
+}
+
+// A command table of one row that runs the request, as a batch file holds it.
+void runRowTable(const std::string& table, const char* request) {
+  std::shared_ptr<rt::Table> t = rt::Table::create(table, shell::batchFields());
+  std::string row = t->blankRecord();
+  for (auto [field, value] : {std::pair{"request", request}, {"action", "RUN"}, {"user_id", "ADMIN"}})
+    t->put(row, t->fieldIndex(field), rt::Value::text(value));
+  t->append(row);
+}
+
 // The charted sample, whose name holds blanks: the chart is drawn from the run's result into the request's
-// JPEG and stands on the report's last (summary) page. A chart that cannot be saved (a folder holds its
-// file's name) fails the run with the reason in the error log, and the report is written without it.
+// JPEG and stands on the report's last (summary) page; the request's stored after-query code is not
+// touched by the run. A chart that cannot be saved (a folder holds its file's name) fails the run with the
+// reason in the error log, and the report is written without it.
 TEST_F(SampleRequests, AChartedRequestDrawsItsChartOnTheSummaryPage) {
   const std::string pdf = home_.path() + "/OUTPUT/SALESCHART.PDF", jpeg = home_.path() + "/SALES CHART.JPG";
+  auto afterQuery = [&] {
+    std::string code;
+    changeStored(home_.path(), "SALES CHART", [&](rt::WorkArea& r) { code = r.get("out_aftsql").asString(); });
+    return code;
+  };
+  const std::string storedCode = afterQuery();
   std::string log;
   ASSERT_EQ(request("SALES CHART", log), 0) << log;
   EXPECT_EQ(log.find("is not found"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Error: "), std::string::npos) << log;
+  EXPECT_EQ(afterQuery(), storedCode);
   EXPECT_EQ(jpegSize(readAll(jpeg)), std::make_pair(600, 425));
   std::istringstream info(kvtest::programOutput("pdfinfo", {pdf}));
   std::string pages;
@@ -151,6 +196,27 @@ TEST_F(SampleRequests, AChartedRequestDrawsItsChartOnTheSummaryPage) {
   EXPECT_TRUE(pdfImages(pdf).empty());
   EXPECT_NE(home_.read("VXERROR.LOG").find("The chart of SALES CHART was not drawn"), std::string::npos)
       << home_.read("VXERROR.LOG") << log;
+}
+
+// A chart whose category field the result lacks: the report still goes out, the command row says why the
+// chart is missing, and no image is left.
+TEST_F(SampleRequests, AChartOfAFieldTheResultLacksSaysWhyInTheCommandRow) {
+  const std::string jpeg = home_.path() + "/SALES CHART.JPG", table = home_.path() + "/CHARTRUN.DBF";
+  changeStored(home_.path(), "SALES CHART", [](rt::WorkArea& r) {
+    rt::Names& n = rt::current().names();
+    n.restoreGroup(r.get("rq_calvars").asString());
+    n.assign("cal_outxaxis", rt::Value::text("NOSUCHFLD"));
+    r.replace("rq_calvars", rt::Value::memo(n.saveGroup("cal_*")));
+  });
+  runRowTable(table, "SALES CHART");
+  std::string log;
+  EXPECT_EQ(runAsAdmin(home_, "--batch " + table + " REQUEST", log), 1) << log;
+  std::shared_ptr<rt::Table> t = rt::Table::open(table);
+  const std::string error = t->get(t->record(1), t->fieldIndex("error")).asString();
+  EXPECT_NE(error.find("The chart of SALES CHART was not drawn. Error: "), std::string::npos) << error << "\n" << log;
+  EXPECT_NE(error.find("NOSUCHFLD"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(jpeg));
+  EXPECT_TRUE(fs::exists(home_.path() + "/OUTPUT/SALESCHART.PDF")) << "the report is written without the chart";
 }
 
 // A report and a label run into an output folder this user cannot write (read-only; for root, who writes
@@ -175,25 +241,6 @@ TEST_F(SampleRequests, AnOutputFolderThatCannotBeWrittenIsNamedWithTheFile) {
     fs::remove(out);
   else
     chmod(out.c_str(), 0755);
-}
-
-// Adds filter lines to a stored request of an installation, as the request editor would save them.
-void addFilterLines(const std::string& home, const std::string& request, const std::vector<model::FilterLine>& added) {
-  rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
-  rt::WorkArea& requests = model::testing::useTable(home + "/DBFS/VXREQMAS.DBF", "REQUESTS");
-  bool found = false;
-  for (requests.goTop(); !requests.eof(); requests.skip()) {
-    if (rt::chars::upper(rt::chars::trim(requests.get("rq_name").asString())) != request) continue;
-    model::readGroup(requests.get("rq_fltvars").asString());
-    std::vector<model::FilterLine> lines = model::filterLines();
-    lines.insert(lines.end(), added.begin(), added.end());
-    model::writeFilterLines(lines);
-    requests.replace("rq_fltvars", rt::Value::memo(rt::current().names().saveGroup("flt_*")));
-    found = true;
-  }
-  rt::session().closeAll();
-  ASSERT_TRUE(found) << request;
 }
 
 // A headless run has nobody to ask: an asked line runs with the value it has, an optional one without a
@@ -225,13 +272,7 @@ TEST_F(SampleRequests, AskedLinesRunUnattendedWithTheValuesTheyHave) {
     const std::string table = home.path() + "/ASKED.DBF", csv = home.path() + "/OUTPUT/INSTOCK.CSV";
     addFilterLines(home.path(), "CARS IN STOCK",
                    {asked("Model", "(ask [optional])", false), asked("Make", c.make, true)});
-    {
-      std::shared_ptr<rt::Table> t = rt::Table::create(table, shell::batchFields());
-      std::string row = t->blankRecord();
-      for (auto [field, value] : {std::pair{"request", "CARS IN STOCK"}, {"action", "RUN"}, {"user_id", "ADMIN"}})
-        t->put(row, t->fieldIndex(field), rt::Value::text(value));
-      t->append(row);
-    }
+    runRowTable(table, "CARS IN STOCK");
     std::string log;
     EXPECT_EQ(runAsAdmin(home, "--batch " + table + " REQUEST", log), c.status) << log;
     std::shared_ptr<rt::Table> t = rt::Table::open(table);

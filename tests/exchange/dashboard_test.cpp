@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -18,21 +21,29 @@
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "model/chartoptions.h"
 #include "exchange/dashboardlayout.h"
 #include "exchange/dashoptions.h"
 #include "../ui/uitest.h"
+#include "runtime/expr/chars.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/newobj.h"
+#include "shell/runlog.h"
 #include "shell/values.h"
 #include "shell/vxbatch.h"
 #include "ui/newobj.h"
+#include "../runtime/table/tempdir.h"
 
 namespace exchange {
 namespace {
+
+namespace fs = std::filesystem;
 
 rt::FieldDef fd(const char* name, char type, int width, int dec = 0) {
   rt::FieldDef f;
@@ -42,11 +53,14 @@ rt::FieldDef fd(const char* name, char type, int width, int dec = 0) {
 
 class Dashboard : public ::testing::Test {
  protected:
+  // In a folder of the test's own, where the error log is written.
   void SetUp() override {
     ui::testing::offscreenApp();
     host = std::make_shared<rt::ScriptedHost>();
     rt::current().setHost(host);
+    fs::current_path(dir.path());
   }
+  void TearDown() override { fs::current_path(former); }
 
   // A dashboard step's result: sales by region, left open under the request's name as the run leaves it,
   // and the request's chart settings (a sum of the amount by region).
@@ -81,6 +95,8 @@ class Dashboard : public ::testing::Test {
 
   std::shared_ptr<rt::ScriptedHost> host;
   rt::TestRuntime t;
+  rt::testing::TempDir dir;
+  fs::path former = fs::current_path();
 };
 
 TEST_F(Dashboard, AStepsResultBecomesAChartDrawnAsItsOptionsAsk) {
@@ -166,16 +182,26 @@ TEST_F(Dashboard, AStepsOptionsComeFromItsOwnRowNeverFromTheStepBefore) {
   EXPECT_EQ(charts[1]->chart()->series()[0]->type(), QAbstractSeries::SeriesTypeBar);  // the request's own
 }
 
-TEST_F(Dashboard, AStepWithoutAResultAddsNothingAndSaysWhy) {
+// A step runs unattended: why its chart is missing goes into its command row and the error log, and
+// nothing waits for an answer.
+TEST_F(Dashboard, AStepWithoutAResultAddsNothingAndSaysWhyInItsRow) {
   rt::ObjectRef form = made();
+  shell::CreateBatch("VX_Batch");
+  rt::WorkArea& row = rt::session().byAlias("VX_Batch");
+  row.appendBlank();
+  row.replace("sendto", rt::Value::text("Dashboard"));
   shell::setSetting("rq_name", rt::Value::text("GONE"));
   shell::setSetting("run_resultcursor", rt::Value::text("GONE"));
   rt::Value added;
   ASSERT_TRUE(form->callMethod("addstepresult", {}, added));
   EXPECT_FALSE(added.asLogical());
   EXPECT_TRUE(dashboardOf(form)->charts().isEmpty());
-  ASSERT_EQ(host->shown().size(), 1u);
-  EXPECT_EQ(host->shown()[0].text.rfind("Error: ", 0), 0u) << host->shown()[0].text;
+  EXPECT_TRUE(host->shown().empty());
+  const std::string why(rt::chars::trim(row.get("error").asString()));
+  EXPECT_EQ(why.rfind("Error: ", 0), 0u) << why;
+  EXPECT_NE(why.find("GONE"), std::string::npos) << why;
+  std::ifstream log(shell::errorLogFile());
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(log), {}).find(why), std::string::npos);
 }
 
 TEST_F(Dashboard, ArrangesItsChartsAndFollowsTheLayoutList) {
@@ -205,8 +231,8 @@ TEST_F(Dashboard, ArrangesItsChartsAndFollowsTheLayoutList) {
   emit window->layoutList()->activated(0);  // "1 Across"
   EXPECT_EQ(window->maxperrow, 1);
   EXPECT_EQ(placed(), arrangeCharts(3, area, 1, 1).charts);
-  // The stacked charts reach below the window, which scrolls.
-  EXPECT_GT(placed().back().top + placed().back().height, area.height);
+  // The rows share the window's height: nothing reaches below it.
+  EXPECT_LE(placed().back().top + placed().back().height, area.height);
 
   ASSERT_TRUE(form->setProperty("orientation", rt::Value::number(0)));
   form->callMethod("arrange", {}, ignored);
@@ -233,18 +259,59 @@ TEST_F(Dashboard, OneChartHidesTheLayoutList) {
   EXPECT_EQ(window->charts()[0]->y(), window->closeButton()->height() + 5);
 }
 
-TEST_F(Dashboard, PublishOpensTheSchedulerWhichKeepsNothing) {
+// Nothing prints, mails, schedules or publishes a dashboard: those controls stand greyed, and the
+// scheduler's OK closes it having changed nothing.
+TEST_F(Dashboard, PrintEmailAndTheSchedulerAreShownDisabled) {
+  shell::CreateBatch("TMP_BATCH");
+  rt::WorkArea& working = rt::session().byAlias("TMP_BATCH");
+  working.appendBlank();
+  working.replace("request", rt::Value::text("SALES"));
+  { std::ofstream("SALES.DBF") << "kept"; }
+  auto files = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+      out.push_back(e.path().string() + " " + std::to_string(e.is_regular_file() ? fs::file_size(e.path()) : 0) + " " +
+                    std::to_string(fs::last_write_time(e.path()).time_since_epoch().count()));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> before = files();
+
   rt::ObjectRef form = made();
-  dashboardOf(form)->publishButton()->click();
+  dashboard* window = dashboardOf(form);
+  EXPECT_FALSE(window->printButton()->isEnabled());
+  EXPECT_FALSE(window->emailButton()->isEnabled());
+  EXPECT_TRUE(window->closeButton()->isEnabled());
+  window->publishButton()->click();
   ASSERT_FALSE(host->shown().empty());
   EXPECT_EQ(host->shown().back().title, "Dashboard Scheduler");
   for (const char* text : {"Output Options", "Publish on Inter/Intranet", "Run Every", "Sunday", "Time:"})
     EXPECT_NE(host->shown().back().text.find(text), std::string::npos) << text;
   EXPECT_EQ(vxschedule(), "");
-  // Also made by class name.
+
+  // Also made by class name: every choice greyed with its reason, OK and Cancel working.
   auto byName = ui::newobjAs<QDialog>("vxschedule");
   ASSERT_TRUE(byName);
   EXPECT_EQ(byName->windowTitle(), "Dashboard Scheduler");
+  int choices = 0;
+  for (QWidget* w : byName->findChildren<QWidget*>()) {
+    if (!qobject_cast<QCheckBox*>(w) && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w)) continue;
+    ++choices;
+    EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
+    EXPECT_EQ(w->toolTip(), "Not available on this platform");
+  }
+  EXPECT_EQ(choices, 3 * 2 + 1 + 7 + 1) << "the outputs with their locations, Run Every, the days and the time";
+  auto* buttons = byName->findChild<QDialogButtonBox*>();
+  ASSERT_TRUE(buttons);
+  EXPECT_TRUE(buttons->button(QDialogButtonBox::Ok)->isEnabled());
+  EXPECT_TRUE(buttons->button(QDialogButtonBox::Cancel)->isEnabled());
+  buttons->button(QDialogButtonBox::Ok)->click();
+  EXPECT_EQ(byName->result(), QDialog::Accepted);
+
+  EXPECT_EQ(rt::session().byAlias("TMP_BATCH").table().recordCount(), 1u);
+  working.goTo(1);
+  EXPECT_EQ(std::string(rt::chars::trim(working.get("request").asString())), "SALES");
+  EXPECT_EQ(files(), before);
 }
 
 TEST_F(Dashboard, TheDriversShowWaitsForTheUserAndLeavesNoWindow) {

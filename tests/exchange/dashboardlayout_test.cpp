@@ -7,8 +7,9 @@
 namespace exchange {
 namespace {
 
-TEST(DashboardLayout, ChartsByCountAndLayout) {
-  // A 900 x 600 window whose Close button stands at top 5 and is 25 high: H - B + 5 = 580.
+TEST(DashboardLayout, ChartsByCountAndLayoutStayInsideTheWindow) {
+  // A 900 x 600 window whose Close button stands at top 5 and is 25 high: the rows share the 568 pixels
+  // below the first row's top (600 - (5 + 25 + 2)).
   const DashArea area{900, 600, 5, 25};
   struct Case {
     const char* what;
@@ -17,17 +18,14 @@ TEST(DashboardLayout, ChartsByCountAndLayout) {
     std::vector<DashRect> placed;
   } cases[] = {
       {"one chart fills the window below the buttons", 1, 2, 1, false, {{1, 30, 898, 570}}},
-      {"two at two across: one row", 2, 2, 1, true, {{0, 32, 450, 580}, {450, 32, 450, 580}}},
-      {"three at two across: the third starts a second row, each 580 / 1.5 high",
-       3, 2, 1, true, {{0, 32, 450, 386}, {450, 32, 450, 386}, {0, 418, 450, 386}}},
-      {"two at three across: one row, one and a half windows high", 2, 3, 1, true,
-       {{0, 32, 300, 870}, {300, 32, 300, 870}}},
+      {"two at two across: one row the whole height", 2, 2, 1, true, {{0, 32, 450, 568}, {450, 32, 450, 568}}},
+      {"three at two across: the third starts a second row, each half the height",
+       3, 2, 1, true, {{0, 32, 450, 284}, {450, 32, 450, 284}, {0, 316, 450, 284}}},
+      {"two at three across: one row the whole height", 2, 3, 1, true, {{0, 32, 300, 568}, {300, 32, 300, 568}}},
       {"four at one across: four rows of a quarter", 4, 1, 1, true,
-       {{0, 32, 900, 145}, {0, 177, 900, 145}, {0, 322, 900, 145}, {0, 467, 900, 145}}},
-      {"four at two across: two rows", 4, 2, 1, true,
-       {{0, 32, 450, 290}, {450, 32, 450, 290}, {0, 322, 450, 290}, {450, 322, 450, 290}}},
-      {"stacked: one a row, the whole width", 3, 3, 0, true,
-       {{0, 32, 900, 580}, {0, 612, 900, 580}, {0, 1192, 900, 580}}},
+       {{0, 32, 900, 142}, {0, 174, 900, 142}, {0, 316, 900, 142}, {0, 458, 900, 142}}},
+      {"stacked: one a row, the whole width, whatever the layout", 3, 3, 0, true,
+       {{0, 32, 900, 189}, {0, 221, 900, 189}, {0, 410, 900, 189}}},
       {"no charts: nothing placed", 0, 2, 1, true, {}},
   };
   for (const Case& c : cases) {
@@ -35,6 +33,10 @@ TEST(DashboardLayout, ChartsByCountAndLayout) {
     const DashArrangement got = arrangeCharts(c.charts, area, c.perRow, c.orientation);
     EXPECT_EQ(got.charts, c.placed);
     EXPECT_EQ(got.layoutShown, c.layoutShown);
+    for (const DashRect& r : got.charts) {
+      EXPECT_LE(r.top + r.height, area.height);
+      EXPECT_LE(r.left + r.width, area.width);
+    }
   }
 }
 

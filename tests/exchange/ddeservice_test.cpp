@@ -114,6 +114,7 @@ class DdeService : public shell::testing::ShellFixture {
   DdeService() : here(dir.file("")) {
     savedFactory = ddeTransportFactory();
     savedUid = ddeOwnUid();
+    savedServices = query::runServices();
     ddeTransportFactory() = [this] { return std::make_unique<FakeBus>(busFree); };
     ddeOwnUid() = [] { return 1000u; };
     set("vx_ddedisable", Value::logical(false));
@@ -153,7 +154,8 @@ class DdeService : public shell::testing::ShellFixture {
     ddeOwnUid() = savedUid;
     reqmgr::runVerbStep() = nullptr;
     run::resetRunStages();
-    query::runServices() = {};
+    // Other tests in this program rely on the services that registered themselves at load time.
+    query::runServices() = savedServices;
   }
 
   void use(const char* file, const char* alias, const systables::TableDef& def, const std::vector<Row>& rows,
@@ -240,6 +242,7 @@ class DdeService : public shell::testing::ShellFixture {
   model::testing::WorkingFolder here;
   std::function<std::unique_ptr<plat::DdeTransport>()> savedFactory;
   std::function<uint32_t()> savedUid;
+  query::RunServices savedServices;
   bool busFree = true;
   uint32_t uid = 1000;
   std::set<std::string> gone;

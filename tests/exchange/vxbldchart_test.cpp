@@ -7,11 +7,13 @@
 
 #include <QApplication>
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "model/chartoptions.h"
+#include "platform/chartscale.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -169,15 +171,14 @@ TEST_F(ChartBuilder, RunWritesTheRequestsImageReplacingAnOlderOne) {
   EXPECT_EQ(rt::session().current().alias(), "OTHER") << "the selected table is selected again";
 }
 
-TEST_F(ChartBuilder, ErrorsAreShownAndLeaveNoNewImage) {
+TEST_F(ChartBuilder, ErrorsAnswerTheirReasonAndLeaveNoNewImage) {
   struct Case {
     const char* what;
     bool haveResult;
     const char* field;
-    const char* message;
   } cases[] = {
-      {"no result open", false, "price", "Error: "},
-      {"a field the result lacks", true, "nosuch", "Error: "},
+      {"no result open", false, "price"},
+      {"a field the result lacks", true, "nosuch"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -185,19 +186,75 @@ TEST_F(ChartBuilder, ErrorsAreShownAndLeaveNoNewImage) {
     host->clearShown();
     query::ChartRequest r = request("2");
     r.yField = c.field;
-    vxbldchart(r);
-    std::vector<std::string> texts = host->texts(rt::Shown::Kind::Message);
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].rfind(c.message, 0), 0u) << texts[0];
-    EXPECT_GT(texts[0].size(), 8u) << "the error's own message follows";
+    EXPECT_FALSE(vxbldchart(r).empty());
+    EXPECT_TRUE(host->shown().empty()) << "nobody answers a scripted run";
     EXPECT_FALSE(fs::exists(dir.file("SOLD.JPG")));
   }
   // An empty result draws nothing and says so; no image is written.
   rt::session().byAlias("SOLD").zap();
-  host->clearShown();
-  vxbldchart(request("2"));
-  EXPECT_EQ(host->texts(rt::Shown::Kind::Message).size(), 1u);
+  EXPECT_FALSE(vxbldchart(request("2")).empty());
   EXPECT_FALSE(fs::exists(dir.file("SOLD.JPG")));
+}
+
+// Chart type 0 draws no chart: the earlier run's image goes and no error is raised, also without a
+// result to draw from. An empty type in the options keeps the request's.
+TEST_F(ChartBuilder, TypeZeroLeavesNoImage) {
+  result();
+  struct Case {
+    const char* options;
+    bool image;
+  } cases[] = {
+      {"<ChartOptions><ChartType>0</ChartType></ChartOptions>", false},
+      {"<ChartOptions><ChartType></ChartType></ChartOptions>", true},
+  };
+  rt::current().names().declarePublic("cal_chart");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    { std::ofstream(dir.file("SOLD.JPG")) << "old"; }
+    rt::current().names().assign("cal_chart", rt::Value::text(c.options));
+    EXPECT_EQ(vxbldchart(request("2")), "");
+    ASSERT_EQ(fs::exists(dir.file("SOLD.JPG")), c.image);
+    if (c.image) {
+      EXPECT_FALSE(QImage(QString::fromStdString(dir.file("SOLD.JPG")), "JPEG").isNull());
+    }
+  }
+  rt::session().close(rt::session().byAlias("SOLD").number());
+  rt::current().names().assign("cal_chart", rt::Value::text("<ChartType>0</ChartType>"));
+  EXPECT_EQ(vxbldchart(request("2")), "");
+  EXPECT_TRUE(host->shown().empty());
+}
+
+// The value axis is labelled by the options' number picture, as TRANSFORM writes a number; without one
+// by the builder's own, two decimals with thousands separators.
+TEST_F(ChartBuilder, ScaleLegendPicturesTheValueAxis) {
+  rt::WorkArea& a = rt::session().createCursor("SOLD", {fd("MAKE", 'C', 10), fd("PRICE", 'N', 10, 2)});
+  for (const auto& [make, price] : {std::pair{"Volvo", 12000.0}, std::pair{"Audi", 4500.0}}) {
+    a.appendBlank();
+    a.replace(std::vector<std::pair<int, rt::Value>>{{0, rt::Value::text(make)}, {1, rt::Value::number(price, 10, 2)}});
+  }
+  struct Case {
+    const char* options;
+    const char *label, *zero;  // of the ticks at 10000 and at 0
+    int decimals;               // of the values on the shapes
+  } cases[] = {
+      {"<ScaleLegend>999,999.9</ScaleLegend>", "10,000.0", "0.0", 1},
+      {"", "10,000.00", "0.00", 2},
+      {"<ScaleLegend></ScaleLegend>", "10,000.00", "0.00", 2},
+      {"<ScaleLegend>99999</ScaleLegend>", "10000", "0", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const plat::ChartSpec spec = chartSpecOf(request("2"), c.options);
+    const plat::ValueScale scale = plat::valueScale(spec);
+    ASSERT_EQ(scale.ticks.size(), scale.labels.size());
+    auto at = std::find(scale.ticks.begin(), scale.ticks.end(), 10000.0);
+    ASSERT_NE(at, scale.ticks.end()) << "round ticks";
+    EXPECT_EQ(scale.labels[static_cast<size_t>(at - scale.ticks.begin())], c.label);
+    EXPECT_EQ(scale.ticks.front(), 0.0);
+    EXPECT_EQ(scale.labels.front(), c.zero);
+    EXPECT_GE(scale.high, 12000);
+    EXPECT_EQ(spec.valueDecimals, c.decimals);
+  }
 }
 
 }  // namespace

@@ -154,5 +154,28 @@ TEST(VxdashBlock, EmptyOrUnclosedBlocksAreMendedNotDuplicated) {
   EXPECT_EQ(back.subTitle, "See ENDTEXT");
 }
 
+TEST(GraphContent, WrittenAndReadWithTheChartOptionsElements) {
+  EXPECT_EQ(graphContentText(true, 6), "<ShowValues>Yes</ShowValues><LegendPosition>6</LegendPosition>");
+  EXPECT_EQ(graphContentText(false, std::nullopt), "<ShowValues>No</ShowValues>");
+  const struct Case {
+    const char* text;
+    std::optional<bool> values;
+    std::optional<int> legend;
+  } cases[] = {
+      {"<ShowValues>Yes</ShowValues><LegendPosition>11</LegendPosition>", true, 11},
+      {"<ShowValues>No</ShowValues>", false, std::nullopt},
+      {"<ShowValues>Yes", std::nullopt, std::nullopt},                            // no end tag
+      {"<LegendPosition>ab</LegendPosition>", std::nullopt, std::nullopt},        // letters for the code
+      {"<LegendPosition>13</LegendPosition>", std::nullopt, std::nullopt},        // a code no position has
+      {"", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const GraphContent read = graphContentFrom(c.text);
+    EXPECT_EQ(read.showValues, c.values);
+    EXPECT_EQ(read.legendPosition, c.legend);
+  }
+}
+
 }  // namespace
 }  // namespace model

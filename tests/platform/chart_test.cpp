@@ -3,11 +3,14 @@
 
 #include "platform/chart.h"
 
+#include "platform/chartscale.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QtCharts/QChartView>
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -106,6 +109,46 @@ TEST_F(ChartTest, EveryKindDraws) {
     EXPECT_EQ(image.size(), QSize(600, 425));
     EXPECT_GT(inkOf(image).marked, 600 * 425 / 40);
   }
+}
+
+// The value axis spans what each kind draws, from zero, with round ticks; labels follow the picture.
+TEST_F(ChartTest, TheValueAxisSpansWhatTheKindDraws) {
+  struct Case {
+    ChartKind kind;
+    double lowest;  // one value of the first series replaced by it
+    double low, high;
+    size_t ticks;
+  } cases[] = {
+      {ChartKind::Column, 120, 0, 150, 4},          // 0, 50, 100, 150
+      {ChartKind::StackedColumn, 120, 0, 300, 4},   // the highest stack is 220
+      {ChartKind::FullStackedBar, 120, 0, 100, 6},  // shares of each category
+      {ChartKind::PairedBars, 120, -150, 150, 5},   // as far on both sides
+      {ChartKind::Line, -40, -100, 200, 4},         // room around the lowest and highest points
+      {ChartKind::Pie, 120, 0, 1, 0},               // no axis
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(chartKindName(c.kind)));
+    ChartSpec s = quarters(c.kind);
+    s.series[0].values[0] = c.lowest;
+    s.valuePicture = "9,999.9";
+    const ValueScale scale = valueScale(s);
+    EXPECT_EQ(scale.ticks.size(), c.ticks);
+    if (c.ticks == 0) continue;
+    EXPECT_EQ(scale.low, c.low);
+    EXPECT_EQ(scale.high, c.high);
+    EXPECT_EQ(scale.ticks.front(), scale.low);
+    EXPECT_EQ(scale.ticks.back(), scale.high);
+    ASSERT_EQ(scale.labels.size(), scale.ticks.size());
+    EXPECT_EQ(scale.labels.back(), valueLabel(scale.high, s));
+    EXPECT_NE(scale.labels.back().find(".0"), std::string::npos) << scale.labels.back();
+  }
+  // Nothing but zeros still gives an axis to draw.
+  ChartSpec zeros = quarters(ChartKind::Column);
+  for (ChartSeries& se : zeros.series) std::fill(se.values.begin(), se.values.end(), 0.0);
+  const ValueScale flat = valueScale(zeros);
+  EXPECT_EQ(flat.low, 0);
+  EXPECT_GT(flat.high, 0);
+  EXPECT_EQ(flat.labels.front(), "0.00") << "two decimals without a picture";
 }
 
 TEST_F(ChartTest, ShownInAWindowOfItsOwnOrOnTheCallers) {

@@ -325,10 +325,10 @@ TEST_F(RequestRun, AChartThatCannotBeDrawnFailsTheRunAfterItsOutput) {
     if (c.ok) {
       EXPECT_EQ(batch("error"), "");
     } else {
-      EXPECT_EQ(batch("error"), "The chart of SOLD was not drawn: Alias 'SOLD' is not found.");
+      EXPECT_EQ(batch("error"), "The chart of SOLD was not drawn. Error: Alias 'SOLD' is not found.");
       std::ifstream log(shell::errorLogFile());
       const std::string text{std::istreambuf_iterator<char>(log), {}};
-      EXPECT_NE(text.find("The chart of SOLD was not drawn: Alias 'SOLD' is not found."), std::string::npos) << text;
+      EXPECT_NE(text.find("The chart of SOLD was not drawn. Error: Alias 'SOLD' is not found."), std::string::npos) << text;
     }
   }
 }

@@ -19,6 +19,7 @@
 #include "../ui/uitest.h"
 #include "model/crqstitem.h"
 #include "model/lineitems.h"
+#include "model/opreference.h"
 #include "model/syscollections.h"
 #include "model/vxuser.h"
 #include "runtime/functions.h"
@@ -181,6 +182,7 @@ TEST_F(ReqPropsTest, RenamingALockedRequestOfAnotherUser) {
     bool administrator;
     const char* stored;  // RequestName afterwards, trimmed
     bool refused;
+    const char* setUser = "";  // the report set's user; the logged-on user is BOB
   } cases[] = {
       {"locked, not an administrator", "OTHER", true, false, "CARS", true},
       {"the present name typed back", "CARS", true, false, "CARS", false},
@@ -188,11 +190,16 @@ TEST_F(ReqPropsTest, RenamingALockedRequestOfAnotherUser) {
       {"not locked", "OTHER NAME", false, false, "OTHER_NAME", false},
       {"by the editor's rules", "SALES REPORT", false, false, "SALES_REPORT", false},
       {"a name the rules refuse", "9LIVES", false, false, "CARS", false},
+      {"the report set's user, who is not the owner", "OTHER", true, false, "CARS", true, "ANN"},
   };
   ASSERT_TRUE(rt::functions().find("VXVALNAM")) << "the editor's name rules are registered";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     logOn(true, c.administrator);
+    shell::setSetting("pf_user", rt::Value::text("BOB"), false);
+    auto preference = std::make_shared<model::opreference>();
+    preference->addProperty("User", rt::Value::text(c.setUser));
+    app->addProperty("Preference", rt::Value::object(preference));
     auto r = cars([&](Row& row) { row.push_back({"rq_lockflt", flag(c.locked)}); });
     host->clearShown();
     vxreqprops dialog(r);

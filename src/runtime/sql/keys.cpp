@@ -1,5 +1,7 @@
 #include "runtime/sql/keys.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -105,34 +107,42 @@ int32_t KeyTable::findOrAdd(const Value* key, bool& added) {
 size_t NumberKeyTable::slotOf(double key) const {
   const size_t mask = slots_.size() - 1;
   size_t i = hashDouble(key) & mask;
-  while (slots_[i] >= 0 && !(keys_[static_cast<size_t>(slots_[i])] == key)) i = (i + 1) & mask;
+  while (slots_[i].number >= 0 && !(slots_[i].key == key)) i = (i + 1) & mask;
   return i;
 }
 
-int32_t NumberKeyTable::find(double key) const {
-  if (slots_.empty()) return -1;
-  return slots_[slotOf(key)];
-}
-
 void NumberKeyTable::grow() {
-  slots_.assign(slots_.empty() ? 1024 : slots_.size() * 2, -1);
+  slots_.assign(slots_.empty() ? 1024 : slots_.size() * 2, Slot{});
   const size_t mask = slots_.size() - 1;
   for (size_t n = 0; n < keys_.size(); ++n) {
     size_t i = hashDouble(keys_[n]) & mask;
-    while (slots_[i] >= 0) i = (i + 1) & mask;
-    slots_[i] = static_cast<int32_t>(n);
+    while (slots_[i].number >= 0) i = (i + 1) & mask;
+    slots_[i] = Slot{keys_[n], static_cast<int32_t>(n)};
   }
 }
 
 int32_t NumberKeyTable::findOrAdd(double key, bool& added) {
   if ((keys_.size() + 1) * 2 > slots_.size()) grow();
   size_t i = slotOf(key);
-  added = slots_[i] < 0;
+  added = slots_[i].number < 0;
   if (added) {
-    slots_[i] = static_cast<int32_t>(keys_.size());
+    slots_[i] = Slot{key, static_cast<int32_t>(keys_.size())};
     keys_.push_back(key);
   }
-  return slots_[i];
+  return slots_[i].number;
+}
+
+void NumberKeyTable::seal() {
+  if (keys_.empty()) return;
+  double low = keys_[0], high = keys_[0];
+  for (double k : keys_) {
+    if (!(std::fabs(k) < 0x1p52) || k != std::floor(k)) return;  // fractions, huge numbers and NaN stay hashed
+    low = std::min(low, k), high = std::max(high, k);
+  }
+  if (high - low >= 4.0 * static_cast<double>(keys_.size()) + 1024) return;
+  low_ = low;
+  dense_.assign(static_cast<size_t>(high - low) + 1, -1);
+  for (size_t n = 0; n < keys_.size(); ++n) dense_[static_cast<size_t>(keys_[n] - low)] = static_cast<int32_t>(n);
 }
 
 }  // namespace rt::sql

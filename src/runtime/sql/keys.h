@@ -40,13 +40,30 @@ class KeyTable {
 class NumberKeyTable {
  public:
   int32_t findOrAdd(double key, bool& added);
-  int32_t find(double key) const;
+  int32_t find(double key) const {
+    if (!dense_.empty()) {
+      const double at = key - low_;  // whole numbers in a narrow range: their place in dense_
+      if (!(at >= 0 && at < static_cast<double>(dense_.size()))) return -1;
+      const auto i = static_cast<size_t>(at);
+      return low_ + static_cast<double>(i) == key ? dense_[i] : -1;  // exact: both are whole below 2^52
+    }
+    return slots_.empty() ? -1 : slots_[slotOf(key)].number;
+  }
+  // Once every key is added: when they are whole numbers of a range not much wider than their count,
+  // find() looks them up by place instead of by hash.
+  void seal();
 
  private:
+  struct Slot {
+    double key = 0;
+    int32_t number = -1;  // -1: empty
+  };
   size_t slotOf(double key) const;
   void grow();
   std::vector<double> keys_;
-  std::vector<int32_t> slots_;  // open addressing: a key's number, or -1
+  std::vector<Slot> slots_;  // open addressing
+  std::vector<int32_t> dense_;  // after seal(): the number of the key low_ + i, or -1
+  double low_ = 0;
 };
 
 }  // namespace rt::sql

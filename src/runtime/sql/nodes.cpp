@@ -4,13 +4,29 @@
 
 namespace rt::sql {
 
-const Value& ColumnNode::peek() const {
+const Column& ColumnNode::column(int32_t& row) const {
   const Frame* f = currentFrame();
   for (int i = 0; i < level_; ++i) f = f->outer;
-  int32_t row = f->tuple[source_];
-  if (row < 0) return null_;
-  return f->query->sources()[static_cast<size_t>(source_)]->at(row, slot_);
+  row = f->tuple[source_];
+  return f->query->sources()[static_cast<size_t>(source_)]->columns[static_cast<size_t>(slot_)];
 }
+
+const Value& ColumnNode::peek() const {
+  int32_t row;
+  const Column& c = column(row);
+  if (row < 0) return null_;
+  return c.at(row, scratch_);
+}
+
+bool ColumnNode::number(double& out) const {
+  int32_t row;
+  const Column& c = column(row);
+  if (row < 0 || c.isNull(row)) return false;
+  out = c.number(row);
+  return true;
+}
+
+bool ColumnNode::plain() const { return Column::plainType(static_cast<char>(type_)); }
 
 Value CompareNode::eval(Runtime& rt) {
   Value a = l_->eval(rt);

@@ -19,17 +19,24 @@ class ColumnNode : public expr::Node {
   ColumnNode(int level, int source, int slot, Type type)
       : level_(level), source_(source), slot_(slot), type_(type), null_(Value::null(type)) {}
   Value eval(Runtime&) override { return peek(); }
-  // The value where the block keeps it, without a copy: valid until the block's rows change. A null of
-  // the column's type where an outer join found no row.
+  // The value where the block keeps it, without a copy: valid until the block's rows change or this
+  // column is read again. A null of the column's type where an outer join found no row.
   const Value& peek() const;
+  // The current row's number (or day) where the column is plain; false when it is null.
+  bool number(double& out) const;
+  // Whether the block keeps the column as plain doubles.
+  bool plain() const;
   int level() const noexcept { return level_; }
   int source() const noexcept { return source_; }
+  int slot() const noexcept { return slot_; }
   Type type() const noexcept { return type_; }
 
  private:
+  const Column& column(int32_t& row) const;
   int level_, source_, slot_;
   Type type_;
   Value null_;
+  mutable Value scratch_;
 };
 
 // The record the block's first table's current row was read from.
@@ -55,6 +62,9 @@ class CompareNode : public expr::Node {
   CompareNode(expr::Op op, expr::NodePtr l, expr::NodePtr r, TextMatch rule)
       : op_(op), l_(std::move(l)), r_(std::move(r)), rule_(rule) {}
   Value eval(Runtime& rt) override;
+  expr::Op op() const noexcept { return op_; }
+  const expr::Node* left() const noexcept { return l_.get(); }
+  const expr::Node* right() const noexcept { return r_.get(); }
 
  private:
   expr::Op op_;

@@ -71,12 +71,84 @@ class KeyReader {
     const Type t = column_->type();
     return t == Type::Number || t == Type::Float || t == Type::Integer || t == Type::Currency || t == Type::Double;
   }
+  // The number of a numberColumn() key; false when it is null.
+  bool readNumber(double& out) const {
+    if (column_->plain()) return column_->number(out);
+    const Value& v = column_->peek();
+    out = v.asNumber();
+    return !v.isNull();
+  }
+  // The table of the block whose row alone decides the key, as every value of the key is one of its
+  // columns; -1 for any other key.
+  int onlySource() const {
+    int only = -1;
+    for (const expr::Node* n : nodes_) {
+      const auto* c = dynamic_cast<const ColumnNode*>(n);
+      if (!c || c->level() != 0 || (only >= 0 && c->source() != only)) return -1;
+      only = c->source();
+    }
+    return only;
+  }
 
  private:
   std::vector<expr::Node*> nodes_;
   const ColumnNode* column_ = nullptr;
   std::vector<Value> buffer_;
 };
+
+// The matches of a key that one table's row decides, found once for each of its rows (and once for no row).
+class RowMemo {
+ public:
+  RowMemo(int source, int32_t rows) : source_(source), found_(source >= 0 ? static_cast<size_t>(rows) + 1 : 0, kUnknown) {}
+  // The slot for the row of the tuple, or nullptr when the key is not one table's.
+  int32_t* slot(const int32_t* tuple) {
+    return source_ < 0 ? nullptr : &found_[static_cast<size_t>(tuple[source_] + 1)];
+  }
+  static constexpr int32_t kUnknown = -2;
+
+ private:
+  int source_;
+  std::vector<int32_t> found_;
+};
+
+// A condition `column op constant` on one of the table's plain columns, where the constant is of the kind
+// the comparison takes (a number for numbers, a date for dates); anything else stays an expression.
+PlainFilter plainFilter(const expr::Node& node, int self) {
+  const auto* cmp = dynamic_cast<const CompareNode*>(&node);
+  if (!cmp) return {};
+  int op = 0;
+  switch (cmp->op()) {
+    case expr::Op::Eq:
+    case expr::Op::ExactEq: op = 2; break;
+    case expr::Op::Ne: op = 5; break;
+    case expr::Op::Lt: op = 1; break;
+    case expr::Op::Le: op = 3; break;
+    case expr::Op::Gt: op = 4; break;
+    case expr::Op::Ge: op = 6; break;
+    default: return {};
+  }
+  const auto* column = dynamic_cast<const ColumnNode*>(cmp->left());
+  const Value* constant = cmp->right()->constant();
+  if (!column) {  // constant op column: the comparison turned round
+    column = dynamic_cast<const ColumnNode*>(cmp->right());
+    constant = cmp->left()->constant();
+    op = (op & 2) | ((op & 1) << 2) | ((op & 4) >> 2);
+  }
+  if (!column || !constant || column->level() != 0 || column->source() != self || !column->plain() ||
+      constant->isNull())
+    return {};
+  const bool date = column->type() == Type::Date;
+  if (date ? constant->type() != Type::Date : !constant->isNumeric()) return {};
+  return PlainFilter{column->slot(), op, date ? static_cast<double>(constant->julianDay()) : constant->asNumber()};
+}
+
+// Whether the row just read passes a plain filter: a null never does; the order of the numbers as
+// compareValues() decides it.
+bool plainPasses(const PlainFilter& f, const Column& c) {
+  if (c.lastNull()) return false;
+  const double x = c.last();
+  return (f.op & (x < f.constant ? 1 : x > f.constant ? 4 : 2)) != 0;
+}
 
 bool containsAggregate(const SExpr& e) {
   if (e.kind == SExpr::Aggregate) return true;
@@ -131,7 +203,76 @@ InterruptScope::InterruptScope(bool on) : previous_(interruptible) {
 }
 InterruptScope::~InterruptScope() { interruptible = previous_; }
 
+void Column::start(const FieldDef& def, size_t reserve) {
+  letter_ = plainType(def.type) ? def.type : 0;
+  nullable_ = def.nullable;
+  width_ = def.width;
+  decimals_ = def.decimals;
+  if (!letter_) {
+    values_.reserve(reserve);
+    return;
+  }
+  numbers_.reserve(reserve);
+  if (nullable_) nulls_.reserve(reserve);
+  prototype_ = make(0);
+}
+
+Value Column::make(double d) const {
+  switch (letter_) {
+    case 'N': return Value::number(d, width_, decimals_);
+    case 'F': return Value::floatNumber(d, width_, decimals_);
+    case 'B': return Value::doubleNumber(d, decimals_);
+    case 'I': return Value::integer(static_cast<int64_t>(d));
+    default: return Value::date(static_cast<int32_t>(d));
+  }
+}
+
+double Column::decode(Table& t, const char* rec, int field, char& null) const {
+  null = nullable_ && t.isNull(rec, field);
+  if (null) return 0;
+  return letter_ == 'D' ? t.get(rec, field).julianDay() : t.number(rec, field);
+}
+
+void Column::read(Table& t, const char* rec, int field) {
+  if (!letter_) return values_.push_back(t.get(rec, field));
+  char null;
+  numbers_.push_back(decode(t, rec, field, null));
+  if (nullable_) nulls_.push_back(null);
+}
+
+void Column::hold() {
+  if (!letter_) {
+    values_.emplace_back();
+    return;
+  }
+  numbers_.push_back(0);
+  if (nullable_) nulls_.push_back(0);
+}
+
+void Column::fill(size_t row, Table& t, const char* rec, int field) {
+  if (!letter_) {
+    values_[row] = t.get(rec, field);
+    return;
+  }
+  char null;
+  numbers_[row] = decode(t, rec, field, null);
+  if (nullable_) nulls_[row] = null;
+}
+
+void Column::pop() {
+  if (!letter_) return values_.pop_back();
+  numbers_.pop_back();
+  if (nullable_) nulls_.pop_back();
+}
+
+const Value& Column::at(int32_t row, Value& scratch) const {
+  if (!letter_) return values_[static_cast<size_t>(row)];
+  scratch = isNull(row) ? Value::null(static_cast<Type>(letter_)) : make(numbers_[static_cast<size_t>(row)]);
+  return scratch;
+}
+
 void Source::addFilter(expr::NodePtr filter, const std::vector<std::pair<int, int>>& columns, int self) {
+  plainFilters.push_back(plainFilter(*filter, self));
   filters.push_back(std::move(filter));
   for (const auto& [source, slot] : columns)
     if (source == self) filterSlots.push_back(slot);
@@ -654,36 +795,41 @@ Query::Query(const Select& s, const Query* outer, bool ordered) : impl_(std::mak
     size_t total = listed ? listed->size() : count;
     // Room for every row read (what the filters leave out is never touched, so it costs address space only),
     // within a bound for very large tables, which grow as they are read.
-    src.data.reserve(src.filters.empty() ? total * width : std::min<size_t>(total * width, size_t{1} << 23));
+    src.columns.resize(width);
+    for (size_t f = 0; f < width; ++f)
+      src.columns[f].start(t.fields()[static_cast<size_t>(src.fields[f])],
+                           src.filters.empty() ? total : std::min<size_t>(total, size_t{1} << 22));
     // The fields the filters read are decoded first; the others only for the rows that pass.
     std::vector<char> early(width, src.filters.empty() ? 1 : 0);
     for (int slot : src.filterSlots) early[static_cast<size_t>(slot)] = 1;
     const bool late = std::find(early.begin(), early.end(), 0) != early.end();
+    const size_t nf = src.filters.size();
     for (size_t i = 0; i < total; ++i) {
       betweenRows();
       uint32_t r = listed ? (*listed)[i] : static_cast<uint32_t>(i + 1);
       if (r < 1 || r > count) continue;
       const char* rec = t.record(r);
       if (hideDeleted && Table::deleted(rec)) continue;
-      const size_t base = src.data.size();
-      for (size_t f = 0; f < width; ++f) src.data.push_back(early[f] ? t.get(rec, src.fields[f]) : Value());
+      for (size_t f = 0; f < width; ++f) {
+        if (early[f]) src.columns[f].read(t, rec, src.fields[f]);
+        else src.columns[f].hold();
+      }
       src.recnos.push_back(r);
       tuple[k] = src.rows;
       bool keep = true;
-      for (const auto& f : src.filters)
-        if (!test(f->eval(rt))) {
-          keep = false;
-          break;
-        }
+      for (size_t f = 0; f < nf && keep; ++f) {
+        const PlainFilter& pf = src.plainFilters[f];
+        keep = pf.slot >= 0 ? plainPasses(pf, src.columns[static_cast<size_t>(pf.slot)]) : test(src.filters[f]->eval(rt));
+      }
       if (keep) {
         if (late) {
           rec = t.record(r);  // a filter may have read other records of the table
           for (size_t f = 0; f < width; ++f)
-            if (!early[f]) src.data[base + f] = t.get(rec, src.fields[f]);
+            if (!early[f]) src.columns[f].fill(static_cast<size_t>(src.rows), t, rec, src.fields[f]);
         }
         ++src.rows;
       } else {
-        src.data.resize(src.data.size() - width);
+        for (Column& c : src.columns) c.pop();
         src.recnos.pop_back();
       }
     }
@@ -715,6 +861,7 @@ Rows Query::run(const Frame* outer) const {
     const Step& st = im.steps[k];
     const Source& src = *sources_[k];
     std::vector<int32_t> out;
+    out.reserve(st.keys.empty() ? 0 : tuples.size());  // most joins on a key find about one row for each
     std::vector<char> matched(st.kind == JoinKind::Right || st.kind == JoinKind::Full ? src.rows : 0, 0);
     auto passes = [&](const int32_t* t) {
       frame.tuple = t;
@@ -730,6 +877,9 @@ Rows Query::run(const Frame* outer) const {
     // Numbers on both sides: matched by value in a table of plain numbers.
     const bool numbers = buildKey.numberColumn() && probeKey.numberColumn();
     NumberKeyTable numberKeys;
+    // A probe key of one earlier table's columns is looked up once for each of its rows.
+    const int probeSource = nk ? probeKey.onlySource() : -1;
+    RowMemo memo(probeSource, probeSource >= 0 ? sources_[static_cast<size_t>(probeSource)]->rows : 0);
     if (nk) {  // hash the new table's rows on their side of the equalities
       keys.emplace(nk);
       next.assign(static_cast<size_t>(src.rows), -1);
@@ -737,14 +887,22 @@ Rows Query::run(const Frame* outer) const {
       for (int32_t r = 0; r < src.rows; ++r) {
         scratch[k] = r;
         frame.tuple = scratch.data();
-        bool null = false;
-        const Value* key = buildKey.read(rt, null);
-        if (null) continue;
         bool added;
-        int32_t g = numbers ? numberKeys.findOrAdd(key->asNumber(), added) : keys->findOrAdd(key, added);
+        int32_t g;
+        if (numbers) {
+          double d;
+          if (!buildKey.readNumber(d)) continue;
+          g = numberKeys.findOrAdd(d, added);
+        } else {
+          bool null = false;
+          const Value* key = buildKey.read(rt, null);
+          if (null) continue;
+          g = keys->findOrAdd(key, added);
+        }
         if (added) first.push_back(r), last.push_back(r);
         else next[static_cast<size_t>(last[static_cast<size_t>(g)])] = r, last[static_cast<size_t>(g)] = r;
       }
+      if (numbers) numberKeys.seal();
       scratch[k] = -1;
     }
     std::vector<int32_t> t(n);
@@ -761,10 +919,20 @@ Rows Query::run(const Frame* outer) const {
         out.insert(out.end(), t.begin(), t.end());
       };
       if (nk) {
-        frame.tuple = t.data();
-        bool null = false;
-        const Value* key = probeKey.read(rt, null);
-        int32_t g = null ? -1 : numbers ? numberKeys.find(key->asNumber()) : keys->find(key);
+        int32_t* known = memo.slot(t.data());
+        int32_t g = known ? *known : RowMemo::kUnknown;
+        if (g == RowMemo::kUnknown) {
+          frame.tuple = t.data();
+          if (numbers) {
+            double d;
+            g = probeKey.readNumber(d) ? numberKeys.find(d) : -1;
+          } else {
+            bool null = false;
+            const Value* key = probeKey.read(rt, null);
+            g = null ? -1 : keys->find(key);
+          }
+          if (known) *known = g;
+        }
         if (g >= 0)
           for (int32_t r = first[static_cast<size_t>(g)]; r >= 0; r = next[static_cast<size_t>(r)]) consider(r);
       } else {
@@ -836,23 +1004,49 @@ Rows Query::run(const Frame* outer) const {
     std::vector<Acc> acc;
     std::vector<std::optional<KeyTable>> seen(na);
     KeyReader groupKey(im.groupKeys, [](const expr::NodePtr& e) { return e.get(); });
-    // Aggregates of a plain column read it in place.
+    // A grouping on one table's columns is looked up once for each of its rows.
+    const int groupSource = groupKey.onlySource();
+    RowMemo memo(groupSource, groupSource >= 0 ? sources_[static_cast<size_t>(groupSource)]->rows : 0);
+    // Aggregates of a column read it in place; a sum or average of plain numbers adds the doubles, with
+    // the decimals their values have.
     std::vector<const ColumnNode*> argColumns(na);
-    for (size_t a = 0; a < na; ++a) argColumns[a] = dynamic_cast<const ColumnNode*>(im.aggs[a].arg.get());
+    std::vector<int> plainSum(na, -1);
+    for (size_t a = 0; a < na; ++a) {
+      const AggSpec& sp = im.aggs[a];
+      const auto* c = argColumns[a] = dynamic_cast<const ColumnNode*>(sp.arg.get());
+      if (c && c->level() == 0 && c->plain() && c->type() != Type::Date && !sp.distinct &&
+          (sp.kind == AggKind::Sum || sp.kind == AggKind::Avg)) {
+        const Value& v = sources_[static_cast<size_t>(c->source())]->columns[static_cast<size_t>(c->slot())].prototype();
+        plainSum[a] = v.type() == Type::Integer ? 0 : std::max(0, v.decimals());
+      }
+    }
     Value pair[2], scratchValue;
     for (size_t i = 0; i < count; ++i) {
       frame.tuple = &tuples[i * n];
-      bool anyNull;
-      const Value* key = groupKey.read(rt, anyNull);
-      bool added;
-      int32_t g = groups.findOrAdd(key, added);
-      if (added) rep.push_back(0), acc.resize(acc.size() + na);
+      int32_t* known = memo.slot(frame.tuple);
+      int32_t g = known ? *known : RowMemo::kUnknown;
+      if (g == RowMemo::kUnknown) {
+        bool anyNull, added;
+        const Value* key = groupKey.read(rt, anyNull);
+        g = groups.findOrAdd(key, added);
+        if (added) rep.push_back(0), acc.resize(acc.size() + na);
+        if (known) *known = g;
+      }
       rep[static_cast<size_t>(g)] = static_cast<int32_t>(i);
       for (size_t a = 0; a < na; ++a) {
         const AggSpec& sp = im.aggs[a];
         Acc& c = acc[static_cast<size_t>(g) * na + a];
         if (!sp.arg) {
           ++c.count;
+          continue;
+        }
+        if (plainSum[a] >= 0) {
+          double d;
+          if (!argColumns[a]->number(d)) continue;
+          ++c.count;
+          c.type = Type::Number;
+          c.sum += d;
+          c.decimals = std::max(c.decimals, plainSum[a]);
           continue;
         }
         const Value& v = argColumns[a] ? argColumns[a]->peek() : (scratchValue = sp.arg->eval(rt));

@@ -27,21 +27,64 @@ struct Frame {
   const Frame* outer = nullptr;
 };
 
+// One slot's values for every row read. The numbers of N, F, B and I fields and the days of D fields are
+// kept as plain doubles (with a null flag per row where the field takes null); other types as values.
+class Column {
+ public:
+  static bool plainType(char letter) noexcept {
+    return letter == 'N' || letter == 'F' || letter == 'B' || letter == 'I' || letter == 'D';
+  }
+  void start(const FieldDef& def, size_t reserve);
+  // Whether the rows are plain doubles: numbers, or the days of dates.
+  bool plain() const noexcept { return letter_ != 0; }
+  // Appends the field of a record, or a placeholder that fill() replaces.
+  void read(Table& t, const char* rec, int field);
+  void hold();
+  void fill(size_t row, Table& t, const char* rec, int field);
+  void pop();
+  bool isNull(int32_t row) const { return !nulls_.empty() && nulls_[static_cast<size_t>(row)]; }
+  double number(int32_t row) const { return numbers_[static_cast<size_t>(row)]; }
+  double last() const { return numbers_.back(); }
+  bool lastNull() const { return !nulls_.empty() && nulls_.back(); }
+  // The value of a row as Table::get makes it; a plain column builds it in `scratch`.
+  const Value& at(int32_t row, Value& scratch) const;
+  // The type, width and decimals its values have.
+  const Value& prototype() const noexcept { return prototype_; }
+
+ private:
+  Value make(double d) const;
+  double decode(Table& t, const char* rec, int field, char& null) const;
+  char letter_ = 0;  // the field's type where the rows are plain
+  bool nullable_ = false;
+  int width_ = -1, decimals_ = -1;
+  Value prototype_;
+  std::vector<double> numbers_;
+  std::vector<char> nulls_;
+  std::vector<Value> values_;
+};
+
+// A condition `column op constant` on a plain column, decided on the double the column holds.
+struct PlainFilter {
+  int slot = -1;  // -1: the condition is evaluated as an expression
+  int op = 0;     // the sign of a comparison that makes it true: bit 0 less, bit 1 equal, bit 2 greater
+  double constant = 0;
+};
+
 struct Source {
   std::string alias;  // upper case
   std::shared_ptr<Table> table;
   std::vector<int> fields;   // the table's field read into each slot
-  std::vector<Value> data;   // rows x slots
+  std::vector<Column> columns;  // one per slot
   std::vector<uint32_t> recnos;  // the record each row was read from
   int32_t rows = 0;
   bool nullable = false;     // the side of an outer join that may have no row
   std::vector<expr::NodePtr> filters;
+  std::vector<PlainFilter> plainFilters;  // one per filter
   std::vector<int> filterSlots;  // the slots the filters read
   // A condition on this table alone (number `self` of the block), with the (source, slot) columns it reads.
   void addFilter(expr::NodePtr filter, const std::vector<std::pair<int, int>>& columns, int self);
   std::vector<std::pair<int, KeyRange>> ranges;  // (field, range) of filters an index could serve
   int slot(int field);
-  const Value& at(int32_t row, int slot) const { return data[static_cast<size_t>(row) * fields.size() + static_cast<size_t>(slot)]; }
 };
 
 // A result column as far as the plan knows it; `known` is false when the values decide type and width.

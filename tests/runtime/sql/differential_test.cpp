@@ -68,12 +68,14 @@ class Differential : public ::testing::Test {
         {"t1", {fd("ID", 'N', 6), fd("G", 'C', 6), fd("X", 'N', 8, 2), fd("D", 'D', 8)}, 60},
         {"t2", {fd("ID", 'N', 6), fd("T1ID", 'N', 6), fd("Y", 'N', 6), fd("S", 'C', 4)}, 80},
         {"t3", {fd("ID", 'N', 6), fd("T2ID", 'N', 6), fd("Z", 'N', 6, 1)}, 50},
+        // Number fields of the other kinds: integer, float and double.
+        {"t4", {fd("ID", 'N', 6), fd("I", 'I', 4), fd("F", 'F', 10, 3), fd("B", 'B', 8, 2)}, 40},
     };
     for (Def& d : defs) {
       WorkArea& a = session().createCursor(d.name, d.fields);
       std::string create = std::string("CREATE TABLE ") + d.name + "(";
       for (size_t i = 0; i < d.fields.size(); ++i)
-        create += (i ? ", " : "") + d.fields[i].name + (d.fields[i].type == 'N' ? " REAL" : " TEXT");
+        create += (i ? ", " : "") + d.fields[i].name + (std::string("NIFB").find(d.fields[i].type) != std::string::npos ? " REAL" : " TEXT");
       exec(create + ")");
       for (int r = 1; r <= d.rows; ++r) {
         std::vector<std::pair<int, Value>> values;
@@ -93,6 +95,13 @@ class Differential : public ::testing::Test {
             int day = pick(40);
             v = Value::date(julianFromYmd(2023, 1, 1) + day);
             lit = "'" + canon(v) + "'";
+          } else if (f.type == 'I') {
+            int x = pick(21) - 10;
+            v = Value::integer(x), lit = std::to_string(x);
+          } else if (f.type == 'F' || f.type == 'B') {
+            double x = (pick(4001) - 2000) / 100.0;
+            v = f.type == 'F' ? Value::floatNumber(x, f.width, f.decimals) : Value::doubleNumber(x, f.decimals);
+            lit = canon(x);
           } else if (f.decimals) {
             double x = (pick(20001) - 10000) / 100.0;
             if (f.name == "Z") x = pick(200) / 10.0;
@@ -209,6 +218,29 @@ const Case kCases[] = {
     {"SELECT a.id, b.id FROM t1 a LEFT JOIN t2 b ON b.t1id = a.id AND b.y = a.id - 50", nullptr, false},
     {"SELECT a.id, b.id FROM t1 a JOIN t2 b ON b.t1id + 1 = a.id", nullptr, false},
     {"SELECT UPPER(g), COUNT(*), SUM(x * 2), MIN(x + 1) FROM t1 GROUP BY 1", nullptr, false},
+    // Conditions of a column and a constant, either way round, on columns that hold nulls; numbers of each
+    // kind; keys that one table's row decides, reached through inner and outer joins; groups of one table's
+    // columns and of two tables' columns; sums and averages over the rows an outer join leaves empty.
+    {"SELECT id FROM t1 WHERE 10 < x AND -30 >= x * -1", nullptr, false},
+    {"SELECT id FROM t2 WHERE y <> 3 AND 5 <> t1id", nullptr, false},
+    {"SELECT id FROM t2 WHERE y = 4 OR t1id = 7", nullptr, false},
+    {"SELECT id FROM t1 WHERE d <= {^2023-01-10} AND {^2023-01-03} < d",
+     "SELECT id FROM t1 WHERE d <= '2023-01-10' AND '2023-01-03' < d", false},
+    {"SELECT id FROM t1 WHERE d = {^2023-01-05}", "SELECT id FROM t1 WHERE d = '2023-01-05'", false},
+    {"SELECT id, i, f, b FROM t4 WHERE i >= 0 AND f < 10.5 AND b <> 0", nullptr, false},
+    {"SELECT id FROM t4 WHERE -2 = i OR 3.25 > b", nullptr, false},
+    {"SELECT COUNT(*), SUM(i), AVG(i), SUM(f), AVG(b), MIN(b), MAX(f) FROM t4", nullptr, false},
+    {"SELECT a.id, d.id FROM t1 a JOIN t4 d ON d.i = a.id", nullptr, false},
+    {"SELECT i, COUNT(*), SUM(b) FROM t4 GROUP BY i", nullptr, false},
+    {"SELECT a.id, b.id, c.id FROM t1 a JOIN t2 b ON b.t1id = a.id JOIN t1 c ON c.g = a.g", nullptr, false},
+    {"SELECT a.id, b.id, c.id FROM t1 a JOIN t2 b ON b.t1id = a.id JOIN t3 c ON c.t2id = b.id AND c.id = a.id",
+     nullptr, false},
+    {"SELECT a.id, b.id, c.id FROM t1 a RIGHT JOIN t2 b ON a.id = b.t1id LEFT JOIN t3 c ON c.t2id = a.id", nullptr,
+     false},
+    {"SELECT b.s, COUNT(*), COUNT(b.id) FROM t1 a LEFT JOIN t2 b ON b.t1id = a.id GROUP BY b.s", nullptr, false},
+    {"SELECT a.g, b.s, COUNT(*), SUM(b.y) FROM t1 a JOIN t2 b ON b.t1id = a.id GROUP BY a.g, b.s", nullptr, false},
+    {"SELECT a.g, SUM(b.y), AVG(b.y), COUNT(*) FROM t1 a LEFT JOIN t2 b ON b.t1id = a.id GROUP BY a.g", nullptr,
+     false},
     // unions and sub-queries
     {"SELECT g FROM t1 UNION SELECT s FROM t2", nullptr, false},
     {"SELECT g FROM t1 UNION ALL SELECT s FROM t2", nullptr, false},
