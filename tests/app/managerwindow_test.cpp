@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
@@ -54,6 +55,8 @@
 #include "runtime/expr/format.h"
 #include "workbench/cntpreview.h"
 #include "workbench/cntdetail.h"
+#include "workbench/cntgroupbands.h"
+#include "workbench/cntreportbands.h"
 #include "workbench/cntxtabdetail.h"
 #include "runtime/sql/sql.h"
 #include "workbench/lblitem.h"
@@ -473,6 +476,56 @@ TEST_F(ManagerRun, TheCrossTabBandOfSellerMonthsShowsTheFirstSellers) {
   EXPECT_EQ(title, "For each Seller Name, show the Sum of Sale Amount by Sale Month");
 }
 
+// The design window of the bundled request SALES BY MAKE: one header band for the make with its arrow and
+// meta line, and a footer with a total under each summed column, standing under that column's label.
+TEST_F(ManagerRun, ThePreviewOfSalesByMakeShowsItsGroupBands) {
+  std::string meta, title;
+  int totals = -1;
+  bool lined = true;
+  const bool ok = inDetailBand("Sales", "SALES BY MAKE", [&](workbench::frmvxreport& editor, workbench::cntdetail& detail) {
+    auto* preview = qobject_cast<workbench::cntpreview*>(detail.parentWidget());
+    ASSERT_NE(preview, nullptr);
+    auto* header = dynamic_cast<workbench::cntgroupheader*>(preview->band("cntGroupHeader1"));
+    auto* footer = dynamic_cast<workbench::cntgroupfooter*>(preview->band("cntGroupFooter1"));
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(footer, nullptr);
+    meta = header->lblMeta->Caption();
+    title = footer->txtTitle->text().toStdString();
+    totals = footer->nItems;
+    for (int i = 1; auto* l = detail.itemLabel(i); ++i)
+      if (auto* total = footer->total(i)) lined = lined && total->x() == l->x();
+    ui::testing::shoot(editor, "preview-groups");
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(meta.starts_with("(Make)")) << meta;
+  EXPECT_TRUE(title.starts_with("Group Footer for ")) << title;
+  EXPECT_GT(totals, 0) << "the request totals its price";
+  EXPECT_TRUE(lined) << "each total under its column";
+}
+
+// The design window of the bundled request BIG SALES 2025: its two filter lines joined by AND in the filter
+// band, its sort order in the sorts band, and the grand totals band under the columns.
+TEST_F(ManagerRun, ThePreviewOfBigSalesShowsItsFilterAndSortBands) {
+  std::string filter, sorted;
+  int filterLines = 0;
+  const bool ok = inDetailBand("Sales", "BIG SALES 2025", [&](workbench::frmvxreport& editor, workbench::cntdetail& detail) {
+    auto* preview = qobject_cast<workbench::cntpreview*>(detail.parentWidget());
+    ASSERT_NE(preview, nullptr);
+    auto* filters = dynamic_cast<workbench::cntrepfilter*>(preview->band("Filters"));
+    auto* sorts = dynamic_cast<workbench::cntrepsorts*>(preview->band("Sorts"));
+    ASSERT_NE(filters, nullptr);
+    ASSERT_NE(sorts, nullptr);
+    filter = filters->lblFilt->toPlainText().toStdString();
+    filterLines = filters->drawing().lines;
+    sorted = sorts->lblSort->Caption();
+    ui::testing::shoot(editor, "preview-bands");
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(filterLines, 2);
+  EXPECT_NE(filter.find(" AND \n"), std::string::npos) << filter;
+  EXPECT_FALSE(sorted.empty());
+}
+
 // The menu of a column's label over the preview of CARS IN STOCK, as the user sees it.
 TEST_F(ManagerRun, AColumnLabelsMenuOverThePreviewOfCarsInStock) {
   std::vector<std::string> entries;
@@ -594,3 +647,4 @@ TEST_F(ManagerRun, ADashboardOfThreeChartedStepsShowsOnceAfterTheLast) {
 }
 
 }  // namespace
+
