@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "model/askanswers.h"
 #include "model/object.h"
+#include "reqmgr/batchlist.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
 #include "runtime/runtime.h"
@@ -93,16 +95,6 @@ std::string batchDisplayName(std::string_view file) {
   return name;
 }
 
-std::string batchFolder() {
-  if (shell::flagSetting("lg_ovrpath")) return shell::textSetting("lg_outdir");
-  return shell::textSetting("pf_batchdr");
-}
-
-std::string batchesPath(std::string_view batchName) {
-  std::error_code ec;
-  return (fs::current_path(ec) / "Batches" / (std::string(trimRight(batchName)) + ".DBF")).string();
-}
-
 plat::Shortcut batchShortcut(std::string_view shortcutName, std::string_view batchName) {
   std::error_code ec;
   plat::Shortcut s;
@@ -111,8 +103,8 @@ plat::Shortcut batchShortcut(std::string_view shortcutName, std::string_view bat
   if (tool.empty()) tool = "VXSCHED.EXE";
   s.target = (fs::current_path(ec) / tool).lexically_normal();
   s.workingFolder = s.target.parent_path();
-  // The scheduler tool's command line: the batch file relative to the working folder.
-  s.arguments = {"Batches\\" + std::string(trimRight(batchName)) + ".DBF"};
+  // The scheduler tool's command line: the batch file where the window saves it.
+  s.arguments = {reqmgr::savedBatchFile(batchName)};
   return s;
 }
 
@@ -163,13 +155,17 @@ std::optional<std::string> RunBatchLogic::schedule() {
     message("Can't call it Untitled", "OK", "Can't call it Untitled");
     return std::nullopt;
   }
-  const fs::path file = fs::path(batchFolder()) / (name + ".DBF");
-  if (existingFile(file).empty())
-    if (rt::WorkArea* set = workingSet()) {
-      std::error_code ec;
-      if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-      shell::writeBatchFile(*set, file.string());
+  const fs::path file = reqmgr::savedBatchFile(name);
+  if (existingFile(file).empty() && workingSet()) {
+    std::error_code ec;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    try {
+      reqmgr::writebatch(file.string());
+    } catch (const std::exception& e) {
+      message("Batch not saved", "OK", "The batch could not be saved: %C1%", e.what());
+      return std::nullopt;
     }
+  }
   createBatchShortcut(shortcutName, name, folders_);
   shell::msgsvcverify("Schedule Batch?", "YN",
                       "Kelvane! has created a shortcut named %C1% to this request that you can double-click at any "
@@ -263,9 +259,10 @@ void BatchOptionsLogic::ok() {
       for (size_t i = 0; i < runs.size(); ++i) {
         set->goTo(runs[i]);
         const char* call = i + 1 == runs.size() ? "=CloseVXPDF()" : i == 0 ? "=StartVXPDF()" : "=ContinueVXPDF()";
+        const std::string code = set->get("out_b4gen").asString();
         set->replace({{set->field("sendto"), rt::Value::text("PDF")},
                       {set->field("outputfile"), rt::Value::memo(file)},
-                      {set->field("out_b4gen"), rt::Value::memo(call)}});
+                      {set->field("out_b4gen"), rt::Value::memo(shell::withPdfCall(code, call))}});
       }
     } else if (type == Dashboard) {
       for (uint32_t r = 1; r <= set->table().recordCount(); ++r) {
@@ -278,7 +275,7 @@ void BatchOptionsLogic::ok() {
 
   // The saved file of the batch, when there is one, gets the same outputs.
   if (type != Multiple)
-    if (rt::WorkArea* saved = openSaved(existingFile(batchesPath(BatchName)))) {
+    if (rt::WorkArea* saved = openSaved(existingFile(reqmgr::savedBatchFile(BatchName)))) {
       try {
         for (uint32_t r = 1; r <= saved->table().recordCount(); ++r) {
           saved->goTo(r);
@@ -296,34 +293,6 @@ void BatchOptionsLogic::ok() {
 }
 
 // ---- Request Runtime Options ----
-
-std::string askGroup(const std::optional<std::vector<std::string>>& values, bool defaults) {
-  rt::Names scratch;
-  if (values) {
-    rt::Array& a = scratch.dimension("askValues", values->size());
-    for (size_t i = 0; i < values->size(); ++i) a.at(i + 1) = rt::Value::text((*values)[i]);
-  }
-  scratch.assign("askDefaults", rt::Value::logical(defaults));
-  return scratch.saveGroup("ask*");
-}
-
-AskAnswers readAskGroup(std::string_view text) {
-  AskAnswers out;
-  if (trim(text).empty()) return out;
-  rt::Names scratch;
-  try {
-    scratch.restoreGroup(text);
-  } catch (const rt::Error&) {
-    return out;  // damaged answers read as none
-  }
-  if (const rt::Variable* v = scratch.find("askValues")) {
-    if (v->isArray())
-      for (const rt::Value& e : v->array->items()) out.values.push_back(e.isText() ? e.asString() : std::string());
-  }
-  if (const rt::Variable* d = scratch.find("askDefaults"); d && !d->isArray() && d->value.type() == rt::Type::Logical)
-    out.defaults = d->value.asLogical();
-  return out;
-}
 
 bool ReqBatchOptionsLogic::open(std::string_view request, uint32_t stepRecord) {
   rt::ObjectRef rq = requestObject(request);
@@ -355,8 +324,10 @@ bool ReqBatchOptionsLogic::open(std::string_view request, uint32_t stepRecord) {
     sendToEntries.push_back(stepSendTo);
   sendTo = stepSendTo.empty() ? std::string(trimRight(property(rq, "SendTo").asString())) : stepSendTo;
 
-  const AskAnswers stored = readAskGroup(ask);
-  promptForValues = stored.defaults.value_or(false);
+  const model::AskAnswers stored = model::readAskGroup(ask);
+  promptForValues = stored.defaults;
+  asked_ = model::askedLinesOf(rq);
+  const std::vector<std::optional<std::string>> answers = model::answersFor(stored, asked_);
   lines.clear();
   rt::ObjectRef filters = objectOf(property(rq, "Filters"));
   const int count = static_cast<int>(property(filters, "Count").asNumber());
@@ -370,8 +341,8 @@ bool ReqBatchOptionsLogic::open(std::string_view request, uint32_t stepRecord) {
     const rt::Value runtime = property(line, "Runtime");
     l.runtime = runtime.type() == rt::Type::Logical && runtime.asLogical();
     l.shown = l.caption;
-    if (l.runtime && asked < stored.values.size()) {
-      l.answer = stored.values[asked];
+    if (l.runtime && asked < answers.size() && answers[asked]) {
+      l.answer = *answers[asked];
       l.shown = l.caption + " - " + l.answer;
     }
     if (l.runtime) ++asked;
@@ -387,7 +358,7 @@ void ReqBatchOptionsLogic::answer(size_t line, std::string text) {
 void ReqBatchOptionsLogic::store() {
   std::vector<std::string> values;
   for (const FilterLine& l : lines)
-    if (l.runtime) values.push_back(trim(l.answer).empty() ? "*DEFAULT*" : l.answer);
+    if (l.runtime) values.push_back(l.answer);
   rt::WorkArea* set = workingSet();
   bool there = false;
   if (set && step_ >= 1 && step_ <= set->table().recordCount()) {
@@ -397,8 +368,7 @@ void ReqBatchOptionsLogic::store() {
   if (!there) throw rt::Error::withMessage(kUserError, "Could not find batch request " + cRequest);
   set->replace({{set->field("sendto"), rt::Value::text(sendTo)},
                 {set->field("timeout"), rt::Value::number(timeout, 4, 0)},
-                {set->field("askatrun"),
-                 rt::Value::memo(askGroup(values.empty() ? std::nullopt : std::optional(values), promptForValues))}});
+                {set->field("askatrun"), rt::Value::memo(model::askGroupText(asked_, values, promptForValues))}});
 }
 
 }  // namespace exchange

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/askanswers.h"
 #include "platform/shortcut.h"
 #include "runtime/value/value.h"
 
@@ -16,14 +17,8 @@ namespace exchange {
 // A batch's name as the dialogs show it: the file name without ".DBF", in proper case.
 std::string batchDisplayName(std::string_view file);
 
-// The batch folder that saving writes to: the user's output folder when the user's paths override the
-// preference set's, else the set's batch folder.
-std::string batchFolder();
-// "Batches/NAME.DBF" under the working folder, the relative path the shortcut and Batch Options use.
-std::string batchesPath(std::string_view batchName);
-
 // The desktop shortcut that starts the scheduler tool (pg_schedtool in the working folder) on the batch:
-// its one argument is Batches\ + the batch name + .DBF.
+// its one argument is the batch file where the request manager window saves it.
 plat::Shortcut batchShortcut(std::string_view shortcutName, std::string_view batchName);
 // Writes it to the user's desktop; false after a message saying why it could not be written.
 bool createBatchShortcut(std::string_view shortcutName, std::string_view batchName,
@@ -66,7 +61,7 @@ class BatchOptionsLogic {
 
   void batchNameLeft(std::string_view text);
   // OK: the information row, then the combined or dashboard marking of the working set and of the saved
-  // file under Batches.
+  // file where the window keeps it.
   void ok();
 };
 
@@ -99,14 +94,7 @@ class ReqBatchOptionsLogic {
 
  private:
   uint32_t step_ = 0;
+  std::vector<model::AskedLine> asked_;  // the lines that ask at run time, as the answers name them
 };
-
-// The saved value group of a step's answers (askValues only when there are any) and back.
-std::string askGroup(const std::optional<std::vector<std::string>>& values, bool defaults);
-struct AskAnswers {
-  std::vector<std::string> values;
-  std::optional<bool> defaults;
-};
-AskAnswers readAskGroup(std::string_view text);
 
 }  // namespace exchange

@@ -1,5 +1,6 @@
 #include "exchange/dashsteps.h"
 
+#include "model/askanswers.h"
 #include "model/chartoptions.h"
 #include "model/codes.h"
 #include "model/vkelinfo.h"
@@ -14,7 +15,6 @@ namespace exchange {
 namespace {
 
 constexpr std::string_view kBatch = "TMP_BATCH";
-constexpr std::string_view kDefault = "*DEFAULT*";
 
 std::string trim(std::string_view s) { return std::string(rt::chars::trim(s)); }
 
@@ -63,21 +63,12 @@ rt::ObjectRef findRequest(const std::string& name) {
 
 StepAnswers stepAnswers(const rt::ObjectRef& request, std::string_view askatrun) {
   StepAnswers out;
-  std::vector<rt::Value> answers{rt::Value::text("")};
-  if (!trim(askatrun).empty()) {
-    rt::Names& names = rt::current().names();
-    auto frame = names.pushFrame();
-    names.declarePrivate("askValues");
-    names.declarePrivate("askDefaults");
-    names.restoreGroup(askatrun);
-    if (const rt::Variable* v = names.find("askValues"); v && v->isArray()) {
-      answers.clear();
-      const rt::Array& a = *v->array;
-      for (size_t i = 1; i <= a.size(); ++i) answers.push_back(a.at(i));
-    }
-    if (const rt::Variable* d = names.find("askDefaults"); d && !d->isArray() && d->value.type() == rt::Type::Logical)
-      out.promptForValues = d->value.asLogical();
-  }
+  const model::AskAnswers stored = model::readAskGroup(askatrun);
+  out.promptForValues = stored.defaults;
+  out.keys = model::askedLinesOf(request);
+  std::vector<std::optional<std::string>> answers = model::answersFor(stored, out.keys);
+  // Without saved answers the first asked line starts with one empty answer.
+  if (stored.values.empty() && !answers.empty()) answers.front() = std::string();
   rt::ObjectRef filters = objectOf(request, "Filters");
   rt::Value count;
   const size_t n = filters && filters->getProperty("Count", count) && count.isNumeric()
@@ -95,13 +86,12 @@ StepAnswers stepAnswers(const rt::ObjectRef& request, std::string_view askatrun)
     FilterRow row;
     row.shown = caption.isText() ? caption.asString() : std::string();
     row.asked = runtime.type() == rt::Type::Logical && runtime.asLogical();
-    if (row.asked) {
-      ++asked;
-      if (asked <= answers.size()) {
-        const rt::Value& a = answers[asked - 1];
-        row.answer = a.isText() ? a.asString() : std::string();
+    if (row.asked && asked < answers.size()) {
+      if (answers[asked]) {
+        row.answer = *answers[asked];
         row.shown += " - " + row.answer;
       }
+      ++asked;
     }
     out.rows.push_back(std::move(row));
   }
@@ -109,17 +99,10 @@ StepAnswers stepAnswers(const rt::ObjectRef& request, std::string_view askatrun)
 }
 
 std::string saveStepAnswers(const StepAnswers& answers) {
-  rt::Names& names = rt::current().names();
-  auto frame = names.pushFrame();
-  size_t n = 0;
-  for (const FilterRow& r : answers.rows) n += r.asked ? 1 : 0;
-  rt::Array& values = names.dimension("askValues", std::max<size_t>(n, 1));
-  size_t i = 0;
+  std::vector<std::string> values;
   for (const FilterRow& r : answers.rows)
-    if (r.asked) values.at(++i) = rt::Value::text(r.answer.empty() ? std::string(kDefault) : r.answer);
-  names.declarePrivate("askDefaults");
-  names.assign("askDefaults", rt::Value::logical(answers.promptForValues));
-  return names.saveGroup("ask*");
+    if (r.asked) values.push_back(r.answer);
+  return model::askGroupText(answers.keys, values, answers.promptForValues);
 }
 
 uint32_t findStepRow(const std::string& request, uint32_t preferred) {

@@ -1,14 +1,14 @@
 #pragma once
 // What the request dashboard options dialog reads and writes of a dashboard step: the step's row of the
 // working batch TMP_BATCH, the answers to the request's filters asked at run time (the saved value group
-// askatrun: askValues, one answer per asked filter line, "*DEFAULT*" for none, and askDefaults, "Prompt
-// for values"), its time-out and its chart options (the VXDASH block of out_b4gen).
+// askatrun of model/askanswers.h), its time-out and its chart options (the VXDASH block of out_b4gen).
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/askanswers.h"
 #include "runtime/value/value.h"
 
 namespace exchange {
@@ -24,11 +24,13 @@ struct FilterRow {
 };
 struct StepAnswers {
   std::vector<FilterRow> rows;
+  std::vector<model::AskedLine> keys;  // the asked rows' lines, in order
   bool promptForValues = false;
 };
 // The list for a request and the step's saved group.
 StepAnswers stepAnswers(const rt::ObjectRef& request, std::string_view askatrun);
-// The saved group of the rows' answers (asked rows in order, an empty answer "*DEFAULT*").
+// The saved group of the rows' answers (asked rows in order, an empty answer "*DEFAULT*"), keyed by their
+// lines.
 std::string saveStepAnswers(const StepAnswers& answers);
 
 // The step's row of TMP_BATCH: `preferred` when it is a row of that request, else the first row whose

@@ -247,6 +247,7 @@ bool Startup::run(const EntryParameters& p) {
   set("vx_parm1", p.userId);
   set("vx_parm2", p.department);
   set("pg_config", p.config);
+  shell::setConfiguredProgram(p.config.isText() ? p.config.asString() : std::string());
   if (p.requests) {
     n.dimension("vx_parm3", p.requests->rows(), p.requests->cols()) = *p.requests;
   } else {

@@ -14,8 +14,18 @@ RunServices& runServices() {
   return services;
 }
 
+namespace {
+struct PromptState {
+  bool answered = false;
+};
+bool& answered() { return rt::current().get<PromptState>().answered; }
+}  // namespace
+
+AnsweredPrompt::AnsweredPrompt(bool on) : former_(answered()) { answered() = former_ || on; }
+AnsweredPrompt::~AnsweredPrompt() { answered() = former_; }
+
 void vxaskrun() {
-  if (runServices().vxaskrun) {
+  if (runServices().vxaskrun && !answered()) {
     runServices().vxaskrun();
     return;
   }

@@ -47,6 +47,18 @@ RunServices& runServices();
 // The prompt, or its default without one: the asked lines keep their stored values, and fl_btnok becomes
 // "OK", or "Cancel" after a failed try (plrerun true), so that a run without a prompt does not ask again.
 void vxaskrun();
+// While one lives, the run-time prompt is not shown: the asked lines hold a batch step's stored answers
+// already, and vxaskrun answers as it does without a prompt.
+class AnsweredPrompt {
+ public:
+  explicit AnsweredPrompt(bool on);
+  ~AnsweredPrompt();
+  AnsweredPrompt(const AnsweredPrompt&) = delete;
+  AnsweredPrompt& operator=(const AnsweredPrompt&) = delete;
+
+ private:
+  bool former_;
+};
 // The layout preparation; without one nothing happens (true).
 bool vxprpfrx();
 

@@ -237,6 +237,21 @@ bool checkbatchoutput(const std::string& alias, const RequestLookup& lookup) {
 
 std::string saveFolder(bool dashboard) { return dashboard ? action::dashboardFolder() : action::batchFolder(); }
 
+namespace {
+struct ShownMode {
+  bool dashboards = false;
+};
+}  // namespace
+
+void setDashboardsShown(bool on) { rt::current().get<ShownMode>().dashboards = on; }
+bool dashboardsShown() { return rt::current().get<ShownMode>().dashboards; }
+
+std::string savedBatchFile(std::string_view batchName) {
+  const std::string path = batchFilePath(saveFolder(dashboardsShown()), batchName);
+  // A file saved under the name in other letters ("SALES.DBF" for the batch shown as "Sales") is the one.
+  return shell::findFile(path).value_or(path);
+}
+
 bool loadbatch(const std::string& path) {
   rt::WorkArea* batch = workingBatch();
   if (!batch) return false;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/value/value.h"
@@ -77,6 +78,14 @@ bool checkbatchoutput(const std::string& alias, const RequestLookup& lookup = lo
 // The folder batches are saved in, listed from and loaded from: the dashboard folder for a dashboard,
 // else the batch folder (the user's own output folder for a user who may override paths).
 std::string saveFolder(bool dashboard);
+// Whether the window shows its dashboards (its DASHBOARD mode), so that its batch is saved in the
+// dashboard folder. The window tells it when it changes mode.
+void setDashboardsShown(bool on);
+bool dashboardsShown();
+// The file of a batch by its name where the window's save keeps it: in saveFolder(dashboardsShown()),
+// the name one file-name component with ".DBF"; a file there whose name differs only in letter case is
+// that file. Every dialog that writes or finds the saved file uses it.
+std::string savedBatchFile(std::string_view batchName);
 
 // Loads a batch file into the working batch (replacing what it held); true when a step sends to
 // "Dashboard...". Errors of the file reach the caller, with the working batch left as it was.

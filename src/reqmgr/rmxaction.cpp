@@ -411,6 +411,7 @@ void rmxreqmgr::buildMode(const action::ModeBuild& b) {
   QTreeWidget* tree = actionTree();
   tree->clear();
   logic_.props().set("cMode", rt::Value::text(action::modeName(b.mode)));
+  setDashboardsShown(b.mode == action::Mode::Dashboard);
   lblHeader_->setText(qs(translated(b.header)));
   lblHeader_->adjustSize();
   for (const action::Node& n : b.nodes) {

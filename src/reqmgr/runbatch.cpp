@@ -12,6 +12,7 @@
 #include "runtime/runtime.h"
 #include "runtime/script/scriptstate.h"
 #include "runtime/session/session.h"
+#include "shell/filecase.h"
 #include "shell/msgsvc.h"
 #include "shell/newobj.h"
 #include "shell/paths.h"
@@ -162,7 +163,7 @@ BatchRunResult runbatch(ReqMgrWindow& window, const BatchRunSteps& steps, bool d
   if (!upper(batchName).starts_with("UNTITLED") && steps.saveFolder) {
     const std::string folder = steps.saveFolder();
     const std::string target = batchFilePath(folder, batchName);
-    if (!std::filesystem::exists(target)) {
+    if (!shell::findFile(target)) {
       std::error_code ec;
       if (!folder.empty()) std::filesystem::create_directories(folder, ec);
       try {

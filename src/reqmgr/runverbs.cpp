@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "model/askanswers.h"
 #include "model/filtergroup.h"
 #include "model/requestgroups.h"
 #include "model/vkelinfo.h"
@@ -232,6 +233,37 @@ class DashboardStep {
   std::function<void(std::string_view)> saved_;
 };
 
+// A batch step's stored answers (the command row's askatrun) given to the current request values: each
+// asked line's value becomes its answer, "*DEFAULT*" keeping the saved one; nothing reaches the request
+// table. True when every asked line has an answer and the step does not ask for the prompt, so the run
+// raises none.
+bool applyStoredAnswers(std::string_view askatrun) {
+  const model::AskAnswers stored = model::readAskGroup(askatrun);
+  if (!stored.stored) return false;
+  std::vector<std::pair<std::string, bool>> keyed;
+  std::vector<size_t> askedAt;  // the numbers of the asked lines
+  const std::vector<model::FilterLine> lines = model::filterLines();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    keyed.emplace_back(lines[i].key, lines[i].asked);
+    if (lines[i].asked) askedAt.push_back(i + 1);
+  }
+  const std::vector<std::optional<std::string>> answers = model::answersFor(stored, model::askedLines(keyed));
+  rt::Variable* values = names().find("flt_val");
+  bool all = true;
+  for (size_t i = 0; i < answers.size(); ++i) {
+    if (!answers[i]) {
+      all = false;
+      continue;
+    }
+    if (*answers[i] == model::kDefaultAnswer) continue;
+    if (values && values->isArray() && askedAt[i] <= values->array->size())
+      values->array->at(askedAt[i]) = rt::Value::text(*answers[i]);
+    else if (values && !values->isArray() && askedAt[i] == 1)
+      values->value = rt::Value::text(*answers[i]);
+  }
+  return all && !stored.defaults;
+}
+
 struct ChainFlag {
   bool ended = false;
 };
@@ -396,6 +428,7 @@ std::string runVerb(std::string_view given) {
     return stop();
   }
   if (!rowEmail.empty()) putText("rq_email", rowEmail);
+  const query::AnsweredPrompt answered(applyStoredAnswers(rowField("askatrun")));
   const std::string oldSendTo = val("out_sendto");
   if (!modelChecked && shell::numberSetting("fld_cnt") <= 0) {
     endChain(true);

@@ -6,6 +6,7 @@
 #include "runtime/expr/chars.h"
 #include "runtime/runtime.h"
 #include "runtime/session/transfer.h"
+#include "shell/msgsvc.h"
 #include "shell/vxbatch.h"
 
 namespace shell {
@@ -80,7 +81,26 @@ BatchInfo readBatchInfo(std::string_view text) {
 
 bool hasRunConditions(std::string_view b4gen) { return findNoCase(b4gen, kScheduleBlock) != std::string_view::npos; }
 
+bool holdsEndText(std::string_view text) {
+  for (size_t at = 0; at <= text.size();) {
+    const size_t e = lineEnd(text, at);
+    // Tabs count as blanks here: a line that any reader could take for the end must not be written.
+    std::string_view line = text.substr(at, e - at);
+    const size_t first = line.find_first_not_of(" \t\f\v");
+    line = first == std::string_view::npos ? std::string_view() : line.substr(first, line.find_last_not_of(" \t\f\v") - first + 1);
+    if (line.size() == 7 && findNoCase(line, "ENDTEXT") == 0) return true;
+    if (e >= text.size()) break;
+    at = e + 1;
+  }
+  return false;
+}
+
 std::string withRunConditions(std::string_view b4gen, std::string_view conditions) {
+  if (holdsEndText(conditions)) {
+    msgsvcverify("Run conditions refused", "OK", "The run conditions hold a line ENDTEXT and were not stored.");
+    msgsvc(rt::Value::text("Run conditions refused"));
+    return std::string(b4gen);
+  }
   size_t mark = findNoCase(b4gen, kScheduleBlock);
   if (mark == std::string_view::npos) {
     std::string t(b4gen);
@@ -116,6 +136,29 @@ std::string withRunConditions(std::string_view b4gen, std::string_view condition
   else
     t += b4gen.substr(endLine);
   return t;
+}
+
+std::string withPdfCall(std::string_view b4gen, std::string_view call) {
+  std::string rest;
+  bool inBlock = false;
+  for (size_t at = 0; at < b4gen.size();) {
+    size_t e = lineEnd(b4gen, at);
+    size_t next = e;
+    if (next < b4gen.size() && b4gen[next] == '\r') ++next;
+    if (next < b4gen.size() && b4gen[next] == '\n' && (next == e || b4gen[next - 1] == '\r')) ++next;
+    const std::string line = rt::chars::upper(rt::chars::trim(b4gen.substr(at, e - at)));
+    const bool isCall = !inBlock && (line == "=STARTVXPDF()" || line == "=CONTINUEVXPDF()" || line == "=CLOSEVXPDF()");
+    if (!inBlock && line.rfind("TEXT TO ", 0) == 0)
+      inBlock = true;
+    else if (inBlock && line == "ENDTEXT")
+      inBlock = false;
+    if (!isCall) rest += b4gen.substr(at, next - at);
+    at = next;
+  }
+  const size_t from = rest.find_first_not_of("\r\n");
+  std::string out(call);
+  if (from != std::string::npos) out += "\r" + rest.substr(from);
+  return out;
 }
 
 std::vector<uint32_t> stepOrder(rt::WorkArea& area) {

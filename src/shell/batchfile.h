@@ -37,8 +37,16 @@ inline constexpr std::string_view kScheduleBlock = "TEXT TO VXSCHEDULE NOSHOW";
 // Whether the text holds a run-conditions block (its first line, in any case).
 bool hasRunConditions(std::string_view b4gen);
 // The text with its run-conditions block holding `conditions`: the block's inside replaced when there is
-// one, else a block added at the end after a carriage return.
+// one, else a block added at the end after a carriage return. Conditions holding a line that reads
+// ENDTEXT would end the block early, so that the rest ran as code: they are refused with a message and
+// the text comes back unchanged.
 std::string withRunConditions(std::string_view b4gen, std::string_view conditions);
+// Whether a text holds a line that reads ENDTEXT (blanks around it and letter case aside).
+bool holdsEndText(std::string_view text);
+
+// The combined form's call line ("=StartVXPDF()", "=ContinueVXPDF()" or "=CloseVXPDF()") first in a
+// step's text in place of any earlier call line; the step's blocks stay after it.
+std::string withPdfCall(std::string_view b4gen, std::string_view call);
 
 // Options of a USE in a free work area (the same file may be open in another area too).
 inline rt::UseOptions inFreeArea(std::string alias = {}, bool exclusive = false) {

@@ -17,6 +17,7 @@
 #include "shell/text.h"
 #include "shell/values.h"
 #include "shell/vocabulary.h"
+#include "shell/vxbatch.h"
 
 namespace shell {
 
@@ -427,11 +428,31 @@ void hook(std::string_view event) {
   if (resetsFeatures(event)) vxcfgchk();
 }
 
+namespace {
+struct ConfiguredProgram {
+  std::optional<std::string> name;
+};
+std::optional<std::string>& configured() { return rt::current().get<ConfiguredProgram>().name; }
+}  // namespace
+
+void setConfiguredProgram(std::string_view name) { configured() = std::string(trimAll(name)); }
+
 std::string LoadConfig() {
   std::string name;
   rt::Session& s = rt::session();
+  if (!configured()) {
+    const rt::Variable* pg = rt::current().names().find("pg_config");
+    configured() = pg && !pg->isArray() && pg->value.isText() ? std::string(trimAll(pg->value.asString())) : "";
+  }
   if (rt::WorkArea* batch = s.find("VX_Batch")) {
     name = batch->eof() ? std::string() : std::string(trimAll(batch->get("config").asString()));
+    if (!name.empty() && upper(name) != "NOCONFIG" && upper(name) != upper(*configured())) {
+      UpdBatch("error", rt::Value::memo("The row names the configuration program " + name +
+                                        ", which is not the one this installation runs (" +
+                                        (configured()->empty() ? std::string("none") : *configured()) +
+                                        "); the row runs without a configuration program."));
+      return "NoConfig";
+    }
   } else {
     name = std::string(trimAll(textSetting("pg_config")));
   }

@@ -47,8 +47,13 @@ void msgsvcverify(std::string_view key, std::string_view function, std::string_v
 std::string messageText(std::string_view key);
 
 // The configuration program to use for the current command row, tested with "EXISTENCE CHECK":
-// "NoConfig" when there is none or when it fails that test.
+// "NoConfig" when there is none or when it fails that test. A command row may name only the program the
+// start-up was configured with, or "NoConfig": a row that names another one runs without one and says why
+// in its error, so that a batch file in a shared folder cannot choose which program a run calls.
 std::string LoadConfig();
+// The program the start-up was configured with (the entry call's pg_config). Until the start-up names one,
+// the first LoadConfig takes pg_config as it finds it.
+void setConfiguredProgram(std::string_view name);
 // The configuration program that stands in when there is none: does nothing.
 void NoConfig(std::string_view event);
 // A hook: calls the configuration program named by pg_config with the event name. After the events

@@ -13,11 +13,16 @@
 
 #include "batchfixtures.h"
 #include "exchange/batchdialogforms.h"
+#include "model/askanswers.h"
+#include "model/chartoptions.h"
+#include "reqmgr/batchlist.h"
+#include "reqmgr/runverbs.h"
 #include "reqmgr/exchangeservices.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/value/date.h"
+#include "shell/values.h"
 #include "shell/vxbatch.h"
 #include "ui/basecontrols.h"
 #include "ui/showmodal.h"
@@ -106,7 +111,7 @@ TEST_F(BatchDialogs, RunDialogNamesAndShortcut) {
   std::vector<std::string> exec = plat::splitExec(entry["Exec"]);
   ASSERT_EQ(exec.size(), 2u);
   EXPECT_EQ(exec[0], (fs::path(dir.path()) / "VXSCHED.EXE").lexically_normal().string());
-  EXPECT_EQ(exec[1], "Batches\\Sales.DBF");
+  EXPECT_EQ(exec[1], dir.file("Batches/Sales.DBF")) << "the batch file where the window saves it";
   EXPECT_EQ(entry["Path"], fs::path(dir.path()).lexically_normal().string());
 }
 
@@ -184,37 +189,54 @@ TEST_F(BatchDialogs, BatchOptionsOpensOnTheInformationRowAndTheClock) {
   EXPECT_EQ(BatchOptionsLogic("X", 0).type, BatchOptionsLogic::Dashboard);
 }
 
-TEST_F(BatchDialogs, CombinedMarkingCallsThePdfStepsInOrder) {
-  rt::WorkArea& set = workingSet({"THIRD", "FIRST", "SECOND"});
-  // Stored order differs from step order.
+TEST_F(BatchDialogs, CombinedMarkingPutsThePdfCallsFirstAndKeepsTheBlocks) {
+  rt::WorkArea& set = workingSet({"THIRD", "FIRST", "SECOND", ""});
+  const std::string conditions = shell::withRunConditions("", "<Schedule>0100000000009:00</Schedule>\r");
+  const std::string chart = model::withVxdashBlock("", "<ChartType>4</ChartType>");
+  // Stored order differs from step order; the second step has run conditions, the third chart options.
   set.goTo(1), set.replace("norder", rt::Value::number(3, 3, 0));
+  set.replace("out_b4gen", rt::Value::memo(chart));
   set.goTo(2), set.replace("norder", rt::Value::number(1, 3, 0));
-  set.replace("out_b4gen", rt::Value::memo(shell::withRunConditions("", "<RunConditions></RunConditions>")));
   set.goTo(3), set.replace("norder", rt::Value::number(2, 3, 0));
+  set.replace("out_b4gen", rt::Value::memo(conditions));
   set.replace("outputfile", rt::Value::memo("old.pdf"));
+  const std::string info = shell::batchInfoText("Month end", "", "Combo");
+  set.goTo(4), set.replace("cxmlfile", rt::Value::memo(info)), set.replace("system", rt::Value::memo(info));
+  const auto marked = [&] {
+    std::vector<std::string> got;
+    for (uint32_t r = 1; r <= 3; ++r) {
+      set.goTo(r);
+      got.push_back(trimmed(set.get("request")) + " " + trimmed(set.get("sendto")) + " [" +
+                    set.get("outputfile").asString() + "] " + set.get("out_b4gen").asString());
+    }
+    return got;
+  };
+  const std::vector<std::string> want = {"THIRD PDF [] =CloseVXPDF()\r" + chart.substr(1),
+                                         "FIRST PDF [] =StartVXPDF()",
+                                         "SECOND PDF [] =ContinueVXPDF()\r" + conditions.substr(1)};
   BatchOptionsLogic l("Sales", 0);
-  l.type = BatchOptionsLogic::Combined;
+  ASSERT_EQ(l.type, BatchOptionsLogic::Combined);
   l.notes = "Month end";
   l.combinedFile = "";  // no file chosen
   l.ok();
-  std::vector<std::string> got;
-  std::string info;
-  for (uint32_t r = 1; r <= set.table().recordCount(); ++r) {
-    set.goTo(r);
-    if (trimmed(set.get("action")) == "INFO") {
-      info = set.get("system").asString();
-      EXPECT_EQ(set.get("cxmlfile").asString(), info);
-      continue;
-    }
-    got.push_back(trimmed(set.get("request")) + " " + trimmed(set.get("sendto")) + " [" +
-                  set.get("outputfile").asString() + "] " + set.get("out_b4gen").asString());
-  }
-  EXPECT_EQ(got, (std::vector<std::string>{"THIRD PDF [] =CloseVXPDF()", "FIRST PDF [] =StartVXPDF()",
-                                           "SECOND PDF [] =ContinueVXPDF()"}));
-  EXPECT_EQ(shell::readBatchInfo(info).type, "Combo");
-  EXPECT_EQ(shell::readBatchInfo(info).notes, "Month end");
+  EXPECT_EQ(marked(), want);
+  l.ok();
+  EXPECT_EQ(marked(), want) << "marking again leaves one call per step";
+  set.goTo(4);
+  EXPECT_EQ(set.get("cxmlfile").asString(), info) << "the information row is unchanged";
+  EXPECT_EQ(set.get("system").asString(), info);
 
-  // Again, with one step: the close call alone, and still one information row.
+  // The run carries out the call and keeps each block as data.
+  for (uint32_t r : {3u, 1u}) {
+    set.goTo(r);
+    std::string why;
+    EXPECT_TRUE(reqmgr::runRowBeforeGeneration(set.get("out_b4gen").asString(), why)) << why;
+  }
+  EXPECT_NE(shell::textSetting("vxschedule").find("<Schedule>0100000000009:00</Schedule>"), std::string::npos);
+  EXPECT_NE(shell::textSetting("vxdash").find("<ChartType>4</ChartType>"), std::string::npos);
+  EXPECT_TRUE(run->names().value("vx_closepdf").asLogical()) << "the last call was the close";
+
+  // One step: the close call alone, and still one information row.
   rt::session().close(set.number());
   rt::WorkArea& one = workingSet({"ONLY"});
   BatchOptionsLogic single("Sales", 0);
@@ -226,6 +248,52 @@ TEST_F(BatchDialogs, CombinedMarkingCallsThePdfStepsInOrder) {
   one.goTo(1);
   EXPECT_EQ(one.get("out_b4gen").asString(), "=CloseVXPDF()");
   EXPECT_EQ(one.get("outputfile").asString(), "/tmp/x.pdf");
+}
+
+// Saving through the window, then Batch Options and the shortcut: all three name one file, wherever the
+// batch folder is.
+TEST_F(BatchDialogs, OptionsAndShortcutFindTheFileTheWindowSaved) {
+  fs::create_directories(dir.file("own"));
+  // A batch of the same name under the working folder's Batches, which must stay as it is.
+  {
+    rt::WorkArea& decoy = workingSet({"OTHER"});
+    shell::writeBatchFile(decoy, dir.file("Batches/WEEKLY.DBF"));
+    rt::session().close(decoy.number());
+  }
+  const std::string decoyBytes = slurp(dir.file("Batches/WEEKLY.DBF"));
+  struct Case {
+    const char* name;
+    bool override, dashboard;
+    std::string folder;
+  } cases[] = {
+      {"a user with an own output folder", true, false, dir.file("own")},
+      {"a user without", false, false, dir.file("elsewhere")},
+      {"a dashboard", false, true, dir.file("DASHBOARDS")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run->names().assign("lg_ovrpath", rt::Value::logical(c.override));
+    run->names().assign("lg_outdir", rt::Value::text(dir.file("own")));
+    run->names().assign("pf_batchdr", rt::Value::text(dir.file("elsewhere")));
+    reqmgr::setDashboardsShown(c.dashboard);
+    rt::WorkArea& set = workingSet({"SALES", "STOCK"});
+    const reqmgr::SaveResult saved = reqmgr::savebatch(
+        "WEEKLY.DBF", c.dashboard, {1, 2}, [](const std::string&) { return reqmgr::StepRequest{true, "t", "PDF", false}; });
+    ASSERT_TRUE(saved.saved);
+    EXPECT_EQ(fs::path(saved.path).parent_path(), fs::path(c.folder));
+
+    BatchOptionsLogic options("WEEKLY.DBF", 0);
+    options.type = BatchOptionsLogic::Dashboard;
+    options.ok();
+    rt::WorkArea& file = rt::session().use(saved.path, shell::inFreeArea("SAVED"));
+    for (file.goTop(); !file.eof(); file.skip(1)) EXPECT_EQ(trimmed(file.get("sendto")), "Dashboard");
+    rt::session().close(file.number());
+
+    ASSERT_TRUE(createBatchShortcut("Weekly", "Weekly", folders));
+    EXPECT_EQ(plat::splitExec(plat::readDesktopEntry(slurp(shortcutFile("Weekly")))["Exec"]).back(), saved.path);
+    EXPECT_EQ(slurp(dir.file("Batches/WEEKLY.DBF")), decoyBytes);
+    rt::session().close(set.number());
+  }
 }
 
 TEST_F(BatchDialogs, DashboardMarkingReachesTheSavedFile) {
@@ -248,7 +316,7 @@ TEST_F(BatchDialogs, DashboardMarkingReachesTheSavedFile) {
   EXPECT_EQ(set.recno(), 1u) << "positioned on the first row";
   const std::vector<std::string> exec =
       plat::splitExec(plat::readDesktopEntry(slurp(fs::path(dir.path()) / "Desktop" / "Cars.desktop"))["Exec"]);
-  EXPECT_EQ(exec.back(), "Batches\\Cars.DBF") << "Create Shortcut makes the run dialog's shortcut";
+  EXPECT_EQ(exec.back(), dir.file("Batches/CARS.DBF")) << "Create Shortcut makes the run dialog's shortcut";
   for (uint32_t r = 1; r <= set.table().recordCount(); ++r) {
     set.goTo(r);
     EXPECT_EQ(trimmed(set.get("sendto")), "Dashboard") << r;
@@ -262,12 +330,21 @@ class StepOptions : public BatchDialogs {
  protected:
   void SetUp() override {
     BatchDialogs::SetUp();
-    installRequests({standInRequest("SALES", "Sales by region", "Printer",
+    requests = installRequests({standInRequest("SALES", "Sales by region", "Printer",
                                     {{"Region", true}, {"Make", false}, {"Year", true}}),
                      standInRequest("PLAIN", "No prompts", "Screen", {{"Make", false}})});
     workingSet({"SALES", "PLAIN", "SALES"});
   }
   rt::WorkArea& set() { return *rt::session().find("TMP_BATCH"); }
+  // Answers as files written before the lines' keys were kept hold them: matched by position.
+  static std::string olderGroup(const std::vector<std::string>& values, bool defaults) {
+    rt::Names scratch;
+    rt::Array& a = scratch.dimension("askValues", values.size());
+    for (size_t i = 0; i < values.size(); ++i) a.at(i + 1) = rt::Value::text(values[i]);
+    scratch.assign("askDefaults", rt::Value::logical(defaults));
+    return scratch.saveGroup("ask*");
+  }
+  std::shared_ptr<StandInRequests> requests;
 };
 
 TEST_F(StepOptions, OpensOnTheStepWithItsDestinationAndAnswers) {
@@ -277,7 +354,7 @@ TEST_F(StepOptions, OpensOnTheStepWithItsDestinationAndAnswers) {
   set().goTo(1);
   set().replace("sendto", rt::Value::text("Fax"));
   set().replace("timeout", rt::Value::number(30, 4, 0));
-  set().replace("askatrun", rt::Value::memo(askGroup(std::vector<std::string>{"North", ""}, true)));
+  set().replace("askatrun", rt::Value::memo(olderGroup({"North", ""}, true)));
   ReqBatchOptionsLogic l;
   ASSERT_TRUE(l.open("SALES", 1));
   EXPECT_EQ(l.nameText, "SALES - Sales by region");
@@ -314,7 +391,7 @@ TEST_F(StepOptions, OkStoresDefaultsForEmptyAnswersAndAskDefaultsAlone) {
   l.timeout = 12;
   l.store();
   set().goTo(1);
-  AskAnswers stored = readAskGroup(set().get("askatrun").asString());
+  model::AskAnswers stored = model::readAskGroup(set().get("askatrun").asString());
   EXPECT_EQ(stored.values, (std::vector<std::string>{"*DEFAULT*", "*DEFAULT*"}));
   EXPECT_EQ(stored.defaults, false);
   EXPECT_EQ(trimmed(set().get("sendto")), "PDF");
@@ -325,7 +402,7 @@ TEST_F(StepOptions, OkStoresDefaultsForEmptyAnswersAndAskDefaultsAlone) {
   plain.promptForValues = true;
   plain.store();
   set().goTo(2);
-  stored = readAskGroup(set().get("askatrun").asString());
+  stored = model::readAskGroup(set().get("askatrun").asString());
   EXPECT_TRUE(stored.values.empty());
   EXPECT_EQ(stored.defaults, true);
 
@@ -340,6 +417,31 @@ TEST_F(StepOptions, OkStoresDefaultsForEmptyAnswersAndAskDefaultsAlone) {
   } catch (const rt::Error& e) {
     EXPECT_EQ(e.message(), "Could not find batch request PLAIN");
   }
+}
+
+TEST_F(StepOptions, StoredAnswersFollowTheirLinesWhenTheFilterChanges) {
+  ReqBatchOptionsLogic l;
+  ASSERT_TRUE(l.open("SALES", 1));
+  l.answer(0, "East");
+  l.answer(2, "2024");
+  l.store();
+  // The request's lines reordered: Year first, then Make, then Region.
+  auto filters = std::dynamic_pointer_cast<StandInFilters>(
+      [&] { rt::Value f; requests->requests[0]->getProperty("Filters", f); return f.asObject(); }());
+  ASSERT_TRUE(filters);
+  std::swap(filters->lines[0], filters->lines[2]);
+  ReqBatchOptionsLogic again;
+  ASSERT_TRUE(again.open("SALES", 1));
+  EXPECT_EQ(again.lines[0].shown, "Year - 2024");
+  EXPECT_EQ(again.lines[2].shown, "Region - East");
+  // Region removed: Year keeps its answer, Region's is dropped when the step is stored again.
+  filters->lines.pop_back();
+  ReqBatchOptionsLogic fewer;
+  ASSERT_TRUE(fewer.open("SALES", 1));
+  EXPECT_EQ(fewer.lines[0].shown, "Year - 2024");
+  fewer.store();
+  set().goTo(1);
+  EXPECT_EQ(model::readAskGroup(set().get("askatrun").asString()).values, (std::vector<std::string>{"2024"}));
 }
 
 TEST_F(StepOptions, FormEditsAnAnswerThroughTheInputBox) {
@@ -358,7 +460,8 @@ TEST_F(StepOptions, FormEditsAnAnswerThroughTheInputBox) {
   });
   reqmgr::exchangeServices().vxreqbatchoptions("SALES", 3);
   set().goTo(3);
-  EXPECT_EQ(readAskGroup(set().get("askatrun").asString()).values, (std::vector<std::string>{"South", "*DEFAULT*"}));
+  EXPECT_EQ(model::readAskGroup(set().get("askatrun").asString()).values,
+            (std::vector<std::string>{"South", "*DEFAULT*"}));
   EXPECT_EQ(trimmed(set().get("sendto")), "PDF");
   set().goTo(1);
   EXPECT_TRUE(set().get("askatrun").asString().empty());

@@ -24,7 +24,8 @@ class StandIn : public model::DynamicObject {
   std::string className() const override { return "standin"; }
 };
 
-// The filter lines of a request: Count and Items(i), each line with Caption and Runtime.
+// The filter lines of a request: Count and Items(i), each line with Caption, Runtime and the key it is
+// saved under (StoredKey, here its caption).
 class StandInFilters : public StandIn {
  public:
   std::vector<std::shared_ptr<StandIn>> lines;
@@ -32,6 +33,7 @@ class StandInFilters : public StandIn {
     auto l = std::make_shared<StandIn>();
     l->addProperty("Caption", rt::Value::text(caption));
     l->addProperty("Runtime", rt::Value::logical(runtime));
+    l->addProperty("StoredKey", rt::Value::text(caption));
     lines.push_back(l);
   }
   bool getProperty(std::string_view name, rt::Value& out) const override {

@@ -100,6 +100,7 @@ class ServiceOnTheBus : public ::testing::Test {
     EntryParameters p;
     p.userId = Value::text("admin");
     p.function = Value::text("REQUEST");
+    p.config = Value::text(config);  // the row may name only the program the call is configured with
     return vxkelvane(p);
   }
 

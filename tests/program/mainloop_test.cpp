@@ -388,6 +388,7 @@ TEST_F(MainLoopTest, TheRemoteConnectionOfExternalAndKelvaneSets) {
     EntryParameters p;
     p.userId = Value::text("admin");
     p.function = Value::text("REQUEST");
+    p.config = Value::text("VXREMOTE");  // the rows may name only the program the call is configured with
     EXPECT_TRUE(vxkelvane(p));
     EXPECT_EQ(seen, c.seen) << c.type << " " << c.conhandle;
     EXPECT_EQ(external, c.conhandle > 0) << c.type << " " << c.conhandle;

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "runtime/expr/chars.h"
+#include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/vxbatch.h"
+#include "systemtables.h"
 #include "tempdir.h"
 
 namespace shell {
@@ -67,6 +69,45 @@ TEST(BatchFile, RunConditionsBlockIsAddedOnceAndReplacedInside) {
                        "\rENDTEXT");
   EXPECT_TRUE(hasRunConditions(twice));
   EXPECT_FALSE(hasRunConditions("TEXT TO VXDASH NOSHOW\rENDTEXT"));
+}
+
+TEST(BatchFile, ConditionsThatWouldEndTheBlockAreRefused) {
+  rt::TestRuntime run;
+  auto host = std::make_shared<rt::ScriptedHost>();
+  run->setHost(host);
+  testing::TempDir dir;
+  testing::makeMessageTable(dir.file("VXMSGSVC.DBF"));
+  run->names().assign("vx_msgfl", rt::Value::text(dir.file("VXMSGSVC.DBF")));
+  const std::string step = "=StartVXPDF()\rTEXT TO VXSCHEDULE NOSHOW\r<Schedule>0100000000009:00</Schedule>\rENDTEXT";
+  for (const char* conditions : {"<Schedule>0010000000009:00</Schedule>\r endtext \r=MESSAGEBOX('ran')",
+                                 "EndText", "<RunConditions></RunConditions>\n\tENDTEXT\t"}) {
+    host->clearShown();
+    EXPECT_EQ(withRunConditions(step, conditions), step) << conditions;
+    EXPECT_EQ(withRunConditions("", conditions), "") << conditions;
+    EXPECT_FALSE(host->texts(rt::Shown::Kind::Message).empty()) << "the refusal is told";
+  }
+  // A word ENDTEXT inside a line ends nothing.
+  EXPECT_FALSE(holdsEndText("<Schedule>ENDTEXT x</Schedule>"));
+  EXPECT_NE(withRunConditions("", "not ENDTEXT"), "");
+}
+
+TEST(BatchFile, PdfCallGoesFirstAndTheBlocksStay) {
+  const std::string conditions = withRunConditions("", "<Schedule>0100000000009:00</Schedule>\r");
+  const std::string dash = "\rTEXT TO VXDASH NOSHOW\r\n<ChartType>1</ChartType>\r\nENDTEXT\r";
+  struct Case {
+    std::string before, call, after;
+  } cases[] = {
+      {"", "=StartVXPDF()", "=StartVXPDF()"},
+      {conditions, "=ContinueVXPDF()", "=ContinueVXPDF()\r" + conditions.substr(1)},
+      {"=StartVXPDF()" + conditions, "=CloseVXPDF()", "=CloseVXPDF()\r" + conditions.substr(1)},
+      {"=closevxpdf()\r\n" + dash, "=StartVXPDF()", "=StartVXPDF()\r" + dash.substr(1)},
+      // marking again leaves one call line
+      {"=ContinueVXPDF()\r=CloseVXPDF()" + dash, "=CloseVXPDF()", "=CloseVXPDF()\r" + dash.substr(1)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(withPdfCall(c.before, c.call), c.after) << c.before;
+    EXPECT_EQ(withPdfCall(withPdfCall(c.before, c.call), c.call), c.after) << "twice: " << c.before;
+  }
 }
 
 // A working set with steps added out of order, an information row and a removed step.

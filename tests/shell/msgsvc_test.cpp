@@ -215,7 +215,8 @@ TEST_F(ConfigTest, ChoiceFollowsTheCommandRow) {
       {"no command table, a program named", Value::text("VXCONFIG"), false, "", "VXCONFIG", false},
       {"no command table, none named", Value::text(""), false, "", "NoConfig", false},
       {"command row without one", Value::text("VXCONFIG"), true, "", "NoConfig", false},
-      {"command row with one", Value::text(""), true, "  vxconfig ", "vxconfig", false},
+      {"command row naming the configured one", Value::text("VXCONFIG"), true, "  vxconfig ", "vxconfig", false},
+      {"command row naming NoConfig", Value::text("VXCONFIG"), true, "noconfig", "NoConfig", false},
       {"missing program", Value::text("NOSUCH"), false, "", "NoConfig", true},
       {"fails on the existence check", Value::text("STRICT"), false, "", "NoConfig", true},
   };
@@ -223,6 +224,7 @@ TEST_F(ConfigTest, ChoiceFollowsTheCommandRow) {
     rt::session().closeAll();
     host->clearShown();
     t->names().assign("pg_config", c.pgConfig);
+    setConfiguredProgram(c.pgConfig.asString());
     if (c.batch) {
       CreateBatch();
       rt::WorkArea& b = rt::session().byAlias("VX_Batch");
@@ -235,6 +237,49 @@ TEST_F(ConfigTest, ChoiceFollowsTheCommandRow) {
     for (const auto& m : host->texts(rt::Shown::Kind::Message))
       complained |= m == "Can't find configuration file!";
     EXPECT_EQ(complained, c.complaint) << c.name;
+    if (c.batch) {
+      EXPECT_EQ(rt::session().byAlias("VX_Batch").get("error").asString(), "") << c.name;
+    }
+  }
+}
+
+// A command row cannot choose which program a run calls: one that names another program than the
+// configured one runs without any and says why; the start-up's program and "NoConfig" rows run as before.
+TEST_F(ConfigTest, ARowNamingAnotherProgramRunsWithoutOne) {
+  struct Case {
+    const char* configured;
+    const char* row;
+    const char* want;
+    bool refused;
+  } cases[] = {
+      {"STRICT", "vxconfig", "NoConfig", true},
+      {"", "vxconfig", "NoConfig", true},
+      {"VXCONFIG", "VXCONFIG", "VXCONFIG", false},
+      {"STRICT", "NoConfig", "NoConfig", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.configured) + " / " + c.row);
+    rt::session().closeAll();
+    t->names().releaseLike("cfg_trace");
+    setConfiguredProgram(c.configured);
+    CreateBatch();
+    rt::WorkArea& b = rt::session().byAlias("VX_Batch");
+    b.appendBlank();
+    b.replace("config", Value::memo(c.row));
+    const std::string chosen = LoadConfig();
+    EXPECT_EQ(chosen, c.want);
+    t->names().assign("pg_config", Value::text(chosen));
+    hook("BEFORE RUN");
+    const std::string error = b.get("error").asString();
+    if (c.refused) {
+      EXPECT_EQ(trace(), "<none>") << "the row's program is not called";
+      EXPECT_NE(error.find(std::string("configuration program ") + c.row), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error, "");
+      if (std::string(c.row) == "VXCONFIG") {
+        EXPECT_EQ(trace(), "EXISTENCE CHECK;BEFORE RUN;");
+      }
+    }
   }
 }
 

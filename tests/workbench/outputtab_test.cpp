@@ -289,7 +289,7 @@ TEST_F(OutputTabTest, AStoredTypeThePanelWouldLoseIsKeptUntilTheUserChooses) {
       {"Other", "Detail", "DBF Table", "cntoptdata", "Other", "File..."},
       {"ascii-sdf", "Detail", "Text File", "cntopttext", "ascii-sdf", "File..."},
       {"Spreadsheet-Lotus (WK1)", "Detail", "Spreadsheet (non Excel)", "cntoptspreadsheet", "Spreadsheet-Lotus (WK1)", "File"},
-      {"Report-Master/Detail", "Detail", "", "cntoptlist", "Report-Master/Detail", "File..."},
+      {"Report-Master/Detail", "Detail", "", "cntoptreport", "Report-Master/Detail", "File..."},
       {"A site's own", "Detail", "", "", "A site's own", "File..."},
       // The settled forms of older types are stored at once.
       {"XML", "Detail", "XML File", "cntoptxml", "XML-No Stylesheet", "File"},
@@ -440,19 +440,9 @@ TEST_F(OutputTabTest, UnderAnotherUsersLockNothingChangesAndASaveKeepsTheRow) {
 
 TEST_F(OutputTabTest, TheBundledMailMergeRequestKeepsItsOutputThroughASave) {
   // BUYER MERGE as the installation ships it.
-  const fs::path dbfs = fs::path(KV_BINARY_DIR) / "install" / "DBFS";
-  for (const char* ext : {".DBF", ".FPT", ".cdx"}) fs::copy_file(dbfs / (std::string("VXREQMAS") + ext), dir.file(std::string("VXREQMAS") + ext));
-  if (rt::WorkArea* a = rt::session().find(model::kRequestAlias)) rt::session().close(a->number());
-  rt::UseOptions o;
-  o.alias = model::kRequestAlias;
-  o.area = 0;
-  rt::WorkArea& area = rt::session().use(dir.file("VXREQMAS.DBF"), o);
-  uint32_t at = 0;
-  for (uint32_t n = 1; n <= area.table().recordCount() && !at; ++n) {
-    area.goTo(n);
-    if (model::trimmedRight(area.get("rq_name").asString()) == "BUYER MERGE") at = n;
-  }
+  const uint32_t at = useBundledRequests(dir.path(), "BUYER MERGE");
   ASSERT_NE(at, 0u);
+  rt::WorkArea& area = *rt::session().find(model::kRequestAlias);
   const std::string type = model::trimmedRight(area.get("out_type").asString());
   const std::string sendTo = model::trimmedRight(area.get("out_sendto").asString());
   ASSERT_EQ(type, "Mail Merge-Microsoft Word");
