@@ -18,6 +18,7 @@
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/fonts.h"
+#include "shell/startflags.h"
 #include "shell/vxbatch.h"
 #include "ui/mainscreen.h"
 #include "ui/qthost.h"
@@ -130,6 +131,8 @@ int main(int argc, char** argv) {
   if (cl.dumpBatch)
     runtime.get<program::EntryDiagnostics>().afterBatch = [](const std::string& rows) { std::fputs(rows.c_str(), stdout); };
 
+  // This executable is the program's launcher; an entry call from anywhere else leaves the flag off.
+  runtime.get<shell::StartFlags>().launcher = true;
   bool ok = false;
   QTimer::singleShot(0, [&] {
     try {

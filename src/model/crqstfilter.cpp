@@ -484,8 +484,16 @@ AddArgs addArgs(const std::vector<rt::Value>& args) {
 
 }  // namespace
 
+void FilterLines::ClearItems() {
+  while (Count() > 0) removeAt(Count());
+  vkelinfo::ClearItems();
+}
+
 bool FilterLines::callMethod(std::string_view name, const std::vector<rt::Value>& args, rt::Value& result) {
-  if (isName(name, "additem")) {
+  if (isName(name, "ClearItems")) {
+    ClearItems();
+    result = rt::Value::logical(true);
+  } else if (isName(name, "additem")) {
     AddArgs a = addArgs(args);
     result = rt::Value::logical(additem(a.item, a.is, a.relationship, a.value, a.runtime));
   } else if (isName(name, "remove")) {

@@ -31,6 +31,8 @@ class FilterLines : public crqstcollections {
   virtual bool additem(std::string_view item, std::string_view is = "is", std::string_view relationship = {},
                        std::string_view value = {}, bool runtime = false) = 0;
   virtual bool remove(const rt::Value& n) = 0;
+  // Removes every line.
+  void ClearItems();
 
   std::string Prompt = "Instructions for the user are displayed here.  Press HELP for an explanation.";
   std::string RuntimeHelp;

@@ -28,9 +28,7 @@
 
 namespace workbench {
 
-namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
+namespace bandparts {
 
 void setRect(QWidget* w, const DetailRect& r) {
   if (!w) return;
@@ -58,6 +56,14 @@ void styleLabel(ui::lblvxbase* l, const rt::Font& font, bool bold, bool italic, 
   l->setFontUnderline(underline);
   l->setForeColor(light ? kHiddenColor : 0);
 }
+
+}  // namespace bandparts
+
+namespace {
+
+using namespace bandparts;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
 
 std::shared_ptr<model::crqstsortline> lineArg(const shell::ObjectArgs& args) {
   return args.empty() ? nullptr : std::dynamic_pointer_cast<model::crqstsortline>(args[0].asObject());
@@ -93,19 +99,6 @@ PanelHost* frontWindow(QWidget* w) {
   return hostOf(w);
 }
 
-// The whole design window again: every tab and the preview.
-void rebuild(QWidget* w) {
-  if (vxrepset* set = formSetOf(w)) return set->Requery(0);
-  if (PanelHost* h = hostOf(w)) return h->Requery(0);
-  if (auto* preview = qobject_cast<cntpreview*>(w ? w->parentWidget() : nullptr)) preview->Requery(nullptr);
-}
-
-void showChanges(QWidget* w, bool noRedraw) {
-  if (PanelHost* h = hostOf(w)) return h->ShowChanges(noRedraw);
-  if (!noRedraw)
-    if (auto* preview = qobject_cast<cntpreview*>(w ? w->parentWidget() : nullptr)) preview->Requery(nullptr);
-}
-
 // Opens Group Options on a page for the sort line at `position`; reuses the band's dialog.
 void openGroupOptions(QWidget* band, QPointer<frmreqgroupoptions>& form, const std::shared_ptr<model::orequest>& r,
                       int position, int page, const std::string& itemName) {
@@ -126,9 +119,26 @@ void openGroupOptions(QWidget* band, QPointer<frmreqgroupoptions>& form, const s
     form = made.release();
   }
   if (PanelHost* front = frontWindow(band)) form->setWindow(front);
+  form->showPage(page);
   form->setCaption("Group Options for " + itemName);
-  if (form->Pageframe && form->Pageframe->count() >= page) form->Pageframe->setCurrentIndex(page - 1);
   ui::showModal(*form);
+}
+
+}  // namespace
+
+namespace bandparts {
+
+// The whole design window again: every tab and the preview.
+void rebuild(QWidget* w) {
+  if (vxrepset* set = formSetOf(w)) return set->Requery(0);
+  if (PanelHost* h = hostOf(w)) return h->Requery(0);
+  if (auto* preview = qobject_cast<cntpreview*>(w ? w->parentWidget() : nullptr)) preview->Requery(nullptr);
+}
+
+void showChanges(QWidget* w, bool noRedraw) {
+  if (PanelHost* h = hostOf(w)) return h->ShowChanges(noRedraw);
+  if (!noRedraw)
+    if (auto* preview = qobject_cast<cntpreview*>(w ? w->parentWidget() : nullptr)) preview->Requery(nullptr);
 }
 
 void openSummary(QWidget* owner, const std::shared_ptr<model::orequest>& r, int group, int number) {
@@ -146,7 +156,18 @@ void openSummary(QWidget* owner, const std::shared_ptr<model::orequest>& r, int 
   dialog->Show();
 }
 
-}  // namespace
+void showText(ui::lblvxbase* label, const std::string& text, const rt::Font& font) {
+  label->setCaption(text);
+  label->resize(std::max(rt::current().host().textWidth(text, font) + 4, label->width()), label->height());
+}
+
+void openDetailLabel(QWidget* band, int column) {
+  if (auto* preview = qobject_cast<cntpreview*>(band ? band->parentWidget() : nullptr))
+    if (cntpreviewband* detail = preview->band("Detail"))
+      if (auto* label = detail->findChild<lblitem*>("lbl" + QString::number(column))) label->DblClick();
+}
+
+}  // namespace bandparts
 
 // ---- labels and menus ----
 
@@ -283,12 +304,23 @@ void cntgroupheader::ShowLabels() {
   lblMeta->setCaption(std::string(lblMeta->Caption()));
 }
 
+void cntgroupheader::showEvent(QShowEvent* event) {
+  cntpreviewband::showEvent(event);
+  ShowLabels();
+}
+
+void cntgroupheader::moveEvent(QMoveEvent* event) {
+  cntpreviewband::moveEvent(event);
+  ShowLabels();
+}
+
 void cntgroupheader::drawItems(const PreviewBand& band, const std::vector<std::string>& texts) {
   // A band the preview keeps is drawn again from the request; the caption shows the first group's value of
   // a sample.
   Requery(oRequest);
-  if (band.items.size() >= 2 && band.items[1].kind == PreviewItem::Kind::Value && texts.size() >= 2)
-    Label->setCaption(band.items[0].text + " " + std::string(rt::chars::trim(texts[1])));
+  if (band.items.size() >= 2 && band.items[1].kind == PreviewItem::Kind::Value && texts.size() >= 2) {
+    showText(Label, band.items[0].text + " " + std::string(rt::chars::trim(texts[1])), drawing_.font);
+  }
 }
 
 std::vector<QWidget*> cntgroupheader::itemWidgets() const { return {Label, lblMeta}; }
@@ -373,17 +405,89 @@ void lblsummary::Modify() {
   showChanges(this, false);
 }
 
+// ---- the bands of totals ----
+
+TotalsBand::TotalsBand(QWidget* parent) : cntpreviewband(parent) {}
+
+void TotalsBand::calculationDouble(lblsummary* calc) { calc->Modify(); }
+
+lblsummary* TotalsBand::addCalculation(const FooterCalculation& c, const std::string& text, const rt::Font& font,
+                                       bool bold, bool italic, bool underline) {
+  auto* calc = new lblsummary(this);
+  calc->setObjectName(q("lblsum" + std::to_string(c.number)));
+  calc->oRequest = oRequest;
+  calc->nItem = c.number;
+  calc->nGroup = nItem;
+  styleLabel(calc, font, bold, italic, underline, false);
+  calc->setCaption(text);
+  calc->setToolTipText(c.caption);
+  QPointer<lblsummary> target(calc);
+  calc->onRight = [this, target] {
+    if (target) calculationMenu(target);
+  };
+  calc->onDouble = [this, target] {
+    if (target) calculationDouble(target);
+  };
+  keep(calc);
+  return calc;
+}
+
+std::vector<QWidget*> TotalsBand::madeWidgets() const {
+  std::vector<QWidget*> out;
+  for (const QPointer<QWidget>& w : made_)
+    if (w) out.push_back(w);
+  return out;
+}
+
+void TotalsBand::placeSummaryLabels() {
+  for (const FooterTotal& t : totalsDrawn()) {
+    if (!t.summed) continue;
+    const std::string n = std::to_string(t.position);
+    setRect(findChild<QWidget*>(q("lblasum" + n), Qt::FindDirectChildrenOnly), t.total);
+    setRect(findChild<QWidget*>(q("lblhasum" + n), Qt::FindDirectChildrenOnly), t.head);
+    if (auto* line = findChild<QWidget*>(q("lnhasum" + n), Qt::FindDirectChildrenOnly))
+      line->setGeometry(t.line.x, t.line.y, std::max(t.line.w, 1), 1), line->setVisible(t.line.visible);
+  }
+  for (const FooterCalculation& c : calculationsDrawn())
+    setRect(findChild<QWidget*>(q("lblsum" + std::to_string(c.number)), Qt::FindDirectChildrenOnly), c.label);
+}
+
+void TotalsBand::ArrangeLabels() {
+  if (nItems == 0) return;
+  columnsDrawn().shrink = lShrink;
+  arrangeTotals(totalsDrawn(), columnsDrawn(), width());
+  place();
+}
+
+void TotalsBand::ClearLabels() {
+  for (QPointer<QWidget>& w : made_) discardItemWidget(w);
+  made_.clear();
+  nItems = 0;
+}
+
+lblautosum* TotalsBand::total(int column) const {
+  return findChild<lblautosum*>(q("lblasum" + std::to_string(column)), Qt::FindDirectChildrenOnly);
+}
+
+std::vector<lblsummary*> TotalsBand::summaries() const {
+  std::vector<lblsummary*> out;
+  for (const FooterCalculation& c : calculationsDrawn())
+    if (auto* l = findChild<lblsummary*>(q("lblsum" + std::to_string(c.number)), Qt::FindDirectChildrenOnly))
+      out.push_back(l);
+  return out;
+}
+
 // ---- the group footer ----
 
 cntgroupfooter::cntgroupfooter(std::shared_ptr<model::crqstsortline> line, rt::ObjectRef request, int row,
                                int position, QWidget* parent)
-    : cntpreviewband(parent),
+    : TotalsBand(parent),
       oItem(std::move(line)),
-      nItem(position),
       Label(new GroupBandLabel(this)),
       Line1(blackLine(this, "Line1")),
       Line2(blackLine(this, "Line2")),
       row_(row) {
+  nItem = position;
   nPage = 4;
   Label->setObjectName("Label");
   Line2->hide();
@@ -447,34 +551,12 @@ void cntgroupfooter::Requery(rt::ObjectRef ref) {
       if (target) totalMenu(target);
     };
     total->onDouble = heading->onDouble = [this, target] {
-      if (!target) return;
-      if (auto* preview = qobject_cast<cntpreview*>(parentWidget()))
-        if (cntpreviewband* detail = preview->band("Detail"))
-          if (auto* label = detail->findChild<lblitem*>("lbl" + q(std::to_string(target->nItem))))
-            label->DblClick();
+      if (target) openDetailLabel(this, target->nItem);
     };
-    made_.emplace_back(total), made_.emplace_back(heading), made_.emplace_back(line);
+    keep(total), keep(heading), keep(line);
   }
-  for (const FooterCalculation& c : drawing_.calculations) {
-    auto* calc = new lblsummary(this);
-    calc->setObjectName(q("lblsum" + std::to_string(c.number)));
-    calc->oRequest = oRequest;
-    calc->nItem = c.number;
-    calc->nGroup = nItem;
-    styleLabel(calc, drawing_.font, drawing_.bold, drawing_.italic, drawing_.underline, false);
-    calc->setCaption(c.text());
-    calc->setToolTipText(c.caption);
-    QPointer<lblsummary> target(calc);
-    calc->onRight = [this, target] {
-      if (target) calculationMenu(target);
-    };
-    calc->onDouble = [this, target] {
-      if (!target) return;
-      if (vxrepset* set = formSetOf(this)) set->Form1()->Tabs().setActivePage(4);
-      target->Modify();
-    };
-    made_.emplace_back(calc);
-  }
+  for (const FooterCalculation& c : drawing_.calculations)
+    addCalculation(c, c.text(), drawing_.font, drawing_.bold, drawing_.italic, drawing_.underline);
   nItems = drawing_.nItems;
   resize(width(), drawing_.height);
   place();
@@ -485,29 +567,7 @@ void cntgroupfooter::place() {
   setRect(Label, drawing_.label);
   setRect(Line1, drawing_.line1);
   setRect(Line2, drawing_.line2);
-  for (const FooterTotal& t : drawing_.totals) {
-    if (!t.summed) continue;
-    const std::string n = std::to_string(t.position);
-    setRect(findChild<QWidget*>(q("lblasum" + n), Qt::FindDirectChildrenOnly), t.total);
-    setRect(findChild<QWidget*>(q("lblhasum" + n), Qt::FindDirectChildrenOnly), t.head);
-    if (auto* line = findChild<QWidget*>(q("lnhasum" + n), Qt::FindDirectChildrenOnly))
-      line->setGeometry(t.line.x, t.line.y, std::max(t.line.w, 1), 1), line->setVisible(t.line.visible);
-  }
-  for (const FooterCalculation& c : drawing_.calculations)
-    setRect(findChild<QWidget*>(q("lblsum" + std::to_string(c.number)), Qt::FindDirectChildrenOnly), c.label);
-}
-
-void cntgroupfooter::ArrangeLabels() {
-  if (nItems == 0 || drawing_.empty) return;
-  drawing_.columns.shrink = lShrink;
-  arrangeTotals(drawing_.totals, drawing_.columns, width());
-  place();
-}
-
-void cntgroupfooter::ClearLabels() {
-  for (QPointer<QWidget>& w : made_) discardItemWidget(w);
-  made_.clear();
-  nItems = 0;
+  placeSummaryLabels();
 }
 
 void cntgroupfooter::resizeEvent(QResizeEvent* event) {
@@ -516,6 +576,15 @@ void cntgroupfooter::resizeEvent(QResizeEvent* event) {
   drawing_.line1.y = height() - drawing_.lineWidth;
   setRect(Line1, drawing_.line1);
   setRect(Line2, drawing_.line2);
+  if (drawing_.empty) return;
+  // A caption that is not sized to its text spans the band; the calculations stand at its left.
+  if (!drawing_.captionSized) drawing_.label.w = std::max(width() - 10, 2);
+  setRect(Label, drawing_.label);
+  for (FooterCalculation& c : drawing_.calculations) c.label.x = drawing_.label.x;
+  for (lblsummary* calc : summaries()) {
+    calc->move(drawing_.label.x, calc->y());
+    calc->setCaption(std::string(calc->Caption()));
+  }
 }
 
 void cntgroupfooter::drawItems(const PreviewBand& band, const std::vector<std::string>& texts) {
@@ -541,27 +610,14 @@ void cntgroupfooter::drawItems(const PreviewBand& band, const std::vector<std::s
     next();
     const int v = next();
     if (c < calcs.size() && v >= 0 && static_cast<size_t>(v) < texts.size())
-      calcs[c]->setCaption(drawing_.calculations[c].caption + ": " +
-                           std::string(rt::chars::trim(texts[static_cast<size_t>(v)])));
+      showText(calcs[c], drawing_.calculations[c].caption + ": " + std::string(rt::chars::trim(texts[static_cast<size_t>(v)])),
+               drawing_.font);
   }
 }
 
 std::vector<QWidget*> cntgroupfooter::itemWidgets() const {
-  std::vector<QWidget*> out{Label};
-  for (const QPointer<QWidget>& w : made_)
-    if (w) out.push_back(w);
-  return out;
-}
-
-lblautosum* cntgroupfooter::total(int column) const {
-  return findChild<lblautosum*>(q("lblasum" + std::to_string(column)), Qt::FindDirectChildrenOnly);
-}
-
-std::vector<lblsummary*> cntgroupfooter::summaries() const {
-  std::vector<lblsummary*> out;
-  for (const FooterCalculation& c : drawing_.calculations)
-    if (auto* l = findChild<lblsummary*>(q("lblsum" + std::to_string(c.number)), Qt::FindDirectChildrenOnly))
-      out.push_back(l);
+  std::vector<QWidget*> out = madeWidgets();
+  out.insert(out.begin(), Label);
   return out;
 }
 
@@ -620,6 +676,11 @@ void cntgroupfooter::totalMenu(lblautosum* total) {
     openGroupOptions(this, oForm, r, nItem, 1, oItem ? groupItemName(*oItem) : std::string());
     rebuild(this);
   }
+}
+
+void cntgroupfooter::calculationDouble(lblsummary* calc) {
+  if (vxrepset* set = formSetOf(this)) set->Form1()->Tabs().setActivePage(4);
+  calc->Modify();
 }
 
 void cntgroupfooter::calculationMenu(lblsummary* calc) {

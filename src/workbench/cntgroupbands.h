@@ -27,6 +27,26 @@ namespace workbench {
 class frmreqgroupoptions;
 class frmeditsummary;
 
+// What the preview's band widgets share.
+namespace bandparts {
+// Places a widget on a drawn rectangle and shows it as the rectangle says.
+void setRect(QWidget* w, const DetailRect& r);
+// A black rule that lets the mouse through to its band.
+QFrame* blackLine(QWidget* parent, const char* name);
+void styleLabel(ui::lblvxbase* l, const rt::Font& font, bool bold, bool italic, bool underline, bool light);
+// The whole design window again (every tab and the preview), from a band or one of its labels.
+void rebuild(QWidget* w);
+// The design window's ShowChanges: changes pending, and the preview redrawn unless `noRedraw`.
+void showChanges(QWidget* w, bool noRedraw);
+// The Summary Calculation dialog on calculation `number` (0: a new one) of the group at `group` (-1: the
+// request's grand totals).
+void openSummary(QWidget* owner, const std::shared_ptr<model::orequest>& r, int group, int number);
+// Shows a text in a label sized to its text, never narrower than it was.
+void showText(ui::lblvxbase* label, const std::string& text, const rt::Font& font);
+// The double click of the detail band's label of a column, when there is one.
+void openDetailLabel(QWidget* band, int column);
+}  // namespace bandparts
+
 // A label of a group band whose double click and right-click the band decides.
 class GroupBandLabel : public ui::lblvxbase {
   Q_OBJECT
@@ -80,6 +100,9 @@ class cntgroupheader : public cntpreviewband, public LabelShower {
 
  protected:
   void drawItems(const PreviewBand& band, const std::vector<std::string>& texts) override;
+  // The labels repaint when the band comes into view and when it moves.
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void afterMenu(GroupEntry entry, bool chosen, bool metaLine);
@@ -115,15 +138,52 @@ class lblsummary : public GroupBandLabel {
   void Modify();
 };
 
-class cntgroupfooter : public cntpreviewband, public ui::LabelArranger, public LabelClearer {
+// A band of automatic totals and summary calculations: the group footers and the grand totals band. It
+// keeps the summary labels it made (lblasum<i> with lblhasum<i> and lnhasum<i>, lblsum<k>), places them
+// from its drawing and places the totals again under their columns at a new width.
+class TotalsBand : public cntpreviewband, public ui::LabelArranger, public LabelClearer {
+  Q_OBJECT
+ public:
+  explicit TotalsBand(QWidget* parent = nullptr);
+  void ArrangeLabels() override;
+  void ClearLabels() override;
+
+  int nItem = 1;  // the sort line's position; -1 in the grand totals band
+  int nItems = 0;
+  lblautosum* total(int column) const;
+  std::vector<lblsummary*> summaries() const;
+
+ protected:
+  // The parts of the band's drawing the base places.
+  virtual std::vector<FooterTotal>& totalsDrawn() = 0;
+  virtual const std::vector<FooterCalculation>& calculationsDrawn() const = 0;
+  virtual DetailInput& columnsDrawn() = 0;
+  virtual void calculationMenu(lblsummary* calc) = 0;
+  // A double click on a calculation: Modify.
+  virtual void calculationDouble(lblsummary* calc);
+
+  // Makes the label of a calculation showing `text`, its menu and double click the band's.
+  lblsummary* addCalculation(const FooterCalculation& c, const std::string& text, const rt::Font& font, bool bold,
+                             bool italic, bool underline);
+  // Keeps a label the band made, to be cleared with the others.
+  void keep(QWidget* w) { made_.emplace_back(w); }
+  std::vector<QWidget*> madeWidgets() const;
+  // Places the totals with their headings and short lines, and the calculations, as drawn.
+  void placeSummaryLabels();
+  // Places every part of the band as drawn.
+  virtual void place() = 0;
+
+ private:
+  std::vector<QPointer<QWidget>> made_;
+};
+
+class cntgroupfooter : public TotalsBand {
   Q_OBJECT
  public:
   explicit cntgroupfooter(std::shared_ptr<model::crqstsortline> line = nullptr, rt::ObjectRef request = nullptr,
                           int row = 1, int position = 1, QWidget* parent = nullptr);
 
   void Requery(rt::ObjectRef request) override;
-  void ArrangeLabels() override;
-  void ClearLabels() override;
   std::vector<QWidget*> itemWidgets() const override;
   void fillMenu(QMenu& menu) override;
 
@@ -134,27 +194,26 @@ class cntgroupfooter : public cntpreviewband, public ui::LabelArranger, public L
 
   std::shared_ptr<model::crqstsortline> oItem;
   std::shared_ptr<model::orequest> request() const;
-  int nItem = 1;
-  int nItems = 0;
   QPointer<frmreqgroupoptions> oForm;
   GroupBandLabel* Label;
   QFrame *Line1, *Line2;
-  lblautosum* total(int column) const;
-  std::vector<lblsummary*> summaries() const;
   const GroupFooterDrawing& drawing() const { return drawing_; }
 
  protected:
   void drawItems(const PreviewBand& band, const std::vector<std::string>& texts) override;
   void resizeEvent(QResizeEvent* event) override;
+  std::vector<FooterTotal>& totalsDrawn() override { return drawing_.totals; }
+  const std::vector<FooterCalculation>& calculationsDrawn() const override { return drawing_.calculations; }
+  DetailInput& columnsDrawn() override { return drawing_.columns; }
+  void calculationMenu(lblsummary* calc) override;
+  void calculationDouble(lblsummary* calc) override;
+  void place() override;
 
  private:
   void captionMenu();
   void totalMenu(lblautosum* total);
-  void calculationMenu(lblsummary* calc);
-  void place();
   int row_ = 1;
   GroupFooterDrawing drawing_;
-  std::vector<QPointer<QWidget>> made_;
 };
 
 }  // namespace workbench

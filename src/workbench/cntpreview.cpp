@@ -391,13 +391,14 @@ void cntpreview::Arrange() {
     const PreviewBand* b = model_.band(name);
     return b ? b->height : 0;
   };
-  in.title = h("Title"), in.filters = h("Filters"), in.sorts = h("Sorts");
-  // The page header and detail bands measure themselves.
-  const cntpreviewband* pageHeader = band("PageHeader");
-  in.pageHeader = pageHeader ? pageHeader->height() : h("PageHeader");
-  const cntpreviewband* detail = band("Detail");
-  in.detail = detail ? detail->height() : h("Detail");
-  in.summary = h("Summary"), in.pageFooter = h("PageFooter");
+  // The fixed bands measure themselves.
+  auto measured = [&](const char* name) {
+    const cntpreviewband* b = band(name);
+    return b ? b->height() : h(name);
+  };
+  in.title = measured("Title"), in.filters = measured("Filters"), in.sorts = measured("Sorts");
+  in.pageHeader = measured("PageHeader"), in.detail = measured("Detail");
+  in.summary = measured("Summary"), in.pageFooter = measured("PageFooter");
   for (int n = 1; n <= model_.sortCount; ++n) {
     in.groupHeaders.push_back(h(("cntGroupHeader" + std::to_string(n)).c_str()));
     in.groupFooters.push_back(h(("cntGroupFooter" + std::to_string(n)).c_str()));

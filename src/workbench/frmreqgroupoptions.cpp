@@ -195,6 +195,11 @@ void frmreqgroupoptions::Requery() {
   showState();
 }
 
+void frmreqgroupoptions::showPage(int page) {
+  logic_.activePage = logic_.shownPage(page);
+  showState();
+}
+
 void frmreqgroupoptions::ShowNextPrev() {
   logic_.ShowNextPrev();
   cmdPrevious->setEnabled(logic_.previousEnabled);

@@ -76,6 +76,8 @@ class frmreqgroupoptions : public ui::frmdialog {
   // Whether the group number named a sort line (false: nothing to show).
   bool opened() const { return opened_; }
   void Requery();
+  // Turns to a page (the nearest shown one when that page is not offered).
+  void showPage(int page);
   void ShowNextPrev();
   void ApplyChanges();
   void previous();

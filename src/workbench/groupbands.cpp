@@ -61,19 +61,6 @@ int alignmentOf(const model::crqstitem& c) {
   return a == 1 ? 1 : a == 2 ? 2 : 0;
 }
 
-// The band engine's calculation of a calculation line, by its name.
-int engineTotal(const std::string& calculation) {
-  const std::string c = rt::chars::upper(trimmed(calculation));
-  if (c.starts_with("COUNT")) return 1;
-  if (c.starts_with("SUM") || c.starts_with("TOTAL")) return 2;
-  if (c.starts_with("AV")) return 3;
-  if (c.starts_with("MIN") || c.starts_with("LOW")) return 4;
-  if (c.starts_with("MAX") || c.starts_with("HIGH")) return 5;
-  if (c.starts_with("STD") || c.starts_with("STANDARD")) return 6;
-  if (c.starts_with("VAR")) return 7;
-  return 0;
-}
-
 GroupMenuEntry entry(GroupEntry e, std::string text, bool enabled = true) {
   return {e, std::move(text), enabled, false, false};
 }
@@ -100,7 +87,34 @@ std::string sortOrderText(const crqstsortline& line) {
   return model::beginsWith(rt::chars::upper(line.order()), "D") ? "Sort Ascending" : "Sort Descending";
 }
 
+// The band engine's calculation of a calculation line, by its name.
+int engineTotal(const std::string& calculation) {
+  const std::string c = rt::chars::upper(trimmed(calculation));
+  if (c.starts_with("COUNT")) return 1;
+  if (c.starts_with("SUM") || c.starts_with("TOTAL")) return 2;
+  if (c.starts_with("AV")) return 3;
+  if (c.starts_with("MIN") || c.starts_with("LOW")) return 4;
+  if (c.starts_with("MAX") || c.starts_with("HIGH")) return 5;
+  if (c.starts_with("STD") || c.starts_with("STANDARD")) return 6;
+  if (c.starts_with("VAR")) return 7;
+  return 0;
+}
+
+std::string calculationField(const model::crqstcalcline& line) {
+  const std::string own = trimmed(line.fieldName());
+  return own.empty() ? propertyText(line.dataItem(), "FieldName") : own;
+}
+
 }  // namespace
+
+FooterCalculation calculationOf(const model::crqstcalcline& line, int number) {
+  FooterCalculation c;
+  c.number = number;
+  c.caption = trimmed(line.caption());
+  c.total = engineTotal(line.calculation());
+  c.field = calculationField(line);
+  return c;
+}
 
 // ---- group header ----
 
@@ -302,12 +316,8 @@ GroupFooterDrawing drawGroupFooter(const model::orequest& request, const crqstso
     for (size_t k = 1; k <= calcs->Count(); ++k) {
       auto l = std::dynamic_pointer_cast<model::crqstcalcline>(calcs->line(k));
       if (!l) continue;
-      FooterCalculation c;
-      c.number = static_cast<int>(k);
-      c.caption = trimmed(l->caption());
+      FooterCalculation c = calculationOf(*l, static_cast<int>(k));
       c.value = "5,432";
-      c.total = engineTotal(l->calculation());
-      c.field = l->fieldName();
       c.label = {d.label.x, y, host.textWidth(c.text(), d.font) + 4, h, true};
       y += h + 1;
       d.calculations.push_back(std::move(c));
@@ -466,10 +476,10 @@ HeaderAfter afterHeaderMenu(model::orequest& request, int position, GroupFlags& 
                                                                             : HeaderAfter::Nothing;
 }
 
-std::vector<GroupMenuEntry> footerBandMenu(const model::orequest& request, bool workbenchShown) {
+std::vector<GroupMenuEntry> footerBandMenu(const model::orequest& request, bool workbenchShown, bool grandTotals) {
   std::vector<GroupMenuEntry> m;
   addWorkbench(m, workbenchShown);
-  m.push_back(entry(GroupEntry::Heading, "At End of Group...", false));
+  m.push_back(entry(GroupEntry::Heading, grandTotals ? "At End of Report..." : "At End of Group...", false));
   if (rightInForce(request, "AllowGroupCalculations") && !sortsLocked(request))
     m.push_back(entry(GroupEntry::AddSummary, "Add Summary..."));
   return tidy(std::move(m));
@@ -492,7 +502,7 @@ std::vector<GroupMenuEntry> totalMenu(const model::orequest& request, bool hidde
   addWorkbench(m, workbenchShown);
   if (rightInForce(request, "AllowGroupCalculations") && !sortsLocked(request))
     m.push_back(entry(GroupEntry::AddSummary, "Add Summary..."));
-  if (rightInForce(request, "AllowHide") && !model::partLocked(request, "LockDataItems"))
+  if (inFooter && rightInForce(request, "AllowHide") && !model::partLocked(request, "LockDataItems"))
     m.push_back(entry(GroupEntry::HideShow, hidden ? "Show" : "Hide"));
   if (inFooter && groupOptionsAllowed(request)) m.push_back(entry(GroupEntry::GroupOptions, "Group Options..."));
   return tidy(std::move(m));

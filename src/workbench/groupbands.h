@@ -14,6 +14,7 @@
 #include "workbench/detaillayout.h"
 
 namespace model {
+class crqstcalcline;
 class crqstsortline;
 class orequest;
 }  // namespace model
@@ -87,6 +88,10 @@ struct FooterCalculation {
   bool operator==(const FooterCalculation&) const = default;
 };
 
+// A calculation line as a band draws it: its number, trimmed caption, the band engine's calculation and
+// the field it works on (its own, else its data item's); the value is the caller's.
+FooterCalculation calculationOf(const model::crqstcalcline& line, int number);
+
 struct GroupFooterDrawing {
   bool empty = true;  // not grouped, or NoFooter: height 0 and nothing placed
   std::string title;
@@ -139,6 +144,11 @@ enum class GroupEntry {
   HideShow,
   Modify,
   Remove,
+  // The filter and sorts bands' entries.
+  RemoveAll,
+  ShowAskOnly,
+  ShowAllFilters,
+  ShowNoFilters,
 };
 
 struct GroupMenuEntry {
@@ -168,9 +178,11 @@ enum class HeaderAfter { Nothing, MetaLine, Rebuild, GroupOptions };
 HeaderAfter afterHeaderMenu(model::orequest& request, int position, GroupFlags& flags, GroupEntry entry,
                             bool metaLine);
 
-// The footer's menus: the band's, the caption label's (empty when it does not open), an automatic
-// total's (empty when it does not open; `inFooter` false in the grand totals band) and a calculation's.
-std::vector<GroupMenuEntry> footerBandMenu(const model::orequest& request, bool workbenchShown);
+// The footer's menus: the band's (`grandTotals` in the grand totals band), the caption label's (empty
+// when it does not open), an automatic total's (empty when it does not open; `inFooter` false in the
+// grand totals band, where a total is never hidden and has no group options) and a calculation's.
+std::vector<GroupMenuEntry> footerBandMenu(const model::orequest& request, bool workbenchShown,
+                                           bool grandTotals = false);
 std::vector<GroupMenuEntry> footerCaptionMenu(const model::orequest& request, bool captionShown);
 std::vector<GroupMenuEntry> totalMenu(const model::orequest& request, bool hidden, bool inFooter,
                                       bool workbenchShown);

@@ -20,6 +20,7 @@
 #include "workbench/detaillayout.h"
 #include "workbench/groupbands.h"
 #include "workbench/pageheader.h"
+#include "workbench/reportbands.h"
 
 namespace workbench {
 
@@ -77,9 +78,21 @@ int alignmentOf(const model::crqstitem& c) {
   return a == 1 ? 1 : a == 2 ? 2 : 0;
 }
 
-// The calculation a column's total makes: none unless the column subtotals.
+// The calculation a column's total makes: its own for "Yes", its summary code for "O" (other), none for "No".
 int totalOf(const model::crqstitem& c) {
-  if (!model::beginsWith(rt::chars::upper(c.text("Subtotal")), "Y")) return 0;
+  const std::string subtotal = rt::chars::upper(c.text("Subtotal"));
+  if (model::beginsWith(subtotal, "O")) {
+    double code = c.number("CustomCalculation");
+    if (code <= 0) {
+      rt::Value v;
+      const rt::ObjectRef item = c.DataItem();
+      code = item && item->getProperty("SummaryCalculation", v) && v.isNumeric() ? v.asNumber() : 0;
+    }
+    // 1 count ... 7 variance as the band engine numbers them; a weighted average shows as an average.
+    const int n = static_cast<int>(code);
+    return n == 8 ? 3 : n >= 1 && n <= 7 ? n : 0;
+  }
+  if (!model::beginsWith(subtotal, "Y")) return 0;
   const std::string calc = rt::chars::upper(c.text("Calculation"));
   if (calc.starts_with("COUNT")) return 1;
   if (calc.starts_with("AV")) return 3;
@@ -182,6 +195,48 @@ void headerItems(PreviewBand& g, const GroupHeaderDrawing& d, const std::vector<
   if (d.line2.visible) g.items.push_back(ruleItem(d.line2));
 }
 
+const Column* columnAt(const std::vector<Column>& cols, int number) {
+  for (const Column& c : cols)
+    if (c.number == number) return &c;
+  return nullptr;
+}
+
+// An automatic total: its column's value summed by the engine over the group (or all rows).
+PreviewItem totalItem(const Column& col, const FooterTotal& t, const rt::Font& font, const std::string& style) {
+  PreviewItem v = placed(valueItem(col, 0), t.total, font, t.hidden ? "I" : style);
+  v.align = t.align;
+  v.total = totalOf(*col.item);
+  if (!v.total) v.total = 2;
+  v.text = t.text;
+  v.hidden = t.hidden;
+  return v;
+}
+
+// A calculation: its caption (`caption`, the part of `shown` before the value) and its value, the engine's
+// calculation over the item's column where it has one.
+void calculationItems(PreviewBand& g, const FooterCalculation& c, const std::string& caption, const std::string& shown,
+                      const rt::Font& font, const std::string& style, const std::vector<Column>& cols) {
+  PreviewItem label = placed(textItem(caption, 0, 0, 0), c.label, font, style);
+  const int share = c.label.w * static_cast<int>(caption.size()) / std::max<int>(1, static_cast<int>(shown.size()));
+  label.w = std::max(1, share);
+  label.line = g.sortLine;
+  g.items.push_back(label);
+  PreviewItem v = placed(textItem(c.value, 0, 0, 0), c.label, font, style);
+  v.x = label.x + label.w, v.w = std::max(40, c.label.w - label.w), v.line = g.sortLine;
+  const Column* col = nullptr;
+  for (const Column& k : cols)
+    if (!c.field.empty() && rt::chars::upper(k.item->text("FieldName")) == rt::chars::upper(c.field)) col = &k;
+  if (c.total == 1 && !cols.empty()) col = col ? col : &cols.front();
+  if (col && c.total > 0) {
+    v.kind = PreviewItem::Kind::Value;
+    v.column = col->number;
+    v.total = c.total;
+    // A count with a thousands separator; the other calculations in their item's picture.
+    v.picture = c.total == 1 ? "999,999,999" : propertyText(col->item->DataItem(), "ItemPicture");
+  }
+  g.items.push_back(v);
+}
+
 // A group footer: the caption, each shown total with its heading (a hidden one drawn as not printed), and
 // the calculations, each its caption and the engine's value over the group.
 void footerItems(PreviewBand& g, const GroupFooterDrawing& d, const std::vector<Column>& cols) {
@@ -196,43 +251,35 @@ void footerItems(PreviewBand& g, const GroupFooterDrawing& d, const std::vector<
   }
   for (const FooterTotal& t : d.totals) {
     if (!t.summed) continue;
-    const Column* col = nullptr;
-    for (const Column& c : cols)
-      if (c.number == t.position) col = &c;
+    const Column* col = columnAt(cols, t.position);
     if (!col) continue;
     PreviewItem head = placed(textItem(t.heading, 0, 0, 0), t.head, d.font, t.hidden ? "I" : "B");
     head.align = t.align, head.light = t.hidden, head.column = t.position, head.line = g.sortLine;
     g.items.push_back(head);
-    PreviewItem v = placed(valueItem(*col, 0), t.total, d.font, t.hidden ? "I" : style);
-    v.align = t.align, v.line = g.sortLine;
-    v.total = totalOf(*col->item);
-    if (!v.total) v.total = 2;
-    v.text = t.text;
-    v.hidden = t.hidden;
+    PreviewItem v = totalItem(*col, t, d.font, style);
+    v.line = g.sortLine;
     g.items.push_back(v);
   }
-  for (const FooterCalculation& c : d.calculations) {
-    const std::string caption = c.caption + ": ";
-    PreviewItem label = placed(textItem(caption, 0, 0, 0), c.label, d.font, style);
-    const int share = c.label.w * static_cast<int>(caption.size()) / std::max<int>(1, static_cast<int>(c.text().size()));
-    label.w = std::max(1, share);
-    label.line = g.sortLine;
-    g.items.push_back(label);
-    PreviewItem v = placed(textItem(c.value, 0, 0, 0), c.label, d.font, style);
-    v.x = label.x + label.w, v.w = std::max(40, c.label.w - label.w), v.line = g.sortLine;
-    const Column* col = nullptr;
-    for (const Column& k : cols)
-      if (!c.field.empty() && rt::chars::upper(k.item->text("FieldName")) == rt::chars::upper(c.field)) col = &k;
-    if (c.total == 1 && !cols.empty()) col = col ? col : &cols.front();
-    if (col && c.total > 0) {
-      v.kind = PreviewItem::Kind::Value;
-      v.column = col->number;
-      v.total = c.total;
-      v.picture = "9,999";
-    }
-    g.items.push_back(v);
-  }
+  for (const FooterCalculation& c : d.calculations)
+    calculationItems(g, c, c.caption + ": ", c.text(), d.font, style, cols);
 }
+
+// The grand totals band: each summed total, then each calculation's caption and value, in that order (the
+// band takes the engine's texts over in it).
+void summaryItems(PreviewBand& g, const SummaryBandDrawing& d, const std::vector<Column>& cols) {
+  g.height = d.height;
+  const std::string style = letters(d.font.bold, d.font.italic, d.font.underline);
+  for (const FooterTotal& t : d.totals)
+    if (const Column* col = t.summed ? columnAt(cols, t.position) : nullptr) g.items.push_back(totalItem(*col, t, d.font.font, style + "U"));
+  for (const FooterCalculation& c : d.calculations)
+    calculationItems(g, c, c.caption + " : ", summaryCalculationText(c), d.font.font, style, cols);
+}
+
+// A band's text as its widget shows it, where the band engine does not print it.
+PreviewItem shownText(const std::string& text, const DetailRect& at, const LetteredFont& f) {
+  return placed(textItem(text, 0, 0, 0), at, f.font, letters(f.bold, f.italic, f.underline));
+}
+
 }  // namespace
 
 const BandKind* bandKind(const std::string& objectOrClass) {
@@ -282,23 +329,28 @@ PreviewLayout PreviewLayout::fromRequest(const model::orequest& request, int det
   }
   m.columnCount = static_cast<int>(cols.size());
 
-  PreviewBand title = bandOf("Title", 3 * kRowHeight);
-  title.items.push_back(textItem(std::string(rt::chars::trim(request.text("RequestName"))), 5, 2, 300, 12, "B"));
-  title.items.push_back(textItem(std::string(rt::chars::trim(request.text("Description"))), 5, kRowHeight + 4, 700, 10));
-  title.items.push_back(textItem("Page 1", 600, 2, 100, 8));
-  title.items.back().align = 1;
+  rt::Host& host = rt::current().host();
+  const TitleBandDrawing titled = drawTitleBand(request, detailWidth, 0, 0, host);
+  PreviewBand title = bandOf("Title", titled.height);
+  title.items.push_back(shownText(titled.name, titled.lblName, titled.titleFont));
+  title.items.push_back(shownText(titled.description, titled.lblDesc, titled.descriptionFont));
+  title.items.back().light = titled.descriptionGrey;
+  if (titled.lblPage.visible) title.items.push_back(shownText(titled.page, titled.lblPage, titled.titleFont));
+  if (titled.line1.visible) title.items.push_back(ruleItem(titled.line1));
+  if (titled.commentsShown) title.items.push_back(shownText(titled.comments, titled.lblComments, titled.detailFont));
 
-  PreviewBand filters = bandOf("Filters", kRowHeight + 4);
-  const std::string shown = request.showFilters();
-  filters.items.push_back(textItem(shown.empty() ? "No filters" : "Filter: " + shown, 5, 2, 700));
+  const FilterBandDrawing filtered = drawFilterBand(request, detailWidth, kRowHeight, host);
+  PreviewBand filters = bandOf("Filters", filtered.height);
+  if (filtered.textShown) {
+    filters.items.push_back(shownText(filtered.text, filtered.box, filtered.font));
+    filters.items.back().light = filtered.grey;
+  }
 
-  PreviewBand sorts = bandOf("Sorts", kRowHeight + 4);
-  std::string sortText;
+  const SortBandDrawing sorted = drawSortBand(request, detailWidth, host);
+  PreviewBand sorts = bandOf("Sorts", sorted.height);
+  if (sorted.shown) sorts.items.push_back(shownText(sorted.text, sorted.sort, letteredFont(sorted.font)));
   auto lines = request.sorts();
   const size_t sortCount = lines ? lines->Count() : 0;
-  for (size_t n = 1; n <= sortCount; ++n)
-    if (auto l = std::dynamic_pointer_cast<model::crqstsortline>(lines->line(n))) sortText += (sortText.empty() ? "" : ", ") + l->caption();
-  sorts.items.push_back(textItem(sortText.empty() ? "No sort order" : "Sorted by: " + sortText, 5, 2, 700));
 
   // The page header's headings and rule as its band draws them, over the detail band's columns.
   const PageHeaderDrawing headings = drawPageHeader(request, detailWidth, shrink, rt::current().host(), kRowHeight);
@@ -322,26 +374,15 @@ PreviewLayout PreviewLayout::fromRequest(const model::orequest& request, int det
     header.items.push_back(rule);
   }
   PreviewBand detail = bandOf("Detail", drawn.drawing.layout.height);
-  PreviewBand summary = bandOf("Summary", kRowHeight + 8);
-  bool anyTotal = false;
-  for (size_t k = 0; k < cols.size(); ++k) {
-    const Column& col = cols[k];
-    const model::crqstitem& c = *col.item;
-    detail.items.push_back(detailItem(col, drawn.labels[k], drawn.drawing.layout.places[k].label));
-    if (const int total = totalOf(c)) {
-      PreviewItem t = valueItem(col, 4);
-      t.total = total;
-      t.text = total == 1 ? "5" : "5,432";
-      t.fontStyle = "B";
-      summary.items.push_back(std::move(t));
-      anyTotal = true;
-    }
-  }
-  summary.items.insert(summary.items.begin(), textItem("GRAND TOTALS", 5, 4, 120, 8, "B"));
-  if (!anyTotal) summary.items.front().light = true;
+  for (size_t k = 0; k < cols.size(); ++k)
+    detail.items.push_back(detailItem(cols[k], drawn.labels[k], drawn.drawing.layout.places[k].label));
+  PreviewBand summary = bandOf("Summary", 0);
+  summaryItems(summary, drawSummaryBand(request, detailWidth, shrink, host), cols);
 
-  PreviewBand footer = bandOf("PageFooter", kRowHeight + 4);
-  footer.items.push_back(textItem("Printed on", 5, 2, 200, 7));
+  const PageFooterDrawing foot = drawPageFooter(request, detailWidth, "Printed on", host);
+  PreviewBand footer = bandOf("PageFooter", foot.height);
+  if (foot.ruleShown) footer.items.push_back(ruleItem(foot.line1));
+  if (foot.commentsShown) footer.items.push_back(shownText(foot.comments, foot.lblComments, foot.font));
 
   for (PreviewBand* b : {&title, &summary, &footer, &filters, &header, &detail, &sorts}) m.bands.push_back(*b);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
@@ -31,6 +32,7 @@
 #include <functional>
 
 #include "../ui/uitest.h"
+#include "managerrun.h"
 #include "exchange/dashboard.h"
 #include "model/chartoptions.h"
 #include "reqmgr/actionsides.h"
@@ -54,6 +56,8 @@
 #include "runtime/expr/format.h"
 #include "workbench/cntpreview.h"
 #include "workbench/cntdetail.h"
+#include "workbench/cntgroupbands.h"
+#include "workbench/cntreportbands.h"
 #include "workbench/cntxtabdetail.h"
 #include "runtime/sql/sql.h"
 #include "workbench/lblitem.h"
@@ -66,82 +70,9 @@
 
 namespace {
 
-void press(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  QKeyEvent e(QEvent::KeyPress, key, mods);
-  QApplication::sendEvent(w, &e);
-}
-
-// Answers the next message box with the button of this caption once it is up.
-void answerBox(const QString& caption) {
-  QTimer::singleShot(0, [caption] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr) << "no question is up";
-    for (QAbstractButton* b : box->buttons())
-      if (b->text().remove('&') == caption) return b->click();
-    FAIL() << "no button " << caption.toStdString();
-  });
-}
-
-class ManagerRun : public ::testing::Test {
- protected:
-  ManagerRun() {
-    ui::testing::offscreenApp();
-    char tmpl[] = "/tmp/kv_mgr_XXXXXX";
-    home_ = mkdtemp(tmpl);
-    std::filesystem::copy(KV_INSTALL_DIR, home_, std::filesystem::copy_options::recursive);
-    shell::writeSiteFile(home_, {"Test Site", "", "help@site.example", "", "555 0100"});
-    std::ifstream in(home_ + "/ADMIN-PASSWORD.txt");
-    std::getline(in, password_);
-  }
-  ~ManagerRun() override {
-    std::filesystem::current_path(former_);
-    std::filesystem::remove_all(home_);
-  }
-
-  // Runs the entry call with `step` working the window once it is shown; the call's result.
-  bool run(std::function<void(reqmgr::rmxreqmgr&, ui::MainScreen&)> step) {
-    rt::Runtime runtime;
-    rt::RuntimeScope scope(runtime);
-    auto host = std::make_shared<ui::QtHost>();
-    runtime.setHost(host);
-    ui::MainScreen screen(*host);
-    screen.show();
-    program::LogonSource& logon = runtime.get<program::LogonSource>();
-    logon.password = password_;
-    std::filesystem::current_path(home_);
-    // Waits for the window, then works it.
-    std::function<void()> look = [&] {
-      auto* w = screen.findChild<reqmgr::rmxreqmgr*>();
-      if (!w || !w->isVisible()) return QTimer::singleShot(0, look);
-      step(*w, screen);
-    };
-    QTimer::singleShot(0, look);
-    program::EntryParameters entry;
-    entry.function = rt::Value::text("REQUEST");
-    entry.userId = rt::Value::text("ADMIN");
-    const bool ok = program::vxkelvane(entry);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return ok;
-  }
-  static std::string positioned() {
-    rt::WorkArea* r = rt::session().find("Rpt_Rqst");
-    return r && !r->eof() ? std::string(shell::text::trimAll(r->get("rq_name").asString())) : std::string();
-  }
-  // Chooses a folder of the tree as the keyboard does.
-  static void chooseFolder(reqmgr::rmxreqmgr& w, const QString& name) {
-    QTreeWidget* tree = w.tree();
-    tree->setCurrentItem(tree->topLevelItem(0));
-    for (int i = 0; i < 10 && tree->currentItem()->text(0) != name; ++i) press(tree, Qt::Key_Down);
-  }
-
-  // Opens the bundled request `name` of the folder in the editor on the Select Data Items tab with the
-  // sample rows read, hands over the design window and its detail band, and closes the editor unsaved.
-  bool inDetailBand(const QString& folder, const std::string& name,
-                    const std::function<void(workbench::frmvxreport&, workbench::cntdetail&)>& act);
-
-  std::string home_, password_;
-  std::filesystem::path former_ = std::filesystem::current_path();
-};
+using app::answerBox;
+using app::ManagerRun;
+using app::press;
 
 TEST_F(ManagerRun, TheSampleRequestsTheKeysAndEscWithTheExitQuestion) {
   int shown = 0;
@@ -473,6 +404,56 @@ TEST_F(ManagerRun, TheCrossTabBandOfSellerMonthsShowsTheFirstSellers) {
   EXPECT_EQ(title, "For each Seller Name, show the Sum of Sale Amount by Sale Month");
 }
 
+// The design window of the bundled request SALES BY MAKE: one header band for the make with its arrow and
+// meta line, and a footer with a total under each summed column, standing under that column's label.
+TEST_F(ManagerRun, ThePreviewOfSalesByMakeShowsItsGroupBands) {
+  std::string meta, title;
+  int totals = -1;
+  bool lined = true;
+  const bool ok = inDetailBand("Sales", "SALES BY MAKE", [&](workbench::frmvxreport& editor, workbench::cntdetail& detail) {
+    auto* preview = qobject_cast<workbench::cntpreview*>(detail.parentWidget());
+    ASSERT_NE(preview, nullptr);
+    auto* header = dynamic_cast<workbench::cntgroupheader*>(preview->band("cntGroupHeader1"));
+    auto* footer = dynamic_cast<workbench::cntgroupfooter*>(preview->band("cntGroupFooter1"));
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(footer, nullptr);
+    meta = header->lblMeta->Caption();
+    title = footer->txtTitle->text().toStdString();
+    totals = footer->nItems;
+    for (int i = 1; auto* l = detail.itemLabel(i); ++i)
+      if (auto* total = footer->total(i)) lined = lined && total->x() == l->x();
+    ui::testing::shoot(editor, "preview-groups");
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(meta.starts_with("(Make)")) << meta;
+  EXPECT_TRUE(title.starts_with("Group Footer for ")) << title;
+  EXPECT_GT(totals, 0) << "the request totals its price";
+  EXPECT_TRUE(lined) << "each total under its column";
+}
+
+// The design window of the bundled request BIG SALES 2025: its two filter lines joined by AND in the filter
+// band, its sort order in the sorts band, and the grand totals band under the columns.
+TEST_F(ManagerRun, ThePreviewOfBigSalesShowsItsFilterAndSortBands) {
+  std::string filter, sorted;
+  int filterLines = 0;
+  const bool ok = inDetailBand("Sales", "BIG SALES 2025", [&](workbench::frmvxreport& editor, workbench::cntdetail& detail) {
+    auto* preview = qobject_cast<workbench::cntpreview*>(detail.parentWidget());
+    ASSERT_NE(preview, nullptr);
+    auto* filters = dynamic_cast<workbench::cntrepfilter*>(preview->band("Filters"));
+    auto* sorts = dynamic_cast<workbench::cntrepsorts*>(preview->band("Sorts"));
+    ASSERT_NE(filters, nullptr);
+    ASSERT_NE(sorts, nullptr);
+    filter = filters->lblFilt->toPlainText().toStdString();
+    filterLines = filters->drawing().lines;
+    sorted = sorts->lblSort->Caption();
+    ui::testing::shoot(editor, "preview-bands");
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(filterLines, 2);
+  EXPECT_NE(filter.find(" AND \n"), std::string::npos) << filter;
+  EXPECT_FALSE(sorted.empty());
+}
+
 // The menu of a column's label over the preview of CARS IN STOCK, as the user sees it.
 TEST_F(ManagerRun, AColumnLabelsMenuOverThePreviewOfCarsInStock) {
   std::vector<std::string> entries;
@@ -598,3 +579,4 @@ TEST_F(ManagerRun, ADashboardOfThreeChartedStepsShowsOnceAfterTheLast) {
 }
 
 }  // namespace
+

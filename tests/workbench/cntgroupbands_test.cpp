@@ -12,9 +12,15 @@
 #include <QMenu>
 
 #include "../ui/uitest.h"
+#include "bandtesting.h"
 #include "nosample.h"
 #include "summaryrequests.h"
+#include "query/vxreqpro.h"
+#include "runtime/resultset.h"
+#include "runtime/session/session.h"
 #include "ui/showmodal.h"
+#include "ui/basecontrols.h"
+#include "workbench/frmreqgroupoptions.h"
 
 namespace workbench {
 namespace {
@@ -27,11 +33,7 @@ class GroupBandWidgetsTest : public summarytest::SummaryFixture {
  protected:
   GroupBandWidgetsTest() {
     ui::testing::offscreenApp();
-    auto preference = std::make_shared<Switches>();
-    for (const char* right : {"AllowGroupFormatting", "AllowGroupCalculations", "AllowHide", "AccessDataItems"})
-      preference->addProperty(right, rt::Value::logical(true));
-    app->addProperty("Preference", rt::Value::object(preference));
-    app->addProperty("User", rt::Value::object(std::make_shared<Switches>()));
+    preference = grantRights({"AllowGroupFormatting", "AllowGroupCalculations", "AllowHide", "AccessDataItems"});
     request = withGroups({"Region", "Group 1"});
     request->set("OutputType", text("Report-Columns"));
     preview = std::make_unique<cntpreview>(nullptr, testing::noSample());
@@ -45,19 +47,8 @@ class GroupBandWidgetsTest : public summarytest::SummaryFixture {
   cntgroupfooter* footer(int n) const {
     return dynamic_cast<cntgroupfooter*>(preview->band("cntGroupFooter" + std::to_string(n)));
   }
-  // Answers the next menu with the entry of that text (nullptr when it has none) and keeps its texts.
-  void answer(const std::string& entry) {
-    ui::queueMenuStep([this, entry](QMenu& m, const QPoint&) -> QAction* {
-      seen.clear();
-      QAction* pick = nullptr;
-      for (QAction* a : m.actions()) {
-        seen.push_back(a->isSeparator() ? "-" : a->text().toStdString());
-        if (a->text().toStdString() == entry) pick = a;
-      }
-      return pick;
-    });
-  }
 
+  std::shared_ptr<Switches> preference;
   std::shared_ptr<model::orequest> request;
   std::unique_ptr<cntpreview> preview;
   std::vector<std::string> seen;
@@ -85,20 +76,20 @@ TEST_F(GroupBandWidgetsTest, ThePreviewMakesBothBandsPerSortLine) {
 
 TEST_F(GroupBandWidgetsTest, StartNewPageRedrawsOnlyTheMetaLineAndRemoveRebuilds) {
   cntgroupheader* band = header(1);
-  answer("Start New Page");
+  bandtest::answer(seen, "Start New Page");
   band->Label->RightClick();
   EXPECT_TRUE(sortLine(*request, 1)->isOn(crqstsortline::NewPage));
   EXPECT_EQ(header(1), band) << "no rebuild";
   EXPECT_NE(band->lblMeta->Caption().find("New Page"), std::string::npos) << band->lblMeta->Caption();
 
   // The menu key on the meta line is its right-click: menu B.
-  answer("");
+  bandtest::answer(seen, "");
   QKeyEvent menuKey(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
   QApplication::sendEvent(band->lblMeta, &menuKey);
   ASSERT_GT(seen.size(), 4u);
   EXPECT_EQ(seen.at(4), "Reprint Header");
 
-  answer("Remove Group and Sort Order");
+  bandtest::answer(seen, "Remove Group and Sort Order");
   header(2)->Label->RightClick();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(request->sorts()->Count(), 1u);
@@ -110,14 +101,14 @@ TEST_F(GroupBandWidgetsTest, HideThenShowOfATotalLeavesTheRequestAsItWas) {
   lblautosum* total = footer(2)->total(1);
   ASSERT_NE(total, nullptr);
   const std::string before = request->columns()->column(1)->text("SubtotalHideOnGroups");
-  answer("Hide");
+  bandtest::answer(seen, "Hide");
   total->RightClick();
   EXPECT_TRUE(total->Hidden);
   EXPECT_EQ(request->columns()->column(1)->text("SubtotalHideOnGroups"), before + "*2*");
   ASSERT_TRUE(total->heading);
   EXPECT_EQ(total->heading->Caption(), "Average (hidden)");
   EXPECT_FALSE(total->line->isVisible());
-  answer("Show");
+  bandtest::answer(seen, "Show");
   total->heading->RightClick();
   EXPECT_FALSE(total->Hidden);
   EXPECT_EQ(total->heading->Caption(), "Average");
@@ -134,12 +125,85 @@ TEST_F(GroupBandWidgetsTest, RemoveOnACalculationTakesItFromItsOwnGroup) {
   auto calcs = footer(1)->summaries();
   ASSERT_EQ(calcs.size(), 2u);
   EXPECT_EQ(calcs[0]->Caption(), "Sum of Price: 5,432");
-  answer("Remove");
+  bandtest::answer(seen, "Remove");
   calcs[1]->RightClick();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(captions(*groupCalcs(*request, 1)), (std::vector<std::string>{"Sum of Price"}));
   EXPECT_EQ(captions(*groupCalcs(*request, 2)), (std::vector<std::string>{"Sum of Price", "Sum of Price Due"}));
   EXPECT_EQ(footer(1)->summaries().size(), 1u) << "the preview is drawn again";
+}
+
+// Group Options opens on the page its opener asks for, also when the band's dialog is opened again after
+// the user turned its page; with the Appearance page taken away the header's ask lands on the summaries.
+TEST_F(GroupBandWidgetsTest, GroupOptionsOpensOnThePageAskedForEachTime) {
+  std::vector<std::string> pages;
+  auto record = [&](const char* turnTo) {
+    ui::queueFormStep([&pages, turnTo](QDialog& form) {
+      auto* d = dynamic_cast<frmreqgroupoptions*>(&form);
+      ASSERT_NE(d, nullptr);
+      pages.push_back(d->Pageframe->tabText(d->Pageframe->currentIndex()).toStdString());
+      for (int i = 0; i < d->Pageframe->count(); ++i)
+        if (d->Pageframe->tabText(i).toStdString() == turnTo) d->Pageframe->setCurrentIndex(i);
+    });
+  };
+  record("Appearance");
+  footer(1)->Label->DblClick();
+  record("");
+  footer(1)->Label->DblClick();
+  record("Summary Calculations ");
+  header(1)->Label->DblClick();
+  record("");
+  header(1)->lblMeta->DblClick();
+  EXPECT_EQ(pages, (std::vector<std::string>{"Summary Calculations ", "Summary Calculations ", "Appearance",
+                                             "Appearance"}));
+
+  preference->setProperty("AllowGroupFormatting", rt::Value::logical(false));
+  preview->Requery(nullptr);
+  pages.clear();
+  record("");
+  header(2)->Label->DblClick();
+  EXPECT_EQ(pages, (std::vector<std::string>{"Summary Calculations "}));
+}
+
+// A wider footer: the caption still spans the band and the calculations stand at its left.
+TEST_F(GroupBandWidgetsTest, AResizedFooterPlacesItsCaptionAndCalculationsAgain) {
+  groupCalcs(*request, 1)->additem("Count", "Amount");
+  for (auto o : {crqstsortline::HideFooterLabel, crqstsortline::HideFooterCaption})
+    sortLine(*request, 1)->setOption(o, rt::Value::logical(false));
+  preview->Requery(nullptr);
+  cntgroupfooter* band = footer(1);
+  ASSERT_FALSE(band->drawing().captionSized) << "\"Totals for\" spans the band";
+  ASSERT_EQ(band->summaries().size(), 1u);
+  band->resize(band->width() + 200, band->height());
+  EXPECT_EQ(band->Label->width(), band->width() - 10);
+  EXPECT_EQ(band->summaries()[0]->x(), band->Label->x());
+}
+
+// With a sample of the result the footer shows the engine's values over the first group of the sample:
+// the count of its rows and the sum of its amounts.
+TEST_F(GroupBandWidgetsTest, WithASampleTheFooterShowsTheFirstGroupsValues) {
+  auto r = withGroups({"Name"});
+  r->set("OutputType", text("Report-Columns"));
+  groupCalcs(*r, 1)->additem("Count", "Amount");
+  const std::pair<const char*, double> rows[] = {{"Ann", 10.25}, {"Ann", 4}, {"Bob", 7}, {"Bob", 1}, {"Bob", 2}};
+  std::vector<std::pair<std::string, double>> sample(std::begin(rows), std::end(rows));
+  cntpreview sampled(nullptr, bandtest::salesSample(sample));
+  sampled.resize(750, 600);
+  sampled.Requery(r);
+  emit sampled.tmrRefresh->timer();
+  ASSERT_NE(sampled.sample().rows(), nullptr);
+  auto* band = dynamic_cast<cntgroupfooter*>(sampled.band("cntGroupFooter1"));
+  ASSERT_NE(band, nullptr);
+  int count = 0;
+  double sum = 0;
+  for (const auto& [name, amount] : rows)
+    if (std::string(name) == rows[0].first) ++count, sum += amount;
+  char total[32];
+  std::snprintf(total, sizeof total, "%.2f", sum);
+  ASSERT_EQ(band->summaries().size(), 1u);
+  EXPECT_EQ(band->summaries()[0]->Caption(), "Count of Items: " + std::to_string(count));
+  ASSERT_NE(band->total(1), nullptr);
+  EXPECT_EQ(std::string(rt::chars::trim(band->total(1)->Caption())), total);
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <algorithm>
 
 #include "runtime/runtime.h"
+#include "bandtesting.h"
 #include "summaryrequests.h"
 
 namespace workbench {
 namespace {
 
+using bandtest::texts;
 using model::crqstsortline;
 using model::testing::text;
 using summarytest::Switches;
@@ -21,11 +23,7 @@ using summarytest::Switches;
 class GroupBandsTest : public summarytest::SummaryFixture {
  protected:
   GroupBandsTest() {
-    preference = std::make_shared<Switches>();
-    for (const char* right : {"AllowGroupFormatting", "AllowGroupCalculations", "AllowHide", "AccessDataItems"})
-      preference->addProperty(right, rt::Value::logical(true));
-    app->addProperty("Preference", rt::Value::object(preference));
-    app->addProperty("User", rt::Value::object(std::make_shared<Switches>()));
+    preference = grantRights({"AllowGroupFormatting", "AllowGroupCalculations", "AllowHide", "AccessDataItems"});
   }
   void allow(std::initializer_list<const char*> on) {
     for (const char* right : {"AllowGroupFormatting", "AllowGroupCalculations", "AllowHide"})
@@ -47,15 +45,6 @@ class GroupBandsTest : public summarytest::SummaryFixture {
     const int count = static_cast<int>(r.sorts()->Count());
     return drawGroupFooter(r, *sortLine(r, position), groupRow(count, position), position, 740, false,
                            rt::current().host());
-  }
-  static std::vector<std::string> texts(const std::vector<GroupMenuEntry>& menu) {
-    std::vector<std::string> out;
-    for (const GroupMenuEntry& e : menu)
-      out.push_back(e.entry == GroupEntry::Separator ? "-"
-                    : !e.enabled                     ? "[" + e.text + "]"
-                    : e.checked                      ? e.text + " *"
-                                                     : e.text);
-    return out;
   }
   static bool offers(const std::vector<GroupMenuEntry>& menu, GroupEntry e) {
     return std::any_of(menu.begin(), menu.end(), [&](const GroupMenuEntry& m) { return m.entry == e; });
@@ -190,6 +179,15 @@ TEST_F(GroupBandsTest, HeaderEntriesChangeTheSortLineAndSayWhatToRedraw) {
   EXPECT_EQ(afterHeaderMenu(*r, 1, flags, GroupEntry::ReprintHeader, true), HeaderAfter::Rebuild);
   EXPECT_TRUE(sortLine(*r, 1)->isOn(crqstsortline::RepeatHeader));
   EXPECT_TRUE(flags.ReprintHeader);
+  // It is the request's own setting: saved, and marked again on the request read back.
+  ASSERT_EQ(r->update(), 0) << r->text("cErrorMsg");
+  auto reread = load();
+  ASSERT_TRUE(sortLine(*reread, 1));
+  EXPECT_TRUE(sortLine(*reread, 1)->isOn(crqstsortline::RepeatHeader));
+  const auto metaMenu = headerMetaMenu(*reread, 1, groupFlags(*sortLine(*reread, 1)), false);
+  EXPECT_TRUE(std::any_of(metaMenu.begin(), metaMenu.end(), [](const GroupMenuEntry& e) {
+    return e.entry == GroupEntry::ReprintHeader && e.checked;
+  }));
 
   // Removing the second of three lines leaves the first where it was.
   const std::string first = sortLine(*r, 1)->caption();

@@ -144,6 +144,14 @@ class SummaryFixture : public model::testing::RequestFixture {
       if (s.kind == rt::Shown::Kind::Message) out.push_back(s.text);
     return out;
   }
+  // A preference set with the rights switched on, and a user who does not override it.
+  std::shared_ptr<Switches> grantRights(std::initializer_list<const char*> rights) {
+    auto preference = std::make_shared<Switches>();
+    for (const char* right : rights) preference->addProperty(right, rt::Value::logical(true));
+    app->addProperty("Preference", rt::Value::object(preference));
+    app->addProperty("User", rt::Value::object(std::make_shared<Switches>()));
+    return preference;
+  }
   // Locks the request's sorts and logs BOB on, who neither owns it nor administers.
   void lockForBob(model::orequest& r) {
     r.set("LockSorts", rt::Value::logical(true));
