@@ -531,7 +531,11 @@ TEST_F(ManagerRun, ADashboardOfThreeChartedStepsShowsOnceAfterTheLast) {
                               c->chart()->title().toStdString(), c->geometry()});
           dashboards.push_back(charts);
           window = d->size();
-          ui::testing::shoot(*d, "dashboard");
+          // The picture at the size of a maximised window on a common screen.
+          if (!qgetenv("KV_SHOTS").isEmpty()) {
+            d->resize(1280, 800);
+            ui::testing::shoot(*d, "dashboard");
+          }
           d->close();
         } else {
           others.push_back(modal->metaObject()->className() + std::string(" ") + modal->windowTitle().toStdString());
