@@ -25,7 +25,9 @@ constexpr Option kOptions[] = {
     {"log", 'l', "FILE", "the log of a headless run (default: standard error)"},
     {"password-file", 0, "FILE", "the logon password, in a file only its owner can read (or KV_PASSWORD)"},
     {"home", 0, "FOLDER", "the installation to run on (default: the working folder)"},
-    {"batch", 'b', "FILE", "a command table of the caller's own (a DBF table with the VX_Batch fields)"},
+    {"batch", 'b', "FILE",
+     "a command table of the caller's own (a DBF table with the VX_Batch fields), such as a saved batch; its "
+     "rows that name no user run as --user, and without --user the logon asks who logs on"},
     {"dump-batch", 0, nullptr, "print the command table's rows after the start (a diagnostic)"},
     {"help", 'h', nullptr, "show this text"},
     {"version", 'V', nullptr, "show the version"},

@@ -82,13 +82,17 @@ vxrunbatch::vxrunbatch(const std::string& batchFile, bool dashboard, QWidget* pa
   };
   connect(cmdRunNow, &QPushButton::clicked, this, [this, take] {
     take();
-    cRetValue = logic.runNow();
-    accept();
+    if (std::optional<std::string> result = logic.runNow()) {
+      cRetValue = *result;
+      accept();
+    }
   });
   connect(cmdOK, &QPushButton::clicked, this, [this, take] {
     take();
-    cRetValue = logic.ok();
-    accept();
+    if (std::optional<std::string> result = logic.ok()) {
+      cRetValue = *result;
+      accept();
+    }
   });
   connect(cmdCancel, &QPushButton::clicked, this, [this] {
     cRetValue.clear();
@@ -141,7 +145,8 @@ vxbatchoptions::vxbatchoptions(const std::string& batchFile, int64_t now, QWidge
   cmdBrowse = button("Browse...", this, "cmdBrowse");
   cmdBrowse->vxhelpno = rt::Value::number(1425);
   grid->addWidget(cmdBrowse, 3, 4);
-  grid->addWidget(new ui::vxlabel("Run When:", this), 4, 0);
+  auto* runWhen = new ui::vxlabel("Run When:", this);
+  grid->addWidget(runWhen, 4, 0);
   cboRunWhen = new ui::vxcombobox(this);
   cboRunWhen->addItems({tr("Now"), tr("Tomorrow"), tr("Daily"), tr("Weekly"), tr("Bi-Weekly"), tr("Monthly")});
   grid->addWidget(cboRunWhen, 4, 1, 1, 2);
@@ -149,7 +154,8 @@ vxbatchoptions::vxbatchoptions(const std::string& batchFile, int64_t now, QWidge
     chkDays[i] = new ui::vxchkbox(kWeekdays[i], this);
     grid->addWidget(chkDays[i], 5 + static_cast<int>(i / 4), 1 + static_cast<int>(i % 4));
   }
-  grid->addWidget(new ui::vxlabel("Time", this), 7, 0);
+  auto* time = new ui::vxlabel("Time", this);
+  grid->addWidget(time, 7, 0);
   spnHour = new QSpinBox(this);
   spnHour->setObjectName("spnHour");
   spnHour->setRange(1, 12);
@@ -180,6 +186,13 @@ vxbatchoptions::vxbatchoptions(const std::string& batchFile, int64_t now, QWidge
   grid->addWidget(cmdOK, 8, 3);
   grid->addWidget(cmdCancel, 8, 4);
   resize(480, 330);
+  // The schedule serves a scheduler that is not here and stores nothing: shown, but not offered.
+  std::vector<QWidget*> schedule = {runWhen, cboRunWhen, time, spnHour, spnMinute, cboAmPm};
+  for (QWidget* day : chkDays) schedule.push_back(day);
+  for (QWidget* w : schedule) {
+    w->setEnabled(false);
+    w->setToolTip(tr("Not available on this platform"));
+  }
 
   cboType->setCurrentIndex(static_cast<int>(logic.type));
   typeChanged();
@@ -193,10 +206,10 @@ vxbatchoptions::vxbatchoptions(const std::string& batchFile, int64_t now, QWidge
     f.extensions = {"PDF"};
     if (std::optional<std::string> chosen = rt::current().host().putFile(f)) txtCombined->setText(qs(*chosen));
   });
-  // The same desktop shortcut as the run dialog's, named after the batch.
+  // The same desktop shortcut as the run dialog's, named after the batch, on the batch's file.
   connect(cmdShortcut, &QPushButton::clicked, this, [this] {
     logic.batchNameLeft(txtBatchName->text().toStdString());
-    createBatchShortcut(logic.BatchName, logic.BatchName);
+    makeBatchShortcut(logic.BatchName, logic.BatchName);
   });
   connect(cmdOK, &QPushButton::clicked, this, [this] {
     logic.batchNameLeft(txtBatchName->text().toStdString());

@@ -5,6 +5,7 @@
 
 #include "model/askanswers.h"
 #include "model/object.h"
+#include "platform/shortcut.h"
 #include "reqmgr/batchlist.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
@@ -77,6 +78,9 @@ void message(std::string_view key, std::string_view function, std::string_view t
   shell::msgsvc(rt::Value::text(std::string(key)), values.empty() ? rt::Value() : rt::Value::text(values));
 }
 
+// A shortcut or batch name that is one plain file name; anything else is refused with a message.
+bool plainName(std::string_view name) { return reqmgr::plainBatchName(trim(name)); }
+
 bool yes(const rt::Value& answer) {
   return (answer.type() == rt::Type::Logical && answer.asLogical()) || (answer.isNumeric() && answer.asNumber() == 1);
 }
@@ -95,21 +99,28 @@ std::string batchDisplayName(std::string_view file) {
   return name;
 }
 
+std::string& shortcutProgram() {
+  static std::string program;
+  return program;
+}
+
 plat::Shortcut batchShortcut(std::string_view shortcutName, std::string_view batchName) {
   std::error_code ec;
   plat::Shortcut s;
   s.name = std::string(trim(shortcutName));
-  std::string tool(trim(shell::textSetting("pg_schedtool", "VXSCHED.EXE")));
-  if (tool.empty()) tool = "VXSCHED.EXE";
-  s.target = (fs::current_path(ec) / tool).lexically_normal();
-  s.workingFolder = s.target.parent_path();
-  // The scheduler tool's command line: the batch file where the window saves it.
-  s.arguments = {reqmgr::savedBatchFile(batchName)};
+  std::string program = shortcutProgram();
+  if (program.empty()) program = fs::read_symlink("/proc/self/exe", ec).string();
+  s.target = program;
+  // The installation is the working folder the program runs in (its --home).
+  const fs::path installation = fs::current_path(ec);
+  s.workingFolder = installation;
+  s.arguments = {"--home", installation.string(), "--batch", reqmgr::savedBatchFile(batchName)};
   return s;
 }
 
 bool createBatchShortcut(std::string_view shortcutName, std::string_view batchName,
                          const plat::ShortcutFolders& folders) {
+  if (!plainName(shortcutName)) return false;
   try {
     plat::writeShortcut(batchShortcut(shortcutName, batchName), folders);
     return true;
@@ -117,6 +128,38 @@ bool createBatchShortcut(std::string_view shortcutName, std::string_view batchNa
     message("Shortcut not created", "OK", "The desktop shortcut could not be created: %C1%", e.what());
     return false;
   }
+}
+
+bool saveBatchForShortcut(std::string_view batchName, bool askBeforeRewriting) {
+  const std::string name(trim(batchName));
+  if (name.empty() || upper(name).find("UNTITLED") != std::string::npos) {
+    message("Can't call it Untitled", "OK", "Can't call it Untitled");
+    return false;
+  }
+  if (!plainName(name)) return false;
+  const fs::path file = reqmgr::savedBatchFile(name);
+  const bool there = !existingFile(file).empty();
+  if (there && !askBeforeRewriting) return true;
+  if (there) {
+    shell::msgsvcverify("Overwrite Batch File", "YN", "The batch file %C1% exists already. Do you want to overwrite it?");
+    if (!yes(shell::msgsvc(rt::Value::text("Overwrite Batch File"), rt::Value::text(file.string())))) return false;
+  }
+  if (!workingSet()) return there;
+  std::error_code ec;
+  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+  try {
+    reqmgr::writebatch(file.string());
+  } catch (const std::exception& e) {
+    message("Batch not saved", "OK", "The batch could not be saved: %C1%", e.what());
+    return false;
+  }
+  return true;
+}
+
+bool makeBatchShortcut(std::string_view shortcutName, std::string_view batchName, const plat::ShortcutFolders& folders,
+                       bool askBeforeRewriting) {
+  if (!plainName(shortcutName)) return false;
+  return saveBatchForShortcut(batchName, askBeforeRewriting) && createBatchShortcut(shortcutName, batchName, folders);
 }
 
 // ---- Batch Run Options ----
@@ -136,49 +179,28 @@ void RunBatchLogic::handBack() const {
   if (n.exists("pcBatch")) n.assign("pcBatch", rt::Value::text(BatchName));
 }
 
-std::string RunBatchLogic::runNow() {
+std::optional<std::string> RunBatchLogic::runNow() {
+  if (createShortcut && !makeBatchShortcut(shortcutName, BatchName, folders_, false)) return std::nullopt;
   handBack();
-  if (createShortcut) createBatchShortcut(shortcutName, BatchName, folders_);
   return "Now";
 }
 
-std::string RunBatchLogic::ok() {
+std::optional<std::string> RunBatchLogic::ok() {
+  if (createShortcut && !makeBatchShortcut(shortcutName, BatchName, folders_, false)) return std::nullopt;
   handBack();
-  if (createShortcut) createBatchShortcut(shortcutName, BatchName, folders_);
-  return {};
+  return std::string();
 }
 
 std::optional<std::string> RunBatchLogic::schedule() {
   const std::string name(trim(BatchName));
-  // An unsaved batch has no file of its own to schedule.
-  if (name.empty() || upper(name).find("UNTITLED") != std::string::npos) {
-    message("Can't call it Untitled", "OK", "Can't call it Untitled");
-    return std::nullopt;
-  }
-  const fs::path file = reqmgr::savedBatchFile(name);
-  if (existingFile(file).empty() && workingSet()) {
-    std::error_code ec;
-    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-    try {
-      reqmgr::writebatch(file.string());
-    } catch (const std::exception& e) {
-      message("Batch not saved", "OK", "The batch could not be saved: %C1%", e.what());
-      return std::nullopt;
-    }
-  }
-  createBatchShortcut(shortcutName, name, folders_);
-  shell::msgsvcverify("Schedule Batch?", "YN",
-                      "Kelvane! has created a shortcut named %C1% to this request that you can double-click at any "
-                      "time to run this batch. The shortcut points to %C2%\r|Here are the steps to schedule a batch "
-                      "using the Windows Task Scheduler:\r\r1. In the Scheduled Tasks window, Click Add Scheduled "
-                      "Task.\r2. Click Next.\r3. Click Browse and select the Shortcut.\r4. Provide a name and "
-                      "schedule how often you want the batch to be run.\r\rDo you want to schedule the batch now?");
-  const std::string tool(trim(shell::textSetting("pg_schedtool", "VXSCHED.EXE")));
-  const rt::Value first = shell::msgsvc(rt::Value::text("Schedule Batch?"),
-                                        rt::Value::text(std::string(trim(shortcutName)) + "~" + tool + " " + name + ".DBF"));
-  if (!yes(first)) return std::nullopt;
-  // This platform has no scheduled-tasks folder to open: the user is told so and goes on.
-  message("No scheduled tasks folder", "OK", "The scheduled tasks folder is not available on this platform.");
+  if (!makeBatchShortcut(shortcutName, name, folders_, true)) return std::nullopt;
+  // There is no scheduler here: the user learns what the shortcut runs, and may run the batch now.
+  const std::string command = plat::readDesktopEntry(plat::desktopEntry(batchShortcut(shortcutName, name)))["Exec"];
+  shell::msgsvcverify("Batch Shortcut Made", "OK",
+                      "Kelvane! has created a shortcut named %C1% that you can double-click at any time to run this "
+                      "batch. The shortcut runs:|%C2%||Scheduling is not available on this platform.");
+  shell::msgsvc(rt::Value::text("Batch Shortcut Made"), rt::Value::text(std::string(trim(shortcutName)) + "~" + command));
+  handBack();
   shell::msgsvcverify("Run Batch Now?", "YN", "Do you want to run the batch now?");
   return yes(shell::msgsvc(rt::Value::text("Run Batch Now?"))) ? "Now" : "";
 }

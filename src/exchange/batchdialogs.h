@@ -17,12 +17,27 @@ namespace exchange {
 // A batch's name as the dialogs show it: the file name without ".DBF", in proper case.
 std::string batchDisplayName(std::string_view file);
 
-// The desktop shortcut that starts the scheduler tool (pg_schedtool in the working folder) on the batch:
-// its one argument is the batch file where the request manager window saves it.
+// The program a batch shortcut starts: empty for the running kelvane executable; a host that shows the
+// batch dialogs from another program names the kelvane executable here.
+std::string& shortcutProgram();
+// The desktop shortcut that starts this program on the batch: the kelvane executable with --home and the
+// installation (the working folder), --batch and the batch file where the request manager window saves
+// it (the dashboard folder for a dashboard), each one argument. There is no scheduler here: started from
+// the desktop, the program asks who logs on and runs the batch's steps.
 plat::Shortcut batchShortcut(std::string_view shortcutName, std::string_view batchName);
-// Writes it to the user's desktop; false after a message saying why it could not be written.
+// Writes it to the user's desktop; false after a message saying why it could not be written (a shortcut
+// name that is not one plain file name among the reasons).
 bool createBatchShortcut(std::string_view shortcutName, std::string_view batchName,
                          const plat::ShortcutFolders& folders = plat::ShortcutFolders::ofUser());
+// The batch file a shortcut points at, written from the working set through the window's save when it is
+// not there yet; with `askBeforeRewriting`, a file that is there is rewritten only after "Overwrite Batch
+// File" is answered Yes. False, after a message, for a name holding "Untitled" or one that is not a plain
+// file name, a file that could not be written, and a No.
+bool saveBatchForShortcut(std::string_view batchName, bool askBeforeRewriting);
+// The batch file, then the shortcut; false (nothing written) when either is refused.
+bool makeBatchShortcut(std::string_view shortcutName, std::string_view batchName,
+                       const plat::ShortcutFolders& folders = plat::ShortcutFolders::ofUser(),
+                       bool askBeforeRewriting = false);
 
 // "Batch Run Options" and "Dashboard Options".
 class RunBatchLogic {
@@ -35,11 +50,13 @@ class RunBatchLogic {
 
   // Leaving the Batch Name box with `text`.
   void batchNameLeft(std::string_view text);
-  // Run Now ("Now") and OK (empty): hand the name back, make the shortcut when asked.
-  std::string runNow();
-  std::string ok();
-  // Schedule...: the batch file and the shortcut, then the questions. The result when the dialog closes
-  // ("Now" or empty); nothing when it stays open.
+  // Run Now ("Now") and OK (empty): hand the name back, make the batch file and the shortcut when asked.
+  // Nothing, and the dialog stays open, when the shortcut was asked for and could not be made.
+  std::optional<std::string> runNow();
+  std::optional<std::string> ok();
+  // Schedule...: the batch file (asked before an existing one is rewritten) and the shortcut, the message
+  // that names the command it runs, then "Run Batch Now?". The result when the dialog closes ("Now" or
+  // empty); nothing when it stays open.
   std::optional<std::string> schedule();
 
  private:

@@ -5,6 +5,7 @@
 #include "model/classes.h"
 #include "model/codes.h"
 #include "model/keepselection.h"
+#include "model/partlock.h"
 #include "model/textrules.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
@@ -152,6 +153,8 @@ const std::vector<Column>& columns() {
 // The blocks of ivc_misc2 the object reads and rewrites.
 constexpr const char* kBlockTags[] = {"FilterValidValues", "FilterValidScript", "FilterButtonScript"};
 constexpr const char* kAssociatedTag = "AssociatedItems";
+// The block that names the user who made a user item; items stored before it was kept have none.
+constexpr const char* kCreatorTag = "Creator";
 
 // The font flags and their letters in WindowsStyle.
 constexpr std::pair<const char*, char> kFontFlags[] = {
@@ -292,6 +295,7 @@ odataitem::odataitem() : associated_(std::make_shared<namelist>()) {
   addProperty("FontStyle", t(""));
   addProperty("FontColor", t(""));
   addProperty("FilterValues", rt::Value::text(setfilters("C")));
+  addProperty("Creator", t(""));
 }
 
 std::string odataitem::text(std::string_view property) const {
@@ -348,6 +352,7 @@ void odataitem::Init(bool adding, const rt::ObjectRef& app) {
     addProperty("DataItemName", t("New Data Item"));
     addProperty("Filter", t("Yes"));
     for (const char* tag : kBlockTags) addProperty(tag, t(""));
+    addProperty("Creator", t(""));
     return;
   }
   rt::WorkArea* area = itemArea();
@@ -420,6 +425,7 @@ void odataitem::readRecord(rt::WorkArea& area) {
   addProperty("FilterValues", rt::Value::text(setfilters(letter)));
   for (const char* tag : kBlockTags) addProperty(tag, rt::Value::text(getmiscval(tag)));
   addProperty("ExcelFormula", rt::Value::text(getmiscval("ExcelFormula")));
+  addProperty("Creator", rt::Value::text(std::string(rt::chars::trim(getmiscval(kCreatorTag)))));
   fillassociateditems();
 }
 
@@ -577,7 +583,7 @@ int odataitem::getestimatedstylewidth(const std::string& styleArg) {
 
 std::string odataitem::blocksToStore(const std::string& stored) const {
   std::string memo = stored;
-  for (const char* tag : {kBlockTags[0], kBlockTags[1], kBlockTags[2], kAssociatedTag}) {
+  for (const char* tag : {kBlockTags[0], kBlockTags[1], kBlockTags[2], kAssociatedTag, kCreatorTag}) {
     std::string block = storedBlock(memo, tag);
     if (block.empty()) continue;
     // The line end written after a block goes with it, so saving again does not add empty lines.
@@ -587,6 +593,8 @@ std::string odataitem::blocksToStore(const std::string& stored) const {
   for (const char* tag : kBlockTags)
     memo += std::string("<") + tag + ">" + text(tag) + "</" + tag + ">" + kCrLf;
   memo += std::string("<") + kAssociatedTag + ">" + getassociateditems() + "</" + kAssociatedTag + ">";
+  if (const std::string creator(rt::chars::trim(text("Creator"))); !creator.empty())
+    memo += std::string(kCrLf) + "<" + kCreatorTag + ">" + creator + "</" + kCreatorTag + ">";
   return memo;
 }
 
@@ -647,6 +655,9 @@ int odataitem::update() {
       addProperty("FilterWhere", rt::Value::text(text("ReportExpression")));
   }
   if (text("Access") != "System" && text("Access") != "User") addProperty("Access", t("System"));
+  // A user's own item remembers who made it, which decides who may delete it.
+  if (isNew && text("Access") == "User" && rt::chars::trim(text("Creator")).empty())
+    addProperty("Creator", rt::Value::text(loggedOnUser()));
 
   s.select(area->number());
   // Names are compared whole: "Amount" is no duplicate of "Amount Due".

@@ -187,11 +187,28 @@ QChart* Chart::build() const {
   titleFont.setBold(true);
   chart->setTitleFont(titleFont);
 
+  // Category names along the bottom that the chart would cut short, side by side, stand upright instead.
+  auto fitAlong = [](QAbstractAxis* axis, Qt::Alignment where) {
+    // Down the side each name has a line of its own and is written whole.
+    if (where != Qt::AlignBottom) return axis->setTruncateLabels(false);
+    QObject::connect(axis, &QAbstractAxis::labelsTruncatedChanged, axis, [axis](bool cut) {
+      if (!cut || axis->labelsAngle() != 0) return;
+      axis->setLabelsAngle(-90);
+      axis->setTruncateLabels(false);
+    });
+  };
   auto valueAxis = [&](Qt::Alignment where) {
     QCategoryAxis* axis = scaledAxis(scale);
     axis->setTitleText(q(s.valueTitle));
     chart->addAxis(axis, where);
     scaled.push_back(axis);
+    // Numbers along the bottom that the chart would cut short keep every other tick, as often as needed.
+    if (where == Qt::AlignBottom)
+      QObject::connect(axis, &QAbstractAxis::labelsTruncatedChanged, axis, [axis](bool cut) {
+        const QStringList labels = axis->categoriesLabels();
+        if (!cut || labels.size() <= 2) return;
+        for (qsizetype i = 1; i < labels.size(); i += 2) axis->remove(labels[i]);
+      });
     return axis;
   };
   auto categoryAxis = [&](Qt::Alignment where) {
@@ -199,6 +216,7 @@ QChart* Chart::build() const {
     axis->append(categories);
     axis->setTitleText(q(s.categoryTitle));
     chart->addAxis(axis, where);
+    fitAlong(axis, where);
     return axis;
   };
   // The colour a series asks for, else the theme's; a gradient and the tool tips as asked.

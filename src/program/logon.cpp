@@ -17,6 +17,7 @@
 #include "shell/password.h"
 #include "shell/runlog.h"
 #include "shell/text.h"
+#include "shell/vxbatch.h"
 #include "ui/logonchecks.h"
 
 namespace program {
@@ -283,7 +284,7 @@ int fnLogIn(bool prompt) {
 
 bool startupLogon() {
   rt::WorkArea* users = rt::session().find("VX_USER");
-  std::string user = upper(trimmed(rowText("user_id")));
+  std::string user = upper(shell::commandRowUser(rowText("user_id")));
   if (user.empty()) {
     if (fnLogIn(true) < 0) return false;
   } else {

@@ -23,6 +23,7 @@
 #include "shell/msgsvc.h"
 #include "shell/netuse.h"
 #include "shell/openfl.h"
+#include "shell/vxbatch.h"
 #include "shell/paths.h"
 #include "shell/status.h"
 #include "shell/text.h"
@@ -114,7 +115,7 @@ bool pass(MainLoopServices& svc) {
   if (!model::load_prefs()) return false;
   vxsetlbl(false);
   // 4. The command row's user and department.
-  std::string user(trimAll(rowText("user_id")));
+  std::string user = commandRowUser(rowText("user_id"));
   if (!user.empty()) {
     size_t width = std::max<size_t>(text::charCount(textSetting("pf_user")), 0);
     setSetting("pf_user", rt::Value::text(text::padRight(upper(user), width)), /*makePublic=*/false);

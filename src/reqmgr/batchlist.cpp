@@ -272,12 +272,39 @@ bool loadbatch(const std::string& path) {
   return dashboard;
 }
 
+namespace {
+constexpr const char* kNotPlain = "Not a plain file name";
+constexpr const char* kNotPlainText =
+    "%C1% cannot be the name of a file: it may not hold quotes, path separators, \"..\" or control characters.";
+
+bool isPlain(std::string_view name) {
+  if (trimAll(name).empty() || name.find("..") != std::string_view::npos) return false;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f || c == '"' || c == '\'' || c == '`' || c == '/' || c == '\\') return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool plainBatchName(std::string_view name) {
+  if (isPlain(name)) return true;
+  message(kNotPlain, kNotPlainText, std::string(name));
+  return false;
+}
+
 std::string batchWriteName(const std::string& target) {
   const fs::path p(target);
   return (p.parent_path() / ("~" + p.stem().string() + "_new.DBF")).string();
 }
 
 void writebatch(const std::string& target) {
+  const std::string file = fs::path(target).filename().string();
+  if (!isPlain(file)) {
+    std::string text = kNotPlainText;
+    text.replace(text.find("%C1%"), 4, file);
+    throw rt::Error::withMessage(1098, text);
+  }
   rt::WorkArea* batch = workingBatch();
   if (!batch) throw rt::Error(rt::err::AliasNotFound, kWorkingBatch);
   rt::Session& s = rt::session();
@@ -339,6 +366,7 @@ SaveResult savebatch(const std::string& batchName, bool dashboard, const std::ve
   reorderbatch(listOrder);
   const std::string folder = saveFolder(dashboard);
   std::string name(trimAll(batchName));
+  if (!beginsWith(name, "Untitled") && !plainBatchName(name)) return out;
   std::string target = action::joinPath(folder, name);
   if (!checkbatchoutput(kWorkingBatch, lookup)) return out;
   // 5. An unnamed batch gets its name from the save dialog.
@@ -355,11 +383,12 @@ SaveResult savebatch(const std::string& batchName, bool dashboard, const std::ve
     name = upper(p.filename().string());
     target = (p.parent_path() / name).string();
   }
-  // 6. No "Untitled" file.
+  // 6. No "Untitled" file, and one plain file name.
   if (upper(target).find("UNTITLED") != std::string::npos) {
     message("Can't call it Untitled", "Can't call it Untitled");
     return out;
   }
+  if (!plainBatchName(fs::path(target).filename().string())) return out;
   // 7. Another batch's file is replaced only when the user says so; a loaded batch saves over its own.
   if (const std::optional<std::string> there = shell::findFile(target)) {
     out.existed = true;

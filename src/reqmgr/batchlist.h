@@ -91,11 +91,15 @@ std::string savedBatchFile(std::string_view batchName);
 // "Dashboard...". Errors of the file reach the caller, with the working batch left as it was.
 bool loadbatch(const std::string& path);
 
+// Whether a batch name (or a shortcut name) is one plain file name: not empty, and no quotes, path
+// separators, ".." or control characters. A name that is not is refused with a message saying so.
+bool plainBatchName(std::string_view name);
+
 // The name a batch file is written under before it takes the place of `target`.
 std::string batchWriteName(const std::string& target);
 // Writes the working batch, ordered by norder, as the table file `target`: beside it first, then renamed
 // into place, so a failed write leaves the file that was there whole. An area that has the target open is
-// closed first. Errors reach the caller.
+// closed first. Errors reach the caller; a file name that is not plain is one, and nothing is written.
 void writebatch(const std::string& target);
 
 // What saving did.

@@ -319,6 +319,12 @@ bool vxlbatch() {
   return true;
 }
 
+std::string commandRowUser(std::string_view rowUserId) {
+  std::string user(trimAll(rowUserId));
+  if (user.empty()) user = std::string(trimAll(textParam("vx_parm1")));
+  return user;
+}
+
 bool UpdBatch(std::string_view fieldName, const rt::Value& value) {
   rt::Session& s = rt::session();
   const int former = s.selected();

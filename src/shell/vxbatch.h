@@ -38,6 +38,11 @@ bool vxlbatch();
 // False when the row could not be locked: then nothing was written, and the loss is logged.
 bool UpdBatch(std::string_view field, const rt::Value& value);
 
+// The user a command row runs as: the row's user_id, else the entry call's user (vx_parm1, the --user
+// of the command line), so that the rows of a batch file, which name no user, run as the caller's user.
+// Empty when neither names one: the logon then asks who logs on.
+std::string commandRowUser(std::string_view rowUserId);
+
 // The rows of VX_Batch as text, one line per row: the field names, then each row's non-empty fields as
 // name=value separated by TAB (a diagnostic of the kelvane command line). Empty when it is not open.
 std::string dumpBatch();

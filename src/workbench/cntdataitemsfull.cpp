@@ -110,7 +110,7 @@ cntdataitemsfull::cntdataitemsfull(QWidget* parent)
     if (!logic_.oRequest) return false;
     const rt::Value what = create && item ? rt::Value::object(item) : rt::Value::text(name);
     return openItemDialog({what, rt::Value::object(logic_.oRequest->oKelvane()), rt::Value::logical(create)}, this,
-                          logic_.host(), besideCreate()) != nullptr;
+                          logic_.host(), besideCreate(), logic_.oRequest) != nullptr;
   };
   logic_.openAppearance = [this](const std::shared_ptr<model::crqstitem>& column) {
     if (!logic_.oRequest) return;

@@ -247,8 +247,12 @@ void cntgeneral::arrange() {
   if (!cboViews->isHidden()) line(lblView, cboViews, x, infoLabel, std::min(boxWidth, 200));
   lblPreference->setGeometry(x, y + 3, infoLabel, 16);
   txtPreference->setGeometry(x + infoLabel, y, boxWidth, kBox);
+  fitReportSet();
+}
+
+void cntgeneral::fitReportSet() {
   // The report set is left out when its box would pass the panel's bottom edge.
-  const bool fits = y + kBox <= height();
+  const bool fits = txtPreference->geometry().bottom() < height();
   lblPreference->setVisible(fits);
   txtPreference->setVisible(fits);
 }

@@ -52,11 +52,14 @@ class cntgeneral : public cnttabcontainer {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Places the controls for the panel's size.
+  virtual void arrange();
+  // Hides the report set when its box passes the panel's bottom edge.
+  void fitReportSet();
 
  private:
   PanelHost* host() const;
   void showState();
-  void arrange();
 
   RequestInfoLogic logic_;
   PanelHost* host_ = nullptr;

@@ -479,7 +479,7 @@ bool cntlabelitems::eventFilter(QObject* watched, QEvent* event) {
 // ---- the data-item dialogs and the administrator program
 
 ItemDialog* cntlabelitems::openDialog(const std::vector<rt::Value>& args, const QPoint& beside) {
-  return openItemDialog(args, this, logic_.host(), beside);
+  return openItemDialog(args, this, logic_.host(), beside, logic_.request());
 }
 
 ItemDialog* cntlabelitems::EditDataItem(const std::string& name) {
@@ -497,9 +497,8 @@ ItemDialog* cntlabelitems::EditDataItem(const std::string& name) {
 ItemDialog* cntlabelitems::Create() {
   auto request = logic_.request();
   if (!request || logic_.locked()) return nullptr;
-  const NewItemDialog made =
-      createDataItem(*request, this, logic_.host(), cmdNew->mapToGlobal(QPoint(cmdNew->width(), 0)));
-  if (made.dialog) logic_.expectCreated(made.item);
+  const NewItemDialog made = createDataItem(request, this, logic_.host(), cmdNew->mapToGlobal(QPoint(cmdNew->width(), 0)),
+                                            [this](const rt::ObjectRef& item) { logic_.expectCreated(item); });
   return made.dialog;
 }
 

@@ -393,7 +393,7 @@ void cntpdffiller::Modify(const std::string& item, const std::string& kind) {
   if (kind == "Edit") {
     if (host && host->DictDialog()) return host->DictDialog()->Requery(item);
     openItemDialog({rt::Value::text(item), app, rt::Value::logical(false)}, this, host,
-                   cmdNew->mapToGlobal(QPoint(cmdNew->width(), 0)));
+                   cmdNew->mapToGlobal(QPoint(cmdNew->width(), 0)), request);
     return;
   }
   // Format: the column whose caption is the item's name.
@@ -410,7 +410,7 @@ void cntpdffiller::Modify(const std::string& item, const std::string& kind) {
 void cntpdffiller::Create() {
   auto request = logic_.request();
   if (!request || logic_.itemsLocked() || !logic_.dataItemAccess()) return;
-  createDataItem(*request, this, logic_.host(), cmdNew->mapToGlobal(QPoint(cmdNew->width(), 0)));
+  createDataItem(request, this, logic_.host(), cmdNew->mapToGlobal(QPoint(cmdNew->width(), 0)));
 }
 
 void cntpdffiller::editDefinition() {

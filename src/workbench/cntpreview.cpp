@@ -285,6 +285,8 @@ void cntpreview::RequeryTitle() {
   band->Requery(oRequest);
   const rpt::Document doc = drawPreview(model_, sample_.rows());
   band->showItems(*title, shownTexts(*title, doc));
+  // New comments or a custom layout change the title's height: the bands below move with it.
+  Arrange();
 }
 
 PreviewLayout cntpreview::modelOf(const model::orequest& request) const {

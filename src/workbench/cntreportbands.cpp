@@ -196,7 +196,8 @@ cntrepsorts::cntrepsorts(QWidget* parent)
   lblSortLabel->setCaption("Sorted By:");
   lblSortLabel->setFocusPolicy(Qt::NoFocus);
   lblSort->setCaption(drawing_.text);
-  lblSortLabel->onDouble = lblSort->onDouble = [this] { openTab(); };
+  lblSort->onDouble = [this] { openTab(); };
+  lblSortLabel->onDouble = [this] { sortedByDouble(); };
   lblSort->onRight = [this] { sortMenu(); };
 }
 
@@ -210,6 +211,17 @@ void cntrepsorts::Requery(rt::ObjectRef ref) {
   setRect(lblSort, drawing_.sort);
   resize(width(), drawing_.height);
   txtTitle->raise();
+}
+
+void cntrepsorts::sortedByDouble() {
+  vxrepset* set = formSet();
+  if (!set) return openTab();
+  // The docked tabs only while they are open; the floating Workbench's always.
+  if (DesignView* docked = set->Form1()) {
+    TabFrame& tabs = docked->Tabs();
+    if (tabs.frameShown() && tabs.frameHeight() > 50 && tabs.ActivePage() != 4) tabs.setActivePage(4);
+  }
+  if (FloatingView* floating = set->Form2()) floating->Tabs().setActivePage(4);
 }
 
 void cntrepsorts::sortMenu() {

@@ -51,6 +51,9 @@ class cntrepsorts : public cntpreviewband {
   explicit cntrepsorts(QWidget* parent = nullptr);
   void Requery(rt::ObjectRef request) override;
   void sortMenu();
+  // A double click on "Sorted By:": the Sort/Group tab on the docked tabs while they are open, and on the
+  // floating Workbench.
+  void sortedByDouble();
   std::vector<QWidget*> itemWidgets() const override;
 
   GroupBandLabel* lblSortLabel;

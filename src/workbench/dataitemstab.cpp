@@ -56,6 +56,9 @@ constexpr const char* kUsedText =
     "This data item is currently being used in %C% request(s) and therefore cannot be deleted.";
 constexpr const char* kConfirmKey = "Confirm Delete Custom Data Item?";
 constexpr const char* kConfirmText = "Are you sure you want to delete this data item?";
+constexpr const char* kNotCreatorKey = "Only Creator May Delete Item";
+constexpr const char* kNotCreatorText =
+    "Only the user who created this data item, or an administrator, may delete it.";
 
 }  // namespace
 
@@ -623,6 +626,15 @@ bool DataItemsTabLogic::Delete(const std::string& name) {
   if (!dictionary || !dictionary->Find(name)) return false;
   auto item = std::dynamic_pointer_cast<model::odataitem>(dictionary->SelectedItem());
   if (!item) return false;
+  // A user's item is deleted by the user who made it or by an administrator; an item stored before its
+  // creator was kept names nobody, so only an administrator deletes it.
+  const std::string creator = trimmed(model::textProperty(item, "Creator"));
+  const bool mine = !creator.empty() && upper(creator) == upper(trimmed(model::loggedOnUser()));
+  if (!mine && !userRight(*oRequest, "Administrator")) {
+    shell::msgsvcverify(kNotCreatorKey, "OK", kNotCreatorText);
+    shell::msgsvc(t(kNotCreatorKey));
+    return false;
+  }
   if (const int used = item->UsedCount(); used > 0) {
     shell::msgsvcverify(kUsedKey, "OK", kUsedText);
     shell::msgsvc(t(kUsedKey), t(std::to_string(used)));

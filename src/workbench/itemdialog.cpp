@@ -1,12 +1,18 @@
 #include "workbench/itemdialog.h"
 
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 
 #include "model/lineitems.h"
 #include "model/orequest.h"
 #include "workbench/panelcontrols.h"
 #include "workbench/panelhost.h"
+#include "ui/showmodal.h"
 
 namespace workbench {
 
@@ -17,7 +23,16 @@ constexpr const char* kNotAvailableText = "The data item dialog is not available
 
 }  // namespace
 
-ItemDialog* openItemDialog(const std::vector<rt::Value>& args, QWidget* caller, PanelHost* host, const QPoint& beside) {
+QPoint keptOnScreen(const QPoint& wanted, const QSize& size, const QWidget* near) {
+  QScreen* screen = near && near->screen() ? near->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return wanted;
+  const QRect room = screen->availableGeometry();
+  return {std::max(room.left(), std::min(wanted.x(), room.right() + 1 - size.width())),
+          std::max(room.top(), std::min(wanted.y(), room.bottom() + 1 - size.height()))};
+}
+
+ItemDialog* openItemDialog(const std::vector<rt::Value>& args, QWidget* caller, PanelHost* host, const QPoint& beside,
+                           const std::shared_ptr<model::orequest>& request) {
   QWidget* widget = makePanelDialog(caller, "frmitemeditquick_rdf", args, beside, kNotAvailableKey, kNotAvailableText);
   auto* dialog = dynamic_cast<ItemDialog*>(widget);
   if (!dialog) {
@@ -25,6 +40,7 @@ ItemDialog* openItemDialog(const std::vector<rt::Value>& args, QWidget* caller, 
     return nullptr;
   }
   dialog->setOwner(host);
+  dialog->setRequest(request);
   if (host) {
     host->setDictDialog(dialog);
     QObject::connect(widget, &QObject::destroyed, caller ? static_cast<QObject*>(caller) : widget,
@@ -32,19 +48,30 @@ ItemDialog* openItemDialog(const std::vector<rt::Value>& args, QWidget* caller, 
                        if (host->DictDialog() == dialog) host->setDictDialog(nullptr);
                      });
   }
-  widget->show();
-  return dialog;
+  widget->adjustSize();
+  widget->move(keptOnScreen(beside, widget->frameGeometry().size(), caller));
+  auto* modal = qobject_cast<QDialog*>(widget);
+  if (!modal) {
+    widget->show();
+    return dialog;
+  }
+  QPointer<QDialog> open = modal;
+  ui::showModal(*modal);
+  if (open && !open->isVisible()) open->deleteLater();
+  return nullptr;
 }
 
-NewItemDialog createDataItem(const model::orequest& request, QWidget* caller, PanelHost* host,
-                             const QPoint& beside) {
+NewItemDialog createDataItem(const std::shared_ptr<model::orequest>& request, QWidget* caller, PanelHost* host,
+                             const QPoint& beside, const std::function<void(const rt::ObjectRef& item)>& made) {
   NewItemDialog out;
-  rt::ObjectRef items = model::objectProperty(request.oKelvane(), "DataItems");
-  rt::Value made;
-  if (!items || !items->callMethod("AddItem", {}, made) || made.type() != rt::Type::Object) return out;
-  out.item = made.asObject();
-  out.dialog = openItemDialog({made, rt::Value::object(request.oKelvane()), rt::Value::logical(true)}, caller,
-                              host, beside);
+  if (!request) return out;
+  rt::ObjectRef items = model::objectProperty(request->oKelvane(), "DataItems");
+  rt::Value fresh;
+  if (!items || !items->callMethod("AddItem", {}, fresh) || fresh.type() != rt::Type::Object) return out;
+  out.item = fresh.asObject();
+  if (made) made(out.item);
+  out.dialog = openItemDialog({fresh, rt::Value::object(request->oKelvane()), rt::Value::logical(true)}, caller,
+                              host, beside, request);
   return out;
 }
 

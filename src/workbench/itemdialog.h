@@ -1,10 +1,14 @@
 #pragma once
 // Opening the data item dialog of the live design ("frmitemeditquick_rdf") from a Workbench panel or a
-// preview band: as a tool window of the caller's window, beside the control it was opened from, and known
-// to the design window while it is open. Until the dialog's class is registered the user is told that it
-// is not available yet.
+// preview band: over the caller's window, beside the control it was opened from (kept on the screen), and
+// known to the design window while it is open. The dialog is modal: the opener goes on once it has
+// closed. A replacement that is no dialog is shown and left open. Should its class be missing, the user
+// is told that it is not available.
 
 #include <QPoint>
+#include <QSize>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "runtime/value/value.h"
@@ -21,17 +25,21 @@ class ItemDialog;
 class PanelHost;
 
 // Opens the dialog with its creation arguments (the item or its name, the application object, whether
-// it creates the item). nullptr when no dialog opened.
+// it creates the item) for the request being edited. The dialog while it stays open; nullptr when none
+// opened or the modal dialog has closed again.
 ItemDialog* openItemDialog(const std::vector<rt::Value>& args, QWidget* caller, PanelHost* host,
-                           const QPoint& beside);
+                           const QPoint& beside, const std::shared_ptr<model::orequest>& request = nullptr);
 
 // A new data item of the application's dictionary, not yet saved, and the dialog opened on it in its
-// creating mode.
+// creating mode; `made` hears of the item before the dialog opens.
 struct NewItemDialog {
   ItemDialog* dialog = nullptr;
   rt::ObjectRef item;
 };
-NewItemDialog createDataItem(const model::orequest& request, QWidget* caller, PanelHost* host,
-                             const QPoint& beside);
+NewItemDialog createDataItem(const std::shared_ptr<model::orequest>& request, QWidget* caller, PanelHost* host,
+                             const QPoint& beside, const std::function<void(const rt::ObjectRef& item)>& made = {});
+
+// A position for a window of `size` at `wanted`, pulled back inside the screen that holds `near`.
+QPoint keptOnScreen(const QPoint& wanted, const QSize& size, const QWidget* near);
 
 }  // namespace workbench

@@ -13,7 +13,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -86,16 +85,6 @@ lblitem* draggedLabel(const QMimeData* data, QObject* source, const model::orequ
 // The Data Items list a drag comes from (the list or its viewport).
 ui::vx80listbox* draggedList(QObject* source) {
   return ancestor<ui::vx80listbox>(source);
-}
-
-// Keeps a window of `size` at `at` inside the screen of `near`.
-QPoint onScreen(QPoint at, QSize size, QWidget* near) {
-  QScreen* screen = near && near->screen() ? near->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return at;
-  const QRect room = screen->availableGeometry();
-  at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - size.width())));
-  at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - size.height())));
-  return at;
 }
 
 }  // namespace
@@ -340,7 +329,7 @@ void lblitem::FormatClick() {
   QWidget* w = makePanelDialog(this, "frmitemformat_rdf", {rt::Value::object(column), rt::Value::object(app)},
                                besideMe(), kFormatKey, kFormatText);
   if (!w) return;
-  w->move(onScreen(besideMe(), w->frameGeometry().size(), this));
+  w->move(keptOnScreen(besideMe(), w->frameGeometry().size(), this));
   if (auto* dialog = dynamic_cast<AppearanceDialog*>(w)) {
     dialog->setOwner(h);
     dialog->setApplyEnabled(writable);
@@ -362,19 +351,14 @@ void lblitem::EditItem() {
   const std::string name = trimmed(column->text("DataItemName"));
   if (ItemDialog* open = h ? h->DictDialog() : nullptr) return open->Requery(name);
   // The band outlives the label, which goes with the next drawing while the dialog may still be open.
-  ItemDialog* opened =
-      openItemDialog({rt::Value::text(name), rt::Value::object(application()), rt::Value::logical(false)},
-                     parentWidget(), h, besideMe());
-  if (auto* w = dynamic_cast<QWidget*>(opened))
-    w->move(onScreen(besideMe(), w->frameGeometry().size(), this));
+  openItemDialog({rt::Value::text(name), rt::Value::object(application()), rt::Value::logical(false)}, parentWidget(),
+                 h, besideMe(), request());
 }
 
 void lblitem::NewItem() {
   auto r = request();
   if (!r || !passLayoutWarning(*r)) return;
-  NewItemDialog made = createDataItem(*r, parentWidget(), host(), besideMe());
-  if (auto* w = dynamic_cast<QWidget*>(made.dialog))
-    w->move(onScreen(besideMe(), w->frameGeometry().size(), this));
+  createDataItem(r, parentWidget(), host(), besideMe());
 }
 
 void lblitem::EditLinkedReport(const std::string& item, const std::string& linkedReport) {

@@ -40,6 +40,8 @@ class ItemDialog {
   virtual void Requery(const std::string& itemName) = 0;
   // The window the dialog belongs to, whose Requery it calls when it is confirmed.
   virtual void setOwner(PanelHost*) {}
+  // The request that window edits: the dialog changes its column and takes its default font from it.
+  virtual void setRequest(const std::shared_ptr<model::orequest>&) {}
 };
 
 // An open item appearance dialog, which a column's label re-targets to its column instead of opening a

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "shell/vocabulary.h"
 #include "ui/newobj.h"
 #include "workbench/reqprops.h"
+#include "workbench/panelhost.h"
 #include "workbench/requestinfo.h"
 
 namespace workbench {
@@ -33,136 +35,69 @@ namespace workbench {
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
-std::string trimmed(std::string_view s) { return std::string(shell::text::trimAll(s)); }
 
 
 }  // namespace
 
 // ---- General
 
-cntreqprops::cntreqprops(QWidget* parent) : QWidget(parent) {
-  auto* grid = new QGridLayout(this);
-  auto label = [this](const char* text) { return new QLabel(q(shell::vxtranslate(text)), this); };
-  txtName = new QLineEdit(this);
-  txtDescription = new QLineEdit(this);
-  txtNotes = new QPlainTextEdit(this);
-  lblType = new QLabel(this);
-  lblType->setWordWrap(true);
+// What the panel asks of its window, passed on to the dialog: every change marks the request edited, and
+// a re-query of the pages re-applies the dialog's designer rule.
+class cntreqprops::Relay : public PanelHost {
+ public:
+  explicit Relay(cntreqprops& page) : page_(page) {}
+  void ShowChanges(bool, bool) override { emit page_.edited(); }
+  void Requery(int) override {
+    emit page_.edited();
+    emit page_.requeryWanted();
+  }
+  bool InFilter() const override { return false; }
+  void setInFilter(bool) override {}
+
+ private:
+  cntreqprops& page_;
+};
+
+cntreqprops::cntreqprops(QWidget* parent) : cntgeneral(parent), txtName(txtReqName), relay_(std::make_unique<Relay>(*this)) {
+  setObjectName("cntreqprops");
+  setHost(relay_.get());
+  for (QWidget* w : {static_cast<QWidget*>(chkDisplay), static_cast<QWidget*>(cboDispComments),
+                     static_cast<QWidget*>(chkFirstPage)})
+    w->hide();
+  for (QToolButton* button : optAlign) button->hide();
   lblType->setMinimumWidth(100);
-  txtDate = new QLineEdit(this);
-  txtUser = new QLineEdit(this);
-  txtPreference = new QLineEdit(this);
-  for (QLineEdit* box : {txtDate, txtUser, txtPreference}) box->setReadOnly(true);
-  lblRun = new QLabel(this);
-  lblLast = new QLabel(this);
-  int row = 0;
-  grid->addWidget(label(shell::textSetting("lb_request", "Request").c_str()), row, 0);
-  grid->addWidget(txtName, row++, 1, 1, 3);
-  grid->addWidget(label("Title"), row, 0);
-  grid->addWidget(txtDescription, row++, 1, 1, 3);
-  grid->addWidget(label("Comments"), row, 0, Qt::AlignTop);
-  grid->addWidget(txtNotes, row++, 1, 1, 3);
-  grid->addWidget(lblType, row++, 0, 1, 4);
-  grid->addWidget(label("Last Modified:"), row, 0);
-  grid->addWidget(txtDate, row, 1);
-  grid->addWidget(label("User:"), row, 2);
-  grid->addWidget(txtUser, row++, 3);
-  grid->addWidget(lblRun, row++, 0, 1, 4);
-  grid->addWidget(lblLast, row++, 0, 1, 4);
-  grid->addWidget(label("Report Set"), row, 0);
-  grid->addWidget(txtPreference, row++, 1, 1, 3);
-  lblView = label("View");
-  cboViews = new QComboBox(this);
-  grid->addWidget(lblView, row, 0);
-  grid->addWidget(cboViews, row++, 1);
-  connect(cboViews, &QComboBox::textActivated, this, [this](const QString& view) {
-    if (!request_) return;
-    request_->set("View", rt::Value::text(view.toStdString()));
-    emit edited();
-  });
-  grid->setColumnStretch(1, 1);
-  grid->setColumnStretch(3, 1);
-
-  connect(txtName, &QLineEdit::textEdited, this, [this](const QString& text) {
-    int at = txtName->cursorPosition();
-    txtName->setText(text.toUpper());
-    txtName->setCursorPosition(at);
-    lChanged = true;
-  });
-  connect(txtName, &QLineEdit::editingFinished, this, [this] {
-    if (lChanged && nameToCheck(txtName->text().toStdString())) {
-      ValidateRequestName();
-      if (!lError) emit requeryWanted();
-    }
-  });
-  connect(txtDescription, &QLineEdit::textEdited, this, [this](const QString& text) {
-    if (!request_) return;
-    request_->set("Description", rt::Value::text(text.toStdString()));
-    emit edited();
-  });
-  connect(txtDescription, &QLineEdit::editingFinished, this, [this] {
-    if (!request_) return;
-    if (txtDescription->text().isEmpty()) txtDescription->setText(kDescribeRequestWords);
-    else request_->set("Description", rt::Value::text(txtDescription->text().toStdString()));
-    emit requeryWanted();
-  });
-  connect(txtNotes, &QPlainTextEdit::textChanged, this, [this] {
-    if (!request_ || filling_) return;
-    request_->set("Notes", rt::Value::text(txtNotes->toPlainText().toStdString()));
-    emit edited();
-    emit requeryWanted();
-  });
-  txtDescription->installEventFilter(this);
+  // The dialog's pages and buttons take S, M and C.
+  lblcomments->setText(QString::fromStdString(shell::vxtranslate("Commen&ts")));
+  Label4->setText(QString::fromStdString(shell::vxtranslate("Last Mo&dified:")));
+  lblUser->setText(QString::fromStdString(shell::vxtranslate("&User:")));
 }
 
-bool cntreqprops::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == txtDescription && event->type() == QEvent::FocusIn &&
-      RequestInfoLogic::clearsOnFocus(txtDescription->text().toStdString()))
-    txtDescription->clear();
-  return QWidget::eventFilter(watched, event);
-}
+cntreqprops::~cntreqprops() = default;
 
-void cntreqprops::Requery(const std::shared_ptr<model::orequest>& request) {
-  if (!request) return;
-  request_ = request;
-  filling_ = true;
-  txtName->setMaxLength(requestNameWidth());
-  txtName->setText(q(trimmed(request->text("RequestName"))));
-  const std::string title(shell::text::trimRight(request->text("Description")));
-  txtDescription->setText(trimmed(title).empty() ? kDescribeRequest : q(title));
-  txtNotes->setPlainText(q(request->text("Notes")));
-  txtPreference->setText(q(reportSetName(*request)));
-  BuildTypeCaption();
-  lblRun->setText(q(averageRunText(*request)));
-  lblLast->setText(q(lastRunText(*request)));
-  txtUser->setText(q(trimmed(request->text("User"))));
-  txtDate->setText(q(longDateText(request->value("Date"))));
-  // A text longer than its box shows from its beginning.
-  for (QLineEdit* box : {txtName, txtDescription, txtPreference, txtUser, txtDate}) box->setCursorPosition(0);
-  PopulateViewList();
-  filling_ = false;
-}
-
-void cntreqprops::PopulateViewList() {
-  const ViewChoices views = request_ ? populateViewList(*request_) : ViewChoices{};
-  lblView->setVisible(views.shown);
-  cboViews->setVisible(views.shown);
-  cboViews->clear();
-  for (const std::string& row : views.rows) cboViews->addItem(q(row));
-  cboViews->setCurrentIndex(views.selected);
-}
-
-void cntreqprops::BuildTypeCaption() {
-  if (request_) lblType->setText(q(requestTypeCaption(*request_)));
-}
-
-bool cntreqprops::ValidateRequestName() {
-  if (!request_) return true;
-  NameCheck check = validateRequestName(*request_, txtName->text().toStdString(), userRight(*request_, "Administrator"));
-  if (check.refused) txtName->setText(q(trimmed(check.restore)));
-  if (check.applied) emit edited();
-  lError = check.error;
-  return true;
+void cntreqprops::arrange() {
+  // One column: the title and comments boxes as wide as the page, the type sentence the rest of it.
+  constexpr int margin = 6, label = 96, row = 24, box = 21;
+  const int full = std::max(width() - margin - label - margin, 100);
+  int y = margin;
+  auto line = [&](QWidget* caption, QWidget* field, int fieldWidth, int rows = 1) {
+    const int height = rows * box;
+    caption->setGeometry(margin, y + 3, label, 16);
+    field->setGeometry(margin + label, y, fieldWidth, height);
+    y += height + row - box;
+  };
+  line(Label1, txtReqName, std::min(full, 160));
+  line(Label2, txtDescription, full);
+  line(lblcomments, txtNotes, full, 3);
+  lblType->setGeometry(margin, y, std::max(width() - 2 * margin, 100), 32);
+  y += 36;
+  line(Label4, txtDate, std::min(full, 220));
+  line(lblUser, txtUser, std::min(full, 220));
+  lblRun->setGeometry(margin, y, width() - 2 * margin, 16);
+  lblLast->setGeometry(margin, y + 17, width() - 2 * margin, 16);
+  y += 38;
+  if (!cboViews->isHidden()) line(lblView, cboViews, std::min(full, 200));
+  line(lblPreference, txtPreference, full);
+  fitReportSet();
 }
 
 // ---- Permissions

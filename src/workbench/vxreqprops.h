@@ -10,6 +10,7 @@
 
 #include "model/orequest.h"
 #include "ui/vxform.h"
+#include "workbench/cntgeneral.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,30 +22,17 @@ class QTabWidget;
 
 namespace workbench {
 
-// The General page: the request's name, title and comments, and what it is.
-class cntreqprops : public QWidget {
+// The General page: the Request Info panel without the comment-placement controls (Print Comments, the
+// placement list, the alignment buttons and "On first page only"); the title and comments boxes fill the
+// page's width and the type sentence the rest of it. Its edits and re-queries reach the dialog as signals.
+class cntreqprops : public cntgeneral {
   Q_OBJECT
  public:
   explicit cntreqprops(QWidget* parent = nullptr);
-  void Requery(const std::shared_ptr<model::orequest>& request);
-  // The name check on leaving the name box; always true, the outcome in lError.
-  bool ValidateRequestName();
-  void BuildTypeCaption();
-  void PopulateViewList();
+  ~cntreqprops() override;
 
-  bool lChanged = false;
-  bool lError = false;
+  // The name box, by the name the dialog has always used.
   QLineEdit* txtName;
-  QLineEdit* txtDescription;
-  QPlainTextEdit* txtNotes;
-  QLabel* lblType;
-  QLineEdit* txtDate;
-  QLineEdit* txtUser;
-  QLabel* lblRun;
-  QLabel* lblLast;
-  QLineEdit* txtPreference;
-  QLabel* lblView;
-  QComboBox* cboViews;
 
  signals:
   // An edit changed the request object.
@@ -53,11 +41,11 @@ class cntreqprops : public QWidget {
   void requeryWanted();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void arrange() override;
 
  private:
-  std::shared_ptr<model::orequest> request_;
-  bool filling_ = false;
+  class Relay;
+  std::unique_ptr<Relay> relay_;
 };
 
 // The Permissions page: a box per part of the request, ticked when other users may change it.

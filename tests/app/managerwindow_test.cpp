@@ -52,6 +52,7 @@
 #include "ui/mainscreen.h"
 #include "ui/qthost.h"
 #include "model/crqstitem.h"
+#include "model/lineitems.h"
 #include "model/orequest.h"
 #include "runtime/expr/format.h"
 #include "workbench/cntpreview.h"
@@ -62,6 +63,7 @@
 #include "runtime/sql/sql.h"
 #include "workbench/lblitem.h"
 #include "workbench/cntlabdetail.h"
+#include "workbench/frmitemeditquick.h"
 #include "workbench/frmvxreport.h"
 #include "workbench/vxrepset.h"
 #include "workbench/linkreport.h"
@@ -496,6 +498,42 @@ TEST_F(ManagerRun, AColumnLabelsMenuOverThePreviewOfCarsInStock) {
   EXPECT_NE(std::find(entries.begin(), entries.end(), "Remove"), entries.end());
 }
 
+// The data item dialog in its creating mode over the design window of CARS IN STOCK: an aggregate item is
+// stored in the bundled dictionary and, the request being a Detail request, not added to it.
+TEST_F(ManagerRun, ANewAggregateItemOverThePreviewOfCarsInStock) {
+  std::string title;
+  bool stored = false, aggregate = false;
+  size_t before = 0, after = 0;
+  const bool ok = inDetailBand("Stock", "CARS IN STOCK", [&](workbench::frmvxreport& editor, workbench::cntdetail& detail) {
+    auto request = editor.logic().request();
+    before = request->columns()->Count();
+    ui::testing::whenModalIs<workbench::frmitemeditquick>([&](workbench::frmitemeditquick& dialog) {
+      title = dialog.windowTitle().toStdString();
+      workbench::ItemEditLogic& logic = dialog.logic();
+      logic.txtName = "Total Stock Value";
+      logic.leaveName();
+      logic.typeExpression("SUM(price)");
+      logic.txtDesc = "The value of the cars in stock";
+      logic.txtGroup = workbench::ItemEditLogic::kUngrouped;
+      dialog.showState();
+      shootOver(editor, dialog, "data-item-dialog");
+      answerBox("OK");  // "Cannot Add Aggregate To Detail"
+      dialog.cmdApply->click();
+    });
+    detail.NewItem();
+    after = request->columns()->Count();
+    rt::ObjectRef item = model::findItemIn(request->oKelvane(), "Total Stock Value");
+    stored = item != nullptr;
+    rt::Value v;
+    aggregate = item && item->getProperty("Aggregate", v) && v.type() == rt::Type::Logical && v.asLogical();
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(title, "Create New Data Item");
+  EXPECT_TRUE(stored);
+  EXPECT_TRUE(aggregate);
+  EXPECT_EQ(after, before) << "an aggregate is not added to a Detail request";
+}
+
 // A dashboard built in the window and run now: its three steps, the charted sample as its request draws
 // it and then as a pie and as a line by the steps' chart options, run through the real driver, and the
 // dashboard window shows once, after the last step, with the charts in step order inside it.
@@ -531,7 +569,11 @@ TEST_F(ManagerRun, ADashboardOfThreeChartedStepsShowsOnceAfterTheLast) {
                               c->chart()->title().toStdString(), c->geometry()});
           dashboards.push_back(charts);
           window = d->size();
-          ui::testing::shoot(*d, "dashboard");
+          // The picture at the size of a maximised window on a common screen.
+          if (!qgetenv("KV_SHOTS").isEmpty()) {
+            d->resize(1280, 800);
+            ui::testing::shoot(*d, "dashboard");
+          }
           d->close();
         } else {
           others.push_back(modal->metaObject()->className() + std::string(" ") + modal->windowTitle().toStdString());

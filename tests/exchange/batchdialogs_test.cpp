@@ -63,8 +63,10 @@ class BatchDialogs : public ::testing::Test {
     setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
     folders.desktop = dir.file("Desktop");
     folders.applications = dir.file("apps");
+    shortcutProgram() = "/opt/kelvane/bin/kelvane";
   }
   void TearDown() override {
+    shortcutProgram().clear();
     fs::current_path(previous);
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) unsetenv(name);
     for (const auto& [name, value] : savedEnv) setenv(name.c_str(), value.c_str(), 1);
@@ -103,42 +105,82 @@ TEST_F(BatchDialogs, RunDialogNamesAndShortcut) {
   EXPECT_EQ(run->names().value("pcBatch").asString(), "Weekly2");
   EXPECT_FALSE(fs::exists(folders.desktop));
 
-  // OK with the box: empty, and the shortcut starts the scheduler tool on the batch file.
+  // OK with the box on a named batch that has no file yet: the file first, then the entry; the result empty.
+  workingSet({"SALES"});
   RunBatchLogic sales("SALES.DBF", false, folders);
   sales.createShortcut = true;
   EXPECT_EQ(sales.ok(), "");
+  EXPECT_TRUE(fs::exists(dir.file("Batches/Sales.DBF")));
   std::map<std::string, std::string> entry = plat::readDesktopEntry(slurp(shortcutFile("Sales")));
-  std::vector<std::string> exec = plat::splitExec(entry["Exec"]);
-  ASSERT_EQ(exec.size(), 2u);
-  EXPECT_EQ(exec[0], (fs::path(dir.path()) / "VXSCHED.EXE").lexically_normal().string());
-  EXPECT_EQ(exec[1], dir.file("Batches/Sales.DBF")) << "the batch file where the window saves it";
-  EXPECT_EQ(entry["Path"], fs::path(dir.path()).lexically_normal().string());
+  // The program itself on the batch file, each a separate argument.
+  EXPECT_EQ(plat::splitExec(entry["Exec"]),
+            (std::vector<std::string>{"/opt/kelvane/bin/kelvane", "--home", fs::path(dir.path()).string(), "--batch",
+                                      dir.file("Batches/Sales.DBF")}));
+  EXPECT_EQ(entry["Path"], fs::path(dir.path()).string());
 }
 
-TEST_F(BatchDialogs, ScheduleWritesTheFileAndShortcutThenAsks) {
-  workingSet({"STOCK", "SALES"});
-  RunBatchLogic l("Weekly", false, folders);
-  host->queue(rt::Answer::button(2));  // No to "Schedule Batch?"
-  EXPECT_EQ(l.schedule(), std::nullopt) << "the dialog stays open";
-  EXPECT_TRUE(fs::exists(dir.file("Batches/Weekly.DBF")));
-  EXPECT_TRUE(fs::exists(shortcutFile("Weekly")));
-  const std::vector<std::string> shown = host->texts(rt::Shown::Kind::Message);
-  ASSERT_FALSE(shown.empty());
-  EXPECT_NE(shown.back().find("shortcut named Weekly"), std::string::npos) << shown.back();
-  EXPECT_NE(shown.back().find("points to VXSCHED.EXE Weekly.DBF"), std::string::npos) << shown.back();
+TEST_F(BatchDialogs, NamesThatAreNoPlainFileNamesAreRefused) {
+  workingSet({"SALES"});
+  struct Case {
+    const char* batch;
+    const char* shortcut;
+  } cases[] = {{"Untitled", "Weekly"}, {"My untitled run", "Weekly"}, {"Say \"hi\"", "Weekly"}, {"a/b", "Weekly"},
+               {"..", "Weekly"},       {"up..", "Weekly"},          {"tab\there", "Weekly"},     {"Weekly", "x/y"},
+               {"Weekly", "it's"},     {"Weekly", "a\\b"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.batch) + " / " + c.shortcut);
+    host->clearShown();
+    RunBatchLogic l("x", false, folders);
+    l.BatchName = c.batch;
+    l.shortcutName = c.shortcut;
+    l.createShortcut = true;
+    EXPECT_EQ(l.ok(), std::nullopt) << "the dialog stays open";
+    EXPECT_EQ(l.runNow(), std::nullopt);
+    EXPECT_EQ(l.schedule(), std::nullopt);
+    EXPECT_FALSE(host->texts(rt::Shown::Kind::Message).empty()) << "the user is told";
+    EXPECT_TRUE(fs::is_empty(dir.file("Batches"))) << "no batch file";
+    EXPECT_FALSE(fs::exists(folders.desktop)) << "no entry";
+  }
+  // The window's save refuses them alike.
+  for (const char* name : {"Say \"hi\".DBF", "../up.DBF", "a\\b.DBF"}) {
+    EXPECT_FALSE(reqmgr::savebatch(name, false, {1}, [](const std::string&) {
+                   return reqmgr::StepRequest{true, "", "PDF", false};
+                 }).saved)
+        << name;
+  }
+  for (const char* name : {"Say \"hi\".DBF", "a\\b.DBF"})
+    EXPECT_THROW(reqmgr::writebatch(dir.file(std::string("Batches/") + name)), rt::Error) << name;
+  EXPECT_TRUE(fs::is_empty(dir.file("Batches")));
+  EXPECT_FALSE(fs::exists(dir.file("up.DBF")));
+}
 
-  // Yes, then No to running now: closes with an empty result; the existing file is left as it was.
-  const auto written = fs::last_write_time(dir.file("Batches/Weekly.DBF"));
-  rt::session().find("TMP_BATCH")->zap();
-  host->queue({rt::Answer::button(1), rt::Answer::button(1), rt::Answer::button(2)});
+TEST_F(BatchDialogs, ScheduleMakesTheFileAndShortcutAndSaysThereIsNoScheduler) {
+  workingSet({"STOCK", "SALES"});
+  const std::string file = dir.file("Batches/Weekly.DBF");
+  RunBatchLogic l("Weekly", false, folders);
+  host->queue({rt::Answer::button(1), rt::Answer::button(2)});  // the message, then No to running now
   EXPECT_EQ(l.schedule(), "");
-  EXPECT_EQ(fs::last_write_time(dir.file("Batches/Weekly.DBF")), written);
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_TRUE(fs::exists(shortcutFile("Weekly")));
+  const std::string said = host->texts(rt::Shown::Kind::Message).at(0);
+  EXPECT_NE(said.find("shortcut named Weekly"), std::string::npos) << said;
+  EXPECT_NE(said.find("/opt/kelvane/bin/kelvane --home " + fs::path(dir.path()).string() + " --batch " + file),
+            std::string::npos)
+      << "the message names the command: " << said;
+  EXPECT_NE(said.find("Scheduling is not available on this platform"), std::string::npos) << said;
+
+  // Over the existing file it asks first: No keeps the file as it was and the dialog open.
+  const std::string before = slurp(file);
+  rt::session().find("TMP_BATCH")->zap();
+  host->clearShown();
+  host->queue(rt::Answer::button(2));
+  EXPECT_EQ(l.schedule(), std::nullopt);
+  EXPECT_NE(host->texts(rt::Shown::Kind::Message).at(0).find("exists already"), std::string::npos);
+  EXPECT_EQ(slurp(file), before);
+  // Yes rewrites it, and running now is answered Yes.
   host->queue({rt::Answer::button(1), rt::Answer::button(1), rt::Answer::button(1)});
   EXPECT_EQ(l.schedule(), "Now");
-
-  RunBatchLogic unsaved("Untitled", false, folders);
-  EXPECT_EQ(unsaved.schedule(), std::nullopt);
-  EXPECT_FALSE(fs::exists(dir.file("Batches/Untitled.DBF")));
+  EXPECT_NE(slurp(file), before);
 }
 
 TEST_F(BatchDialogs, RunDialogFormHandsBackItsChoice) {
@@ -149,7 +191,7 @@ TEST_F(BatchDialogs, RunDialogFormHandsBackItsChoice) {
     d.txtBatchName->setText("Monthly");
     d.txtBatchName->editingFinished();
     EXPECT_EQ(d.txtShortcut->text(), "Monthly");
-    grab(d, "vxrunbatch");
+    grab(d, "batch-run-options");
     d.cmdRunNow->click();
   });
   EXPECT_EQ(reqmgr::exchangeServices().vxrunbatch("Untitled"), "Now");
@@ -309,7 +351,12 @@ TEST_F(BatchDialogs, DashboardMarkingReachesTheSavedFile) {
     EXPECT_FALSE(d.cmdBrowse->isEnabled());
     d.edtNotes->setPlainText("Cars by month");
     d.cmdShortcut->click();
-    grab(d, "vxbatchoptions");
+    for (QWidget* w : std::initializer_list<QWidget*>{d.cboRunWhen, d.spnHour, d.spnMinute, d.cboAmPm, d.chkDays[0],
+                                                       d.chkDays[6]}) {
+      EXPECT_FALSE(w->isEnabled());
+      EXPECT_EQ(w->toolTip(), "Not available on this platform");
+    }
+    grab(d, "batch-options");
     d.cmdOK->click();
   });
   reqmgr::exchangeServices().vxbatchoptions("CARS.DBF");

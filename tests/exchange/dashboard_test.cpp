@@ -243,7 +243,7 @@ TEST_F(Dashboard, ArrangesItsChartsAndFollowsTheLayoutList) {
   window->layoutList()->setCurrentIndex(1);
   emit window->layoutList()->activated(1);
   window->resize(1000, 640);
-  ui::testing::shoot(*window, "dashboard");
+  ui::testing::shoot(*window, "dashboard-steps");
 }
 
 TEST_F(Dashboard, OneChartHidesTheLayoutList) {

@@ -130,6 +130,12 @@ TEST_F(ChartBuilder, OptionsTextAdjustsTheChart) {
        plat::Rgb{255, 0, 0}, false, "SUM Price"},
       {"<ChartType>12</ChartType><ColorType>3</ColorType><StartColor>16711680</StartColor><ShowValues>No</ShowValues>",
        plat::ChartKind::Bar, plat::LegendPosition::Right, plat::Rgb{0, 0, 255}, false, "SUM Price"},
+      // Text without tags, empty tags and tags in another letter case leave the request's settings.
+      {"Pie, legend at the bottom", plat::ChartKind::Column, plat::LegendPosition::Right, std::nullopt, false, "SUM Price"},
+      {"<LegendPosition></LegendPosition><ValueTitle></ValueTitle><ShowValues></ShowValues>", plat::ChartKind::Column,
+       plat::LegendPosition::Right, std::nullopt, false, "SUM Price"},
+      {"<charttype>1</charttype><VALUETITLE>Dollars</VALUETITLE><showvalues>Yes</showvalues>", plat::ChartKind::Column,
+       plat::LegendPosition::Right, std::nullopt, false, "SUM Price"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);

@@ -389,8 +389,8 @@ TEST_F(DetailTest, TheMenuCreatesADataItemAfterTheCustomLayoutQuestion) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"Show Workbench", "-"}));
   preference->setProperty("AccessDataItems", rt::Value::logical(true));
 
-  // With a custom layout the question comes once; its Cancel stops only that first new item. The data
-  // item dialog is not registered here, which the user is told.
+  // With a custom layout the question comes once; its Cancel stops only that first new item; then the
+  // data item dialog opens in its creating mode.
   request->set("Layout", text("SALES.FRX"));
   auto dataItems = std::dynamic_pointer_cast<model::vkelinfo>(model::objectProperty(app, "DataItems"));
   ASSERT_NE(dataItems, nullptr);
@@ -400,7 +400,11 @@ TEST_F(DetailTest, TheMenuCreatesADataItemAfterTheCustomLayoutQuestion) {
   EXPECT_NE(messages()[0].find("foreign (custom) layout"), std::string::npos);
   host->clearShown();
   b->NewItem();
-  EXPECT_EQ(messages(), std::vector<std::string>{"The data item dialog is not available yet."});
+  EXPECT_TRUE(messages().empty());
+  std::vector<std::string> forms;
+  for (const rt::Shown& s : host->shown())
+    if (s.kind == rt::Shown::Kind::Form) forms.push_back(s.title);
+  EXPECT_EQ(forms, std::vector<std::string>{"Create New Data Item"});
 }
 
 TEST_F(DetailTest, ThePreviewsLabelsShowTheSamplesFirstRowUnderTheirHeadings) {

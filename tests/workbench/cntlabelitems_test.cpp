@@ -39,11 +39,19 @@ class FakeItemDialog : public QWidget, public ItemDialog {
 
 // A class registered for one test, taken out again after it.
 struct Registered {
-  Registered(const char* name, const char* library, ui::QtFactory f) : name_(name) {
+  Registered(const char* name, const char* library, ui::QtFactory f) : name_(name), library_(library) {
+    if (const auto* entry = shell::classes().findIn(name, library)) saved_ = entry->factory;
     shell::classes().add(name, library, ui::qtClass(name, std::move(f)));
   }
-  ~Registered() { shell::classes().remove(name_); }
+  ~Registered() {
+    if (saved_)
+      shell::classes().add(name_, library_, saved_);
+    else
+      shell::classes().remove(name_);
+  }
   const char* name_;
+  const char* library_;
+  shell::ClassFactory saved_;
 };
 
 // The punctuation pictures where the program finds them, in another letter case; made before the panels.
@@ -197,12 +205,6 @@ TEST_F(LabelPanelTest, MenusAndButtonsFollowTheEntryAndTheLock) {
 
 TEST_F(LabelPanelTest, TheDataItemDialogIsKeptByTheWindow) {
   open(label({{"Make", 1}, {"Model", 1}}));
-  host->clearShown();
-  docked.Modify(0, "Edit");
-  ASSERT_EQ(host->shown().size(), 1u);
-  EXPECT_EQ(host->shown()[0].text, "The data item dialog is not available yet.");
-  EXPECT_EQ(window.dialog, nullptr);
-
   std::vector<std::vector<rt::Value>> made;
   Registered fake("frmitemeditquick", "vxlivedesign", [&](shell::ObjectArgs& args) -> QObject* {
     made.push_back(args);

@@ -113,8 +113,10 @@ TEST_F(FormPanelTest, PickFillAndClearByButtonsKeysAndDrops) {
   EXPECT_EQ(actions(docked->fieldMenu(0)), (Texts{"&Remove", "-", "Change &Appearance...", "&Edit Data Item..."}));
   host->clearShown();
   docked->Modify("Buyer Name", "Edit");
-  ASSERT_EQ(messages().size(), 1u);
-  EXPECT_NE(messages()[0].find("not available yet"), std::string::npos);
+  EXPECT_TRUE(messages().empty());
+  ASSERT_FALSE(host->shown().empty());
+  EXPECT_EQ(host->shown().back().kind, rt::Shown::Kind::Form);
+  EXPECT_EQ(host->shown().back().title, "Edit Data Item Details") << "the data item dialog opens on the item";
 
   // Del clears the selected field.
   docked->List2->setCurrentRow(2);

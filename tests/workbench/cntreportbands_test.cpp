@@ -78,6 +78,15 @@ TEST_F(ReportBandWidgetsTest, ThePreviewMakesTheFixedBandsAndArrangesThemByTheir
   EXPECT_FALSE(title->Logo->isVisible()) << "no logo in the style";
   EXPECT_TRUE(footer->lblPrinted->Caption().starts_with("Printed on ")) << footer->lblPrinted->Caption();
   EXPECT_EQ(title->lblPage->geometry().right() + 1, title->width() - 15);
+
+  // Comments make the title taller; a redraw of the title alone moves the bands below it.
+  const int before = title->height();
+  request->set("Notes", text("One\nTwo\nThree\nFour"));
+  request->set("ShowComments", text("HEADER"));
+  preview->RequeryTitle();
+  EXPECT_EQ(title->lblComments->height(), 68);
+  EXPECT_GT(title->height(), before);
+  EXPECT_EQ(filters->y(), title->geometry().bottom() + 2);
 }
 
 TEST_F(ReportBandWidgetsTest, FilterAndSortMenusChangeTheRequestAndRedraw) {

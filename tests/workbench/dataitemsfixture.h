@@ -76,9 +76,8 @@ class DataItemsFixture : public model::testing::RequestFixture {
     rows[6].push_back({"rdi_views", rt::Value::memo("SALES2,NORTH")});
     rows[7].push_back({"rdi_views", rt::Value::memo("NORTH, SALES")});
     rows[8].back() = {"rdi_sysusr", text("U")};
-    if (rt::WorkArea* a = rt::session().find("_VXITEMS")) rt::session().close(a->number());
-    model::testing::makeTable(dir.file("dict.dbf"), "_VXITEMS", model::testing::fieldsOf(systables::dataItemTable()), rows);
-    app->loaditems();
+    items_ = rows;
+    makeDictionary("ANN");
     preference = std::make_shared<Switches>();
     for (const char* right : {"AccessDataItems", "AllowHide", "DisplayDescription"})
       preference->addProperty(right, rt::Value::logical(true));
@@ -89,6 +88,15 @@ class DataItemsFixture : public model::testing::RequestFixture {
       asked++;
       return rt::Value::text(answer);
     };
+  }
+
+  // The dictionary again, "Mine" made by `creator` (nobody: an item stored before creators were kept).
+  void makeDictionary(const std::string& creator) {
+    std::vector<Row> rows = items_;
+    if (!creator.empty()) rows[8].push_back({"ivc_misc2", rt::Value::memo("<Creator>" + creator + "</Creator>")});
+    if (rt::WorkArea* a = rt::session().find("_VXITEMS")) rt::session().close(a->number());
+    model::testing::makeTable(dir.file("dict.dbf"), "_VXITEMS", model::testing::fieldsOf(systables::dataItemTable()), rows);
+    app->loaditems();
   }
 
   void set(const char* name, rt::Value v) {
@@ -137,6 +145,7 @@ class DataItemsFixture : public model::testing::RequestFixture {
     return false;
   }
 
+  std::vector<Row> items_;
   std::shared_ptr<Switches> preference;
   Window window;
   DataItemsTabLogic tab;

@@ -310,6 +310,35 @@ TEST_F(DataItemsTabTest, DeleteRemovesOnlyAnUnusedItemOfTheUsersOwn) {
   EXPECT_FALSE(offered("Mine"));
 }
 
+TEST_F(DataItemsTabTest, DeleteOfAUsersItemNeedsItsCreatorOrAnAdministrator) {
+  struct Case {
+    const char* creator;  // "" for an item stored before its creator was kept
+    const char* user;
+    bool administrator;
+    bool deleted;
+  };
+  for (const Case& c : {Case{"ANN", "ANN", false, true}, Case{"ann ", "ANN", false, true}, Case{"ANN", "BOB", false, false},
+                        Case{"ANN", "BOB", true, true}, Case{"", "ANN", false, false}, Case{"", "BOB", true, true}}) {
+    SCOPED_TRACE(std::string(c.creator) + " / " + c.user + (c.administrator ? " (administrator)" : ""));
+    makeDictionary(c.creator);
+    set("pf_user", text(c.user));
+    app->addProperty("UserLogon", text(c.user));
+    auto user = std::make_shared<Switches>();
+    user->addProperty("Administrator", rt::Value::logical(c.administrator));
+    app->addProperty("User", rt::Value::object(user));
+    auto r = request("Detail");
+    tab.Requery(r);
+    auto dictionary = std::dynamic_pointer_cast<model::vkelinfo>(model::objectProperty(app, "DataItems"));
+    const size_t all = dictionary->Count();
+    if (c.deleted) host->queue(rt::Answer::caption("Yes"));
+    tab.Delete("Mine");
+    EXPECT_EQ(dictionary->Count(), c.deleted ? all - 1 : all);
+    EXPECT_EQ(said("Only the user who created this data item, or an administrator, may delete it."), !c.deleted);
+    EXPECT_EQ(said("Are you sure you want to delete this data item?"), c.deleted) << "a refusal comes first";
+    host->clearShown();
+  }
+}
+
 TEST_F(DataItemsTabTest, DeleteOfAnItemInUseSaysHowManyUseIt) {
   const std::string columnsOfMine = model::testing::columnGroup({{"Mine", "f", model::testing::t("")}});
   std::vector<Row> stored;

@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
+#include <map>
 
 #include "../model/requestfixture.h"
 #include "../shell/systemtables.h"
@@ -207,11 +209,11 @@ TEST_F(ReqPropsTest, RenamingALockedRequestOfAnotherUser) {
     general.txtName->setText(c.typed);
     general.ValidateRequestName();
     EXPECT_EQ(std::string(shell::text::trimAll(r->text("RequestName"))), c.stored);
-    EXPECT_EQ(general.lError, std::string(c.typed) == "9LIVES");
+    EXPECT_EQ(general.lError(), std::string(c.typed) == "9LIVES");
     if (c.refused) {
       EXPECT_EQ(general.txtName->text(), "CARS");
     }
-    EXPECT_EQ(host->shown().empty(), !c.refused && !general.lError);
+    EXPECT_EQ(host->shown().empty(), !c.refused && !general.lError());
   }
 }
 
@@ -305,6 +307,36 @@ TEST_F(ReqPropsTest, PagesByCtrlTabAndEscCancels) {
   QApplication::sendEvent(&dialog, &esc);
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
   EXPECT_FALSE(dialog.oRequest->flag("LockDataItems")) << "Esc drops the edit as Cancel does";
+}
+
+TEST_F(ReqPropsTest, TheGeneralPageIsTheRequestInfoPanelWithoutThePlacementControls) {
+  logOn(true);
+  vxreqprops dialog(cars());
+  dialog.show();
+  cntreqprops& general = *dialog.general();
+  for (QWidget* w : {static_cast<QWidget*>(general.chkDisplay), static_cast<QWidget*>(general.cboDispComments),
+                     static_cast<QWidget*>(general.optAlign[0]), static_cast<QWidget*>(general.chkFirstPage)})
+    EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+  const int title = general.txtDescription->width(), notes = general.txtNotes->width();
+  dialog.resize(dialog.width() + 200, dialog.height());
+  QApplication::processEvents();
+  EXPECT_EQ(general.txtDescription->width(), title + 200) << "the title fills the page's width";
+  EXPECT_EQ(general.txtNotes->width(), notes + 200);
+  EXPECT_LE(general.lblType->geometry().right(), general.width());
+  // No two access keys of the dialog are alike.
+  std::map<QChar, std::string> keys;
+  auto take = [&](const QString& caption) {
+    const qsizetype amp = caption.indexOf('&');
+    if (amp < 0 || amp + 1 >= caption.size()) return;
+    const QChar key = caption.at(amp + 1).toLower();
+    EXPECT_EQ(keys.count(key), 0u) << caption.toStdString() << " and " << keys[key];
+    keys[key] = caption.toStdString();
+  };
+  for (int i = 0; i < dialog.pages()->count(); ++i) take(dialog.pages()->tabText(i));
+  for (QWidget* w : general.findChildren<QWidget*>())
+    if (auto* l = qobject_cast<QLabel*>(w); l && l->isVisible()) take(l->text());
+  take(dialog.cmdOK()->text());
+  take(dialog.cmdCancel()->text());
 }
 
 TEST_F(ReqPropsTest, MadeByClassNameAtItsPage) {

@@ -121,6 +121,23 @@ void NumberKeyTable::grow() {
   }
 }
 
+void NumberKeyTable::reserve(size_t n) {
+  keys_.reserve(n);
+  size_t size = 1024;
+  while (size < 2 * n) size *= 2;
+  if (size > slots_.size()) {
+    slots_.assign(size / 2, Slot{});  // grow() doubles it and places the keys so far
+    grow();
+  }
+}
+
+void NumberKeyTable::renumber(const std::vector<int32_t>& to) {
+  for (Slot& s : slots_)
+    if (s.number >= 0) s.number = to[static_cast<size_t>(s.number)];
+  for (int32_t& n : dense_)
+    if (n >= 0) n = to[static_cast<size_t>(n)];
+}
+
 int32_t NumberKeyTable::findOrAdd(double key, bool& added) {
   if ((keys_.size() + 1) * 2 > slots_.size()) grow();
   size_t i = slotOf(key);

@@ -39,6 +39,8 @@ class KeyTable {
 // numeric column, matched by value as KeyTable matches numbers, without a value per key.
 class NumberKeyTable {
  public:
+  // Room for `n` keys without growing.
+  void reserve(size_t n);
   int32_t findOrAdd(double key, bool& added);
   int32_t find(double key) const {
     if (!dense_.empty()) {
@@ -52,6 +54,8 @@ class NumberKeyTable {
   // Once every key is added: when they are whole numbers of a range not much wider than their count,
   // find() looks them up by place instead of by hash.
   void seal();
+  // Once every key is added: find() answers to[n] for the key numbered n (nothing is added after).
+  void renumber(const std::vector<int32_t>& to);
 
  private:
   struct Slot {

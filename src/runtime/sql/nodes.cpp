@@ -18,14 +18,6 @@ const Value& ColumnNode::peek() const {
   return c.at(row, scratch_);
 }
 
-bool ColumnNode::number(double& out) const {
-  int32_t row;
-  const Column& c = column(row);
-  if (row < 0 || c.isNull(row)) return false;
-  out = c.number(row);
-  return true;
-}
-
 bool ColumnNode::plain() const { return Column::plainType(static_cast<char>(type_)); }
 
 Value CompareNode::eval(Runtime& rt) {

@@ -22,8 +22,6 @@ class ColumnNode : public expr::Node {
   // The value where the block keeps it, without a copy: valid until the block's rows change or this
   // column is read again. A null of the column's type where an outer join found no row.
   const Value& peek() const;
-  // The current row's number (or day) where the column is plain; false when it is null.
-  bool number(double& out) const;
   // Whether the block keeps the column as plain doubles.
   bool plain() const;
   int level() const noexcept { return level_; }

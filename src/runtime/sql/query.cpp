@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "runtime/session/session.h"
 #include "runtime/sql/indexuse.h"
 #include "runtime/sql/nodes.h"
+#include "runtime/value/date.h"
 
 namespace rt::sql {
 
@@ -42,14 +44,35 @@ bool test(const Value& v) {
   return !v.isNull() && v.asLogical();
 }
 
+// A plain column of the block read straight from a tuple's row, without the evaluation's frame.
+struct PlainRead {
+  const Column* column = nullptr;
+  int source = -1;
+  // False when the value is null or the tuple has no row of the table.
+  bool number(const int32_t* tuple, double& out) const {
+    const int32_t row = tuple[source];
+    if (row < 0 || column->isNull(row)) return false;
+    out = column->number(row);
+    return true;
+  }
+};
+
+// The plain read of a node that is a plain column of block `q` itself; an empty one for any other node.
+PlainRead plainRead(const Query& q, const expr::Node* node) {
+  const auto* c = dynamic_cast<const ColumnNode*>(node);
+  if (!c || c->level() != 0 || !c->plain()) return {};
+  return PlainRead{&q.sources()[static_cast<size_t>(c->source())]->columns[static_cast<size_t>(c->slot())], c->source()};
+}
+
 // The values of a key (a join's side or the grouping) for the current row. A key of one plain column is
 // read where the block keeps it; others are evaluated into a buffer of their own.
 class KeyReader {
  public:
   template <class Nodes, class Get>
-  KeyReader(const Nodes& nodes, Get get) : buffer_(nodes.size()) {
+  KeyReader(const Query& q, const Nodes& nodes, Get get) : buffer_(nodes.size()) {
     for (const auto& n : nodes) nodes_.push_back(get(n));
     if (nodes_.size() == 1) column_ = dynamic_cast<const ColumnNode*>(nodes_[0]);
+    if (column_) plain_ = plainRead(q, column_);
   }
   // The key's values, valid until the next read; `null` tells whether any of them is null.
   const Value* read(Runtime& rt, bool& null) {
@@ -71,9 +94,9 @@ class KeyReader {
     const Type t = column_->type();
     return t == Type::Number || t == Type::Float || t == Type::Integer || t == Type::Currency || t == Type::Double;
   }
-  // The number of a numberColumn() key; false when it is null.
-  bool readNumber(double& out) const {
-    if (column_->plain()) return column_->number(out);
+  // The number of a numberColumn() key in `tuple`, the current row; false when it is null.
+  bool readNumber(const int32_t* tuple, double& out) const {
+    if (plain_.column) return plain_.number(tuple, out);
     const Value& v = column_->peek();
     out = v.asNumber();
     return !v.isNull();
@@ -93,6 +116,7 @@ class KeyReader {
  private:
   std::vector<expr::Node*> nodes_;
   const ColumnNode* column_ = nullptr;
+  PlainRead plain_;
   std::vector<Value> buffer_;
 };
 
@@ -101,9 +125,9 @@ class RowMemo {
  public:
   RowMemo(int source, int32_t rows) : source_(source), found_(source >= 0 ? static_cast<size_t>(rows) + 1 : 0, kUnknown) {}
   // The slot for the row of the tuple, or nullptr when the key is not one table's.
-  int32_t* slot(const int32_t* tuple) {
-    return source_ < 0 ? nullptr : &found_[static_cast<size_t>(tuple[source_] + 1)];
-  }
+  int32_t* slot(const int32_t* tuple) { return source_ < 0 ? nullptr : row(tuple[source_]); }
+  int32_t* row(int32_t r) { return &found_[static_cast<size_t>(r + 1)]; }
+  int source() const noexcept { return source_; }
   static constexpr int32_t kUnknown = -2;
 
  private:
@@ -214,6 +238,11 @@ void Column::start(const FieldDef& def, size_t reserve) {
   }
   numbers_.reserve(reserve);
   if (nullable_) nulls_.reserve(reserve);
+  if (letter_ == 'D') {  // every entry starts as the blank date, whose day is known
+    uint64_t blank;
+    std::memset(&blank, ' ', 8);
+    days_.assign(size_t{1} << kDayBits, {blank, 0});
+  }
   prototype_ = make(0);
 }
 
@@ -227,36 +256,37 @@ Value Column::make(double d) const {
   }
 }
 
-double Column::decode(Table& t, const char* rec, int field, char& null) const {
-  null = nullable_ && t.isNull(rec, field);
-  if (null) return 0;
-  return letter_ == 'D' ? t.get(rec, field).julianDay() : t.number(rec, field);
+namespace {
+
+// The day of a D field's eight digits (year, month, day) as Table::get reads it; the empty date (0) for
+// anything that is not eight digits.
+int32_t dayOf(std::string_view digits) {
+  int parts[3] = {0, 0, 0};
+  for (size_t i = 0; i < 8 && i < digits.size(); ++i) {
+    const char c = digits[i];
+    if (c < '0' || c > '9') return 0;
+    int& part = parts[i < 4 ? 0 : i < 6 ? 1 : 2];
+    part = part * 10 + (c - '0');
+  }
+  return digits.size() < 8 ? 0 : julianFromYmd(parts[0], parts[1], parts[2]);
 }
+
+}  // namespace
 
 void Column::read(Table& t, const char* rec, int field) {
   if (!letter_) return values_.push_back(t.get(rec, field));
-  char null;
-  numbers_.push_back(decode(t, rec, field, null));
+  const bool null = nullable_ && t.isNull(rec, field);
   if (nullable_) nulls_.push_back(null);
+  numbers_.push_back(null ? 0 : letter_ == 'D' ? day(t.raw(rec, field)) : t.number(rec, field));
 }
 
-void Column::hold() {
-  if (!letter_) {
-    values_.emplace_back();
-    return;
-  }
-  numbers_.push_back(0);
-  if (nullable_) nulls_.push_back(0);
-}
-
-void Column::fill(size_t row, Table& t, const char* rec, int field) {
-  if (!letter_) {
-    values_[row] = t.get(rec, field);
-    return;
-  }
-  char null;
-  numbers_[row] = decode(t, rec, field, null);
-  if (nullable_) nulls_[row] = null;
+int32_t Column::day(std::string_view digits) {
+  if (digits.size() != 8) return dayOf(digits);
+  uint64_t bytes;
+  std::memcpy(&bytes, digits.data(), 8);
+  auto& [known, jd] = days_[(bytes * 0x9E3779B97F4A7C15ULL) >> (64 - kDayBits)];
+  if (known != bytes) known = bytes, jd = dayOf(digits);
+  return jd;
 }
 
 void Column::pop() {
@@ -810,10 +840,8 @@ Query::Query(const Select& s, const Query* outer, bool ordered) : impl_(std::mak
       if (r < 1 || r > count) continue;
       const char* rec = t.record(r);
       if (hideDeleted && Table::deleted(rec)) continue;
-      for (size_t f = 0; f < width; ++f) {
+      for (size_t f = 0; f < width; ++f)
         if (early[f]) src.columns[f].read(t, rec, src.fields[f]);
-        else src.columns[f].hold();
-      }
       src.recnos.push_back(r);
       tuple[k] = src.rows;
       bool keep = true;
@@ -825,11 +853,12 @@ Query::Query(const Select& s, const Query* outer, bool ordered) : impl_(std::mak
         if (late) {
           rec = t.record(r);  // a filter may have read other records of the table
           for (size_t f = 0; f < width; ++f)
-            if (!early[f]) src.columns[f].fill(static_cast<size_t>(src.rows), t, rec, src.fields[f]);
+            if (!early[f]) src.columns[f].read(t, rec, src.fields[f]);
         }
         ++src.rows;
       } else {
-        for (Column& c : src.columns) c.pop();
+        for (size_t f = 0; f < width; ++f)
+          if (early[f]) src.columns[f].pop();
         src.recnos.pop_back();
       }
     }
@@ -872,8 +901,9 @@ Rows Query::run(const Frame* outer) const {
     size_t nk = st.keys.size();
     std::optional<KeyTable> keys;
     std::vector<int32_t> first, next, last;
-    KeyReader buildKey(st.keys, [](const JoinKey& j) { return j.build.get(); });
-    KeyReader probeKey(st.keys, [](const JoinKey& j) { return j.probe.get(); });
+    bool unique = true;  // no key of the new table's rows repeats: no row follows another in `next`
+    KeyReader buildKey(*this, st.keys, [](const JoinKey& j) { return j.build.get(); });
+    KeyReader probeKey(*this, st.keys, [](const JoinKey& j) { return j.probe.get(); });
     // Numbers on both sides: matched by value in a table of plain numbers.
     const bool numbers = buildKey.numberColumn() && probeKey.numberColumn();
     NumberKeyTable numberKeys;
@@ -882,6 +912,7 @@ Rows Query::run(const Frame* outer) const {
     RowMemo memo(probeSource, probeSource >= 0 ? sources_[static_cast<size_t>(probeSource)]->rows : 0);
     if (nk) {  // hash the new table's rows on their side of the equalities
       keys.emplace(nk);
+      if (numbers) numberKeys.reserve(static_cast<size_t>(src.rows));
       next.assign(static_cast<size_t>(src.rows), -1);
       std::fill(scratch.begin(), scratch.end(), -1);
       for (int32_t r = 0; r < src.rows; ++r) {
@@ -891,7 +922,7 @@ Rows Query::run(const Frame* outer) const {
         int32_t g;
         if (numbers) {
           double d;
-          if (!buildKey.readNumber(d)) continue;
+          if (!buildKey.readNumber(scratch.data(), d)) continue;
           g = numberKeys.findOrAdd(d, added);
         } else {
           bool null = false;
@@ -899,11 +930,36 @@ Rows Query::run(const Frame* outer) const {
           if (null) continue;
           g = keys->findOrAdd(key, added);
         }
-        if (added) first.push_back(r), last.push_back(r);
-        else next[static_cast<size_t>(last[static_cast<size_t>(g)])] = r, last[static_cast<size_t>(g)] = r;
+        if (added) {
+          first.push_back(r), last.push_back(r);
+        } else {
+          unique = false;
+          next[static_cast<size_t>(last[static_cast<size_t>(g)])] = r, last[static_cast<size_t>(g)] = r;
+        }
       }
-      if (numbers) numberKeys.seal();
+      if (numbers) numberKeys.seal(), numberKeys.renumber(first);  // a number finds its first row
       scratch[k] = -1;
+    }
+    // The first of the new table's rows that the key of the rows combined so far matches, or -1.
+    auto lookup = [&](const int32_t* t) {
+      frame.tuple = t;
+      if (numbers) {
+        double d;
+        return probeKey.readNumber(t, d) ? numberKeys.find(d) : -1;
+      }
+      bool null = false;
+      const Value* key = probeKey.read(rt, null);
+      const int32_t g = null ? -1 : keys->find(key);
+      return g < 0 ? -1 : first[static_cast<size_t>(g)];
+    };
+    // Where the combined rows outnumber the rows of the probe's table, its keys are looked up in the
+    // table's own order (reading the keys once, in place) rather than as the combined rows reach them.
+    if (probeSource >= 0 && tuples.size() / n >= static_cast<size_t>(sources_[static_cast<size_t>(probeSource)]->rows)) {
+      for (int32_t r = 0; r < sources_[static_cast<size_t>(probeSource)]->rows; ++r) {
+        scratch[static_cast<size_t>(probeSource)] = r;
+        *memo.row(r) = lookup(scratch.data());
+      }
+      scratch[static_cast<size_t>(probeSource)] = -1;
     }
     std::vector<int32_t> t(n);
     size_t count = tuples.size() / n;
@@ -920,21 +976,12 @@ Rows Query::run(const Frame* outer) const {
       };
       if (nk) {
         int32_t* known = memo.slot(t.data());
-        int32_t g = known ? *known : RowMemo::kUnknown;
-        if (g == RowMemo::kUnknown) {
-          frame.tuple = t.data();
-          if (numbers) {
-            double d;
-            g = probeKey.readNumber(d) ? numberKeys.find(d) : -1;
-          } else {
-            bool null = false;
-            const Value* key = probeKey.read(rt, null);
-            g = null ? -1 : keys->find(key);
-          }
-          if (known) *known = g;
+        int32_t head = known ? *known : RowMemo::kUnknown;
+        if (head == RowMemo::kUnknown) {
+          head = lookup(t.data());
+          if (known) *known = head;
         }
-        if (g >= 0)
-          for (int32_t r = first[static_cast<size_t>(g)]; r >= 0; r = next[static_cast<size_t>(r)]) consider(r);
+        for (int32_t r = head; r >= 0; r = unique ? -1 : next[static_cast<size_t>(r)]) consider(r);
       } else {
         for (int32_t r = 0; r < src.rows; ++r) consider(r);
       }
@@ -1003,21 +1050,23 @@ Rows Query::run(const Frame* outer) const {
     std::vector<int32_t> rep;
     std::vector<Acc> acc;
     std::vector<std::optional<KeyTable>> seen(na);
-    KeyReader groupKey(im.groupKeys, [](const expr::NodePtr& e) { return e.get(); });
+    KeyReader groupKey(*this, im.groupKeys, [](const expr::NodePtr& e) { return e.get(); });
     // A grouping on one table's columns is looked up once for each of its rows.
     const int groupSource = groupKey.onlySource();
     RowMemo memo(groupSource, groupSource >= 0 ? sources_[static_cast<size_t>(groupSource)]->rows : 0);
     // Aggregates of a column read it in place; a sum or average of plain numbers adds the doubles, with
     // the decimals their values have.
     std::vector<const ColumnNode*> argColumns(na);
-    std::vector<int> plainSum(na, -1);
+    std::vector<PlainRead> plainSum(na);
+    std::vector<int> sumDecimals(na, 0);
     for (size_t a = 0; a < na; ++a) {
       const AggSpec& sp = im.aggs[a];
-      const auto* c = argColumns[a] = dynamic_cast<const ColumnNode*>(sp.arg.get());
-      if (c && c->level() == 0 && c->plain() && c->type() != Type::Date && !sp.distinct &&
-          (sp.kind == AggKind::Sum || sp.kind == AggKind::Avg)) {
-        const Value& v = sources_[static_cast<size_t>(c->source())]->columns[static_cast<size_t>(c->slot())].prototype();
-        plainSum[a] = v.type() == Type::Integer ? 0 : std::max(0, v.decimals());
+      argColumns[a] = dynamic_cast<const ColumnNode*>(sp.arg.get());
+      const PlainRead plain = plainRead(*this, sp.arg.get());
+      const Value* v = plain.column ? &plain.column->prototype() : nullptr;
+      if (v && v->type() != Type::Date && !sp.distinct && (sp.kind == AggKind::Sum || sp.kind == AggKind::Avg)) {
+        plainSum[a] = plain;
+        sumDecimals[a] = v->type() == Type::Integer ? 0 : std::max(0, v->decimals());
       }
     }
     Value pair[2], scratchValue;
@@ -1040,13 +1089,13 @@ Rows Query::run(const Frame* outer) const {
           ++c.count;
           continue;
         }
-        if (plainSum[a] >= 0) {
+        if (plainSum[a].column) {
           double d;
-          if (!argColumns[a]->number(d)) continue;
+          if (!plainSum[a].number(frame.tuple, d)) continue;
           ++c.count;
           c.type = Type::Number;
           c.sum += d;
-          c.decimals = std::max(c.decimals, plainSum[a]);
+          c.decimals = std::max(c.decimals, sumDecimals[a]);
           continue;
         }
         const Value& v = argColumns[a] ? argColumns[a]->peek() : (scratchValue = sp.arg->eval(rt));

@@ -37,10 +37,8 @@ class Column {
   void start(const FieldDef& def, size_t reserve);
   // Whether the rows are plain doubles: numbers, or the days of dates.
   bool plain() const noexcept { return letter_ != 0; }
-  // Appends the field of a record, or a placeholder that fill() replaces.
+  // Appends the field of a record; pop() takes the last row back.
   void read(Table& t, const char* rec, int field);
-  void hold();
-  void fill(size_t row, Table& t, const char* rec, int field);
   void pop();
   bool isNull(int32_t row) const { return !nulls_.empty() && nulls_[static_cast<size_t>(row)]; }
   double number(int32_t row) const { return numbers_[static_cast<size_t>(row)]; }
@@ -53,7 +51,11 @@ class Column {
 
  private:
   Value make(double d) const;
-  double decode(Table& t, const char* rec, int field, char& null) const;
+  // The day of a D field's bytes; the days of the dates read last are kept by their bytes, as a
+  // table's dates repeat.
+  int32_t day(std::string_view digits);
+  static constexpr int kDayBits = 9;
+  std::vector<std::pair<uint64_t, int32_t>> days_;
   char letter_ = 0;  // the field's type where the rows are plain
   bool nullable_ = false;
   int width_ = -1, decimals_ = -1;
