@@ -235,7 +235,7 @@ struct Destination {
 
 const Destination kDestinations[] = {
     {"Report-Columns", "", "Screen", "", "", "Report Preview"},
-    {"Report-Columns", "", "Printer", "printed", ""},  // the PDF printer of the suite's own print system
+    {"Report-Columns", "", "Printer", "printed", ""},  // the printer of the suite's own print system
     {"Report-Columns", "", "PDF", "pdf", "PDF"},
     {"Report-Columns", "", "Excel Formatted", "xlsx", "XLS"},  // an XLSX workbook under that name
     {"Report-Columns", "", "Word Document", "rtf", "DOC"},      // RTF under that name
@@ -367,12 +367,28 @@ class NewRequestRoad : public ManagerRun {
       }
       if (!o.file.empty() && *d.reader)
         o.read = kvtest::runPython(std::string(KV_TEST_DIR) + "/samples/newrequest.py", {d.reader, o.file, home_ + "/SAMPLE"}).output;
-      if (std::string(d.reader) == "printed") {
-        std::ofstream(home_ + "/printed.txt") << cups_->printed("");
-        o.read = kvtest::runPython(std::string(KV_TEST_DIR) + "/samples/newrequest.py", {"printed", home_ + "/printed.txt", home_ + "/SAMPLE"}).output;
-      }
+      if (std::string(d.reader) == "printed") o.read = printedJob();
       if (d.mail) o.read = mailed(mail_.message(1));
     }
+  }
+
+  // Whether one job reached the suite's printer and was printed, as its print system's log says ("OK"):
+  // the PDF printer's files go to a folder that every test of the machine that prints shares, and all of
+  // the program's jobs have one name, so the job is known by the log of the test's own daemon.
+  static std::string printedJob() {
+    auto count = [](const std::string& log, const std::string& part) {
+      size_t n = 0;
+      for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) ++n;
+      return n;
+    };
+    // The job is printed once its daemon's log says so.
+    const std::filesystem::path logs = std::filesystem::path(cups_->socket()).parent_path() / "log";
+    plat::testing::waitFor(logs, [&] { return count(cups_->log(), "Job completed.") > jobs_ ? "done" : ""; });
+    const std::string log = cups_->log();
+    const size_t queued = count(log, "Queued on \"KvPdf\""), done = count(log, "Job completed.");
+    return queued == jobs_ + 1 && done == jobs_ + 1 ? (++jobs_, std::string("OK\n"))
+                                                   : "jobs queued " + std::to_string(queued) + ", printed " +
+                                                         std::to_string(done) + ":\n" + log;
   }
 
   // What the reader makes of the PDF file the mail at `eml` carries, with its recipient and subject.
@@ -392,6 +408,7 @@ for part in m.walk():
   }
 
   static plat::testing::PrivateCups* cups_;
+  static size_t jobs_;  // the jobs the suite's printer has printed
   MailSink mail_;
   std::vector<Outcome> outcomes_;  // in the order of kDestinations
 
@@ -405,6 +422,7 @@ for part in m.walk():
 };
 
 plat::testing::PrivateCups* NewRequestRoad::cups_ = nullptr;
+size_t NewRequestRoad::jobs_ = 0;
 
 TEST_F(NewRequestRoad, ANewRequestBuiltThroughTheWindows) {
   std::vector<std::string> firstShown, sortedShown;

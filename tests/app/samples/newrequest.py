@@ -3,7 +3,7 @@ model year and asking price, the dearest first) with a reader of the file's own 
 the sample table CARS as dbfread reads it.
 
 usage: newrequest.py FORMAT FILE SAMPLE_FOLDER
-FORMAT: csv, tab, sdf, dbf, xml, xmlreport, xlsx, pivot, ods, pdf, rtf, odt, htm, tif, text, printed, or
+FORMAT: csv, tab, sdf, dbf, xml, xmlreport, xlsx, pivot, ods, pdf, rtf, odt, htm, tif, text, or
 labels (the buyers' names and cities of the label request, on labels in a PDF file)
 Prints OK, or what differs (exit status 1)."""
 import csv
@@ -92,12 +92,6 @@ elif kind == "xmlreport":
         for t in page.iter("text"):
             lines.setdefault((int(page.get("index")), float(t.get("y"))), []).append((float(t.get("x")), t.text or ""))
     got = from_text("\n".join(" ".join(text for _, text in sorted(lines[k])) for k in sorted(lines)))
-elif kind == "printed":
-    # The text a PDF printer made of the job, its columns one under another: the cars by their numbers.
-    text = text_of(path)
-    numbers = re.findall(r"CA\d{5}", text)
-    by_number = {r[0]: r for r in want}
-    got = [by_number.get(n, (n, "", 0, Decimal(0))) for n in numbers]
 elif kind in ("xlsx", "pivot"):
     import io
     from openpyxl import load_workbook
