@@ -21,7 +21,9 @@
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QTreeView>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -36,6 +38,7 @@
 #include "shell/values.h"
 #include "editor/filters/filterlinewindow.h"
 #include "editor/newrequestwindow.h"
+#include "editor/vxlblpckwindow.h"
 #include "editor/vxsaveaswindow.h"
 #include "managerrun.h"
 #include "model/orequest.h"
@@ -46,6 +49,7 @@
 #include "workbench/cntdataitemsfull.h"
 #include "workbench/cntdetail.h"
 #include "workbench/cntfilteredit.h"
+#include "workbench/cntlabelitems.h"
 #include "workbench/cntoptlist.h"
 #include "workbench/cntoptsendto.h"
 #include "workbench/cntoutputoptions.h"
@@ -107,6 +111,35 @@ bool chooseRow(ui::vx80listbox* list, const std::string& name) {
 }
 
 std::string trimmed(const std::string& s) { return std::string(shell::text::trimAll(s)); }
+
+// The editor's tabs docked in its window, as the pin button docks them, and its Data Items tab clicked,
+// with the group of data items chosen; nullptr (after failing) when the tab is not the panel expected.
+template <class Panel>
+Panel* itemsTab(workbench::frmvxreport& editor, const char* group) {
+  editor.cntButtons().click("chkPin");
+  auto* tabs = editor.findChild<workbench::cntreqtabs*>();
+  auto* items = tabs ? dynamic_cast<Panel*>(tabs->Interface(2)) : nullptr;
+  if (!items) {
+    ADD_FAILURE() << "no Data Items tab of its kind";
+    return nullptr;
+  }
+  clickTab(*tabs, 2);
+  if (!pick(items->cboGroup, group)) ADD_FAILURE() << "no group " << group;
+  return items;
+}
+
+// Save As with the name and title typed in, the name box left with Tab as the user leaves it.
+void saveAs(workbench::frmvxreport& editor, const char* name, const char* title) {
+  ui::testing::whenModalIs<editor::windows::vxsaveas>([name, title](editor::windows::vxsaveas& save) {
+    save.nameBox()->setFocus();
+    save.nameBox()->setText(name);
+    press(save.nameBox(), Qt::Key_Tab);
+    save.titleBox()->setText(title);
+    ui::testing::shoot(save, "road-save-as");
+    save.okButton()->click();
+  });
+  editor.cntButtons().click("cmdSaveAs");
+}
 
 // The cars of the sample as a reader of DBF files of its own reads them: per car of the filter, in the
 // sort's order, its number, colour, year and asking price as the report's pictures show them.
@@ -185,6 +218,7 @@ void closeWhatComesUp(std::shared_ptr<bool> on, std::vector<std::string>& seen, 
 // The name as the user types it, and as the request is saved (blanks become underscores).
 constexpr const char* kTyped = "CARS OF 2025";
 constexpr const char* kName = "CARS_OF_2025";
+constexpr const char* kLabels = "BUYER_ADDRESSES";
 
 // A destination the Output tab offers: the output type picked from its list, the format picked in the
 // type's own panel, and where it is sent; the reader of newrequest.py that reads what came out, and the
@@ -201,7 +235,7 @@ struct Destination {
 
 const Destination kDestinations[] = {
     {"Report-Columns", "", "Screen", "", "", "Report Preview"},
-    {"Report-Columns", "", "Printer", "printed", ""},  // the PDF printer of the suite's own print system
+    {"Report-Columns", "", "Printer", "printed", ""},  // the printer of the suite's own print system
     {"Report-Columns", "", "PDF", "pdf", "PDF"},
     {"Report-Columns", "", "Excel Formatted", "xlsx", "XLS"},  // an XLSX workbook under that name
     {"Report-Columns", "", "Word Document", "rtf", "DOC"},      // RTF under that name
@@ -247,7 +281,8 @@ class MailSink {
 };
 
 // Sets the output on the Output tab of the editor that is up, saves and closes; what the tab shows.
-void setOutput(workbench::frmvxreport& editor, const Destination& d, int mailPort, std::string& problem) {
+void setOutput(workbench::frmvxreport& editor, const char* request, const Destination& d, int mailPort,
+               std::string& problem) {
   auto* tabs = editor.findChild<workbench::cntreqtabs*>();
   if (!tabs) return void(problem = "no tabs");
   clickTab(*tabs, 5);
@@ -266,7 +301,7 @@ void setOutput(workbench::frmvxreport& editor, const Destination& d, int mailPor
     if (!pick(sendTo->cboSendTo, d.sendTo)) return void(problem = std::string("no send-to ") + d.sendTo);
   } else if (*d.ext) {
     // A file of the type's own: the user names it, since a name in the box keeps its extension.
-    sendTo->txtFile->setText(QString("%1.%2").arg(kName, d.ext));
+    sendTo->txtFile->setText(QString("%1.%2").arg(request, d.ext));
     emit sendTo->txtFile->editingFinished();
   }
   if (d.mail) {
@@ -310,13 +345,14 @@ class NewRequestRoad : public ManagerRun {
 
   // For each destination: the request opened from the list, its output set on the Output tab and saved,
   // the editor closed, and the request run from the list.
-  void runToEachDestination(reqmgr::rmxreqmgr& w) {
+  template <size_t N>
+  void runToEachDestination(reqmgr::rmxreqmgr& w, const char* request, const Destination (&destinations)[N]) {
     QTreeView* list = w.list()->detailsView();
-    for (const Destination& d : kDestinations) {
+    for (const Destination& d : destinations) {
       Outcome& o = outcomes_.emplace_back();
-      list->setCurrentIndex(w.list()->model()->index(listRow(w, kName), 0));
+      list->setCurrentIndex(w.list()->model()->index(listRow(w, request), 0));
       ui::testing::whenModalIs<workbench::frmvxreport>(
-          [&](workbench::frmvxreport& editor) { setOutput(editor, d, mail_.port(), o.problem); });
+          [&](workbench::frmvxreport& editor) { setOutput(editor, request, d, mail_.port(), o.problem); });
       press(list, Qt::Key_E, Qt::ControlModifier);
       const std::string folder = home_ + "/OUTPUT";
       // What the run writes is what the folder holds afterwards.
@@ -331,12 +367,28 @@ class NewRequestRoad : public ManagerRun {
       }
       if (!o.file.empty() && *d.reader)
         o.read = kvtest::runPython(std::string(KV_TEST_DIR) + "/samples/newrequest.py", {d.reader, o.file, home_ + "/SAMPLE"}).output;
-      if (std::string(d.reader) == "printed") {
-        std::ofstream(home_ + "/printed.txt") << cups_->printed("");
-        o.read = kvtest::runPython(std::string(KV_TEST_DIR) + "/samples/newrequest.py", {"printed", home_ + "/printed.txt", home_ + "/SAMPLE"}).output;
-      }
+      if (std::string(d.reader) == "printed") o.read = printedJob();
       if (d.mail) o.read = mailed(mail_.message(1));
     }
+  }
+
+  // Whether one job reached the suite's printer and was printed, as its print system's log says ("OK"):
+  // the PDF printer's files go to a folder that every test of the machine that prints shares, and all of
+  // the program's jobs have one name, so the job is known by the log of the test's own daemon.
+  static std::string printedJob() {
+    auto count = [](const std::string& log, const std::string& part) {
+      size_t n = 0;
+      for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) ++n;
+      return n;
+    };
+    // The job is printed once its daemon's log says so.
+    const std::filesystem::path logs = std::filesystem::path(cups_->socket()).parent_path() / "log";
+    plat::testing::waitFor(logs, [&] { return count(cups_->log(), "Job completed.") > jobs_ ? "done" : ""; });
+    const std::string log = cups_->log();
+    const size_t queued = count(log, "Queued on \"KvPdf\""), done = count(log, "Job completed.");
+    return queued == jobs_ + 1 && done == jobs_ + 1 ? (++jobs_, std::string("OK\n"))
+                                                   : "jobs queued " + std::to_string(queued) + ", printed " +
+                                                         std::to_string(done) + ":\n" + log;
   }
 
   // What the reader makes of the PDF file the mail at `eml` carries, with its recipient and subject.
@@ -356,6 +408,7 @@ for part in m.walk():
   }
 
   static plat::testing::PrivateCups* cups_;
+  static size_t jobs_;  // the jobs the suite's printer has printed
   MailSink mail_;
   std::vector<Outcome> outcomes_;  // in the order of kDestinations
 
@@ -369,6 +422,7 @@ for part in m.walk():
 };
 
 plat::testing::PrivateCups* NewRequestRoad::cups_ = nullptr;
+size_t NewRequestRoad::jobs_ = 0;
 
 TEST_F(NewRequestRoad, ANewRequestBuiltThroughTheWindows) {
   std::vector<std::string> firstShown, sortedShown;
@@ -379,14 +433,9 @@ TEST_F(NewRequestRoad, ANewRequestBuiltThroughTheWindows) {
     ui::testing::whenModalIs<editor::windows::vxreqnew>([&](editor::windows::vxreqnew& dialog) {
       ui::testing::shoot(dialog, "road-new-request");
       ui::testing::whenModalIs<workbench::frmvxreport>([&](workbench::frmvxreport& editor) {
-        // The tabs docked in the window.
-        editor.cntButtons().click("chkPin");
-        auto* tabs = editor.findChild<workbench::cntreqtabs*>();
-        ASSERT_NE(tabs, nullptr);
-        clickTab(*tabs, 2);
-        auto* items = dynamic_cast<workbench::cntdataitemsfull*>(tabs->Interface(2));
+        auto* items = itemsTab<workbench::cntdataitemsfull>(editor, "Cars");
         ASSERT_NE(items, nullptr);
-        ASSERT_TRUE(pick(items->cboGroup, "Cars"));
+        auto* tabs = editor.findChild<workbench::cntreqtabs*>();
         for (const char* item : {"Car Number", "Colour", "Model Year", "Asking Price"}) {
           EXPECT_TRUE(chooseRow(items->List1, item)) << item;
           items->cmdAdd->click();
@@ -419,15 +468,7 @@ TEST_F(NewRequestRoad, ANewRequestBuiltThroughTheWindows) {
         ui::testing::shoot(editor, "road-filter");
 
         // Saved under a new name.
-        ui::testing::whenModalIs<editor::windows::vxsaveas>([&](editor::windows::vxsaveas& save) {
-          save.nameBox()->setFocus();
-          save.nameBox()->setText(kTyped);
-          press(save.nameBox(), Qt::Key_Tab);
-          save.titleBox()->setText("Cars of 2025, dearest first");
-          ui::testing::shoot(save, "road-save-as");
-          save.okButton()->click();
-        });
-        editor.cntButtons().click("cmdSaveAs");
+        saveAs(editor, kTyped, "Cars of 2025, dearest first");
         saved = trimmed(editor.logic().request()->text("RequestName"));
         ui::testing::shoot(editor, "road-saved");
         editor.cntButtons().click("cmdClose");
@@ -437,7 +478,7 @@ TEST_F(NewRequestRoad, ANewRequestBuiltThroughTheWindows) {
     press(w.list()->detailsView(), Qt::Key_N, Qt::ControlModifier);
     found = listRow(w, kName);
     ui::testing::shoot(w, "road-manager");
-    if (found >= 0) runToEachDestination(w);
+    if (found >= 0) runToEachDestination(w, kName, kDestinations);
     screen.close();
   });
   EXPECT_TRUE(ok);
@@ -468,6 +509,62 @@ TEST_F(NewRequestRoad, ANewRequestBuiltThroughTheWindows) {
     }
   }
 
+}
+
+
+// A label request from nothing: the Labels page of the New Request dialog, its label format, the buyers'
+// names and cities on the label, saved, and run from the list into a PDF file of labels.
+TEST_F(NewRequestRoad, ANewLabelRequestPrintsItsLabels) {
+  static const Destination toPdf[] = {{"Labels", "", "PDF", "labels", "PDF"}};
+  std::vector<std::string> steps;
+  std::string saved;
+  int found = -1;
+  bool labelsPending = false;
+  std::vector<bool> labelTabs;
+  const bool ok = run([&](reqmgr::rmxreqmgr& w, ui::MainScreen& screen) {
+    chooseFolder(w, "Customers");
+    ui::testing::whenModalIs<editor::windows::vxreqnew>([&](editor::windows::vxreqnew& dialog) {
+      clickTab(*dialog.pages(), 4);
+      ui::testing::shoot(dialog, "road-new-labels");
+      // The label format, as the picker offers it first.
+      ui::testing::whenModalIs<editor::windows::vxlblpck>([&](editor::windows::vxlblpck& picker) {
+        steps.push_back(picker.lstLabels()->currentItem() ? picker.lstLabels()->currentItem()->text(0).toStdString() : "");
+        ui::testing::shoot(picker, "road-label-format");
+        clickButton(picker, "OK");
+        ui::testing::whenModalIs<workbench::frmvxreport>([&](workbench::frmvxreport& editor) {
+          auto* items = itemsTab<workbench::cntlabelitems>(editor, "Buyers");
+          ASSERT_NE(items, nullptr);
+          auto* tabs = editor.findChild<workbench::cntreqtabs*>();
+          for (const char* item : {"Buyer Name", "Buyer City"}) {
+            EXPECT_TRUE(chooseRow(items->List1, item)) << item;
+            items->cmdSelect->click();
+          }
+          ui::testing::shoot(editor, "road-label-items");
+          // The label's items are changes to save, and the request's other tabs open.
+          labelsPending = editor.cntButtons().saveEnabled();
+          for (int page : {3, 5}) labelTabs.push_back(tabs->isTabEnabled(page - 1));
+          saveAs(editor, "BUYER ADDRESSES", "Every buyer on a label");
+          saved = trimmed(editor.logic().request()->text("RequestName"));
+          editor.cntButtons().click("cmdClose");
+        });
+      });
+      EXPECT_TRUE(clickButton(dialog, "OK"));
+    });
+    press(w.list()->detailsView(), Qt::Key_N, Qt::ControlModifier);
+    found = listRow(w, kLabels);
+    if (found >= 0) runToEachDestination(w, kLabels, toPdf);
+    screen.close();
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(steps, (std::vector<std::string>{"Address 2 across 4 in"}));
+  EXPECT_TRUE(labelsPending) << "Save is enabled";
+  EXPECT_EQ(labelTabs, (std::vector<bool>{true, true})) << "the Filters and Output tabs";
+  EXPECT_EQ(saved, kLabels);
+  ASSERT_GE(found, 0) << "in the list of the folder Customers";
+  ASSERT_EQ(outcomes_.size(), 1u);
+  EXPECT_EQ(outcomes_[0].problem, "");
+  EXPECT_EQ(outcomes_[0].windows, std::vector<std::string>{});
+  EXPECT_EQ(outcomes_[0].read, "OK\n") << ::testing::PrintToString(outcomes_[0].written);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@ model year and asking price, the dearest first) with a reader of the file's own 
 the sample table CARS as dbfread reads it.
 
 usage: newrequest.py FORMAT FILE SAMPLE_FOLDER
-FORMAT: csv, tab, sdf, dbf, xml, xlsx, ods, pdf, rtf, odt, htm, tif, text
+FORMAT: csv, tab, sdf, dbf, xml, xmlreport, xlsx, pivot, ods, pdf, rtf, odt, htm, tif, text, or
+labels (the buyers' names and cities of the label request, on labels in a PDF file)
 Prints OK, or what differs (exit status 1)."""
 import csv
 import re
@@ -75,6 +76,15 @@ elif kind == "xml":
         if len(kids) >= 4 and not e.tag.endswith("schema"):
             rows.append([(c.text or "") for c in kids])
     got = from_cells(rows)
+elif kind == "labels":
+    # A label per buyer: each buyer's name and city stand in the text of the pages.
+    text = subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True, check=True).stdout
+    buyers = [(f"{r['first_name'].strip()} {r['last_name'].strip()}", r["city"].strip())
+              for r in DBF(f"{sample}/BUYERS.DBF", lowernames=True, ignore_missing_memofile=True)]
+    missing = [b for b in buyers if b[0] not in text or b[1] not in text]
+    if missing:
+        problems.append(f"{len(missing)} of {len(buyers)} buyers not on a label, as {missing[:3]}")
+    got = want
 elif kind == "xmlreport":
     # The report's printed texts, a line per row of a page.
     lines = {}
@@ -82,12 +92,6 @@ elif kind == "xmlreport":
         for t in page.iter("text"):
             lines.setdefault((int(page.get("index")), float(t.get("y"))), []).append((float(t.get("x")), t.text or ""))
     got = from_text("\n".join(" ".join(text for _, text in sorted(lines[k])) for k in sorted(lines)))
-elif kind == "printed":
-    # The text a PDF printer made of the job, its columns one under another: the cars by their numbers.
-    text = text_of(path)
-    numbers = re.findall(r"CA\d{5}", text)
-    by_number = {r[0]: r for r in want}
-    got = [by_number.get(n, (n, "", 0, Decimal(0))) for n in numbers]
 elif kind in ("xlsx", "pivot"):
     import io
     from openpyxl import load_workbook
@@ -146,7 +150,7 @@ if sorted(got) != want:
     problems.append(f"{len(got)} cars read, {len(want)} expected; read but not expected {extra}, "
                     f"expected but not read {missing}")
 asking = [r[3] for r in got]
-if kind not in ("tif", "pivot") and asking != sorted(asking, reverse=True):
+if kind not in ("tif", "pivot", "labels") and asking != sorted(asking, reverse=True):
     problems.append("not the dearest first")
 print("\n".join(problems) if problems else "OK")
 sys.exit(1 if problems else 0)
