@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
@@ -1277,17 +1279,97 @@ int sortCompare(const Value& a, const Value& b, bool machine) {
 bool machineCollation() { return chars::upper(current().sets().collate) == "MACHINE"; }
 }  // namespace
 
+namespace {
+
+// A sort key's values as numbers that order as sortCompare() orders the values: for texts their ranks in
+// the collation's order (texts it finds equal share a rank), days for dates, the numbers for numbers, 0
+// and 1 for logicals. False for a column of mixed kinds or of other types: its values are compared then.
+bool rankColumn(const Rows& rows, size_t col, bool machine, std::vector<double>& out, std::vector<char>& nulls) {
+  enum class Kind { None, Text, Number, Date, Logical } kind = Kind::None;
+  for (const auto& row : rows) {
+    const Value& v = row[col];
+    if (v.isNull()) continue;
+    const Kind k = v.isText()                                       ? Kind::Text
+                   : v.type() == Type::Date                         ? Kind::Date
+                   : v.type() == Type::Logical                      ? Kind::Logical
+                   : v.isNumeric() && v.type() != Type::Currency    ? Kind::Number
+                                                                    : Kind::None;
+    if (k == Kind::None || (kind != Kind::None && k != kind)) return false;
+    kind = k;
+  }
+  const size_t n = rows.size();
+  out.assign(n, 0);
+  nulls.assign(n, 0);
+  std::unordered_map<std::string_view, uint32_t> ids;  // each distinct text once
+  std::vector<std::string_view> texts;
+  std::vector<uint32_t> idOf(kind == Kind::Text ? n : 0);
+  for (size_t r = 0; r < n; ++r) {
+    const Value& v = rows[r][col];
+    if (v.isNull()) {
+      nulls[r] = 1;
+      continue;
+    }
+    switch (kind) {
+      case Kind::Text: {
+        auto [at, added] = ids.try_emplace(v.asString(), static_cast<uint32_t>(texts.size()));
+        if (added) texts.push_back(v.asString());
+        idOf[r] = at->second;
+        break;
+      }
+      case Kind::Date: out[r] = v.julianDay(); break;
+      case Kind::Logical: out[r] = v.asLogical() ? 1 : 0; break;
+      default: out[r] = v.asNumber();
+    }
+  }
+  if (kind != Kind::Text) return true;
+  // The distinct texts in the collation's order; a text ranks after the one before it unless equal to it.
+  std::vector<std::string> keys(texts.size());
+  for (size_t t = 0; t < texts.size(); ++t) keys[t] = machine ? std::string(texts[t]) : chars::upper(texts[t]);
+  std::vector<uint32_t> byOrder(texts.size());
+  std::iota(byOrder.begin(), byOrder.end(), 0u);
+  std::sort(byOrder.begin(), byOrder.end(),
+            [&](uint32_t a, uint32_t b) { return compareText(keys[a], keys[b], TextMatch::Padded) < 0; });
+  std::vector<double> rank(texts.size());
+  for (size_t i = 0; i < byOrder.size(); ++i) {
+    const bool same = i > 0 && compareText(keys[byOrder[i - 1]], keys[byOrder[i]], TextMatch::Padded) == 0;
+    rank[byOrder[i]] = i == 0 ? 0 : rank[byOrder[i - 1]] + (same ? 0 : 1);
+  }
+  for (size_t r = 0; r < n; ++r)
+    if (!nulls[r]) out[r] = rank[idOf[r]];
+  return true;
+}
+
+}  // namespace
+
 void sortRows(Rows& rows, const std::vector<std::pair<size_t, bool>>& keys) {
   if (keys.empty() || rows.size() < 2) return;
   const bool machine = machineCollation();
-  auto cmp = [&](const Value& a, const Value& b) { return sortCompare(a, b, machine); };
-  std::stable_sort(rows.begin(), rows.end(), [&](const std::vector<Value>& x, const std::vector<Value>& y) {
-    for (const auto& [col, desc] : keys) {
-      int c = cmp(x[col], y[col]);
-      if (c != 0) return desc ? c > 0 : c < 0;
+  // Each key's values as numbers where its column allows it, so that comparisons read no values.
+  std::vector<std::vector<double>> ranks(keys.size());
+  std::vector<std::vector<char>> nulls(keys.size());
+  std::vector<char> ranked(keys.size());
+  for (size_t k = 0; k < keys.size(); ++k) ranked[k] = rankColumn(rows, keys[k].first, machine, ranks[k], nulls[k]);
+  // The rows' order is sorted (stably, so rows with equal keys keep theirs), then the rows are moved once.
+  std::vector<uint32_t> order(rows.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+    for (size_t k = 0; k < keys.size(); ++k) {
+      int c;
+      if (ranked[k]) {
+        const bool nx = nulls[k][x], ny = nulls[k][y];
+        const double a = ranks[k][x], b = ranks[k][y];
+        c = nx || ny ? (nx == ny ? 0 : nx ? -1 : 1) : a < b ? -1 : a > b ? 1 : 0;
+      } else {
+        c = sortCompare(rows[x][keys[k].first], rows[y][keys[k].first], machine);
+      }
+      if (c != 0) return keys[k].second ? c > 0 : c < 0;
     }
     return false;
   });
+  Rows sorted;
+  sorted.reserve(rows.size());
+  for (uint32_t r : order) sorted.push_back(std::move(rows[r]));
+  rows.swap(sorted);
 }
 
 void distinctRows(Rows& rows, size_t width) {

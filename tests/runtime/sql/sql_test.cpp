@@ -182,6 +182,31 @@ TEST_F(SqlTest, OrderIsStableAndPutsNullsFirst) {
             (Texts{"Al", "Eve"}));
 }
 
+TEST_F(SqlTest, TextsSortByTheCollation) {
+  WorkArea& w = session().createCursor("words", {fd("ID", 'N', 3), fd("WORD", 'C', 8, 0, true)});
+  const char* words[] = {"bob", "Al", nullptr, "alice", "AL", "Bob", "al"};
+  for (int i = 0; i < 7; ++i) {
+    w.appendBlank();
+    w.replace(std::vector<std::pair<int, Value>>{
+        {0, Value::number(i + 1)}, {1, words[i] ? Value::text(words[i]) : Value::null(Type::Text)}});
+  }
+  struct Case {
+    const char* collate;
+    const char* order;
+    Texts words;
+  } cases[] = {
+      // Letter case does not count under GENERAL: equal words keep the order of their rows.
+      {"GENERAL", "word", {"null", "Al", "AL", "al", "alice", "bob", "Bob"}},
+      {"GENERAL", "word DESC", {"bob", "Bob", "alice", "Al", "AL", "al", "null"}},
+      {"GENERAL", "word, id DESC", {"null", "al", "AL", "Al", "alice", "Bob", "bob"}},
+      {"MACHINE", "word", {"null", "AL", "Al", "Bob", "al", "alice", "bob"}},
+  };
+  for (const Case& c : cases) {
+    t_->sets().collate = c.collate;
+    EXPECT_EQ(column(std::string("SELECT word FROM words ORDER BY ") + c.order), c.words) << c.collate << " " << c.order;
+  }
+}
+
 TEST_F(SqlTest, DeletedRowsAreHiddenUnderSetDeleted) {
   WorkArea& e = *session().find("emp");
   e.goTo(3);
