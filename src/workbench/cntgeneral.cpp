@@ -37,7 +37,9 @@ ui::vx80label* caption(QWidget* parent, const char* name, const char* text, QWid
 void focusOn(QWidget* panel, const char* keys, QWidget* target) {
   auto* shortcut = new QShortcut(QKeySequence(keys), panel);
   shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-  QObject::connect(shortcut, &QShortcut::activated, target, [target] { target->setFocus(Qt::ShortcutFocusReason); });
+  // A key the window's buttons share moves the focus in turn, as their own access keys do.
+  for (auto signal : {&QShortcut::activated, &QShortcut::activatedAmbiguously})
+    QObject::connect(shortcut, signal, target, [target] { target->setFocus(Qt::ShortcutFocusReason); });
 }
 
 }  // namespace

@@ -290,7 +290,7 @@ void frmvxreport::restoreMenuBar() {
 void frmvxreport::installMenuBar() {
   QMainWindow* main = mainWindow();
   if (!main || designerBar_) return;
-  std::unique_ptr<QMenuBar> bar = madeByName<QMenuBar>("vxreqedit", "");
+  std::unique_ptr<QMenuBar> bar = madeByName<QMenuBar>("vxreqedit", "vxlivedesign");
   QMenuBar* designer = bar ? bar.release() : new QMenuBar;
   designer->setObjectName("vxreqedit");
   mainBar_ = main->menuWidget();

@@ -2,6 +2,7 @@
 // opens on, a missing request, a site's own design window, Save and its failures, the verbs that leave
 // the editor, the close box's question, Save As with the layout copy, the redraw, the stored sizes, the
 // rights, the activation hook and the designer menu bar.
+#include "workbench/vxreqedit.h"
 #include "workbench/vxrepset.h"
 
 #include <gtest/gtest.h>
@@ -367,6 +368,7 @@ TEST_F(EditorTest, TheActivationHookRunsOnceAndTheMenuBarComesOnce) {
   ASSERT_FALSE(timers.empty());
   for (size_t i = 0; i < timers.size(); ++i) timers[i]();
   EXPECT_EQ(screen.menuWidget()->objectName(), "vxreqedit");
+  EXPECT_NE(qobject_cast<vxreqedit*>(screen.menuWidget()), nullptr) << "the designer's own menus";
   EXPECT_FALSE(design().logic().ShowMenu);
   QWidget* designer = screen.menuWidget();
   QEvent again(QEvent::WindowActivate);
