@@ -339,8 +339,9 @@ const bool filled = [] {
     vxreqbatchoptions dialog;
     if (dialog.open(request, stepRecord)) ui::showModal(dialog);
   };
-  s.vxbatchconditions = [](const std::string& request, const std::string& b4gen) -> std::optional<std::string> {
-    vxbatchconditions dialog(request, b4gen);
+  s.vxbatchconditions = [](const std::string& request, const std::string& b4gen,
+                           uint32_t stepRecord) -> std::optional<std::string> {
+    vxbatchconditions dialog(request, b4gen, stepRecord);
     ui::showModal(dialog);
     if (dialog.cresult == "Cancel" || dialog.result() != QDialog::Accepted) return std::nullopt;
     return dialog.cresult;

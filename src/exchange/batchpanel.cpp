@@ -78,30 +78,13 @@ std::optional<std::string> schedulerCaption(const std::string& folder, std::stri
   const int former = s.selected();
   std::optional<std::string> caption;
   rt::WorkArea* queue = openQueue(path, false);
-  if (queue && queue->table().fieldIndex("cgroup") < 0) {
-    // An older queue: the batch column is added for good, when nobody else has the file open.
-    s.close(queue->number());
-    if (rt::WorkArea* alone = openQueue(path, true)) {
-      try {
-        rt::FieldDef group;
-        group.name = "CGROUP", group.type = 'C', group.width = 30;
-        rt::addColumn(*alone, group);
-      } catch (const rt::Error&) {
-      }
-      s.close(alone->number());
-    }
-    queue = openQueue(path, false);
-    if (queue && queue->table().fieldIndex("cgroup") < 0) {
-      s.close(queue->number());
-      queue = nullptr;
-    }
-  }
   if (queue) {
+    // An older queue has no batch column (the system-table upgrade adds it): nothing of it is queued.
     const std::string wanted(rt::chars::trimRight(batchName));
     const int group = queue->table().fieldIndex("cgroup"), id = queue->table().fieldIndex("reqid");
     std::string first;
     bool found = false;
-    for (uint32_t r = 1; r <= queue->table().recordCount() && !found && id >= 0; ++r) {
+    for (uint32_t r = 1; r <= queue->table().recordCount() && !found && id >= 0 && group >= 0; ++r) {
       queue->goTo(r);
       if (queue->deleted() || rt::chars::trimRight(queue->get(group).asString()) != wanted) continue;
       first = std::string(rt::chars::trim(queue->get(id).asString()));

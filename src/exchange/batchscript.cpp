@@ -14,6 +14,7 @@
 #include "runtime/runtime.h"
 #include "runtime/xml/cursorxml.h"
 #include "ui/basecontrols.h"
+#include "ui/newobj.h"
 
 namespace exchange {
 
@@ -85,18 +86,20 @@ std::vector<ScriptNode> scriptNodes(const std::optional<std::string>& functions)
       if (trimmed(columnText(lang, row, "ccategory")) != category) continue;
       const std::string g = trimmed(columnText(lang, row, "cgroup"));
       const std::string f = trimmed(columnText(lang, row, "cfunction"));
+      // Keys carry the category in front, so a group or function under two categories is two nodes.
+      const std::string groupKey = category + "." + g, functionKey = groupKey + "." + f;
       if (g != group) {
-        nodes.push_back({g, g, category});
+        nodes.push_back({groupKey, g, category});
         group = g;
       }
-      nodes.push_back({g + "." + f, f, g});
+      nodes.push_back({functionKey, f, groupKey});
       const std::string options = columnText(lang, row, "coptions");
       size_t at = 0;
       while (at < options.size()) {
         size_t end = options.find_first_of("\r\n", at);
         if (end == std::string::npos) end = options.size();
         const std::string option = trimmed(std::string_view(options).substr(at, end - at));
-        if (!option.empty()) nodes.push_back({g + "." + f + "." + option, option, g + "." + f});
+        if (!option.empty()) nodes.push_back({functionKey + "." + option, option, functionKey});
         at = end + 1;
       }
     }
@@ -167,5 +170,10 @@ batchscript::batchscript(QWidget* parent) : ui::vxform(parent) {
   connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
+
+namespace {
+// Nothing in the program opens it: a site's configuration program or a plug-in makes it by its class name.
+const ui::QtClassRegistrar scriptOptions{"batchscript", "", [](shell::ObjectArgs&) -> QObject* { return new batchscript; }};
+}  // namespace
 
 }  // namespace exchange

@@ -1,7 +1,8 @@
 #pragma once
 // batchscript, "Script Options": a picker of script functions (from the file FUNCT.LNG in the working
 // folder) and of prior-step conditions, whose Insert adds the chosen node's key to a script text. The
-// nodes are built here without a screen; the form shows them.
+// nodes are built here without a screen; the form shows them. A function's key is
+// "category.group.function" (an option's adds ".option"). Made by its class name "batchscript".
 
 #include <optional>
 #include <string>

@@ -26,16 +26,19 @@ std::string twoDigitText(int n) {
 
 }  // namespace
 
-void RunIfLogic::open(std::string_view requestName, std::string_view b4gen, std::vector<std::string> stepRequests) {
+void RunIfLogic::open(std::string_view requestName, std::string_view b4gen, std::vector<std::string> stepRequests,
+                      std::optional<size_t> editedStep) {
   request_ = std::string(requestName);
   steps_.clear();
   const std::string wanted = rt::chars::upper(rt::chars::trimRight(requestName));
   bool past = false;
-  for (std::string& r : stepRequests) {
+  const size_t none = stepRequests.size();
+  const size_t edited = editedStep.value_or(none) < none ? editedStep.value_or(none) : none;
+  for (size_t i = 0; i < stepRequests.size(); ++i) {
     RunIfStep s;
-    s.request = std::string(rt::chars::trimRight(r));
+    s.request = std::string(rt::chars::trimRight(stepRequests[i]));
     s.enabled = !past;
-    if (!past && rt::chars::upper(s.request) == wanted) past = true;
+    if (!past && (edited != none ? i == edited : rt::chars::upper(s.request) == wanted)) past = true;
     steps_.push_back(std::move(s));
   }
   enable();

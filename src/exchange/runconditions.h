@@ -4,6 +4,7 @@
 // text that OK returns (a schedule element and a run-conditions element).
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +26,11 @@ class RunIfLogic {
   // Weekday boxes are kept Sunday first, as the schedule string orders them.
   enum Weekday { Sunday, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday };
 
-  // Opening: the steps of the working set in stored order (those after the first row whose request is
-  // `requestName` disabled), then the conditions read from the text.
-  void open(std::string_view requestName, std::string_view b4gen, std::vector<std::string> stepRequests);
+  // Opening: the steps of the working set in stored order (those after the edited step disabled: the row
+  // `editedStep` of the list when given, else the first whose request is `requestName`), then the
+  // conditions read from the text.
+  void open(std::string_view requestName, std::string_view b4gen, std::vector<std::string> stepRequests,
+            std::optional<size_t> editedStep = std::nullopt);
 
   // The choices, as the controls hold them.
   bool timeConditions = true;

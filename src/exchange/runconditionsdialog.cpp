@@ -1,5 +1,9 @@
 #include "exchange/runconditionsdialog.h"
 
+#include <optional>
+
+#include "ui/newobj.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -16,14 +20,17 @@ namespace exchange {
 namespace {
 
 // The request names of the working set's rows in stored order; empty without a working set.
-std::vector<std::string> workingSteps() {
+// The requests of the working set's rows in stored order, and the place among them of the row `record`.
+std::vector<std::string> workingSteps(uint32_t record, std::optional<size_t>& place) {
   std::vector<std::string> out;
   rt::WorkArea* set = rt::session().find(shell::kWorkingBatch);
   if (!set) return out;
   shell::KeepPosition keep(*set);
   for (uint32_t r = 1; r <= set->table().recordCount(); ++r) {
     set->goTo(r);
-    if (!set->deleted()) out.push_back(set->get("request").asString());
+    if (set->deleted()) continue;
+    if (r == record) place = out.size();
+    out.push_back(set->get("request").asString());
   }
   return out;
 }
@@ -36,7 +43,8 @@ size_t scheduleDay(size_t shown) { return (shown + 1) % 7; }
 
 }  // namespace
 
-vxbatchconditions::vxbatchconditions(const std::string& requestName, const std::string& b4gen, QWidget* parent)
+vxbatchconditions::vxbatchconditions(const std::string& requestName, const std::string& b4gen, uint32_t stepRecord,
+                                     QWidget* parent)
     : ui::frmdialog(parent), requestname(requestName) {
   setObjectName("vxbatchconditions");
   setCaption("Run If");
@@ -116,7 +124,9 @@ vxbatchconditions::vxbatchconditions(const std::string& requestName, const std::
   panel->setGeometry(0, 0, 440, 510);
   setInterface(panel);
 
-  logic_.open(requestName, b4gen, workingSteps());
+  std::optional<size_t> edited;
+  std::vector<std::string> steps = workingSteps(stepRecord, edited);
+  logic_.open(requestName, b4gen, std::move(steps), edited);
   for (const RunIfStep& s : logic_.steps()) cboStep->addItem(QString::fromStdString(s.request));
   if (auto* model = qobject_cast<QStandardItemModel*>(cboStep->model()))
     for (size_t i = 0; i < logic_.steps().size(); ++i)
@@ -187,5 +197,14 @@ void vxbatchconditions::onCancel() {
   cresult = "Cancel";
   reject();
 }
+
+namespace {
+// Made by class name too: the request name, the before-generation text and the step's record number.
+const ui::QtClassRegistrar runIf{"vxbatchconditions", "", [](shell::ObjectArgs& args) -> QObject* {
+  auto text = [&](size_t i) { return i < args.size() && args[i].isText() ? args[i].asString() : std::string(); };
+  const uint32_t record = args.size() > 2 && args[2].isNumeric() ? static_cast<uint32_t>(args[2].asNumber()) : 0;
+  return new vxbatchconditions(text(0), text(1), record);
+}};
+}  // namespace
 
 }  // namespace exchange

@@ -1,6 +1,7 @@
 #pragma once
-// vxbatchconditions, "Run If": the run conditions of one batch step. Opened with the step's request name
-// and before-generation text; closes with the conditions text as its result, or "Cancel".
+// vxbatchconditions, "Run If": the run conditions of one batch step. Opened with the step's request name,
+// its before-generation text and, optionally, its record number in TMP_BATCH; closes with the conditions
+// text as its result, or "Cancel". Also made by its class name, with the same arguments.
 
 #include <QButtonGroup>
 #include <array>
@@ -23,7 +24,8 @@ namespace exchange {
 class vxbatchconditions : public ui::frmdialog {
   Q_OBJECT
  public:
-  vxbatchconditions(const std::string& requestName, const std::string& b4gen, QWidget* parent = nullptr);
+  vxbatchconditions(const std::string& requestName, const std::string& b4gen, uint32_t stepRecord = 0,
+                    QWidget* parent = nullptr);
 
   std::string requestname;
   std::string cresult;

@@ -22,6 +22,7 @@
 #include "runtime/session/structure.h"
 #include "runtime/host/host.h"
 #include "runtime/table/codepage.h"
+#include "shell/filecase.h"
 #include "shell/msgsvc.h"
 #include "shell/netuse.h"
 #include "shell/values.h"
@@ -863,6 +864,12 @@ bool updatefls() {
   // cannot be upgraded, which is reported, does not stop the set's upgrade.
   systables::upgradeFolderTable(tables, trimmed(shell::textSetting("pf_groupfl")), convertedFiles());
   if (rt::WorkArea* tree = rt::session().find("REQ_TREE")) rt::session().close(tree->number());
+  // The installation's run queue, unless the program has it open.
+  if (!rt::session().find("VXQUEUE"))
+    if (const std::optional<std::string> queue = shell::findFile("VXQUEUE.DBF")) {
+      systables::upgradeQueueTable(tables, *queue, convertedFiles());
+      if (rt::WorkArea* q = rt::session().find("VXQUEUE")) rt::session().close(q->number());
+    }
   return true;
 }
 

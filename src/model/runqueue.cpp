@@ -21,6 +21,15 @@
 
 namespace model {
 
+std::string newRunId() {
+  static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::random_device source;
+  std::uniform_int_distribution<int> pick(0, 35);
+  std::string id(15, ' ');
+  for (char& c : id) c = kDigits[pick(source)];
+  return id;
+}
+
 namespace {
 
 using rt::chars::trim;
@@ -49,17 +58,6 @@ rt::ObjectRef objectOf(const rt::Value& v) {
 void appendLine(const std::string& file, const std::string& line) {
   std::ofstream out(file, std::ios::app | std::ios::binary);
   out << line << "\r\n";
-}
-
-// A queued run's name: 15 random characters, so that runs queued by several users at one moment (or on
-// clocks that agree) never share one.
-std::string newRunId() {
-  static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  std::random_device source;
-  std::uniform_int_distribution<int> pick(0, 35);
-  std::string id(15, ' ');
-  for (char& c : id) c = kDigits[pick(source)];
-  return id;
 }
 
 // The k-th value of a "~" list (from 1): the text between the (k-1)-th and the k-th "~"; empty beyond the

@@ -90,6 +90,10 @@ class vxschedules : public vkelinfo {
   std::string outputFolder() const;
 };
 
+// A queued run's name (reqid): 15 random characters, so that runs queued by several users at one moment
+// (or on clocks that agree) never share one.
+std::string newRunId();
+
 // One queued run: every field of its row under the field's name, the field ERROR as `ErrorMsg`.
 class vxschedule : public sitem {
  public:

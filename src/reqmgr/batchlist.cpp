@@ -17,6 +17,7 @@
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "runtime/table/dbf.h"
+#include "shell/batchfile.h"
 #include "shell/filecase.h"
 #include "shell/msgsvc.h"
 #include "shell/text.h"
@@ -233,6 +234,61 @@ bool checkbatchoutput(const std::string& alias, const RequestLookup& lookup) {
   text += "\nYou may change the output destination of a request by right-clicking and choosing Request Options.";
   text += "\nDo you want to keep the current output selections?";
   return ask("Batch request problem", "%C1%", text);
+}
+
+void writeRunConditions(const std::vector<uint32_t>& steps, const std::string& conditions) {
+  rt::WorkArea* batch = workingBatch();
+  if (!batch) return;
+  if (shell::holdsEndText(conditions)) {
+    shell::withRunConditions("", conditions);  // says why
+    return;
+  }
+  const uint32_t keep = batch->eof() ? 0 : batch->recno();
+  for (uint32_t r : steps) {
+    if (r < 1 || r > batch->table().recordCount()) continue;
+    batch->goTo(r);
+    if (batch->deleted()) continue;
+    batch->replace("out_b4gen", rt::Value::memo(shell::withRunConditions(batch->get("out_b4gen").asString(), conditions)));
+  }
+  if (keep) batch->goTo(keep);
+}
+
+int queueupdate(const std::string& batchFile, const std::string& folder) {
+  rt::WorkArea* batch = workingBatch();
+  if (!batch) return 0;
+  rt::Session& s = rt::session();
+  const int former = s.selected();
+  const std::optional<std::string> path = shell::findFile(action::joinPath(folder, "VXQUEUE.DBF"));
+  rt::WorkArea* queue = nullptr;
+  try {
+    if (path) queue = &s.use(*path, shell::inFreeArea("_VXQUEUEADD"));
+  } catch (const rt::Error&) {
+    queue = nullptr;
+  }
+  if (!queue || queue->table().fieldIndex("cgroup") < 0) {
+    if (queue) s.close(queue->number());
+    s.select(former);
+    message("Run queue not available", "The run queue cannot take the batch: %C1%",
+            path ? "it has no batch column yet (upgrade the system tables)" : "there is no VXQUEUE.DBF");
+    return 0;
+  }
+  const uint32_t keep = batch->eof() ? 0 : batch->recno();
+  const std::string group = fs::path(batchFile).filename().string();
+  int added = 0;
+  for (uint32_t r : stepOrder(*batch)) {
+    batch->goTo(r);
+    if (sameName(textOf(batch->get("action")), "INFO")) continue;
+    shell::copyRowByName(*batch, *queue);
+    queue->replace({{queue->field("cgroup"), rt::Value::text(group)},
+                    {queue->field("reqid"), rt::Value::text(model::newRunId())},
+                    {queue->field("cstatus"), rt::Value::text("PENDING")},
+                    {queue->field("tposted"), rt::Value::dateTime(rt::current().clock().now())}});
+    ++added;
+  }
+  s.close(queue->number());
+  if (keep) batch->goTo(keep);
+  s.select(former);
+  return added;
 }
 
 std::string saveFolder(bool dashboard) { return dashboard ? action::dashboardFolder() : action::batchFolder(); }

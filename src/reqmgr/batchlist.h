@@ -68,6 +68,15 @@ void removeSteps(const std::vector<uint32_t>& steps);
 // Deletes every row of the working batch.
 void clearBatch();
 
+// Writes `conditions` as the run-conditions block of each of these steps (conditions holding an ENDTEXT
+// line are refused with a message and nothing changes); the working batch keeps its position.
+void writeRunConditions(const std::vector<uint32_t>& steps, const std::string& conditions);
+// The run queue: copies the working batch's steps, sorted by step number, into VXQUEUE (VXQUEUE.DBF of the
+// installation `folder`), each with cgroup the batch's file name, a new unique reqid and cstatus "PENDING".
+// The number of rows added; a queue that cannot be opened, or that has no batch column yet, is said and
+// takes none.
+int queueupdate(const std::string& batchFile, const std::string& folder);
+
 // Numbers the steps in list order: the step of row i gets norder i (from 1).
 void reorderbatch(const std::vector<uint32_t>& listOrder);
 

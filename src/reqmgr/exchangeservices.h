@@ -47,8 +47,10 @@ struct ExchangeServices {
   // "Request Runtime Options" and "Request Dashboard Options" for the step at `stepRecord` of TMP_BATCH,
   // whose request is `request`.
   std::function<void(const std::string& request, uint32_t stepRecord)> vxreqbatchoptions, vxreqdashoptions;
-  // "Run If" for a step's request name and before-generation text: the conditions text, nothing on Cancel.
-  std::function<std::optional<std::string>(const std::string& request, const std::string& b4gen)> vxbatchconditions;
+  // "Run If" for a step's request name, before-generation text and record number in TMP_BATCH: the
+  // conditions text, nothing on Cancel.
+  std::function<std::optional<std::string>(const std::string& request, const std::string& b4gen, uint32_t stepRecord)>
+      vxbatchconditions;
   // "Batch Options": writes the information row of TMP_BATCH.
   std::function<void(const std::string& batchName)> vxbatchoptions;
   // The step detail panel, made on `parent`.

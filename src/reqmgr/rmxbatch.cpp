@@ -10,6 +10,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 #include "reqmgr/actionsides.h"
 #include "reqmgr/batchlist.h"
 #include "reqmgr/exchangeservices.h"
@@ -184,6 +186,34 @@ rt::ObjectRef requestObject(const std::string& name) {
   return found.isNull() ? nullptr : found.asObject();
 }
 
+// The steps of the action list's selected rows.
+std::vector<uint32_t> selectedSteps(rmxreqmgr& w) {
+  QTreeWidget* list = w.actionList();
+  const std::vector<uint32_t> records = w.actionRowRecords();
+  std::vector<uint32_t> out;
+  for (int i = 0; i < list->topLevelItemCount() && static_cast<size_t>(i) < records.size(); ++i)
+    if (list->topLevelItem(i)->isSelected()) out.push_back(records[static_cast<size_t>(i)]);
+  return out;
+}
+
+void showStep(rmxreqmgr& w);
+
+// "Run If" for the step shown; its answer becomes the run conditions of every selected step.
+void requestbatchconditions(rmxreqmgr& w) {
+  const uint32_t step = currentStep(w);
+  if (!step || !gotoStep(step)) return;
+  if (!exchangeServices().vxbatchconditions) return tell("The run conditions are not available.");
+  rt::WorkArea* batch = workingBatch();
+  const std::optional<std::string> conditions = exchangeServices().vxbatchconditions(
+      batch->get("request").asString(), batch->get("out_b4gen").asString(), step);
+  if (!conditions) return;
+  std::vector<uint32_t> steps = selectedSteps(w);
+  if (steps.empty()) steps.push_back(step);
+  writeRunConditions(steps, *conditions);
+  gotoStep(step);
+  w.populatelist();
+}
+
 BatchPanel* panel(rmxreqmgr& w) {
   QWidget* box = w.findChild<QWidget*>("cntBatch");
   if (!box) return nullptr;
@@ -197,6 +227,12 @@ BatchPanel* panel(rmxreqmgr& w) {
   p->editrequest = [&w] {
     if (actionSides().requestbatchoptions) actionSides().requestbatchoptions(w);
     w.populatelist();
+  };
+  p->editrunconditions = [&w] { requestbatchconditions(w); };
+  p->queueupdate = [&w] {
+    std::error_code ec;
+    queueupdate(w.logic().props().text("BatchName"), std::filesystem::current_path(ec).string());
+    showStep(w);
   };
   return p;
 }

@@ -48,5 +48,8 @@ bool upgradeStyleTable(UpgradeTables& tables, const std::string& styleFile, Conv
 // keeping its rows. A set without a folder file, or whose file does not exist yet, has nothing to do: the
 // upgrade makes it later from the stored structure. False when the table cannot be opened or rebuilt.
 bool upgradeFolderTable(UpgradeTables& tables, const std::string& folderFile, ConvertedFiles& done);
+// The run queue (VXQUEUE): an older one gets the batch column CGROUP (C 30), its rows kept. Nothing to do
+// for a file that is not there.
+bool upgradeQueueTable(UpgradeTables& tables, const std::string& queueFile, ConvertedFiles& done);
 
 }  // namespace systables

@@ -511,7 +511,8 @@ void cntgroupfooter::Requery(rt::ObjectRef ref) {
   ClearLabels();
   drawing_ = drawGroupFooter(*r, *oItem, row_, nItem, width(), lShrink, rt::current().host());
   txtTitle->setText(q(drawing_.title));
-  txtTitle->setVisible(!drawing_.empty);
+  // The title shows only as the band base shows it (under the mouse, or highlighted); never for an empty band.
+  txtTitle->setVisible(!drawing_.empty && colors().titleVisible);
   if (drawing_.empty) {
     Label->hide(), Line1->hide(), Line2->hide();
     resize(width(), 0);

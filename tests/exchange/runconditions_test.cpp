@@ -20,7 +20,10 @@
 #include "shell/vxbatch.h"
 #include "ui/basecontrols.h"
 #include "ui/designerbases.h"
+#include "ui/newobj.h"
 #include "ui/showmodal.h"
+#include "systables/tabledef.h"
+#include "../model/fixtures.h"
 #include "../runtime/table/tempdir.h"
 
 namespace exchange {
@@ -147,9 +150,28 @@ TEST_F(RunIfDialog, TheServiceReturnsNothingOnCancel) {
     d.chkSuccess->setChecked(true);
     d.cmdOK->click();
   });
-  EXPECT_EQ(reqmgr::exchangeServices().vxbatchconditions("SALES", ""), "<RunConditions></RunConditions>");
+  EXPECT_EQ(reqmgr::exchangeServices().vxbatchconditions("SALES", "", 0), "<RunConditions></RunConditions>");
   ui::queueFormStep([](QDialog& form) { dynamic_cast<vxbatchconditions&>(form).cmdCancel->click(); });
-  EXPECT_EQ(reqmgr::exchangeServices().vxbatchconditions("SALES", ""), std::nullopt);
+  EXPECT_EQ(reqmgr::exchangeServices().vxbatchconditions("SALES", "", 0), std::nullopt);
+}
+
+TEST_F(RunIfDialog, MadeByNameForAStepsRecordItGreysOnlyWhatFollowsThatRow) {
+  rt::session().close(rt::session().find("TMP_BATCH")->number());
+  workingSet({"SALES", "SALES", "STOCK"});
+  const std::string stored = shell::withRunConditions("", "<Schedule>0100010000009:00</Schedule>\r");
+  shell::ObjectArgs args{rt::Value::text("SALES"), rt::Value::text(stored), rt::Value::number(2)};
+  std::unique_ptr<vxbatchconditions> d = ui::newobjAs<vxbatchconditions>("vxbatchconditions", "", args);
+  ASSERT_TRUE(d) << "made by its class name";
+  auto* model = qobject_cast<QStandardItemModel*>(d->cboStep->model());
+  ASSERT_EQ(d->cboStep->count(), 3);
+  EXPECT_TRUE(model->item(0)->isEnabled());
+  EXPECT_TRUE(model->item(1)->isEnabled()) << "the second step of the name is the one edited";
+  EXPECT_FALSE(model->item(2)->isEnabled());
+  // It opens on the step's stored schedule: Monday and Friday.
+  EXPECT_TRUE(d->optSpecific->isChecked());
+  EXPECT_TRUE(d->chkDays[0]->isChecked());
+  EXPECT_TRUE(d->chkDays[4]->isChecked());
+  EXPECT_FALSE(d->chkDays[1]->isChecked());
 }
 
 TEST(BatchPanel, CaptionsOfFiltersAndConditions) {
@@ -184,14 +206,24 @@ TEST(BatchPanel, RunQueueIsAskedForTheBatchAndGivenItsColumn) {
   q.replace("reqid", rt::Value::text("Q1"));
   rt::session().close(q.number());
 
+  const auto bytes = [&] {
+    std::ifstream f(dir.file("VXQUEUE.DBF"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  const std::string older = bytes();
   EXPECT_EQ(schedulerCaption(dir.path(), "WEEKLY.DBF"), "Not in Kelvane! Scheduler");
-  rt::WorkArea& again = rt::session().use(dir.file("VXQUEUE.DBF"), shell::inFreeArea());
-  ASSERT_GE(again.table().fieldIndex("cgroup"), 0) << "the column is added for good";
-  again.goTo(1);
-  again.replace("cgroup", rt::Value::text("WEEKLY.DBF"));
-  rt::session().close(again.number());
-  EXPECT_EQ(schedulerCaption(dir.path(), "WEEKLY.DBF"), "In Kelvane! Scheduler");
-  EXPECT_EQ(schedulerCaption(dir.path(), "OTHER.DBF"), "Not in Kelvane! Scheduler");
+  EXPECT_EQ(bytes(), older) << "showing never changes the queue's structure";
+
+  // A queue of the current structure: the batch's rows by their batch file name, matched as it is.
+  std::filesystem::remove(dir.file("VXQUEUE.DBF"));
+  rt::WorkArea& current = rt::session().createTable(dir.file("VXQUEUE.DBF"), model::testing::fieldsOf(systables::queueTable()));
+  ASSERT_GE(current.table().fieldIndex("cgroup"), 0) << "a new installation's queue has the batch column";
+  current.appendBlank();
+  current.replace("reqid", rt::Value::text("Q1"));
+  current.replace("cgroup", rt::Value::text("O'BRIEN \"X\".DBF"));
+  rt::session().close(current.number());
+  EXPECT_EQ(schedulerCaption(dir.path(), "O'BRIEN \"X\".DBF"), "In Kelvane! Scheduler");
+  EXPECT_EQ(schedulerCaption(dir.path(), "O'BRIEN.DBF"), "Not in Kelvane! Scheduler");
 }
 
 TEST(BatchPanel, ShowsTheStepAndHandsItsButtonsToTheWindow) {
@@ -233,22 +265,28 @@ TEST(ScriptOptions, NodesOfTheFunctionFileAndThePriorSteps) {
   const std::string lang =
       "<scriptlang>"
       "<row><ccategory>Text</ccategory><cgroup>STR</cgroup><cfunction>Upper</cfunction><coptions></coptions></row>"
+      "<row><ccategory>Text</ccategory><cgroup>DATE</cgroup><cfunction>Today</cfunction><coptions/></row>"
       "<row><ccategory>Dates</ccategory><cgroup>DATE</cgroup><cfunction>Today</cfunction>"
       "<coptions>Short\nLong</coptions></row>"
       "<row><ccategory>Dates</ccategory><cgroup>DATE</cgroup><cfunction>Month</cfunction><coptions/></row>"
       "</scriptlang>";
   std::vector<std::string> got;
   for (const ScriptNode& n : scriptNodes(lang)) got.push_back(n.parent + ">" + n.key + "=" + n.text);
-  EXPECT_EQ(got, (std::vector<std::string>{">Dates=Dates", "Dates>DATE=DATE", "DATE>DATE.Today=Today",
-                                           "DATE.Today>DATE.Today.Short=Short", "DATE.Today>DATE.Today.Long=Long",
-                                           "DATE>DATE.Month=Month", ">Text=Text", "Text>STR=STR",
-                                           "STR>STR.Upper=Upper"}));
+  // One group and function under two categories: two nodes each, every key with its category in front.
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     ">Dates=Dates", "Dates>Dates.DATE=DATE", "Dates.DATE>Dates.DATE.Today=Today",
+                     "Dates.DATE.Today>Dates.DATE.Today.Short=Short", "Dates.DATE.Today>Dates.DATE.Today.Long=Long",
+                     "Dates.DATE>Dates.DATE.Month=Month", ">Text=Text", "Text>Text.STR=STR",
+                     "Text.STR>Text.STR.Upper=Upper", "Text>Text.DATE=DATE", "Text.DATE>Text.DATE.Today=Today"}));
 
   run->names().assign("poBatchRequests", rt::Value::object(std::make_shared<testing::StandInRequests>()));
   std::vector<ScriptNode> prior = scriptNodes(lang);
   EXPECT_EQ(prior[prior.size() - 4].key, "AllPreviousRequests");
   EXPECT_EQ(prior.back().key, "AnyPreviousRequest.Failure");
   EXPECT_EQ(insertKey("", "DATE.Today"), "DATE.Today");
+  // Nothing opens the form: it is made by its class name.
+  qtApp();
+  EXPECT_TRUE(ui::newobjAs<batchscript>("batchscript")) << "made by its class name";
   EXPECT_EQ(insertKey("DATE.Today", "AllPreviousRequests.Success"), "DATE.Today AND AllPreviousRequests.Success");
 }
 

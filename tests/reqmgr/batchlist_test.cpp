@@ -107,6 +107,62 @@ TEST_F(BatchListTest, ListRowsShowEachStepWithItsRequestSendToAskAndSchedule) {
   EXPECT_EQ(batch().get("norder").asNumber(), 3);
 }
 
+TEST_F(BatchListTest, TheQueueTakesTheStepsInStepOrderUnderTheBatchsFileName) {
+  const uint32_t second = step("SALESSUM");
+  batch().replace("norder", Value::number(2, 3, 0));
+  step("", "", "INFO");
+  const uint32_t first = step("CUSTLIST", "PDF");
+  batch().replace("norder", Value::number(1, 3, 0));
+  gotoStep(second);
+  EXPECT_EQ(queueupdate("WEEKLY.DBF", dir.path()), 0) << "no queue";
+  // A queue without the batch column (before the upgrade) takes nothing either.
+  std::vector<rt::FieldDef> older;
+  for (const rt::FieldDef& f : model::testing::fieldsOf(systables::queueTable()))
+    if (shell::text::upper(f.name) != "CGROUP") older.push_back(f);
+  rt::session().close(rt::session().createTable(dir.file("VXQUEUE.DBF"), older).number());
+  EXPECT_EQ(queueupdate("WEEKLY.DBF", dir.path()), 0);
+  fs::remove(dir.file("VXQUEUE.DBF"));
+  fs::remove(dir.file("VXQUEUE.FPT"));
+  rt::session().close(
+      rt::session().createTable(dir.file("VXQUEUE.DBF"), model::testing::fieldsOf(systables::queueTable())).number());
+
+  EXPECT_EQ(queueupdate("WEEKLY.DBF", dir.path()), 2);
+  EXPECT_EQ(batch().recno(), second) << "the working batch keeps its row";
+  const std::string rows = kvtest::commandOutput(
+      "python3", "-c \"import dbfread, sys; t = dbfread.DBF(sys.argv[1]); "
+                 "[print(r['REQUEST'].strip(), r['CGROUP'].strip(), r['CSTATUS'].strip(), len(r['REQID'].strip())) "
+                 "for r in t]; print(len(set(r['REQID'] for r in t)))\" '" + dir.file("VXQUEUE.DBF") + "'");
+  EXPECT_EQ(rows, "CUSTLIST WEEKLY.DBF PENDING 15\nSALESSUM WEEKLY.DBF PENDING 15\n2\n");
+  (void)first;
+}
+
+TEST_F(BatchListTest, RunConditionsGoIntoTheChosenStepsOnly) {
+  const uint32_t a = step("CUSTLIST"), b = step("SALESSUM"), c = step("ORDERS");
+  gotoStep(b);
+  writeRunConditions({a, b}, "<Schedule>0100010000009:00</Schedule>\r");
+  writeRunConditions({a, b}, "<Schedule>0100010000009:00</Schedule>\r");
+  EXPECT_EQ(batch().recno(), b);
+  auto blocks = [&](uint32_t r) {
+    gotoStep(r);
+    const std::string code = batch().get("out_b4gen").asString();
+    size_t n = 0;
+    for (size_t at = code.find("TEXT TO VXSCHEDULE"); at != std::string::npos; at = code.find("TEXT TO VXSCHEDULE", at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(blocks(a), 1u);
+  EXPECT_EQ(blocks(b), 1u);
+  EXPECT_EQ(blocks(c), 0u);
+  const BatchList list = populatebatchlist();
+  EXPECT_EQ(list.rows[0].schedule, list.rows[1].schedule);
+  EXPECT_NE(list.rows[0].schedule.find("Monday"), std::string::npos) << list.rows[0].schedule;
+  EXPECT_NE(list.rows[0].schedule.find("Friday"), std::string::npos) << list.rows[0].schedule;
+  EXPECT_EQ(list.rows[2].schedule, "(none)");
+  // Conditions that would end the block are refused and change nothing.
+  gotoStep(c);
+  writeRunConditions({c}, "x\rENDTEXT\r=QUIT()");
+  EXPECT_EQ(blocks(c), 0u);
+}
+
 TEST_F(BatchListTest, ARequestAddedTwiceIsTwoStepsRemovedAndNumberedOneByOne) {
   const uint32_t a = step("CUSTLIST");
   step("SALESSUM");

@@ -20,6 +20,7 @@
 #include "reqmgr/exportlist.h"
 #include "reqmgr/rmxreqmgr.h"
 #include "reqmgr/state.h"
+#include "shell/batchfile.h"
 #include "runtime/session/session.h"
 #include "shell/newobj.h"
 #include "shell/values.h"
@@ -161,6 +162,56 @@ TEST_F(ExportBatchWindowTest, StepsAreRemovedAndMovedOneRowAtATimeAndSavedIntoTh
   EXPECT_EQ(listTexts(), (std::vector<std::string>{"SALES", "CUSTLIST"}));
   EXPECT_EQ(w->findChild<QPushButton*>("cmdSaveBatch")->text().toStdString(), "&Save");
   ui::testing::shoot(*w, "action-batch-saved");
+}
+
+// The step panel's run-conditions button, which the window hides, works when shown: "Run If" for the step
+// shown, its answer written into every selected step.
+TEST_F(ExportBatchWindowTest, ThePanelsRunIfWritesTheSelectedSteps) {
+  struct Panel : BatchPanel {
+    using BatchPanel::BatchPanel;
+    void showfilter(const rt::ObjectRef&) override {}
+    void showbatchoptions(uint32_t, const std::string&) override {}
+  };
+  const ExchangeServices former = exchangeServices();
+  struct Restore {
+    const ExchangeServices& saved;
+    ~Restore() {
+      exchangeServices().batchcontainer = saved.batchcontainer;
+      exchangeServices().vxbatchconditions = saved.vxbatchconditions;
+    }
+  } restore{former};
+  Panel* made = nullptr;
+  exchangeServices().batchcontainer = [&](QWidget* parent) { return made = new Panel(parent); };
+  std::vector<uint32_t> asked;
+  exchangeServices().vxbatchconditions = [&](const std::string&, const std::string&, uint32_t step) {
+    asked.push_back(step);
+    return std::optional<std::string>("<Schedule>0100010000009:00</Schedule>\r");
+  };
+  ASSERT_NE(w, nullptr);
+  w->command("viewlists", "BATCH");
+  for (const char* name : {"CUSTLIST", "SALES", "CUSTLIST"}) {
+    Value added;
+    builder->callMethod("AddRequest", {Value::text(name)}, added);
+  }
+  w->populatelist();
+  ASSERT_EQ(listTexts(), (std::vector<std::string>{"CUSTLIST", "SALES", "CUSTLIST"}));
+  selectRow(0);
+  w->actionList()->topLevelItem(1)->setSelected(true);
+  w->actionList()->setCurrentItem(w->actionList()->topLevelItem(1), 0, QItemSelectionModel::Select);
+  actionSides().showbatchstep(*w);
+  ASSERT_TRUE(made) << "the window made its panel";
+  ASSERT_TRUE(made->editrunconditions) << "the window installs the run-conditions button";
+  ASSERT_TRUE(made->queueupdate) << "and the queue button";
+  made->editrunconditions();
+  const std::vector<uint32_t> records = w->actionRowRecords();
+  EXPECT_EQ(asked, std::vector<uint32_t>{records[1]}) << "Run If is opened for the step shown";
+  rt::WorkArea& batch = rt::session().byAlias("TMP_BATCH");
+  for (int row = 0; row < 3; ++row) {
+    batch.goTo(records[static_cast<size_t>(row)]);
+    EXPECT_EQ(shell::hasRunConditions(batch.get("out_b4gen").asString()), row < 2) << row;
+  }
+  EXPECT_NE(w->actionList()->topLevelItem(0)->text(4).toStdString().find("Monday"), std::string::npos);
+  EXPECT_EQ(w->actionList()->topLevelItem(2)->text(4).toStdString(), "(none)");
 }
 
 }  // namespace

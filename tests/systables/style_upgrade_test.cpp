@@ -163,6 +163,30 @@ TEST(FolderUpgrade, AnOlderFolderTableGainsTheMarkAndKeepsItsRows) {
   std::filesystem::remove(file);
 }
 
+TEST(QueueUpgrade, AnOlderQueueGainsTheBatchColumnAndKeepsItsRows) {
+  const std::string file = (std::filesystem::temp_directory_path() / ("kv_queue_upgrade_" + std::to_string(getpid()) + ".DBF")).string();
+  { std::ofstream(file) << ""; }
+  const FieldList current = FieldList::of(queueTable());
+  std::vector<FieldSpec> older;
+  for (const FieldSpec& f : current.fields())
+    if (f.name != "CGROUP") older.push_back(f);
+  ASSERT_LT(older.size(), current.fields().size()) << "a new installation's queue has the batch column";
+  FakeTables t;
+  t.files[file] = {FieldList(older), {{{"REQID", "Q1"}, {"CSTATUS", "PENDING"}}, {{"REQID", "Q2"}}}};
+  ConvertedFiles done;
+  ASSERT_TRUE(upgradeQueueTable(t, file, done));
+  EXPECT_EQ(t.files[file].fields.names(), current.names());
+  ASSERT_EQ(t.files[file].rows.size(), 2u);
+  EXPECT_EQ(t.files[file].rows[0]["CSTATUS"], "PENDING");
+  EXPECT_EQ(t.files[file].rows[1]["REQID"], "Q2");
+  EXPECT_EQ(t.files[file].rows[0]["CGROUP"], "");
+  ConvertedFiles again;
+  EXPECT_TRUE(upgradeQueueTable(t, file, again));
+  EXPECT_EQ(t.rebuilds, 1) << "a current queue is left alone";
+  EXPECT_TRUE(upgradeQueueTable(t, file + ".missing", done));
+  std::filesystem::remove(file);
+}
+
 TEST(FieldListEdits, AddFieldFindsChangesOrInserts) {
   struct Case {
     std::string name;

@@ -222,12 +222,13 @@ TEST(TableDefs, WidthsThatOtherTablesAndValuesRelyOn) {
 TEST(TableDefs, QueueColumnsFrameTheCommandTableColumns) {
   std::vector<std::string> q = names(queueTable()), b = names(batchTable());
   ASSERT_EQ(b.size(), 35u);
-  ASSERT_EQ(q.size(), 5 + b.size() + 2);
+  ASSERT_EQ(q.size(), 5 + b.size() + 3);
   EXPECT_EQ(std::vector<std::string>(q.begin(), q.begin() + 5),
             (std::vector<std::string>{"reqid", "cstatus", "tposted", "tupdated", "share_with"}));
-  EXPECT_EQ(std::vector<std::string>(q.begin() + 5, q.end() - 2), b);
-  EXPECT_EQ(std::vector<std::string>(q.end() - 2, q.end()),
-            (std::vector<std::string>{"not_email", "rq_email"}));
+  EXPECT_EQ(std::vector<std::string>(q.begin() + 5, q.end() - 3), b);
+  // The batch a row was queued from closes the row.
+  EXPECT_EQ(std::vector<std::string>(q.end() - 3, q.end()),
+            (std::vector<std::string>{"not_email", "rq_email", "cgroup"}));
   EXPECT_EQ(b.front(), "request");
   EXPECT_EQ(b.back(), "norder");
 }

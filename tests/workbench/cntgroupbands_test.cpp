@@ -68,6 +68,11 @@ TEST_F(GroupBandWidgetsTest, ThePreviewMakesBothBandsPerSortLine) {
     EXPECT_EQ(footer(n)->total(1)->nGroupLevel, n);
     EXPECT_EQ(footer(n)->total(3), nullptr) << "Name is not summed";
   }
+  // The footer's title shows under the mouse only, like every band's.
+  EXPECT_FALSE(footer(1)->txtTitle->isVisible());
+  footer(1)->mouseEntered();
+  EXPECT_TRUE(footer(1)->txtTitle->isVisible());
+  footer(1)->mouseLeft();
   request->set("IndentGroups", rt::Value::logical(false));
   preview->Requery(nullptr);
   EXPECT_EQ(header(1)->drawing().font.size, 10) << "8 + row x 2 with one line after it";

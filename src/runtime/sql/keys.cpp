@@ -138,7 +138,35 @@ void NumberKeyTable::renumber(const std::vector<int32_t>& to) {
     if (n >= 0) n = to[static_cast<size_t>(n)];
 }
 
+bool NumberKeyTable::narrow(const std::vector<double>& keys, double& low, double& high) {
+  if (keys.empty()) return false;
+  low = high = keys[0];
+  for (double k : keys) {
+    if (!(std::fabs(k) < 0x1p52) || k != std::floor(k)) return false;  // fractions, huge numbers and NaN
+    low = std::min(low, k), high = std::max(high, k);
+  }
+  return high - low < 4.0 * static_cast<double>(keys.size()) + 1024;
+}
+
+void NumberKeyTable::prepare(const std::vector<double>& keys) {
+  double low, high;
+  if (!narrow(keys, low, high)) return reserve(keys.size());
+  low_ = low;
+  dense_.assign(static_cast<size_t>(high - low) + 1, -1);
+}
+
 int32_t NumberKeyTable::findOrAdd(double key, bool& added) {
+  if (!dense_.empty()) {
+    const double at = key - low_;
+    if (at >= 0 && at < static_cast<double>(dense_.size()) && low_ + std::floor(at) == key) {
+      int32_t& n = dense_[static_cast<size_t>(at)];
+      added = n < 0;
+      if (added) n = static_cast<int32_t>(keys_.size()), keys_.push_back(key);
+      return n;
+    }
+    dense_.clear();  // a key that was not prepared: hash them all from here on
+    reserve(2 * keys_.size());
+  }
   if ((keys_.size() + 1) * 2 > slots_.size()) grow();
   size_t i = slotOf(key);
   added = slots_[i].number < 0;
@@ -150,13 +178,8 @@ int32_t NumberKeyTable::findOrAdd(double key, bool& added) {
 }
 
 void NumberKeyTable::seal() {
-  if (keys_.empty()) return;
-  double low = keys_[0], high = keys_[0];
-  for (double k : keys_) {
-    if (!(std::fabs(k) < 0x1p52) || k != std::floor(k)) return;  // fractions, huge numbers and NaN stay hashed
-    low = std::min(low, k), high = std::max(high, k);
-  }
-  if (high - low >= 4.0 * static_cast<double>(keys_.size()) + 1024) return;
+  double low, high;
+  if (!dense_.empty() || !narrow(keys_, low, high)) return;
   low_ = low;
   dense_.assign(static_cast<size_t>(high - low) + 1, -1);
   for (size_t n = 0; n < keys_.size(); ++n) dense_[static_cast<size_t>(keys_[n] - low)] = static_cast<int32_t>(n);

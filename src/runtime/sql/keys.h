@@ -39,8 +39,9 @@ class KeyTable {
 // numeric column, matched by value as KeyTable matches numbers, without a value per key.
 class NumberKeyTable {
  public:
-  // Room for `n` keys without growing.
-  void reserve(size_t n);
+  // Before the keys are added, all of them (repeats and all): whole numbers of a range not much wider
+  // than their count are placed by value from the start; others get room to be hashed without growing.
+  void prepare(const std::vector<double>& keys);
   int32_t findOrAdd(double key, bool& added);
   int32_t find(double key) const {
     if (!dense_.empty()) {
@@ -64,9 +65,12 @@ class NumberKeyTable {
   };
   size_t slotOf(double key) const;
   void grow();
+  void reserve(size_t n);
+  // Whether keys are whole numbers (below 2^52) of a range not much wider than their count.
+  static bool narrow(const std::vector<double>& keys, double& low, double& high);
   std::vector<double> keys_;
   std::vector<Slot> slots_;  // open addressing
-  std::vector<int32_t> dense_;  // after seal(): the number of the key low_ + i, or -1
+  std::vector<int32_t> dense_;  // by place: the number of the key low_ + i, or -1
   double low_ = 0;
 };
 

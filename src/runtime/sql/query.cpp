@@ -914,9 +914,17 @@ Rows Query::run(const Frame* outer) const {
     RowMemo memo(probeSource, probeSource >= 0 ? sources_[static_cast<size_t>(probeSource)]->rows : 0);
     if (nk) {  // hash the new table's rows on their side of the equalities
       keys.emplace(nk);
-      if (numbers) numberKeys.reserve(static_cast<size_t>(src.rows));
       next.assign(static_cast<size_t>(src.rows), -1);
       std::fill(scratch.begin(), scratch.end(), -1);
+      frame.tuple = scratch.data();
+      if (numbers) {  // the keys first, to see whether they can be placed by value
+        std::vector<double> all;
+        all.reserve(static_cast<size_t>(src.rows));
+        double d;
+        for (int32_t r = 0; r < src.rows; ++r)
+          if (scratch[k] = r, buildKey.readNumber(scratch.data(), d)) all.push_back(d);
+        numberKeys.prepare(all);
+      }
       for (int32_t r = 0; r < src.rows; ++r) {
         scratch[k] = r;
         frame.tuple = scratch.data();

@@ -54,7 +54,7 @@ class Column {
   // The day of a D field's bytes; the days of the dates read last are kept by their bytes, as a
   // table's dates repeat.
   int32_t day(std::string_view digits);
-  static constexpr int kDayBits = 9;
+  static constexpr int kDayBits = 12;
   std::vector<std::pair<uint64_t, int32_t>> days_;
   char letter_ = 0;  // the field's type where the rows are plain
   bool nullable_ = false;

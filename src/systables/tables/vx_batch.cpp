@@ -21,7 +21,8 @@ constexpr TableDef kBatchTable{"VX_Batch", "VX_Batch", "VXBATCH.DBF", "", "", kB
 
 constexpr FieldDef kQueueHead[] = {C("reqid", 15), C("cstatus", 10), T("tposted"), T("tupdated"),
                                    C("share_with", 254)};
-constexpr FieldDef kQueueTail[] = {C("not_email", 254), C("rq_email", 254)};
+// cgroup: the batch file a row was queued from by the batch step panel.
+constexpr FieldDef kQueueTail[] = {C("not_email", 254), C("rq_email", 254), C("cgroup", 30)};
 
 constexpr auto kQueueFields = [] {
   std::array<FieldDef, std::size(kQueueHead) + std::size(kBatchFields) + std::size(kQueueTail)> all{};

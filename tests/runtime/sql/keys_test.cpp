@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "runtime/sql/keys.h"
@@ -17,15 +18,23 @@ struct Probe {
   int32_t found;  // the number of the key it matches, or -1
 };
 
+// Each way of filling the table: keys added as they come, then sealed; prepared with all of them first;
+// prepared with all but the last (which then comes unannounced).
 void expectFinds(const std::vector<double>& keys, const std::vector<Probe>& probes) {
-  for (bool seal : {false, true}) {
+  for (const char* way : {"added", "sealed", "prepared", "prepared without the last"}) {
     NumberKeyTable t;
-    for (double k : keys) {
+    const std::string w = way;
+    if (w == "prepared") t.prepare(keys);
+    if (w == "prepared without the last") t.prepare(std::vector<double>(keys.begin(), keys.end() - 1));
+    for (size_t i = 0; i < keys.size(); ++i) {
       bool added;
-      t.findOrAdd(k, added);
+      const int32_t n = t.findOrAdd(keys[i], added);
+      if (std::isnan(keys[i])) continue;  // NaN equals nothing, not even itself
+      EXPECT_EQ(n, t.findOrAdd(keys[i], added)) << "key " << keys[i] << " " << way;
+      EXPECT_FALSE(added);
     }
-    if (seal) t.seal();
-    for (const Probe& p : probes) EXPECT_EQ(t.find(p.key), p.found) << "key " << p.key << (seal ? " sealed" : "");
+    if (w != "added") t.seal();
+    for (const Probe& p : probes) EXPECT_EQ(t.find(p.key), p.found) << "key " << p.key << " " << way;
   }
 }
 
