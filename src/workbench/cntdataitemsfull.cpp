@@ -34,8 +34,6 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-constexpr const char* kFormatKey = "The item appearance dialog is";
-constexpr const char* kFormatText = "The item appearance dialog is not available yet.";
 constexpr int kMargin = 5, kTop = 4, kRow = 22, kGap = 4, kButtons = 80, kLabel = 18;
 
 // A menu caption with "&" before its access key.
@@ -113,21 +111,7 @@ cntdataitemsfull::cntdataitemsfull(QWidget* parent)
                           logic_.host(), besideCreate(), logic_.oRequest) != nullptr;
   };
   logic_.openAppearance = [this](const std::shared_ptr<model::crqstitem>& column) {
-    if (!logic_.oRequest) return;
-    PanelHost* h = logic_.host();
-    QWidget* w = makePanelDialog(this, "frmitemformat_rdf", {rt::Value::object(column), rt::Value::object(logic_.oRequest->oKelvane())},
-                                 mapToGlobal(QPoint(width(), 0)), kFormatKey, kFormatText);
-    if (!w) return;
-    if (auto* dialog = dynamic_cast<AppearanceDialog*>(w)) {
-      dialog->setOwner(h);
-      dialog->setApplyEnabled(!logic_.locked());
-      if (h) h->setFormatDialog(dialog);
-    }
-    auto* modal = qobject_cast<QDialog*>(w);
-    if (!modal) return w->show();
-    QPointer<QDialog> open = modal;
-    ui::showModal(*modal);
-    if (open && !open->isVisible()) open->deleteLater();
+    openAppearanceDialog(column, logic_.oRequest, this, logic_.host(), mapToGlobal(QPoint(width(), 0)), !logic_.locked());
   };
   logic_.runLinkDialog = [this](const std::string& item, const std::string& link) {
     shell::ObjectArgs args{rt::Value::text(item), rt::Value::text(link)};

@@ -402,9 +402,7 @@ void cntpdffiller::Modify(const std::string& item, const std::string& kind) {
   for (size_t n = 1; columns && n <= columns->Count() && !column; ++n)
     if (auto c = columns->column(n); c && std::string(shell::text::trimAll(c->text("Caption"))) == item) column = c;
   if (!column) return;
-  if (auto* open = dynamic_cast<ItemDialog*>(format_.data())) return open->Requery(item);
-  format_ = openPanelDialog(this, "frmitemformat_rdf", {rt::Value::object(column), app}, mapToGlobal(QPoint(width(), 0)),
-                            "The item appearance dialog is", "The item appearance dialog is not available yet.");
+  openAppearanceDialog(column, request, this, host, mapToGlobal(QPoint(width(), 0)), !logic_.itemsLocked());
 }
 
 void cntpdffiller::Create() {

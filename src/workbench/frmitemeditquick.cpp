@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
-#include <QToolButton>
 
 #include "model/lineitems.h"
 #include "runtime/names/names.h"
@@ -18,42 +17,14 @@
 #include "ui/newobj.h"
 #include "ui/vxgetfont.h"
 #include "ui/vxzoomexp.h"
-#include "workbench/panelcontrols.h"
+#include "workbench/itemcontrols.h"
 
 namespace workbench {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-std::string s(const QString& text) { return text.toStdString(); }
-
-template <class W>
-W* named(W* w, const char* name) {
-  w->setObjectName(name);
-  return w;
-}
-
-// A caption label whose access key moves the focus to its control.
-QLabel* caption(QWidget* parent, const char* text, QWidget* buddy) {
-  auto* l = new QLabel(text, parent);
-  l->setBuddy(buddy);
-  return l;
-}
-
 constexpr const char* kTypes[] = {"Character", "Number", "Logical", "Memo", "Date"};
 constexpr const char* kFilters[] = {"Yes", "No", "Only"};
-constexpr const char* kAlignPictures[] = {"lft.bmp", "ctr.bmp", "rt.bmp"};
-constexpr ItemAlign kAligns[] = {ItemAlign::Left, ItemAlign::Center, ItemAlign::Right};
-
-Qt::Alignment qtAlign(ItemAlign a) {
-  switch (a) {
-    case ItemAlign::Right: return Qt::AlignRight | Qt::AlignVCenter;
-    case ItemAlign::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
-    case ItemAlign::Left: break;
-  }
-  return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
 // A zoom editor on a text through a private value, as the zoom editor edits named values.
 std::optional<std::string> zoomOn(QWidget* parent, const std::string& text, const std::string& title) {
   rt::Names& names = rt::current().names();
@@ -175,30 +146,8 @@ frmitemeditquick::frmitemeditquick(QWidget* parent)
   ++row;
 
   // The alignments: three picture buttons each, for the data and for the headers.
-  auto alignButtons = [&](std::array<QAbstractButton*, 3>& buttons, QButtonGroup*& group, const char* prefix,
-                          const char* tip) {
-    auto* box = new QWidget(this);
-    auto* h = new QHBoxLayout(box);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(1);
-    group = new QButtonGroup(this);
-    for (int i = 0; i < 3; ++i) {
-      auto* b = new QToolButton(box);
-      b->setObjectName(QString(prefix) + QString::number(i + 1));
-      b->setCheckable(true);
-      b->setAutoRaise(false);
-      b->setIcon(panelPicture(kAlignPictures[i]));
-      b->setToolTip(tip);
-      b->setFocusPolicy(Qt::StrongFocus);
-      group->addButton(b, i);
-      h->addWidget(b);
-      buttons[static_cast<size_t>(i)] = b;
-    }
-    h->addStretch();
-    return box;
-  };
-  QWidget* dataAlign = alignButtons(optAlign, alignGroup_, "optAlign", "Alignment of the data");
-  QWidget* headerAlign = alignButtons(optHeaderAlign, headerGroup_, "optHeaderAlign", "Alignment of the headers");
+  QWidget* dataAlign = alignmentButtons(this, optAlign, alignGroup_, "optAlign", "Alignment of the data");
+  QWidget* headerAlign = alignmentButtons(this, optHeaderAlign, headerGroup_, "optHeaderAlign", "Alignment of the headers");
   auto* alignCaption = caption(this, "&Alignment", optAlign[0]);
   grid->addWidget(alignCaption, row, 0);
   grid->addWidget(dataAlign, row, 1);
@@ -281,11 +230,11 @@ frmitemeditquick::frmitemeditquick(QWidget* parent)
     showState();
   });
   connect(alignGroup_, &QButtonGroup::idClicked, this, [this](int id) {
-    logic_.optAlign = kAligns[id];
+    logic_.optAlign = alignmentOfButton(id);
     showAlignments();
   });
   connect(headerGroup_, &QButtonGroup::idClicked, this, [this](int id) {
-    logic_.optHeaderAlign = kAligns[id];
+    logic_.optHeaderAlign = alignmentOfButton(id);
     showAlignments();
   });
   connect(cmdFont, &QPushButton::clicked, this, [this] {
@@ -378,29 +327,10 @@ void frmitemeditquick::showState() {
 }
 
 void frmitemeditquick::showAlignments() {
-  optAlign[static_cast<size_t>(logic_.optAlign)]->setChecked(true);
-  optHeaderAlign[static_cast<size_t>(logic_.optHeaderAlign)]->setChecked(true);
-  // A box with the focus shows its text from the left.
-  auto place = [](QLineEdit* box, ItemAlign a) { box->setAlignment(box->hasFocus() ? Qt::AlignLeft | Qt::AlignVCenter : qtAlign(a)); };
-  place(txtSample, logic_.optAlign);
-  place(txtHdr1, logic_.optHeaderAlign);
-  place(txtHdr2, logic_.optHeaderAlign);
+  workbench::showAlignments(optAlign, optHeaderAlign, logic_.optAlign, logic_.optHeaderAlign, *txtSample, *txtHdr1, *txtHdr2);
 }
 
-void frmitemeditquick::showFont() {
-  const WorkingFont& f = logic_.sampleFont;
-  QFont font(q(f.name));
-  font.setPointSizeF(f.size > 0 ? f.size : 8);
-  font.setBold(f.bold);
-  font.setItalic(f.italic);
-  font.setUnderline(f.underline);
-  font.setStrikeOut(f.strikeout);
-  lblFont->setFont(font);
-  QPalette p = lblFont->palette();
-  p.setColor(QPalette::WindowText, QColor(f.color & 0xFF, (f.color >> 8) & 0xFF, (f.color >> 16) & 0xFF));
-  lblFont->setPalette(p);
-  lblFont->setText(q(logic_.fontCaption));
-}
+void frmitemeditquick::showFont() { showFontSample(*lblFont, logic_.sampleFont, logic_.fontCaption); }
 
 void frmitemeditquick::focusOn(ItemControl control) {
   QWidget* w = nullptr;

@@ -1,5 +1,6 @@
 #include "workbench/itemdialog.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "model/crqstitem.h"
 #include "model/lineitems.h"
 #include "model/orequest.h"
 #include "workbench/panelcontrols.h"
@@ -20,6 +22,8 @@ namespace {
 
 constexpr const char* kNotAvailableKey = "The data item dialog is not av";
 constexpr const char* kNotAvailableText = "The data item dialog is not available yet.";
+constexpr const char* kFormatKey = "The item appearance dialog is";
+constexpr const char* kFormatText = "The item appearance dialog is not available yet.";
 
 }  // namespace
 
@@ -59,6 +63,37 @@ ItemDialog* openItemDialog(const std::vector<rt::Value>& args, QWidget* caller, 
   ui::showModal(*modal);
   if (open && !open->isVisible()) open->deleteLater();
   return nullptr;
+}
+
+void openAppearanceDialog(const std::shared_ptr<model::crqstitem>& column, const std::shared_ptr<model::orequest>& request,
+                          QWidget* caller, PanelHost* host, const QPoint& beside, bool writable) {
+  if (!column || !request) return;
+  const rt::ObjectRef app = request->oKelvane();
+  if (AppearanceDialog* open = host ? host->FormatDialog() : nullptr) {
+    open->setRequest(request);
+    open->Requery(column, app);
+    open->setApplyEnabled(writable);
+    if (auto* w = dynamic_cast<QWidget*>(open)) w->raise();
+    return;
+  }
+  QWidget* w = makePanelDialog(caller, "frmitemformat_rdf", {rt::Value::object(column), rt::Value::object(app)}, beside,
+                               kFormatKey, kFormatText);
+  if (!w) return;
+  if (auto* dialog = dynamic_cast<AppearanceDialog*>(w)) {
+    dialog->setOwner(host);
+    dialog->setRequest(request);
+    dialog->setApplyEnabled(writable);
+    if (host) host->setFormatDialog(dialog);
+  }
+  if (!writable)
+    if (auto* apply = w->findChild<QAbstractButton*>("cmdApply")) apply->setEnabled(false);
+  w->adjustSize();
+  w->move(keptOnScreen(beside, w->frameGeometry().size(), caller));
+  auto* modal = qobject_cast<QDialog*>(w);
+  if (!modal) return w->show();
+  QPointer<QDialog> open = modal;
+  ui::showModal(*modal);
+  if (open && !open->isVisible()) open->deleteLater();
 }
 
 NewItemDialog createDataItem(const std::shared_ptr<model::orequest>& request, QWidget* caller, PanelHost* host,

@@ -16,8 +16,9 @@
 class QWidget;
 
 namespace model {
+class crqstitem;
 class orequest;
-}
+}  // namespace model
 
 namespace workbench {
 
@@ -38,6 +39,12 @@ struct NewItemDialog {
 };
 NewItemDialog createDataItem(const std::shared_ptr<model::orequest>& request, QWidget* caller, PanelHost* host,
                              const QPoint& beside, const std::function<void(const rt::ObjectRef& item)>& made = {});
+
+// Opens the item appearance dialog ("frmitemformat_rdf") on a column of the request being edited, modal,
+// beside the control it was opened from; a window that holds an open one has it loaded with the column
+// instead. `writable` is off under another user's data-items lock: the dialog shows, Apply writes nothing.
+void openAppearanceDialog(const std::shared_ptr<model::crqstitem>& column, const std::shared_ptr<model::orequest>& request,
+                          QWidget* caller, PanelHost* host, const QPoint& beside, bool writable);
 
 // A position for a window of `size` at `wanted`, pulled back inside the screen that holds `near`.
 QPoint keptOnScreen(const QPoint& wanted, const QSize& size, const QWidget* near);

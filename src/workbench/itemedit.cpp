@@ -219,6 +219,18 @@ std::string uniqueFieldName(const std::string& name, const std::vector<std::stri
   }
 }
 
+rt::ObjectRef dictionaryItem(const rt::ObjectRef& app, const std::string& name) {
+  auto items = std::dynamic_pointer_cast<model::vodataitems>(model::objectProperty(app, "DataItems"));
+  if (!items || trimmed(name).empty() || !items->Find(trimmed(name))) return nullptr;
+  // Find also matches the other columns of its list: only the item of that very name counts.
+  const rt::ObjectRef& item = items->SelectedItem();
+  return item && sameName(trimmed(textProperty(item, "DataItemName")), trimmed(name)) ? item : nullptr;
+}
+
+bool zeroWidthAccepted() { return yes(ask(kZeroWidth)); }
+
+void reportNotStored(int code) { ask(kNotStored, model::vxapplication::errorinfo(code)); }
+
 // ---- the dialog
 
 ItemEditLogic::ItemEditLogic()
@@ -241,13 +253,7 @@ std::shared_ptr<model::vodataitems> ItemEditLogic::dictionary() const {
   return std::dynamic_pointer_cast<model::vodataitems>(model::objectProperty(oVX, "DataItems"));
 }
 
-rt::ObjectRef ItemEditLogic::findItem(const std::string& name) const {
-  auto items = dictionary();
-  if (!items || trimmed(name).empty() || !items->Find(trimmed(name))) return nullptr;
-  // Find also matches the other columns of its list: only the item of that very name counts.
-  const rt::ObjectRef& item = items->SelectedItem();
-  return item && sameName(trimmed(textProperty(item, "DataItemName")), trimmed(name)) ? item : nullptr;
-}
+rt::ObjectRef ItemEditLogic::findItem(const std::string& name) const { return dictionaryItem(oVX, name); }
 
 bool ItemEditLogic::requestReadOnly() const { return oRequest && model::partLocked(*oRequest, "LockDataItems"); }
 
@@ -560,7 +566,7 @@ ItemControl ItemEditLogic::checks() {
     ask(kNotAnExpression, expression + "~" + why);
     return ItemControl::Expression;
   }
-  if (txtWidth == 0 && !yes(ask(kZeroWidth))) return ItemControl::Width;
+  if (txtWidth == 0 && !zeroWidthAccepted()) return ItemControl::Width;
   if (txtGroup.empty() || txtGroup == kChooseGroup) {
     ask(kNoGroup);
     return ItemControl::Group;
@@ -597,7 +603,7 @@ bool ItemEditLogic::storeNew() {
   item->setProperty("FieldType", t(typeWord(cDataType).empty() ? "Character" : typeWord(cDataType)));
   item->setProperty("Access", t("User"));
   if (const int code = item->update(); code != 0) {
-    ask(kNotStored, model::vxapplication::errorinfo(code));
+    reportNotStored(code);
     return false;
   }
   if (auto app = std::dynamic_pointer_cast<model::vxapplication>(oVX)) app->loaditems();
@@ -664,7 +670,7 @@ ItemControl ItemEditLogic::cmdApply() {
   }
   writeOnto(item);
   if (const int code = item->update(); code != 0) {
-    ask(kNotStored, model::vxapplication::errorinfo(code));
+    reportNotStored(code);
     return ItemControl::Expression;
   }
   // Under the request's data-items lock only the dictionary changes.

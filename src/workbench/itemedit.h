@@ -61,6 +61,13 @@ std::string aliasOfExpression(const std::string& expression);
 // end, shortened so that the whole stays within 15 characters.
 std::string uniqueFieldName(const std::string& name, const std::vector<std::string>& taken);
 
+// What both item dialogs ask and say of the dictionary: the item of that very name (trimmed, any case) in
+// the application's dictionary, or nullptr; "Zero Width Not Recommended" (true for Yes); and the text of a
+// code with which the dictionary refused to store an item.
+rt::ObjectRef dictionaryItem(const rt::ObjectRef& app, const std::string& name);
+bool zeroWidthAccepted();
+void reportNotStored(int code);
+
 class ItemEditLogic {
  public:
   ItemEditLogic();

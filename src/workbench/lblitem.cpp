@@ -36,8 +36,6 @@ namespace workbench {
 
 namespace {
 
-constexpr const char* kFormatKey = "The item appearance dialog is";
-constexpr const char* kFormatText = "The item appearance dialog is not available yet.";
 
 QString q(const std::string& s) {
   return QString::fromStdString(s);
@@ -317,31 +315,7 @@ void lblitem::FormatClick() {
   auto column = columnForDialog();
   if (!column) return;
   auto r = request();
-  PanelHost* h = host();
-  const rt::ObjectRef app = application();
-  const bool writable = appearanceWritable(*r);
-  if (AppearanceDialog* open = h ? h->FormatDialog() : nullptr) {
-    open->Requery(column, app);
-    open->setApplyEnabled(writable);
-    if (auto* w = dynamic_cast<QWidget*>(open)) w->raise();
-    return;
-  }
-  QWidget* w = makePanelDialog(this, "frmitemformat_rdf", {rt::Value::object(column), rt::Value::object(app)},
-                               besideMe(), kFormatKey, kFormatText);
-  if (!w) return;
-  w->move(keptOnScreen(besideMe(), w->frameGeometry().size(), this));
-  if (auto* dialog = dynamic_cast<AppearanceDialog*>(w)) {
-    dialog->setOwner(h);
-    dialog->setApplyEnabled(writable);
-    if (h) h->setFormatDialog(dialog);
-  }
-  if (!writable)
-    if (auto* apply = w->findChild<QAbstractButton*>("cmdApply")) apply->setEnabled(false);
-  auto* modal = qobject_cast<QDialog*>(w);
-  if (!modal) return w->show();
-  QPointer<QDialog> open = modal;
-  ui::showModal(*modal);
-  if (open && !open->isVisible()) open->deleteLater();
+  openAppearanceDialog(column, r, this, host(), besideMe(), appearanceWritable(*r));
 }
 
 void lblitem::EditItem() {

@@ -54,6 +54,8 @@ class AppearanceDialog {
   virtual void setOwner(PanelHost*) {}
   // Off while the request's data items are locked to the user: the dialog shows, Apply writes nothing.
   virtual void setApplyEnabled(bool) {}
+  // The request that window edits: its rights, its lock and its style's default font.
+  virtual void setRequest(const std::shared_ptr<model::orequest>&) {}
 };
 
 class PanelHost {

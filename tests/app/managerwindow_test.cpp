@@ -67,6 +67,7 @@
 #include "workbench/lblitem.h"
 #include "workbench/cntlabdetail.h"
 #include "workbench/frmitemeditquick.h"
+#include "workbench/frmitemformat.h"
 #include "workbench/frmvxreport.h"
 #include "workbench/vxrepset.h"
 #include "workbench/linkreport.h"
@@ -617,6 +618,25 @@ TEST_F(ManagerRun, ADashboardOfThreeChartedStepsShowsOnceAfterTheLast) {
     EXPECT_EQ(c.title.rfind("Total ", 0), 0u) << c.title;
     EXPECT_TRUE(QRect(QPoint(0, 0), window).contains(c.placed)) << c.title;
   }
+}
+
+// The item appearance dialog on the first column of SALES BY MAKE, over its design window.
+TEST_F(ManagerRun, TheAppearanceOfAColumnOfSalesByMake) {
+  std::string title, header;
+  const bool ok = inDetailBand("Sales", "SALES BY MAKE", [&](workbench::frmvxreport& editor, workbench::cntdetail& detail) {
+    auto* label = qobject_cast<workbench::lblitem*>(detail.itemLabel(1));
+    if (!label) return;
+    ui::testing::whenModalIs<workbench::frmitemformat>([&](workbench::frmitemformat& dialog) {
+      title = dialog.windowTitle().toStdString();
+      header = dialog.txtHdr2->text().toStdString() + dialog.txtHdr1->text().toStdString();
+      shootOver(editor, dialog, "item-appearance");
+      dialog.cmdCancel->click();
+    });
+    label->FormatClick();
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(title, "Change Appearance of Data Item Make");
+  EXPECT_FALSE(header.empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "../shell/systemtables.h"
 #include "model/crqstitem.h"
 #include "model/lineitems.h"
+#include "model/odataitem.h"
 #include "model/orequest.h"
 #include "model/syscollections.h"
 #include "runtime/expr/chars.h"
@@ -96,6 +97,17 @@ class DataItemsFixture : public model::testing::RequestFixture {
     if (!creator.empty()) rows[8].push_back({"ivc_misc2", rt::Value::memo("<Creator>" + creator + "</Creator>")});
     if (rt::WorkArea* a = rt::session().find("_VXITEMS")) rt::session().close(a->number());
     model::testing::makeTable(dir.file("dict.dbf"), "_VXITEMS", model::testing::fieldsOf(systables::dataItemTable()), rows);
+    app->loaditems();
+  }
+
+  // Stores properties on a dictionary item as the administrator would.
+  void storeItem(const char* name, std::initializer_list<std::pair<const char*, rt::Value>> values) {
+    auto dictionary = std::dynamic_pointer_cast<model::vodataitems>(model::objectProperty(app, "DataItems"));
+    ASSERT_TRUE(dictionary->Find(name));
+    auto item = std::dynamic_pointer_cast<model::odataitem>(dictionary->SelectedItem());
+    ASSERT_NE(item, nullptr);
+    for (const auto& [property, v] : values) item->setProperty(property, v);
+    ASSERT_EQ(item->update(), 0);
     app->loaditems();
   }
 

@@ -175,15 +175,6 @@ class ItemEditTest : public DataItemsFixture {
     dialog.uniqueName = [] { return std::string("_0A1B2C3D4"); };
   }
 
-  // Stores properties on a dictionary item as the administrator would.
-  void storeItem(const char* name, std::initializer_list<std::pair<const char*, Value>> values) {
-    auto dictionary = std::dynamic_pointer_cast<model::vodataitems>(model::objectProperty(app, "DataItems"));
-    ASSERT_TRUE(dictionary->Find(name));
-    auto item = std::dynamic_pointer_cast<model::odataitem>(dictionary->SelectedItem());
-    for (const auto& [property, v] : values) item->setProperty(property, v);
-    ASSERT_EQ(item->update(), 0);
-    app->loaditems();
-  }
   rt::ObjectRef item(const char* name) { return model::findItemIn(app, name); }
   std::string itemText(const char* name, const char* property) {
     return model::trimmedRight(model::textProperty(item(name), property));

@@ -175,10 +175,13 @@ TEST_F(LabelTest, TheDetailBandsLabelsAreItemLabelsAndItsHeadingsPassTheirClicks
   EXPECT_EQ(seen.at(8), "Move to second line");
   EXPECT_EQ(ui::pendingMenuSteps(), 0u);
 
-  // Enter is a double click: the appearance, which is not there yet.
+  // Enter is a double click: the appearance dialog on the label's column.
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(label(1), &enter);
-  EXPECT_EQ(messages(), Texts{"The item appearance dialog is not available yet."});
+  EXPECT_TRUE(messages().empty());
+  ASSERT_FALSE(host->shown().empty());
+  EXPECT_EQ(host->shown().back().kind, rt::Shown::Kind::Form);
+  EXPECT_EQ(host->shown().back().title.rfind("Change Appearance of Data Item ", 0), 0u) << host->shown().back().title;
 
   // The focus goes through the labels in column order.
   EXPECT_EQ(label(1)->focusPolicy(), Qt::StrongFocus);

@@ -250,8 +250,14 @@ TEST_F(ReqPropsTest, OnlyTheOwnerOrAnAdministratorChangesPermissions) {
     SCOPED_TRACE(c.who);
     logOn(true, c.administrator);
     shell::setSetting("pf_user", rt::Value::text(c.user), false);
-    vxreqprops dialog(cars());
+    vxreqprops dialog(cars([](Row& row) { row.push_back({"rq_lockflt", flag(true)}); }));
     for (int i = 0; i < 4; ++i) EXPECT_EQ(dialog.permissions()->box(i)->isEnabled(), c.enabled) << i;
+    // OK saves the row with its locks as they were.
+    dialog.cmdOK()->click();
+    EXPECT_TRUE(dialog.lUpdated);
+    auto stored = load();
+    EXPECT_EQ(stored->flag("LockFilters"), true);
+    EXPECT_EQ(stored->flag("LockDataItems"), false);
   }
 }
 
