@@ -305,6 +305,10 @@ std::optional<std::string> loadRequestRow(rt::WorkArea& area, std::string_view f
   // What another request left in the current values must not pass for this one's.
   for (const model::RequestGroup& g : model::requestGroups()) n.releaseLike(std::string(g.family) + "*");
   area.scatterToNames({}, false, false);
+  // The request's mail settings are memo columns that hold plain values, not value groups: the run's mail
+  // takes its server, sender name and login from them.
+  for (const char* field : {"rq_msgsvr", "rq_msgfm", "rq_msgusr"})
+    if (area.table().fieldIndex(field) >= 0) n.assign(field, area.get(field));
   putText("out_file", trimAll(val("out_file")));
   putText("cal_caption", "GRAND TOTALS");
   for (const char* field : {"rq_fldvars", "rq_srtvars", "rq_calvars", "rq_joins", "rq_grpvars"})

@@ -20,8 +20,9 @@ std::function<bool(std::string_view option)>& requestRun();
 // Carries out one run verb (trimmed, upper case) on the current request row: "Done" or "Unsuccessful".
 std::string runVerb(std::string_view verb);
 
-// Loads the request row into the current request values: its columns (not its memos), then its value
-// groups in the order columns, sorts, calculations, joins, group options, and the filter group from
+// Loads the request row into the current request values: its columns (of its memos only the mail
+// settings rq_msgsvr, rq_msgfm and rq_msgusr), then its value groups in the order columns, sorts,
+// calculations, joins, group options, and the filter group from
 // `filters` when not empty, else from the row's rq_fltvars; the defaults of missing values; flt_dval
 // fitted to the filter lines. A group in `filters` (a command row's fltarrays) is taken only when the
 // filter check passes it over the data dictionary and the user's expression right; a refused one changes

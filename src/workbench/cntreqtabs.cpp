@@ -18,7 +18,11 @@
 #include "ui/qthost.h"
 #include "workbench/cntdataitemsfull.h"
 #include "workbench/cntfilteredit.h"
+#include "workbench/cntlabelitems.h"
 #include "workbench/cntoutputoptions.h"
+#include "workbench/cntpdffiller.h"
+#include "workbench/cntsortfull.h"
+#include "workbench/cntxtabitems.h"
 #include "workbench/cnttabcontainer.h"
 #include "workbench/frmvxreport.h"
 #include "workbench/reqprops.h"
@@ -65,12 +69,25 @@ void cntreqtabs::AddInterfaces() {
   for (int page : {3, 4, 5}) setPageEnabled(page, false);
 }
 
+namespace {
+
+// Hands the window that holds the frame to a panel that calls back into it: its changes then redraw the
+// preview, mark the changes pending and enable the tabs and buttons.
+void handHost(cnttabcontainer* panel, PanelHost* host) {
+  if (auto* p = dynamic_cast<cntfilteredit*>(panel)) p->setHost(host);
+  if (auto* p = dynamic_cast<cntoutputoptions*>(panel)) p->setHost(host);
+  if (auto* p = dynamic_cast<cntdataitemsfull*>(panel)) p->setHost(host);
+  if (auto* p = dynamic_cast<cntlabelitems*>(panel)) p->setHost(host);
+  if (auto* p = dynamic_cast<cntxtabitems*>(panel)) p->setHost(host);
+  if (auto* p = dynamic_cast<cntpdffiller*>(panel)) p->setHost(host);
+  if (auto* p = dynamic_cast<cntsortfull*>(panel)) p->setHost(host);
+}
+
+}  // namespace
+
 void cntreqtabs::setHost(PanelHost* host) {
   host_ = host;
-  for (auto& [page, panel] : panels_)
-    if (auto* filters = qobject_cast<cntfilteredit*>(panel.data())) filters->setHost(host);
-  if (auto* output = qobject_cast<cntoutputoptions*>(Interface(5))) output->setHost(host);
-  if (auto* items = qobject_cast<cntdataitemsfull*>(Interface(2))) items->setHost(host);
+  for (auto& [page, panel] : panels_) handHost(panel.data(), host);
 }
 
 vxrepset* cntreqtabs::formSet() const {
@@ -99,9 +116,7 @@ void cntreqtabs::addPanel(int page, const std::string& className, const std::str
   // A panel whose class is not there yet: an empty one of the panel base.
   cnttabcontainer* panel = made ? made.release() : new cnttabcontainer;
   panel->setObjectName("Interface");
-  if (auto* filters = qobject_cast<cntfilteredit*>(panel); filters && host_) filters->setHost(host_);
-  if (auto* output = qobject_cast<cntoutputoptions*>(panel); output && host_) output->setHost(host_);
-  if (auto* items = qobject_cast<cntdataitemsfull*>(panel); items && host_) items->setHost(host_);
+  if (host_) handHost(panel, host_);
   widget(page - 1)->layout()->addWidget(panel);
   panel->show();
   panels_[page] = panel;

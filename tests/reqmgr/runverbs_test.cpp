@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -233,6 +235,26 @@ TEST_F(RunVerbTest, TheRowsFiltersRecipientAndBrowseLoop) {
   requests({request("B", "Report-Columns", "Screen", "Detail", 0)});
   EXPECT_EQ(runVerb("RUN"), "Unsuccessful");
   EXPECT_TRUE(seen.empty());
+}
+
+// The mail settings of the e-mail options are memo columns of the row: a run from the list mails by the
+// request's own server, and a request without one does not keep the server of the one loaded before it.
+TEST_F(RunVerbTest, TheRowsMailSettingsReachTheRun) {
+  Row own = request("A");
+  own.push_back({"rq_msgsvr", Value::memo("smtp://mail.site.example:2525")});
+  own.push_back({"rq_msgfm", Value::memo("Sales Desk")});
+  own.push_back({"rq_msgusr", Value::memo("sales")});
+  requests({own, request("B")});
+  std::vector<std::array<std::string, 3>> mail;
+  requestRun() = [&](std::string_view) {
+    mail.push_back({shell::textSetting("rq_msgsvr"), shell::textSetting("rq_msgfm"), shell::textSetting("rq_msgusr")});
+    return true;
+  };
+  EXPECT_EQ(runVerb("RUN"), "Done");
+  table_->skip(1);
+  EXPECT_EQ(runVerb("RUN"), "Done");
+  using Mail = std::array<std::string, 3>;
+  EXPECT_EQ(mail, (std::vector<Mail>{{"smtp://mail.site.example:2525", "Sales Desk", "sales"}, {"", "", ""}}));
 }
 
 TEST_F(RunVerbTest, TheRowsSendToDecidesTheOutput) {
