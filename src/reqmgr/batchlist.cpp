@@ -366,8 +366,10 @@ void writebatch(const std::string& target) {
   rt::Session& s = rt::session();
   const int former = s.selected();
   const uint32_t keep = batch->eof() ? 0 : batch->recno();
-  // An area that has the old file open lets it go.
+  // A new installation has no batch folder until its first batch is saved.
   std::error_code ec;
+  if (fs::path(target).has_parent_path()) fs::create_directories(fs::path(target).parent_path(), ec);
+  // An area that has the old file open lets it go.
   for (const auto& [number, area] : s.areas()) {
     if (!area->used() || area->table().isCursor()) continue;
     if (fs::equivalent(area->table().path(), target, ec) ||

@@ -330,5 +330,15 @@ TEST_F(BatchListTest, DuplicatingAsksBeforeReplacingAFile) {
   EXPECT_EQ(lastMessage(), "Can't call it Untitled");
 }
 
+TEST_F(BatchListTest, TheFirstBatchOfANewInstallationMakesItsFolder) {
+  step("CUSTLIST");
+  fs::remove_all(dir.file("Batches"));
+  host->queue(Answer::path("FIRST"));
+  const std::optional<std::string> copy = duplicatebatch(false, steps());
+  ASSERT_TRUE(copy) << lastMessage();
+  EXPECT_EQ(fs::path(*copy).parent_path(), fs::path(dir.file("Batches")));
+  EXPECT_NE(readElsewhere(*copy).find("CUSTLIST:1"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace reqmgr::testing
