@@ -108,10 +108,10 @@ cntdataitemsfull::cntdataitemsfull(QWidget* parent)
     if (!logic_.oRequest) return false;
     const rt::Value what = create && item ? rt::Value::object(item) : rt::Value::text(name);
     return openItemDialog({what, rt::Value::object(logic_.oRequest->oKelvane()), rt::Value::logical(create)}, this,
-                          logic_.host(), besideCreate(), logic_.oRequest) != nullptr;
+                          logic_.host(), Beside(cmdNew, CallerKind::Control), logic_.oRequest) != nullptr;
   };
   logic_.openAppearance = [this](const std::shared_ptr<model::crqstitem>& column) {
-    openAppearanceDialog(column, logic_.oRequest, this, logic_.host(), mapToGlobal(QPoint(width(), 0)), !logic_.locked());
+    openAppearanceDialog(column, logic_.oRequest, this, logic_.host(), Beside(this, CallerKind::Control), !logic_.locked());
   };
   logic_.runLinkDialog = [this](const std::string& item, const std::string& link) {
     shell::ObjectArgs args{rt::Value::text(item), rt::Value::text(link)};
@@ -208,7 +208,6 @@ void cntdataitemsfull::act(const std::function<void()>& step) {
   showState();
 }
 
-QPoint cntdataitemsfull::besideCreate() const { return cmdNew->mapToGlobal(QPoint(cmdNew->width(), 0)); }
 
 // ---- showing the state
 

@@ -60,7 +60,6 @@ class cntdataitemsfull : public cnttabcontainer {
   void act(const std::function<void()>& step);
   bool dropOn(QObject* list, QDropEvent* drop);
   QMenu* menuOf(const std::vector<ItemsMenuEntry>& entries);
-  QPoint besideCreate() const;
 
   DataItemsTabLogic logic_;
   bool showing_ = false;

@@ -437,7 +437,7 @@ void cntdetail::fillMenu(QMenu& menu) {
 void cntdetail::NewItem() {
   std::shared_ptr<model::orequest> r = request();
   if (!r || !passLayoutWarning(*r)) return;
-  createDataItem(r, this, dynamic_cast<PanelHost*>(window()), mapToGlobal(QPoint(0, height())));
+  createDataItem(r, this, dynamic_cast<PanelHost*>(window()), Beside(this, CallerKind::Band));
 }
 
 // ---- drops

@@ -478,8 +478,8 @@ bool cntlabelitems::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- the data-item dialogs and the administrator program
 
-ItemDialog* cntlabelitems::openDialog(const std::vector<rt::Value>& args, const QPoint& beside) {
-  return openItemDialog(args, this, logic_.host(), beside, logic_.request());
+ItemDialog* cntlabelitems::openDialog(const std::vector<rt::Value>& args, const QWidget* beside) {
+  return openItemDialog(args, this, logic_.host(), Beside(beside, CallerKind::Control), logic_.request());
 }
 
 ItemDialog* cntlabelitems::EditDataItem(const std::string& name) {
@@ -490,14 +490,13 @@ ItemDialog* cntlabelitems::EditDataItem(const std::string& name) {
   }
   auto request = logic_.request();
   if (!request) return nullptr;
-  return openDialog({rt::Value::text(name), rt::Value::object(request->oKelvane()), rt::Value::logical(false)},
-                    mapToGlobal(QPoint(width(), 0)));
+  return openDialog({rt::Value::text(name), rt::Value::object(request->oKelvane()), rt::Value::logical(false)}, this);
 }
 
 ItemDialog* cntlabelitems::Create() {
   auto request = logic_.request();
   if (!request || logic_.locked()) return nullptr;
-  const NewItemDialog made = createDataItem(request, this, logic_.host(), cmdNew->mapToGlobal(QPoint(cmdNew->width(), 0)),
+  const NewItemDialog made = createDataItem(request, this, logic_.host(), Beside(cmdNew, CallerKind::Control),
                                             [this](const rt::ObjectRef& item) { logic_.expectCreated(item); });
   return made.dialog;
 }

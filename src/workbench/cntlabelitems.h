@@ -81,7 +81,7 @@ class cntlabelitems : public cnttabcontainer {
   QMenu* menuOf(const std::vector<LabelMenuEntry>& entries, const std::function<void(LabelMenuEntry::Action)>& act);
   void editDefinition();
   // The window's DictDialog, as a widget to place.
-  ItemDialog* openDialog(const std::vector<rt::Value>& args, const QPoint& beside);
+  ItemDialog* openDialog(const std::vector<rt::Value>& args, const QWidget* beside);
 
   LabelItemsLogic logic_;
   bool showing_ = false;

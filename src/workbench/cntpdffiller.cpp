@@ -393,7 +393,7 @@ void cntpdffiller::Modify(const std::string& item, const std::string& kind) {
   if (kind == "Edit") {
     if (host && host->DictDialog()) return host->DictDialog()->Requery(item);
     openItemDialog({rt::Value::text(item), app, rt::Value::logical(false)}, this, host,
-                   cmdNew->mapToGlobal(QPoint(cmdNew->width(), 0)), request);
+                   Beside(cmdNew, CallerKind::Control), request);
     return;
   }
   // Format: the column whose caption is the item's name.
@@ -402,13 +402,13 @@ void cntpdffiller::Modify(const std::string& item, const std::string& kind) {
   for (size_t n = 1; columns && n <= columns->Count() && !column; ++n)
     if (auto c = columns->column(n); c && std::string(shell::text::trimAll(c->text("Caption"))) == item) column = c;
   if (!column) return;
-  openAppearanceDialog(column, request, this, host, mapToGlobal(QPoint(width(), 0)), !logic_.itemsLocked());
+  openAppearanceDialog(column, request, this, host, Beside(this, CallerKind::Control), !logic_.itemsLocked());
 }
 
 void cntpdffiller::Create() {
   auto request = logic_.request();
   if (!request || logic_.itemsLocked() || !logic_.dataItemAccess()) return;
-  createDataItem(request, this, logic_.host(), cmdNew->mapToGlobal(QPoint(cmdNew->width(), 0)));
+  createDataItem(request, this, logic_.host(), Beside(cmdNew, CallerKind::Control));
 }
 
 void cntpdffiller::editDefinition() {

@@ -12,6 +12,7 @@
 #include "model/crqstitem.h"
 #include "model/lineitems.h"
 #include "model/orequest.h"
+#include "workbench/itemformat.h"
 #include "workbench/panelcontrols.h"
 #include "workbench/panelhost.h"
 #include "ui/showmodal.h"
@@ -27,17 +28,37 @@ constexpr const char* kFormatText = "The item appearance dialog is not available
 
 }  // namespace
 
-QPoint keptOnScreen(const QPoint& wanted, const QSize& size, const QWidget* near) {
+namespace {
+
+PlaceRect placeRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+PlaceRect screenRoom(const QWidget* near) {
   QScreen* screen = near && near->screen() ? near->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return wanted;
-  const QRect room = screen->availableGeometry();
-  return {std::max(room.left(), std::min(wanted.x(), room.right() + 1 - size.width())),
-          std::max(room.top(), std::min(wanted.y(), room.bottom() + 1 - size.height()))};
+  return screen ? placeRect(screen->availableGeometry()) : PlaceRect{};
 }
 
-ItemDialog* openItemDialog(const std::vector<rt::Value>& args, QWidget* caller, PanelHost* host, const QPoint& beside,
+// The top left corner for a dialog of `size` opened from `beside`.
+QPoint placed(const Beside& beside, const QSize& size, const QWidget* near) {
+  if (!beside.caller) return keptOnScreen(beside.at, size, near);
+  const PlaceRect room = screenRoom(beside.caller);
+  const PlaceRect caller = placeRect(QRect(beside.caller->mapToGlobal(QPoint(0, 0)), beside.caller->size()));
+  constexpr PlaceRect kAnywhere{-1000000, -1000000, 2000000, 2000000};  // no screen to keep to
+  const PlacePoint at = placeBesideCaller(caller, beside.kind, size.width(), size.height(), room.width > 0 ? room : kAnywhere);
+  return {at.x, at.y};
+}
+
+}  // namespace
+
+QPoint keptOnScreen(const QPoint& wanted, const QSize& size, const QWidget* near) {
+  const PlaceRect room = screenRoom(near);
+  if (room.width <= 0) return wanted;
+  const PlacePoint at = pulledOnScreen({wanted.x(), wanted.y()}, size.width(), size.height(), room);
+  return {at.x, at.y};
+}
+
+ItemDialog* openItemDialog(const std::vector<rt::Value>& args, QWidget* caller, PanelHost* host, const Beside& beside,
                            const std::shared_ptr<model::orequest>& request) {
-  QWidget* widget = makePanelDialog(caller, "frmitemeditquick_rdf", args, beside, kNotAvailableKey, kNotAvailableText);
+  QWidget* widget = makePanelDialog(caller, "frmitemeditquick_rdf", args, beside.at, kNotAvailableKey, kNotAvailableText);
   auto* dialog = dynamic_cast<ItemDialog*>(widget);
   if (!dialog) {
     delete widget;  // not the data item dialog
@@ -53,7 +74,7 @@ ItemDialog* openItemDialog(const std::vector<rt::Value>& args, QWidget* caller, 
                      });
   }
   widget->adjustSize();
-  widget->move(keptOnScreen(beside, widget->frameGeometry().size(), caller));
+  widget->move(placed(beside, widget->frameGeometry().size(), caller));
   auto* modal = qobject_cast<QDialog*>(widget);
   if (!modal) {
     widget->show();
@@ -66,7 +87,7 @@ ItemDialog* openItemDialog(const std::vector<rt::Value>& args, QWidget* caller, 
 }
 
 void openAppearanceDialog(const std::shared_ptr<model::crqstitem>& column, const std::shared_ptr<model::orequest>& request,
-                          QWidget* caller, PanelHost* host, const QPoint& beside, bool writable) {
+                          QWidget* caller, PanelHost* host, const Beside& beside, bool writable) {
   if (!column || !request) return;
   const rt::ObjectRef app = request->oKelvane();
   if (AppearanceDialog* open = host ? host->FormatDialog() : nullptr) {
@@ -76,7 +97,7 @@ void openAppearanceDialog(const std::shared_ptr<model::crqstitem>& column, const
     if (auto* w = dynamic_cast<QWidget*>(open)) w->raise();
     return;
   }
-  QWidget* w = makePanelDialog(caller, "frmitemformat_rdf", {rt::Value::object(column), rt::Value::object(app)}, beside,
+  QWidget* w = makePanelDialog(caller, "frmitemformat_rdf", {rt::Value::object(column), rt::Value::object(app)}, beside.at,
                                kFormatKey, kFormatText);
   if (!w) return;
   if (auto* dialog = dynamic_cast<AppearanceDialog*>(w)) {
@@ -88,7 +109,11 @@ void openAppearanceDialog(const std::shared_ptr<model::crqstitem>& column, const
   if (!writable)
     if (auto* apply = w->findChild<QAbstractButton*>("cmdApply")) apply->setEnabled(false);
   w->adjustSize();
-  w->move(keptOnScreen(beside, w->frameGeometry().size(), caller));
+  const QSize size = w->frameGeometry().size();
+  QPoint at = placed(beside, size, caller);
+  if (const QWidget* main = caller ? caller->window() : nullptr)
+    at.setX(appearanceLeft(at.x(), size.width(), placeRect(main->frameGeometry())));
+  w->move(keptOnScreen(at, size, caller));
   auto* modal = qobject_cast<QDialog*>(w);
   if (!modal) return w->show();
   QPointer<QDialog> open = modal;
@@ -97,7 +122,7 @@ void openAppearanceDialog(const std::shared_ptr<model::crqstitem>& column, const
 }
 
 NewItemDialog createDataItem(const std::shared_ptr<model::orequest>& request, QWidget* caller, PanelHost* host,
-                             const QPoint& beside, const std::function<void(const rt::ObjectRef& item)>& made) {
+                             const Beside& beside, const std::function<void(const rt::ObjectRef& item)>& made) {
   NewItemDialog out;
   if (!request) return out;
   rt::ObjectRef items = model::objectProperty(request->oKelvane(), "DataItems");

@@ -748,4 +748,32 @@ void ItemEditLogic::cancel(bool closeBox) {
   oForm = nullptr;
 }
 
+namespace {
+constexpr int kLabelLeftShift = 10;  // how far left of a preview label its dialog starts
+}  // namespace
+
+PlacePoint pulledOnScreen(PlacePoint wanted, int dialogWidth, int dialogHeight, const PlaceRect& screen) {
+  // The right and bottom limits first, so a dialog larger than the screen keeps its top left corner in view.
+  wanted.x = std::max(screen.x, std::min(wanted.x, screen.x + screen.width - dialogWidth));
+  wanted.y = std::max(screen.y, std::min(wanted.y, screen.y + screen.height - dialogHeight));
+  return wanted;
+}
+
+PlacePoint placeBesideCaller(const PlaceRect& caller, CallerKind kind, int dialogWidth, int dialogHeight,
+                             const PlaceRect& screen) {
+  PlacePoint at;
+  switch (kind) {
+    case CallerKind::PreviewLabel:
+      at = {caller.x - kLabelLeftShift, caller.y - dialogHeight};
+      break;
+    case CallerKind::Band:
+      at = {caller.x + caller.width, caller.y};
+      break;
+    case CallerKind::Control:
+      at = {caller.x + caller.width, caller.y + caller.height};
+      break;
+  }
+  return pulledOnScreen(at, dialogWidth, dialogHeight, screen);
+}
+
 }  // namespace workbench

@@ -188,4 +188,22 @@ class ItemEditLogic {
   bool newStored_ = false;  // a new item is in the dictionary, but OK has not finished yet
 };
 
+// Where the dialog opens beside the control it was called from. Rectangles are in screen pixels; the
+// screen rectangle is the room a window may take on the caller's screen.
+struct PlaceRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+struct PlacePoint {
+  int x = 0, y = 0;
+  bool operator==(const PlacePoint&) const = default;
+};
+enum class CallerKind { PreviewLabel, Band, Control };
+
+// Above and slightly to the left of a preview label, to the right of a band, to the right of and below
+// any other control; a position that would run off the screen is pulled back inside it.
+PlacePoint placeBesideCaller(const PlaceRect& caller, CallerKind kind, int dialogWidth, int dialogHeight,
+                             const PlaceRect& screen);
+// `wanted` for a window of the given size, pulled back inside `screen`.
+PlacePoint pulledOnScreen(PlacePoint wanted, int dialogWidth, int dialogHeight, const PlaceRect& screen);
+
 }  // namespace workbench

@@ -281,4 +281,9 @@ void ItemFormatLogic::close() {
   item = nullptr;
 }
 
+int appearanceLeft(int wantedLeft, int dialogWidth, const PlaceRect& mainWindow) {
+  if (wantedLeft + dialogWidth <= mainWindow.x + mainWindow.width) return wantedLeft;
+  return mainWindow.x + mainWindow.width - dialogWidth - 2;
+}
+
 }  // namespace workbench

@@ -84,4 +84,8 @@ class ItemFormatLogic {
   void writeColumn(const SummaryRow& row);
 };
 
+// The appearance dialog's left edge: one that would take the dialog past the main window's right edge
+// becomes the main window's width less the dialog's width less 2 (from the main window's left edge).
+int appearanceLeft(int wantedLeft, int dialogWidth, const PlaceRect& mainWindow);
+
 }  // namespace workbench

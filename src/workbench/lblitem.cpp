@@ -191,10 +191,6 @@ PanelHost* lblitem::host() const {
   return dynamic_cast<PanelHost*>(window());
 }
 
-QPoint lblitem::besideMe() const {
-  return mapToGlobal(QPoint(width(), 0));
-}
-
 void lblitem::DblClick() {
   DisableTimer();
   if (vxrepset* set = formSetOf(this)) {
@@ -315,7 +311,7 @@ void lblitem::FormatClick() {
   auto column = columnForDialog();
   if (!column) return;
   auto r = request();
-  openAppearanceDialog(column, r, this, host(), besideMe(), appearanceWritable(*r));
+  openAppearanceDialog(column, r, this, host(), Beside(this, CallerKind::PreviewLabel), appearanceWritable(*r));
 }
 
 void lblitem::EditItem() {
@@ -326,13 +322,13 @@ void lblitem::EditItem() {
   if (ItemDialog* open = h ? h->DictDialog() : nullptr) return open->Requery(name);
   // The band outlives the label, which goes with the next drawing while the dialog may still be open.
   openItemDialog({rt::Value::text(name), rt::Value::object(application()), rt::Value::logical(false)}, parentWidget(),
-                 h, besideMe(), request());
+                 h, Beside(this, CallerKind::PreviewLabel), request());
 }
 
 void lblitem::NewItem() {
   auto r = request();
   if (!r || !passLayoutWarning(*r)) return;
-  createDataItem(r, parentWidget(), host(), besideMe());
+  createDataItem(r, parentWidget(), host(), Beside(this, CallerKind::PreviewLabel));
 }
 
 void lblitem::EditLinkedReport(const std::string& item, const std::string& linkedReport) {

@@ -119,7 +119,6 @@ class lblitem : public ItemDropLabel, public ui::ItemClickTarget {
   QString dataItemText() const { return QString::fromStdString(dataItem_); }
   void setDataItemText(const QString& name) { setDataItem(name.toStdString()); }
   PanelHost* host() const;
-  QPoint besideMe() const;
   // The label's column before a dialog opens on it: nullptr (after a redraw) when the column is gone, or
   // when the user cancelled the custom layout's question.
   std::shared_ptr<model::crqstitem> columnForDialog();

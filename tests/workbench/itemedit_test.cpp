@@ -594,5 +594,32 @@ TEST_F(ItemEditTest, EditFullDefinitionPassesTheItemAndLoadsItAgain) {
   EXPECT_FALSE(dialog.editFullVisible) << "not while creating";
 }
 
+// The dialog opens beside its caller: a 300x200 dialog on a 1000x800 screen.
+TEST(ItemDialogPlacement, BesideTheCallerAndKeptOnTheScreen) {
+  const PlaceRect screen{0, 0, 1000, 800};
+  struct Case {
+    const char* what;
+    PlaceRect caller;
+    CallerKind kind;
+    PlacePoint at;
+  };
+  const Case cases[] = {
+      {"above and a little left of a label", {400, 500, 80, 20}, CallerKind::PreviewLabel, {390, 300}},
+      {"right of a band, level with its top", {0, 300, 600, 60}, CallerKind::Band, {600, 300}},
+      {"right of and below a button", {100, 100, 70, 25}, CallerKind::Control, {170, 125}},
+      {"a label at the top: pulled down", {400, 50, 80, 20}, CallerKind::PreviewLabel, {390, 0}},
+      {"a label at the left: pulled right", {5, 500, 80, 20}, CallerKind::PreviewLabel, {0, 300}},
+      {"a wide band: pulled back from the right", {0, 300, 900, 60}, CallerKind::Band, {700, 300}},
+      {"a button low on the screen: pulled up", {100, 700, 70, 25}, CallerKind::Control, {170, 600}},
+      {"a button at the bottom right corner", {950, 780, 40, 20}, CallerKind::Control, {700, 600}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(placeBesideCaller(c.caller, c.kind, 300, 200, screen), c.at) << c.what;
+  // A screen that does not start at 0 (a second monitor) keeps the dialog on it.
+  EXPECT_EQ(placeBesideCaller({1010, 10, 50, 20}, CallerKind::PreviewLabel, 300, 200, {1000, 0, 800, 600}),
+            (PlacePoint{1000, 0}));
+  // A dialog larger than the screen keeps its top left corner in view.
+  EXPECT_EQ(placeBesideCaller({100, 100, 70, 25}, CallerKind::Control, 1200, 900, screen), (PlacePoint{0, 0}));
+}
+
 }  // namespace
 }  // namespace workbench

@@ -270,5 +270,20 @@ TEST_F(ItemFormatTest, UnderAnotherUsersLockNothingIsApplied) {
   EXPECT_EQ(model::trimmedRight(column->text("Header1")), "Amount");
 }
 
+// A 300 pixel wide appearance dialog over a main window 1000 pixels wide that starts at x = 50.
+TEST(AppearanceDialogPlacement, NotPastTheMainWindowsRightEdge) {
+  const PlaceRect main{50, 40, 1000, 700};
+  struct Case {
+    int wanted, left;
+  };
+  const Case cases[] = {
+      {400, 400},   // well inside
+      {750, 750},   // its right edge on the main window's
+      {751, 748},   // one pixel past: the main window's width less the dialog's less 2
+      {1200, 748},  // far past
+  };
+  for (const Case& c : cases) EXPECT_EQ(appearanceLeft(c.wanted, 300, main), c.left) << c.wanted;
+}
+
 }  // namespace
 }  // namespace workbench
