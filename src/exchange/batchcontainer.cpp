@@ -78,8 +78,10 @@ void batchcontainer::Resize() {
   const int left = width() - cmdEditFilter->width() * 3 / 2;
   cmdEditFilter->move(left, cmdEditFilter->y());
   cmdRunConditions->move(left, cmdRunConditions->y());
+  cmdQueue->move(left, cmdQueue->y());
   lblRunConditions->resize(std::max(0, left - lblRunConditions->x() - 5), lblRunConditions->height());
   lblRuntime->resize(lblRunConditions->width(), lblRuntime->height());
+  lblBatch->resize(std::max(0, left - lblBatch->x() - 5), lblBatch->height());
 }
 
 void batchcontainer::resizeEvent(QResizeEvent* event) {

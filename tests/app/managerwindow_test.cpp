@@ -30,10 +30,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "../ui/uitest.h"
 #include "managerrun.h"
+#include "exchange/batchcontainer.h"
 #include "exchange/dashboard.h"
+#include "exchange/runconditionsdialog.h"
 #include "model/chartoptions.h"
 #include "reqmgr/actionsides.h"
 #include "reqmgr/batchlist.h"
@@ -638,3 +641,73 @@ TEST_F(ManagerRun, TheAppearanceOfAColumnOfSalesByMake) {
 
 }  // namespace
 
+
+// The batch step panel's run-conditions and queue rows, which the window keeps hidden, shown and worked:
+// "Run If" answered with Monday and Friday goes into the two selected steps only, and "Add" puts the
+// loaded batch's steps into the scheduler's run queue.
+TEST_F(ManagerRun, TheBatchPanelsHiddenButtonsSetRunConditionsAndQueueTheBatch) {
+  const bool ok = run([&](reqmgr::rmxreqmgr& w, ui::MainScreen& screen) {
+    w.viewlists("BATCH");
+    ASSERT_EQ(reqmgr::addtobatch(reqmgr::exchangeObject("_vxBatch"), {"SALES CHART", "SALES CHART", "SALES CHART"}), 3);
+    reqmgr::actionSides().populatebatchlist(w);
+    const std::string file = reqmgr::savedBatchFile("WEEKLY");
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    reqmgr::writebatch(file);
+    reqmgr::actionSides().loadbatch(w, "_bWEEKLY.DBF");
+    ASSERT_EQ(w.logic().props().text("BatchName"), "WEEKLY.DBF");
+    reqmgr::actionSides().populatebatchlist(w);
+    QTreeWidget* list = w.actionList();
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    list->clearSelection();
+    list->topLevelItem(0)->setSelected(true);
+    list->setCurrentItem(list->topLevelItem(1), 0, QItemSelectionModel::Select);
+    reqmgr::actionSides().showbatchstep(w);
+    auto* panel = w.findChild<exchange::batchcontainer*>();
+    ASSERT_TRUE(panel) << "the window shows the step panel";
+    for (QWidget* hidden : std::initializer_list<QWidget*>{panel->lblRunCaption, panel->lblRunConditions,
+                                                          panel->cmdRunConditions, panel->lblBatch, panel->cmdQueue})
+      hidden->show();
+
+    ui::testing::whenModalIs<exchange::vxbatchconditions>([](exchange::vxbatchconditions& d) {
+      d.optSpecific->setChecked(true);
+      d.chkDays[0]->setChecked(true);
+      d.chkDays[4]->setChecked(true);
+      d.cmdOK->click();
+    });
+    panel->cmdRunConditions->click();
+    const std::vector<uint32_t> steps = w.actionRowRecords();
+    ASSERT_EQ(steps.size(), 3u);
+    rt::WorkArea& batch = rt::session().byAlias(shell::kWorkingBatch);
+    for (size_t row = 0; row < steps.size(); ++row) {
+      batch.goTo(steps[row]);
+      const std::string b4gen = batch.get("out_b4gen").asString();
+      size_t blocks = 0;
+      for (size_t at = b4gen.find("<Schedule>"); at != std::string::npos; at = b4gen.find("<Schedule>", at + 1)) ++blocks;
+      EXPECT_EQ(blocks, row < 2 ? 1u : 0u) << "step " << row << ": " << b4gen;
+      EXPECT_EQ(list->topLevelItem(static_cast<int>(row))->text(4).toStdString(),
+                row < 2 ? "Monday, Friday" : "(none)") << row;
+    }
+    EXPECT_EQ(panel->lblRunConditions->text().toStdString(), "Monday, Friday");
+
+    panel->cmdQueue->click();
+    rt::WorkArea& queue = rt::session().use((std::filesystem::current_path() / "VXQUEUE.DBF").string(),
+                                            shell::inFreeArea("_QUEUESEEN"));
+    std::set<std::string> ids;
+    int queued = 0;
+    for (uint32_t r = 1; r <= queue.table().recordCount(); ++r) {
+      queue.goTo(r);
+      if (queue.deleted() || shell::text::trimAll(queue.get("cgroup").asString()) != "WEEKLY.DBF") continue;
+      ++queued;
+      EXPECT_EQ(shell::text::trimAll(queue.get("cstatus").asString()), "PENDING");
+      ids.insert(std::string(shell::text::trimAll(queue.get("reqid").asString())));
+    }
+    rt::session().close(queue.number());
+    EXPECT_EQ(queued, 3);
+    EXPECT_EQ(ids.size(), 3u) << "each queued step has its own id";
+    EXPECT_EQ(panel->lblBatch->text().toStdString(), "In Kelvane! Scheduler");
+    EXPECT_FALSE(panel->cmdQueue->geometry().intersects(panel->lblBatch->geometry())) << "Add leaves its caption readable";
+    ui::testing::shoot(*panel, "batch-panel-queued");
+    screen.close();
+  });
+  EXPECT_TRUE(ok);
+}
