@@ -2,9 +2,10 @@
 // Request command and its dialog, then the request editor (data items of one sample table, the live
 // design preview, a sort and a filter), Save As into a folder, and the request found again in the list.
 // Then, for each destination the Output tab offers a detail request, the request opened from the list,
-// its output set and saved, and the request run from the list: its file (or the printer's job) read back by a reader of the format's own (samples/newrequest.py) and compared with the
-// sample table as dbfread reads it; the preview and browse windows seen and closed. A detail request's
-// Output tab offers no labels or form: those are request types of their own.
+// its output set and saved, and the request run from the list: its file (or the printer's job) read back
+// by a reader of the format's own (samples/newrequest.py) and compared with the sample table as dbfread
+// reads it; the preview and browse windows seen and closed. A detail request's Output tab offers no labels
+// or form: those are request types of their own, and a label request walks its own road below.
 
 #include <gtest/gtest.h>
 
