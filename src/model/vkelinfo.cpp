@@ -6,6 +6,7 @@
 #include "model/classes.h"
 #include "model/codes.h"
 #include "model/keepselection.h"
+#include "model/lineitems.h"
 #include "model/sitem.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
@@ -16,6 +17,14 @@
 #include "runtime/xml/cursorxml.h"
 
 namespace model {
+
+std::vector<std::string> collectionNames(const rt::ObjectRef& owner, std::string_view property) {
+  std::vector<std::string> names;
+  if (auto collection = std::dynamic_pointer_cast<vkelinfo>(objectProperty(owner, property)))
+    for (const KeyRow& row : collection->Info())
+      if (!row.empty() && row[0].isText()) names.emplace_back(rt::chars::trim(row[0].asString()));
+  return names;
+}
 
 namespace {
 

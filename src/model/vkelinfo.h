@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/object.h"
@@ -34,6 +35,10 @@ inline std::string listCell(const rt::Array& a, size_t row, size_t column) {
   if (v.isNumeric()) return std::to_string(static_cast<long long>(v.asNumber()));
   return {};
 }
+
+// The keys of the collection held in an object's property (the application's "Styles", say) that are texts,
+// trimmed, in the collection's order; empty when the property holds no collection.
+std::vector<std::string> collectionNames(const rt::ObjectRef& owner, std::string_view property);
 
 class vkelinfo : public DynamicObject {
  public:

@@ -187,10 +187,8 @@ void cntreqbuttons::fillStyles() {
   filling_ = true;
   cboStyle->clear();
   cboStyle->addItem(QString::fromStdString(shell::vxmemloc(kCustomLayout)));
-  if (auto styles = std::dynamic_pointer_cast<model::vkelinfo>(model::objectProperty(r->oKelvane(), "Styles")))
-    for (const auto& row : styles->Info())
-      if (!row.empty() && row[0].isText())
-        cboStyle->addItem(QString::fromStdString(model::trimmedRight(row[0].asString())));
+  for (const std::string& name : model::collectionNames(r->oKelvane(), "Styles"))
+    cboStyle->addItem(QString::fromStdString(name));
   filling_ = false;
   refresh();
 }

@@ -37,8 +37,8 @@ void notOnThisPlatform(const char* what) {
 
 }  // namespace
 
-const std::vector<MenuSpec>& designerMenus() {
-  static const std::vector<MenuSpec> menus{
+const std::vector<DesignerMenu>& designerMenus() {
+  static const std::vector<DesignerMenu> menus{
       {"\\<File", "File",
        {{"\\<Save", "Ctrl+S", "save.bmp", C::Save},
         {"\\<Run...", "Ctrl+R", "run.bmp", C::Run},

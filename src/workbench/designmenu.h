@@ -33,12 +33,12 @@ struct MenuEntry {
   MenuCommand command = MenuCommand::Save;
   int tab = 0;           // the page of a View entry
 };
-struct MenuSpec {
+struct DesignerMenu {
   const char* title;     // "\\<File"
   const char* name;      // "File"
   std::vector<MenuEntry> entries;
 };
-const std::vector<MenuSpec>& designerMenus();
+const std::vector<DesignerMenu>& designerMenus();
 
 // Whether the Debug menu is shown: to administrators only.
 bool debugMenuShown(const model::orequest& request);

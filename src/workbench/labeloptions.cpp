@@ -37,10 +37,7 @@ bool LabelOptionsLogic::locked() const { return request_ && model::partLocked(*r
 void LabelOptionsLogic::Requery(std::shared_ptr<model::orequest> request) {
   if (!request) return;
   request_ = std::move(request);
-  if (templates.empty())
-    if (auto styles = std::dynamic_pointer_cast<model::vkelinfo>(model::objectProperty(request_->oKelvane(), "Styles")))
-      for (const auto& row : styles->Info())
-        if (!row.empty() && row[0].isText()) templates.push_back(std::string(rt::chars::trimRight(row[0].asString())));
+  if (templates.empty()) templates = model::collectionNames(request_->oKelvane(), "Styles");
   style = -1;
   const std::string wanted = rt::chars::upper(trimmed(request_->text("Style")));
   for (size_t i = 0; i < templates.size() && !wanted.empty(); ++i)

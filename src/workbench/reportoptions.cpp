@@ -113,10 +113,7 @@ void ReportPanelLogic::Requery(std::shared_ptr<model::orequest> request) {
   // 2
   request_ = std::move(request);
   locked_ = model::partLocked(*request_, "LockOutput");
-  if (styles.empty())
-    if (auto all = std::dynamic_pointer_cast<model::vkelinfo>(model::objectProperty(request_->oKelvane(), "Styles")))
-      for (const auto& row : all->Info())
-        if (!row.empty() && row[0].isText()) styles.push_back(trimmed(row[0].asString()));
+  if (styles.empty()) styles = model::collectionNames(request_->oKelvane(), "Styles");
   // 3
   FillChartOptions();
   // 4: "None", then one number for each column that is not hidden

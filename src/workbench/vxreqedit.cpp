@@ -52,10 +52,10 @@ bool editing(MenuCommand c) { return c == C::Undo || c == C::Redo || c == C::Cut
 
 vxreqedit::vxreqedit(QWidget* parent) : QMenuBar(parent) {
   setObjectName("vxreqedit");
-  for (const MenuSpec& spec : designerMenus()) {
-    QMenu* m = addMenu(ui::qtCaption(spec.title));
-    m->setObjectName(spec.name);
-    for (const MenuEntry& e : spec.entries) {
+  for (const DesignerMenu& menu : designerMenus()) {
+    QMenu* m = addMenu(ui::qtCaption(menu.title));
+    m->setObjectName(menu.name);
+    for (const MenuEntry& e : menu.entries) {
       if (!e.caption) {
         m->addSeparator();
         continue;

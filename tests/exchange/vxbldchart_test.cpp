@@ -250,8 +250,8 @@ TEST_F(ChartBuilder, ScaleLegendPicturesTheValueAxis) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
-    const plat::ChartSpec spec = chartSpecOf(request("2"), c.options);
-    const plat::ValueScale scale = plat::valueScale(spec);
+    const plat::ChartSpec chart = chartSpecOf(request("2"), c.options);
+    const plat::ValueScale scale = plat::valueScale(chart);
     ASSERT_EQ(scale.ticks.size(), scale.labels.size());
     auto at = std::find(scale.ticks.begin(), scale.ticks.end(), 10000.0);
     ASSERT_NE(at, scale.ticks.end()) << "round ticks";
@@ -259,7 +259,7 @@ TEST_F(ChartBuilder, ScaleLegendPicturesTheValueAxis) {
     EXPECT_EQ(scale.ticks.front(), 0.0);
     EXPECT_EQ(scale.labels.front(), c.zero);
     EXPECT_GE(scale.high, 12000);
-    EXPECT_EQ(spec.valueDecimals, c.decimals);
+    EXPECT_EQ(chart.valueDecimals, c.decimals);
   }
 }
 
