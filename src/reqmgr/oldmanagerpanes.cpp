@@ -313,17 +313,6 @@ void vxreqmgr::setPanel1() {
         statusTexts(static_cast<int>(list_.rows.size()), shell::textSetting("pf_user"), shell::textSetting("pf_name"))[0]));
 }
 
-void vxreqmgr::populatelist() {
-  // The action panes' fillers come with the panes; the table that was selected stays selected.
-  rt::Session& s = rt::session();
-  const int former = s.selected();
-  if (lstBatchReqs_) {
-    lstBatchReqs_->show();
-    lstBatchReqs_->clear();
-  }
-  s.select(former);
-}
-
 std::vector<std::string> vxreqmgr::selectedRequests() const {
   std::vector<std::string> names;
   if (!lvwReqMgr_) return names;

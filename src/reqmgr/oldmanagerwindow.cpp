@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -158,15 +157,15 @@ void vxreqmgr::makeMembers() {
   ActionTree_->setHeaderHidden(true);
   ActionTree_->hide();
   memberOrder_.push_back("ActionTree");
-  for (auto [name, caption] : {std::pair{"cmdExport", "Export"}, std::pair{"cmdImport", "Import"},
-                               std::pair{"cmdRunBatch", "Run"}, std::pair{"cmdSaveBatch", "Save"}}) {
-    auto* b = new ui::vxcmdbtn(caption, this);
+  for (const char* name : {"cmdExport", "cmdImport", "cmdRunBatch", "cmdSaveBatch"}) {
+    auto* b = new ui::vxcmdbtn("", this);
     b->setObjectName(name);
     b->hide();
     actionButtons_.push_back(b);
     memberOrder_.push_back(name);
   }
-  lstBatchReqs_ = new ui::vxlistbox(this);
+  // Five columns: a tree control without branches stands in for the list box.
+  lstBatchReqs_ = new QTreeWidget(this);
   lstBatchReqs_->setObjectName("lstBatchReqs");
   lstBatchReqs_->hide();
   memberOrder_.push_back("lstBatchReqs");
@@ -184,6 +183,7 @@ void vxreqmgr::makeMembers() {
   cboTree_->hide();
   memberOrder_.push_back("cboTree");
   if (tvwReqMgr_) tvwReqMgr_->setHeaderHidden(true);
+  panesetup();
   dispatchSide_ = dispatchSide(*this);
   dispatch_ = std::make_unique<CommandDispatch>(*dispatchSide_);
   if (cbrReqMgrMenu_) {
@@ -210,6 +210,9 @@ int vxreqmgr::getmenuid() {
 }
 
 void vxreqmgr::Init() {
+  // The folder tree's load hides the panes and clears plInBatch: the window opens on the batch pane when
+  // the driver came back from a batch run.
+  const bool inBatch = ManagerState::inBatch();
   // 1: the exchange objects, made once for the manager's run.
   ensureExchangeObjects();
   // 2: a command runs to its end before the next event here, so lwasyield is kept with no other effect.
@@ -244,7 +247,7 @@ void vxreqmgr::Init() {
   setUpdatesEnabled(true);
   // 10: no start-up splash window here. 11, 12:
   pixel2twips();
-  if (ManagerState::inBatch()) showactiontree("BATCH");
+  if (inBatch) showactiontree("BATCH");
 }
 
 int vxreqmgr::commandBarHeight() const {
@@ -287,13 +290,12 @@ void vxreqmgr::Resize() {
     place(shpAction_, o.shpAction);
     cboTree_->move(cmdHideTree_->width() + 2, o.cboTreeTop + M);
     place(ActionTree_, Rect{0, o.actionTree.y, kActionListLeft - 4, o.actionTree.h});
-    int x = kActionListLeft;
-    for (QWidget* b : actionButtons_) b->move(b->x() ? b->x() : (x += 80), o.buttonsTop + M);
   }
   lstBatchReqs_->setVisible(o.actionListVisible);
   if (o.actionListVisible) {
     place(lstBatchReqs_, o.actionList);
     lblActionList_->move(o.actionListLabelLeft, o.actionListLabelTop + M);
+    placePaneRow(o.buttonsTop + M);
   }
 }
 
@@ -589,6 +591,11 @@ class OldManagerObject : public ui::UiObject {
     else if (m == "DEFINEMOVEMENU") window_->definemovemenu();
     else if (m == "VXMNGFDR") window_->vxmngfdr(text(0));
     else if (m == "RESETDIFLT") window_->resetdiflt();
+    else if (m == "SHOWACTIONTREE") window_->showactiontree(text(0));
+    else if (m == "POPULATEBATCHLIST") window_->populatebatchlist();
+    else if (m == "POPULATEEXPORTLIST") window_->populateexportlist();
+    else if (m == "POPULATEIMPORTLIST") window_->populateimportlist();
+    else if (m == "IMPORTFILE") window_->importfile();
     else if (m == "ONKEYPRESS") {
       // Its keys come through the window's traps; the shared controls' key handler has nothing to do.
     }

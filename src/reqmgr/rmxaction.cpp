@@ -23,6 +23,7 @@
 #include "reqmgr/batchlist.h"
 #include "reqmgr/helpcontainer.h"
 #include "reqmgr/importlist.h"
+#include "reqmgr/listfill.h"
 #include "reqmgr/rmxreqmgr.h"
 #include "reqmgr/state.h"
 #include "runtime/host/host.h"
@@ -228,17 +229,7 @@ void rmxreqmgr::actionareasetup() {
     if (QTreeWidgetItem* node = tree->itemAt(at)) removefilenode(true, node, tree->viewport()->mapToGlobal(at));
   });
 
-  list->setColumnCount(5);
-  list->setHeaderHidden(true);
-  list->setRootIsDecorated(false);
-  list->setFocusPolicy(Qt::StrongFocus);
-  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list->setAllColumnsShowFocus(true);
-  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list->viewport()->setAcceptDrops(true);
-  list->setDragDropOverwriteMode(false);
-  list->setContextMenuPolicy(Qt::CustomContextMenu);
+  setUpActionList(*list, QAbstractItemView::ExtendedSelection);
   connect(list, &QWidget::customContextMenuRequested, this,
           [this, list](const QPoint& at) { actionListMenu(list->viewport()->mapToGlobal(at)); });
   connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { actionListDoubleClick(); });

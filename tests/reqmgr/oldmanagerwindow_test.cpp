@@ -408,6 +408,21 @@ TEST_F(OldDispatchWindowTest, TheViewsAndTheTreeAsTheWindowShowsThem) {
   EXPECT_EQ(window_->statusBar()->isHidden(), !tool("ViewMenu", "Statusbar").checked);
 }
 
+TEST_F(OldDispatchWindowTest, APaneToolClickedTwiceShowsThePaneAndThenClosesIt) {
+  window_->show();
+  bar().clickTool("ViewMenu", "ViewImportList");
+  EXPECT_FALSE(window_->actionTree()->isHidden());
+  EXPECT_TRUE(tool("ViewMenu", "ViewImportList").checked);
+  EXPECT_TRUE(bar().action("ViewMenu", "ViewImportList")->isChecked());
+  bar().clickTool("ViewMenu", "ViewImportList");
+  EXPECT_TRUE(window_->actionTree()->isHidden());
+  for (const char* name : {"cmdHideTree", "cboTree"}) EXPECT_TRUE(window_->member(name)->isHidden()) << name;
+  for (const char* name : {"ViewImportList", "ViewExportList", "BatchBuilder"}) {
+    EXPECT_FALSE(tool("ViewMenu", name).checked) << name;
+    EXPECT_FALSE(bar().action("ViewMenu", name)->isChecked()) << name;
+  }
+}
+
 TEST_F(OldDispatchWindowTest, TheExitToolsCloseTheWindowForTheDriver) {
   window_->show();
   bar().clickTool("cbrReqMgrToolBar", "Exit");
