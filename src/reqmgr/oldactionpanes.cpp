@@ -212,9 +212,13 @@ void vxreqmgr::panesetup() {
                      static_cast<QObject*>(list), static_cast<QObject*>(list->viewport())})
     o->installEventFilter(events);
 
-  // Tab goes from the folder tree to the action tree, the list, the pane buttons, the pane list and "X".
-  QWidget* previous = tvwReqMgr_ ? static_cast<QWidget*>(tvwReqMgr_) : nullptr;
-  std::vector<QWidget*> order{ActionTree_, list};
+  // Tab goes from the request list to the folder tree, the action tree, the list, the pane buttons, the
+  // pane list and "X".
+  QWidget* previous = nullptr;
+  std::vector<QWidget*> order;
+  if (lvwReqMgr_) order.push_back(lvwReqMgr_->detailsView());
+  if (tvwReqMgr_) order.push_back(tvwReqMgr_);
+  order.insert(order.end(), {ActionTree_, list});
   for (const char* name : {"cmdExport", "cmdImport", "cmdSaveBatch", "cmdRunBatch"}) order.push_back(paneButton(name));
   order.push_back(cboTree_);
   order.push_back(cmdHideTree_);
@@ -426,7 +430,10 @@ QMenu* vxreqmgr::actionListMenu() {
   if (!row) return nullptr;
   auto* menu = new QMenu(this);
   menu->setObjectName("ActionListMenu");
-  connect(menu->addAction("&Remove"), &QAction::triggered, this, [this] { removeActionRow(); });
+  connect(menu->addAction("&Remove"), &QAction::triggered, this, [this, row = *row] {
+    removeRow(paneShown(), row);
+    populatelist();
+  });
   if (paneShown() == Pane::Batch)
     connect(menu->addAction("&Request Options..."), &QAction::triggered, this, [this, step = row->step, name = row->name] {
       if (!exchangeServices().vxreqbatchoptions) return exchangeProblem("The step options are not available.");
