@@ -251,11 +251,6 @@ bool CommandDispatch::folderOfEntry(std::string_view tool, std::string& key) {
   return false;
 }
 
-bool CommandDispatch::known(std::string_view tool) {
-  std::string key;
-  return rowOf(tool) || folderOfEntry(tool, key);
-}
-
 void CommandDispatch::CLICK(CommandTool* tool) {
   if (!tool) return;
   // A pad or an entry that opens a sub-menu only opens it: the Help pad opens the Help menu and is not
@@ -543,8 +538,10 @@ void CommandDispatch::presysmenu(CommandBand& band) {
   band.tools.pop_back();
 }
 
-void helpToolStates(CommandBarModel& bar) {
+void dispatchToolStates(CommandBarModel& bar) {
   if (CommandTool* web = bar.tool("HelpMenu", "VXWeb")) web->enabled = !trimAll(shell::textSetting("pg_webaddr")).empty();
+  for (const char* name : {"SendToTable", "SendToCSV", "SendToXMLSchema", "SendToXMLBare"})
+    if (CommandTool* t = bar.tool("SendToMenu", name)) t->enabled = false;
 }
 
 }  // namespace reqmgr::windows

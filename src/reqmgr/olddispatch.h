@@ -70,8 +70,6 @@ class CommandDispatch {
   // Runs the pending verb, if any, and puts the request table's order back.
   void EXEC_BTN();
 
-  // Whether a tool name is a command (tables 1 to 3 or a folder entry of the Move menu).
-  static bool known(std::string_view tool);
   // The folder key a Move-menu entry's name carries (empty for the root); false when the name is no
   // folder entry.
   static bool folderOfEntry(std::string_view tool, std::string& key);
@@ -101,7 +99,9 @@ class CommandDispatch {
   VerbRunner buttons_;
 };
 
-// The Help menu's states that follow the settings: "Kelvane! on the Web" while pg_webaddr names a page.
-void helpToolStates(CommandBarModel& bar);
+// The states of the tools that the dispatch decides: "Kelvane! on the Web" is enabled while pg_webaddr
+// names a page; the send-to entries that have no command (a table, a delimited text, the two XML forms)
+// are shown disabled.
+void dispatchToolStates(CommandBarModel& bar);
 
 }  // namespace reqmgr::windows

@@ -360,7 +360,7 @@ void vxreqmgr::cbrreqmgrsetup() {
   const CommandBarResult r = windows::cbrreqmgrsetup(
       cbrReqMgrMenu_->model(), in, [this] { return getmenuid(); },
       [](const std::string& t) { return translated(t); }, [this] { definemovemenu(); });
-  helpToolStates(cbrReqMgrMenu_->model());
+  dispatchToolStates(cbrReqMgrMenu_->model());
   if (r.runModeRun) shell::setSetting("pf_run_mod", rt::Value::text("RUN"), false);
   if (!r.adminCaptionStored.empty()) shell::setSetting("pg_adminCaption", rt::Value::text(r.adminCaptionStored), false);
   cbrReqMgrMenu_->RecalcLayout();

@@ -429,6 +429,20 @@ TEST_F(OldDispatchTest, TheControlsOwnMenuLosesItsLastEntryOnly) {
   EXPECT_EQ(other.tools.size(), 3u);
 }
 
+TEST_F(OldDispatchTest, TheToolsWithoutACommandAreShownDisabled) {
+  CommandBarModel& bar = window.model;
+  dispatchToolStates(bar);
+  for (const char* name : {"SendToTable", "SendToCSV", "SendToXMLSchema", "SendToXMLBare"}) {
+    EXPECT_FALSE(bar.tool("SendToMenu", name)->enabled) << name;
+    EXPECT_TRUE(bar.tool("SendToMenu", name)->visible) << name;
+  }
+  EXPECT_TRUE(bar.tool("SendToMenu", "SendToPDF")->enabled);
+  EXPECT_FALSE(bar.tool("HelpMenu", "VXWeb")->enabled) << "no page to open";
+  set("pg_webaddr", text("https://kelvane.example/"));
+  dispatchToolStates(bar);
+  EXPECT_TRUE(bar.tool("HelpMenu", "VXWeb")->enabled);
+}
+
 TEST_F(OldDispatchTest, AClickWithoutAToolChangesNothing) {
   set("rq_wizfin", Value::logical(true));
   dispatch.CLICK(nullptr);
