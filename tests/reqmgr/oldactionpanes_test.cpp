@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -287,6 +288,7 @@ TEST_F(OldActionPanesTest, DropsOfTheRequestListsSelection) {
     if (*c.node) w->actionTreeDrop(w->actionNode(c.node));
     else w->actionListDrop();
     EXPECT_EQ(exportList(), c.exported);
+    for (const std::string& mark : rows("RQSTOUT", "rq_exp")) EXPECT_EQ(mark, "NEW") << "for the new export file";
     EXPECT_EQ(steps(), c.batch);
     EXPECT_EQ(lastMessage(), c.message);
     if (c.enabledButton) {
@@ -294,6 +296,13 @@ TEST_F(OldActionPanesTest, DropsOfTheRequestListsSelection) {
     }
     EXPECT_EQ(listed(), c.exported.empty() ? c.batch : c.exported) << "the list refilled";
   }
+
+  // A press in the request list begins its drag; a press in the pane's list begins another.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w->actionList()->viewport(), &press);
+  EXPECT_EQ(w->props().text("cdragsource"), "BATCH");
+  emit w->list()->detailsView()->pressed(w->list()->model()->index(0, 0));
+  EXPECT_EQ(w->props().text("cdragsource"), "REQUESTS");
 
   // A drop that a drag from elsewhere (a file manager, another window) brings adds nothing.
   w->showactiontree("BATCH");
