@@ -40,7 +40,7 @@ constexpr std::string_view kInUse = "Someone else is using this  %C";
 constexpr std::string_view kAskDelete = "Are you sure you want to delet";
 constexpr std::string_view kToolbar = "cbrReqMgrToolBar";
 
-// What a row of the tables does.
+// What a row of the table below does.
 enum class Act {
   Immediate,       // the verb at once
   Edit,            // the edit verb at once, after the editing entry's flags
@@ -87,7 +87,8 @@ namespace {
 
 using Row = CommandDispatch::Row;
 
-// Tables 1 to 3: every tool name the dispatch knows, compared exactly.
+// Every tool name the dispatch knows, compared exactly: the verbs run at once, the verbs handed over to
+// the driver, and the window's own actions.
 const std::vector<CommandDispatch::Row>& rows() {
   static const std::vector<Row> table = {
       // Verbs run while the window stays open.
