@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "reqmgr/actionarea.h"
+#include "reqmgr/actionevents.h"
 #include "reqmgr/batchlist.h"
 #include "reqmgr/commandstate.h"
 #include "reqmgr/exchangeservices.h"
@@ -83,69 +84,41 @@ bool holdsWork(Pane pane) {
   return list && list->used() && list->table().fieldIndex("rq_exp") >= 0 && !pendingRows().empty();
 }
 
-// The action tree's and the list's keys, drops and presses.
-class PaneEvents : public QObject {
+// The action tree's and the list's keys, drops and presses: only a drag from the request list is taken.
+class PaneEvents : public ActionAreaEvents {
  public:
-  PaneEvents(vxreqmgr& w, QTreeWidget* tree, QTreeWidget* list) : QObject(&w), w_(w), tree_(tree), list_(list) {}
-
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    const bool onTree = watched == tree_ || watched == tree_->viewport();
-    const bool onList = watched == list_ || watched == list_->viewport();
-    switch (e->type()) {
-      case QEvent::MouseButtonPress:
-        if (onList) w_.props().set("cdragsource", rt::Value::text("BATCH"));
-        return false;
-      case QEvent::DragEnter:
-      case QEvent::DragMove: {
-        auto* d = static_cast<QDragMoveEvent*>(e);
-        if (onList && d->source() == list_) return false;  // the mover bars
-        if (!w_.fromRequestList(d->source())) {
-          d->ignore();
-          return true;
-        }
-        d->setDropAction(Qt::CopyAction);
-        d->accept();
-        return true;
-      }
-      case QEvent::Drop: {
-        auto* d = static_cast<QDropEvent*>(e);
-        if (onList && d->source() == list_) return false;
-        d->setDropAction(Qt::CopyAction);
-        d->accept();
-        if (!w_.fromRequestList(d->source())) return true;
-        if (onTree) w_.actionTreeDrop(tree_->itemAt(d->position().toPoint()));
-        else w_.actionListDrop();
-        return true;
-      }
-      case QEvent::KeyPress: return key(onTree, *static_cast<QKeyEvent*>(e));
-      default: return false;
-    }
-  }
+  PaneEvents(vxreqmgr& w, QTreeWidget* tree, QTreeWidget* list) : ActionAreaEvents(&w, tree, list), w_(w) {}
 
  private:
-  bool key(bool onTree, const QKeyEvent& k) {
-    if (k.modifiers() != Qt::NoModifier && k.modifiers() != Qt::KeypadModifier) return false;
+  bool takes(const QDropEvent& d) const override { return w_.fromRequestList(d.source()); }
+  void treeDrop(QTreeWidgetItem* node, const QMimeData*) override { w_.actionTreeDrop(node); }
+  void listDrop(const QMimeData*) override { w_.actionListDrop(); }
+  bool other(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress && (watched == list_ || watched == list_->viewport()))
+      w_.props().set("cdragsource", rt::Value::text("BATCH"));
+    return false;
+  }
+  bool key(bool onTree, int code) override {
     if (onTree) {
       QTreeWidgetItem* node = tree_->currentItem();
-      if (k.key() == Qt::Key_Delete && node && w_.fileNodeThere(node)) {
+      if (code == Qt::Key_Delete && node && w_.fileNodeThere(node)) {
         w_.deleteFileNode(node);
         return true;
       }
-      if (k.key() == Qt::Key_Menu && node) {
-        w_.popupNodeMenu(node, tree_->viewport()->mapToGlobal(tree_->visualItemRect(node).center()));
+      if (code == Qt::Key_Menu && node) {
+        w_.popupNodeMenu(node, menuPoint(tree_));
         return true;
       }
       return false;
     }
-    if (k.key() == Qt::Key_Delete) {
+    if (code == Qt::Key_Delete) {
       w_.removeActionRow();
       return true;
     }
-    if (k.key() == Qt::Key_Menu) {
-      QTreeWidgetItem* row = list_->currentItem();
+    if (code == Qt::Key_Menu) {
       if (QMenu* menu = w_.actionListMenu()) {
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(list_->viewport()->mapToGlobal(row ? list_->visualItemRect(row).center() : QPoint(4, 4)));
+        menu->popup(menuPoint(list_));
       }
       return true;
     }
@@ -153,8 +126,6 @@ class PaneEvents : public QObject {
   }
 
   vxreqmgr& w_;
-  QTreeWidget* tree_;
-  QTreeWidget* list_;
 };
 
 }  // namespace
@@ -207,14 +178,15 @@ void vxreqmgr::panesetup() {
   cboTree_->setFocusPolicy(Qt::StrongFocus);
   connect(cboTree_, &QComboBox::activated, this, [this](int index) { paneChosen(index); });
 
-  auto* events = new PaneEvents(*this, ActionTree_, list);
-  for (QObject* o : {static_cast<QObject*>(ActionTree_), static_cast<QObject*>(ActionTree_->viewport()),
-                     static_cast<QObject*>(list), static_cast<QObject*>(list->viewport())})
-    o->installEventFilter(events);
+  new PaneEvents(*this, ActionTree_, list);
 
-  // Tab goes from the folder tree to the action tree, the list, the pane buttons, the pane list and "X".
-  QWidget* previous = tvwReqMgr_ ? static_cast<QWidget*>(tvwReqMgr_) : nullptr;
-  std::vector<QWidget*> order{ActionTree_, list};
+  // Tab goes from the request list to the folder tree, the action tree, the list, the pane buttons, the
+  // pane list and "X".
+  QWidget* previous = nullptr;
+  std::vector<QWidget*> order;
+  if (lvwReqMgr_) order.push_back(lvwReqMgr_->detailsView());
+  if (tvwReqMgr_) order.push_back(tvwReqMgr_);
+  order.insert(order.end(), {ActionTree_, list});
   for (const char* name : {"cmdExport", "cmdImport", "cmdSaveBatch", "cmdRunBatch"}) order.push_back(paneButton(name));
   order.push_back(cboTree_);
   order.push_back(cmdHideTree_);
@@ -426,7 +398,10 @@ QMenu* vxreqmgr::actionListMenu() {
   if (!row) return nullptr;
   auto* menu = new QMenu(this);
   menu->setObjectName("ActionListMenu");
-  connect(menu->addAction("&Remove"), &QAction::triggered, this, [this] { removeActionRow(); });
+  connect(menu->addAction("&Remove"), &QAction::triggered, this, [this, row = *row] {
+    removeRow(paneShown(), row);
+    populatelist();
+  });
   if (paneShown() == Pane::Batch)
     connect(menu->addAction("&Request Options..."), &QAction::triggered, this, [this, step = row->step, name = row->name] {
       if (!exchangeServices().vxreqbatchoptions) return exchangeProblem("The step options are not available.");

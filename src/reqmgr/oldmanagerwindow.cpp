@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include "reqmgr/olddispatch.h"
 #include "reqmgr/oldcommandbarwidget.h"
 #include "reqmgr/requestlist.h"
 #include "reqmgr/rmxreqmgr.h"
@@ -183,17 +184,19 @@ void vxreqmgr::makeMembers() {
   memberOrder_.push_back("cboTree");
   if (tvwReqMgr_) tvwReqMgr_->setHeaderHidden(true);
   panesetup();
-  if (cbrReqMgrMenu_)
-    connect(cbrReqMgrMenu_, &cbrReqMgrMenu::toolClicked, this, [this](const QString&, const QString& tool) {
-      const std::string t = upper(tool.toStdString());
-      // The window's own exits; every other tool goes to the command dispatch.
-      if (t == "FILEEXIT" || t == "EXIT") {
-        ManagerState::setOptbtn("EXIT");
-        reject();
-      } else if (t == "PROPERTIES" || t == "SCPROPERTIES") {
-        showprops();
-      }
+  dispatchSide_ = dispatchSide(*this);
+  dispatch_ = std::make_unique<CommandDispatch>(*dispatchSide_);
+  if (cbrReqMgrMenu_) {
+    connect(cbrReqMgrMenu_, &cbrReqMgrMenu::toolClicked, this, [this](const QString& band, const QString& tool) {
+      dispatch_->CLICK(cbrReqMgrMenu_->model().tool(band.toStdString(), tool.toStdString()));
     });
+    connect(cbrReqMgrMenu_, &cbrReqMgrMenu::bandOpened, this,
+            [this](const QString& band) { dispatch_->bandopen(band.toStdString()); });
+    connect(cbrReqMgrMenu_, &cbrReqMgrMenu::bandClosed, this,
+            [this](const QString& band) { dispatch_->bandclose(band.toStdString()); });
+    connect(cbrReqMgrMenu_, &cbrReqMgrMenu::sysMenuAboutToShow, this,
+            [this](CommandBand* band) { dispatch_->presysmenu(*band); });
+  }
 }
 
 QWidget* vxreqmgr::member(const char* name) const { return findChild<QWidget*>(name, Qt::FindDirectChildrenOnly); }
@@ -262,10 +265,10 @@ void vxreqmgr::Resize() {
   in.listBarVisible = sbrLvwReqMgr_ && !sbrLvwReqMgr_->isHidden();
   in.treeBarVisible = sbrTvwReqMgr_ && !sbrTvwReqMgr_->isHidden();
   in.actionPanes = ActionTree_ && !ActionTree_->isHidden();
-  const bool treeShown = tvwReqMgr_ && !tvwReqMgr_->isHidden();
+  const bool treeShown = tvwReqMgr_ && !tvwReqMgr_->isHidden() && !treeNarrowed_;
   in.tree = Rect{0, tvwReqMgr_ ? tvwReqMgr_->y() - M : 0, treeShown ? kTreeWidth : 0, 0};
   in.listLeft = treeShown ? kActionListLeft : 1;
-  in.tree.w = treeShown ? in.listLeft - 4 : 0;
+  in.tree.w = treeShown ? in.listLeft - 4 : 2;  // a narrowed tree keeps a sliver
   in.hideButtonHeight = cmdHideTree_->height();
   in.exportButtonHeight = actionButtons_[0]->sizeHint().height();
   const FrameLayout o = frameLayout(in);
@@ -357,6 +360,7 @@ void vxreqmgr::cbrreqmgrsetup() {
   const CommandBarResult r = windows::cbrreqmgrsetup(
       cbrReqMgrMenu_->model(), in, [this] { return getmenuid(); },
       [](const std::string& t) { return translated(t); }, [this] { definemovemenu(); });
+  dispatchToolStates(cbrReqMgrMenu_->model());
   if (r.runModeRun) shell::setSetting("pf_run_mod", rt::Value::text("RUN"), false);
   if (!r.adminCaptionStored.empty()) shell::setSetting("pg_adminCaption", rt::Value::text(r.adminCaptionStored), false);
   cbrReqMgrMenu_->RecalcLayout();
@@ -417,10 +421,11 @@ FrameSettings vxreqmgr::currentSettings() const {
   s.state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
   s.width = width();
   s.height = height();
-  s.listView = lvwReqMgr_ ? static_cast<int>(lvwReqMgr_->view() == ui::ListView::View::Details ? 3
-                                              : lvwReqMgr_->view() == ui::ListView::View::List ? 2
-                                                                                               : 0)
-                          : 3;
+  if (lvwReqMgr_) {
+    const ui::ListView::View v = lvwReqMgr_->view();
+    const bool small = lvwReqMgr_->listView()->iconSize().width() <= 16;
+    s.listView = v == ui::ListView::View::Details ? 3 : v == ui::ListView::View::List ? 2 : small ? 1 : 0;
+  }
   return s;
 }
 

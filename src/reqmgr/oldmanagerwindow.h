@@ -6,6 +6,7 @@
 // it traps while active to the command bar.
 
 #include <QPointer>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,8 @@ class vxdescbar;
 namespace reqmgr::windows {
 
 class cbrReqMgrMenu;
+class CommandDispatch;
+class DispatchTarget;
 
 class vxreqmgr : public ui::vxform {
   Q_OBJECT
@@ -139,6 +142,8 @@ class vxreqmgr : public ui::vxform {
   bool keysTrapped() const { return keysTrapped_; }
 
   cbrReqMgrMenu* commandBar() const { return cbrReqMgrMenu_; }
+  // The command bar's handlers: what a tool's click, a band's opening or closing and the bar's own menu do.
+  CommandDispatch& dispatch() const { return *dispatch_; }
   ui::ListView* list() const { return lvwReqMgr_; }
   QTreeWidget* tree() const { return tvwReqMgr_; }
   QStatusBar* statusBar() const { return sbrReqMgr_; }
@@ -177,6 +182,9 @@ class vxreqmgr : public ui::vxform {
   std::optional<PaneRow> selectedRow() const;
   void addSelection(Drop drop);
   void dropped(Drop drop);
+  // The window as the command dispatch reaches it (olddispatchwindow.cpp).
+  friend class DispatchSide;
+  static std::unique_ptr<DispatchTarget> dispatchSide(vxreqmgr& window);
 
   WindowProperties props_;
   cbrReqMgrMenu* cbrReqMgrMenu_ = nullptr;
@@ -204,6 +212,9 @@ class vxreqmgr : public ui::vxform {
   bool keysTrapped_ = false;
   bool destroyed_ = false;
   bool released_ = false;
+  bool treeNarrowed_ = false;  // the folder tree is a sliver at the left
+  std::unique_ptr<DispatchTarget> dispatchSide_;
+  std::unique_ptr<CommandDispatch> dispatch_;
 };
 
 }  // namespace reqmgr::windows

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -19,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "../model/fixtures.h"
 #include "../shell/shellfixture.h"
@@ -286,6 +288,7 @@ TEST_F(OldActionPanesTest, DropsOfTheRequestListsSelection) {
     if (*c.node) w->actionTreeDrop(w->actionNode(c.node));
     else w->actionListDrop();
     EXPECT_EQ(exportList(), c.exported);
+    for (const std::string& mark : rows("RQSTOUT", "rq_exp")) EXPECT_EQ(mark, "NEW") << "for the new export file";
     EXPECT_EQ(steps(), c.batch);
     EXPECT_EQ(lastMessage(), c.message);
     if (c.enabledButton) {
@@ -293,6 +296,13 @@ TEST_F(OldActionPanesTest, DropsOfTheRequestListsSelection) {
     }
     EXPECT_EQ(listed(), c.exported.empty() ? c.batch : c.exported) << "the list refilled";
   }
+
+  // A press in the request list begins its drag; a press in the pane's list begins another.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w->actionList()->viewport(), &press);
+  EXPECT_EQ(w->props().text("cdragsource"), "BATCH");
+  emit w->list()->detailsView()->pressed(w->list()->model()->index(0, 0));
+  EXPECT_EQ(w->props().text("cdragsource"), "REQUESTS");
 
   // A drop that a drag from elsewhere (a file manager, another window) brings adds nothing.
   w->showactiontree("BATCH");
@@ -326,7 +336,14 @@ TEST_F(OldActionPanesTest, EachRowIsItsOwnStep) {
   std::unique_ptr<QMenu> menu(w->actionListMenu());
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->actions().size(), 2);
-  EXPECT_EQ(menu->actions()[1]->text().toStdString(), "&Request Options...");
+  // Request Options... opens on the row's own step.
+  std::vector<std::pair<std::string, uint32_t>> options;
+  exchangeServices().vxreqbatchoptions = [&](const std::string& request, uint32_t step) {
+    options.emplace_back(trimmed(text(request)), step);
+  };
+  menu->actions()[1]->trigger();
+  const uint32_t xy = rt::session().byAlias("TMP_BATCH").table().recordCount();
+  EXPECT_EQ(options, (std::vector<std::pair<std::string, uint32_t>>{{"XY", xy}}));
   menu->actions()[0]->trigger();
   EXPECT_EQ(steps(), (std::vector<std::string>{"AB", "ABC"}));
 
@@ -378,16 +395,20 @@ TEST_F(OldActionPanesTest, ABatchFileIsReadOnceAndItsNodeDeletedAfterTheQuestion
   click("_bWEEK.DBF");
   EXPECT_EQ(steps().size(), 3u) << "the batch shown is not read again, so its changes stay";
 
-  // The right button's Delete on a file node, found by the tree's hit test.
+  // Del on a file node asks the question of the right button's Delete.
+  w->actionTree()->setCurrentItem(w->actionNode("_bWEEK.DBF"));
+  host->queue(rt::Answer::caption("No"));
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(w->actionTree(), &del);
+  EXPECT_EQ(lastMessage(), "Are you sure you want to remove file Batches/WEEK.DBF?");
+  EXPECT_TRUE(fs::exists(dir.file("Batches/WEEK.DBF")));
+
+  // The right button's Delete on a file node; other nodes have no menu.
   EXPECT_EQ(w->actionNodeMenu(w->actionNode("_NewBatch")), nullptr);
   std::unique_ptr<QMenu> menu(w->actionNodeMenu(w->actionNode("_bWEEK.DBF")));
   ASSERT_NE(menu, nullptr);
-  host->queue(rt::Answer::caption("No"));
-  menu->actions()[0]->trigger();
-  EXPECT_TRUE(fs::exists(dir.file("Batches/WEEK.DBF")));
   host->queue(rt::Answer::caption("Yes"));
   menu->actions()[0]->trigger();
-  EXPECT_EQ(lastMessage(), "Are you sure you want to remove file Batches/WEEK.DBF?");
   EXPECT_FALSE(fs::exists(dir.file("Batches/WEEK.DBF")));
   EXPECT_EQ(w->actionNode("_bWEEK.DBF"), nullptr);
   EXPECT_EQ(w->actionTree()->currentItem(), w->actionTree()->topLevelItem(0));
@@ -587,6 +608,24 @@ TEST_F(OldActionPanesTest, AUserWithoutTheImportRightReachesNeitherThePaneNorImp
   EXPECT_EQ(lastMessage(), "You do not have access to import requests");
   w->showactiontree("BATCH");
   EXPECT_EQ(lastMessage(), "You do not have access to the batch builder");
+}
+
+TEST_F(OldActionPanesTest, TheKeyboardReachesThePane) {
+  open().showactiontree("BATCH");
+  std::vector<std::string> captions;
+  for (const char* b : {"cmdExport", "cmdImport", "cmdSaveBatch", "cmdRunBatch"})
+    captions.push_back(w->paneButton(b)->text().toStdString());
+  EXPECT_EQ(captions, (std::vector<std::string>{"&Export", "&Import", "&Save...", "&Run..."}));
+  // Tab goes from the folder tree to the action tree, the list, the shown buttons and the pane list.
+  const std::set<std::string> pane{"ActionTree", "lstBatchReqs", "cmdExport", "cmdImport", "cmdSaveBatch",
+                                   "cmdRunBatch", "cboTree", "cmdHideTree"};
+  std::vector<std::string> chain;
+  for (QWidget* at = w->tree()->nextInFocusChain(); at && at != w->tree(); at = at->nextInFocusChain()) {
+    const std::string name = at->objectName().toStdString();
+    if (pane.count(name) && at->isVisibleTo(w.get()) && (at->focusPolicy() & Qt::TabFocus)) chain.push_back(name);
+  }
+  EXPECT_EQ(chain, (std::vector<std::string>{"ActionTree", "lstBatchReqs", "cmdSaveBatch", "cmdRunBatch", "cboTree",
+                                             "cmdHideTree"}));
 }
 
 }  // namespace
