@@ -91,8 +91,8 @@ std::string reportTitle(const std::string& layout) {
   return fs::path(layout).stem().string();
 }
 
-// The pages of a layout over the selected cursor, the selected work area kept, titled for the request.
-rpt::Document renderLayout(const rpt::ReportCommand& c) {
+// The pages of a layout over the selected cursor handed to `sink`, the selected work area kept.
+void renderLayout(const rpt::ReportCommand& c, rpt::PageSink& sink) {
   rt::Session& s = rt::session();
   int area = s.selected();
   struct Reselect {
@@ -100,9 +100,22 @@ rpt::Document renderLayout(const rpt::ReportCommand& c) {
     int area;
     ~Reselect() { s.select(area); }
   } reselect{s, area};
-  rpt::Document doc = rpt::render(c);
-  doc.title = reportTitle(c.layout);
-  return doc;
+  rpt::render(c, sink);
+}
+
+// The same pages as one document, titled for the request.
+rpt::Document renderLayout(const rpt::ReportCommand& c) {
+  rpt::DocumentSink all;
+  renderLayout(c, all);
+  all.doc.title = reportTitle(c.layout);
+  return std::move(all.doc);
+}
+
+// A PDF file of the layout, written as its pages are made.
+void writeLayoutPdf(const rpt::ReportCommand& c, const std::string& file) {
+  rpt::PdfStream pdf(file);
+  pdf.setTitle(reportTitle(c.layout));
+  renderLayout(c, pdf);
 }
 
 std::string errorText(const std::exception& e) { return e.what(); }
@@ -139,19 +152,22 @@ bool vxxrep() {
     if (target.empty()) throw rt::Error(rt::err::InvalidPath, target);
     if (!fs::is_directory(fs::path(target).parent_path().empty() ? fs::path(".") : fs::path(target).parent_path()))
       throw rt::Error(rt::err::InvalidPath, target);
-    rpt::Document doc = renderLayout(command);
     target = fileOfKind(kind, target);
-    switch (kind) {
-      case Kind::Pdf: rpt::writePdf(doc, target); break;
-      case Kind::Xml: writeReportXml(doc, target); break;
-      case Kind::Xls: writeReportXlsx(doc, target); break;
-      case Kind::Doc: case Kind::Rtf: writeReportRtf(doc, target); break;
-      case Kind::Htm: writeReportHtml(doc, target); break;
-      case Kind::Odt: writeReportOdt(doc, target); break;
-      case Kind::Ods: writeReportOds(doc, target); break;
-      case Kind::Tif: rpt::writeTiff(doc, target); break;
-      case Kind::Jpg: target = rpt::writeJpegs(doc, target).front(); break;  // the pages follow it: NAME_2 ...
-      case Kind::Preview: break;
+    if (kind == Kind::Pdf) {
+      writeLayoutPdf(command, target);  // a PDF is written as its pages come, never held whole
+    } else {
+      rpt::Document doc = renderLayout(command);
+      switch (kind) {
+        case Kind::Xml: writeReportXml(doc, target); break;
+        case Kind::Xls: writeReportXlsx(doc, target); break;
+        case Kind::Doc: case Kind::Rtf: writeReportRtf(doc, target); break;
+        case Kind::Htm: writeReportHtml(doc, target); break;
+        case Kind::Odt: writeReportOdt(doc, target); break;
+        case Kind::Ods: writeReportOds(doc, target); break;
+        case Kind::Tif: rpt::writeTiff(doc, target); break;
+        case Kind::Jpg: target = rpt::writeJpegs(doc, target).front(); break;  // the pages follow it: NAME_2 ...
+        case Kind::Pdf: case Kind::Preview: break;
+      }
     }
   } catch (const rt::Error& e) {
     tellFailure(target + "~" + errorText(e));
@@ -176,7 +192,7 @@ std::string vxpdf(const std::string& command, const std::string& tool) {
 
   if (proper == "Adobe" || proper == "Amyuni" || proper == "Win2pdf") {
     try {
-      rpt::writePdf(renderLayout(commandFor(layout)), pdf);
+      writeLayoutPdf(commandFor(layout), pdf);
     } catch (const rt::Error& e) {
       tellFailure(pdf + "~" + errorText(e));
       return {};

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCursor>
+#include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QHash>
 #include <QSet>
@@ -23,6 +24,7 @@
 #include <QtCharts/QHorizontalPercentBarSeries>
 #include <QtCharts/QHorizontalStackedBarSeries>
 #include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPercentBarSeries>
 #include <QtCharts/QPieSeries>
@@ -153,6 +155,9 @@ void readChartData(ChartSpec& settings, rt::WorkArea& area, const std::string& c
     return true;
   });
 }
+
+// The room the chart keeps round its plot and legend (its margins on both sides).
+constexpr double kChartMargins = 40;
 
 QChart* Chart::build() const {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -377,7 +382,31 @@ QChart* Chart::build() const {
   for (QCategoryAxis* axis : scaled) axis->setRange(scale.low, scale.high);
 
   QLegend* legend = chart->legend();
-  switch (s.legend) {
+  LegendPosition side = s.legend;
+  if (side != LegendPosition::None) {
+    // Every entry written whole at the chart's size: a smaller font, or a column for a crowded row.
+    const QList<QLegendMarker*> markers = legend->markers();
+    QStringList texts;
+    for (QLegendMarker* m : markers) texts << m->label();
+    QFont font = legend->font();
+    const double titleHeight =
+        s.title.empty() && s.subtitle.empty() ? 0.0 : QFontMetricsF(chart->titleFont()).height() * (s.subtitle.empty() ? 1 : 2) + 10;
+    const LegendFit fit = fitLegend(side, static_cast<size_t>(texts.size()), font.pointSizeF(), s.width - kChartMargins,
+                                    s.height - kChartMargins - titleHeight, [&](double points) {
+                                      QFont f = font;
+                                      f.setPointSizeF(points);
+                                      const QFontMetricsF m(f);
+                                      TextExtent e{0, m.height()};
+                                      for (const QString& t : texts) e.width = std::max(e.width, m.horizontalAdvance(t));
+                                      return e;
+                                    });
+    side = fit.position;
+    if (fit.pointSize > 0 && fit.pointSize != font.pointSizeF()) {
+      font.setPointSizeF(fit.pointSize);
+      legend->setFont(font);
+    }
+  }
+  switch (side) {
     case LegendPosition::None: legend->hide(); break;
     case LegendPosition::Left: legend->setAlignment(Qt::AlignLeft); break;
     case LegendPosition::Top: legend->setAlignment(Qt::AlignTop); break;
@@ -385,6 +414,31 @@ QChart* Chart::build() const {
     case LegendPosition::Right: legend->setAlignment(Qt::AlignRight); break;
   }
   return chart;
+}
+
+LegendFit fitLegend(LegendPosition asked, size_t entries, double pointSize, double width, double height,
+                    const std::function<TextExtent(double pointSize)>& measure) {
+  constexpr double kSmallest = 6, kStep = 0.5;
+  // What one entry takes beside its text, as the chart lays its legend out: the marker (a line high), the
+  // gap before the text and the entry's margins; between two rows of a column, the margins.
+  auto fits = [&](LegendPosition side, double points) {
+    const TextExtent e = measure(points);
+    const double padding = 20;  // the legend's own margins
+    if (side == LegendPosition::Left || side == LegendPosition::Right)
+      return static_cast<double>(entries) * (e.height + 8) + padding <= height;
+    return static_cast<double>(entries) * (e.width + e.height + 16) + padding <= width;
+  };
+  if (asked == LegendPosition::None || entries == 0 || pointSize <= 0) return {asked, pointSize};
+  auto largest = [&](LegendPosition side) -> double {
+    for (double points = pointSize; points >= kSmallest; points -= kStep)
+      if (fits(side, points)) return points;
+    return 0;
+  };
+  if (const double points = largest(asked); points > 0) return {asked, points};
+  const bool row = asked == LegendPosition::Top || asked == LegendPosition::Bottom;
+  if (row)
+    if (const double points = largest(LegendPosition::Right); points > 0) return {LegendPosition::Right, points};
+  return {row ? LegendPosition::Right : asked, std::min(pointSize, kSmallest)};
 }
 
 QChartView* Chart::view(QWidget* parent) const {

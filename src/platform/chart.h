@@ -4,6 +4,7 @@
 // PNG image. It needs the program's QApplication (the headless program has one on the offscreen platform).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,21 @@ struct ChartSpec {
 // is missing or empty). Error 12 for a field the area lacks.
 void readChartData(ChartSpec& settings, rt::WorkArea& area, const std::string& categoryField,
                    const std::vector<std::string>& valueFields, const std::vector<std::string>& names = {});
+
+// How a legend fits a chart: the largest font size, from the theme's down to 6 points, at which every
+// entry is written whole: at the left or right all entries one under another within the height the chart
+// leaves it, at the top or bottom all side by side, each as wide as the widest, within the width. A row
+// that fits at no size stands as a column at the right instead; a column that fits at no size keeps 6
+// points. `measure` gives the widest entry's text width and the line height at a size, in pixels.
+struct TextExtent {
+  double width = 0, height = 0;
+};
+struct LegendFit {
+  LegendPosition position = LegendPosition::Right;
+  double pointSize = 0;
+};
+LegendFit fitLegend(LegendPosition asked, size_t entries, double pointSize, double width, double height,
+                    const std::function<TextExtent(double pointSize)>& measure);
 
 class Chart {
  public:

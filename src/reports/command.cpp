@@ -102,9 +102,15 @@ std::string layoutFile(const ReportCommand& command) {
 }
 
 Document render(const ReportCommand& command) {
+  DocumentSink all;
+  render(command, all);
+  return std::move(all.doc);
+}
+
+void render(const ReportCommand& command, PageSink& sink) {
   std::string file = layoutFile(command);
   if (file.empty()) throw rt::Error(rt::err::InvalidPath, file);
-  if (command.kind == ReportCommand::Kind::TextPrint) return textDocument(file);
+  if (command.kind == ReportCommand::Kind::TextPrint) return sendPages(textDocument(file), sink);
   if (!std::filesystem::exists(file)) throw rt::Error(rt::err::FileNotFound, file);
   Layout layout = Layout::open(file);
   if (command.kind == ReportCommand::Kind::Label) layout.setKind(Layout::Kind::Label);
@@ -133,7 +139,7 @@ Document render(const ReportCommand& command) {
       if (shown) run.host().progressDestroy();
     }
   } close{shown, run};
-  return runLayout(layout, options);
+  runLayout(layout, options, sink);
 }
 
 ReportCommand parseFormCommand(ReportCommand::Kind kind, const std::string& arguments) {

@@ -13,6 +13,7 @@ class QPrinter;
 namespace rpt {
 
 struct Document;
+class PageSink;
 
 struct ReportCommand {
   enum class Kind { Report, Label, TextPrint } kind = Kind::Report;
@@ -42,6 +43,8 @@ inline bool isPreview(const ReportCommand& c) { return c.target == ReportCommand
 // The pages a command makes, without sending them anywhere: the layout run over the selected work area,
 // or the text file's pages. Errors: rt::Error (a missing or damaged layout, a failing expression).
 Document render(const ReportCommand& command);
+// The same pages handed to `sink` as they are made (a long report is never held whole).
+void render(const ReportCommand& command, PageSink& sink);
 
 // One printer job that several commands print into (the stripes of a cross-tab, the print stage of a run):
 // opened once with the first command's printer settings, closed when the job ends.

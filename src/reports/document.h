@@ -67,7 +67,8 @@ struct OutlineEntry {
   double y = 0;
 };
 
-struct Document {
+// What a document is printed on and as: everything but its pages and outline.
+struct PageSettings {
   std::string title;        // the document's title (the PDF's Title, the HTML page's <title>)
   bool character = false;   // units are columns and rows
   double pageWidth = 85000;  // the paper, in the layout's units
@@ -76,6 +77,9 @@ struct Document {
   // The printer settings of the layout's header record: DEVICE= and COPIES= (empty and 0 when not given).
   std::string device;
   int copies = 0;
+};
+
+struct Document : PageSettings {
   std::vector<Page> pages;
   std::vector<OutlineEntry> outline;
 };

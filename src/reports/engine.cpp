@@ -179,9 +179,11 @@ rt::Error objectError(const Layout& layout, int objtype, size_t recordNo, const 
 
 class Engine {
  public:
-  Engine(const Layout& layout, const RunOptions& options) : layout_(layout), opt_(options) {}
+  Engine(const Layout& layout, const RunOptions& options, PageSink& sink)
+      : layout_(layout), opt_(options), sink_(sink),
+        firstKept_(std::max(1, options.firstPage)), lastKept_(std::max(firstKept_ - 1, options.lastPage)) {}
 
-  Document run() {
+  void run() {
     build();
     bool usesPageTotal = mentions("_PAGETOTAL");
     auto frame = rt::current().names().pushFrame();
@@ -189,13 +191,15 @@ class Engine {
       // A first pass counts the pages, so that "Page n of m" can be printed on the second.
       RunOptions quiet = opt_;
       quiet.firstPage = 1, quiet.lastPage = 32767;
-      Engine counter(layout_, quiet);
+      Discard none;
+      Engine counter(layout_, quiet, none);
       counter.pageTotal_ = 0;
       counter.build();
       counter.declare();
       counter.walk();
-      pageTotal_ = static_cast<double>(counter.doc_.pages.size());
+      pageTotal_ = static_cast<double>(counter.made_);
     }
+    sink_.begin(doc_);
     declare();
     walk();
     // Variables that are not released at the end stay as the caller's values.
@@ -204,19 +208,14 @@ class Engine {
       if (!v.release) kept.emplace_back(v.name, v.acc.last);
     { auto end = std::move(frame); }
     for (auto& [name, value] : kept) rt::current().names().assign(name, value);
-    // The page range.
-    if (opt_.firstPage > 1 || opt_.lastPage < static_cast<int>(doc_.pages.size())) {
-      int first = std::max(1, opt_.firstPage), last = std::max(first - 1, opt_.lastPage);
-      std::vector<Page> keptPages;
-      for (int i = 0; i < static_cast<int>(doc_.pages.size()); ++i)
-        if (i + 1 >= first && i + 1 <= last) keptPages.push_back(std::move(doc_.pages[static_cast<size_t>(i)]));
+    // The outline of the page range, counted from its first page.
+    if (firstKept_ > 1 || lastKept_ < made_) {
       std::vector<OutlineEntry> outline;
       for (auto o : doc_.outline)
-        if (o.page + 1 >= first && o.page + 1 <= last) o.page -= first - 1, outline.push_back(o);
-      doc_.pages = std::move(keptPages);
+        if (o.page + 1 >= firstKept_ && o.page + 1 <= lastKept_) o.page -= firstKept_ - 1, outline.push_back(o);
       doc_.outline = std::move(outline);
     }
-    return std::move(doc_);
+    sink_.end(doc_);
   }
 
  private:
@@ -529,14 +528,15 @@ class Engine {
       y_ = bottomLimit_ - pageFooter_->height;
       place(*pageFooter_, true);
     }
-    doc_.pages.push_back(std::move(page_));
+    // The page leaves the engine here: only those of the range are handed on.
+    ++made_;
+    if (made_ >= firstKept_ && made_ <= lastKept_) sink_.page(std::move(page_));
     page_ = Page{};
     open_ = false;
     resetAt(2);
     int percent = records_ ? static_cast<int>(std::min<uint64_t>(100, visited_ * 100 / records_)) : 100;
-    if (opt_.progress && !opt_.progress(static_cast<int>(doc_.pages.size()), percent))
-      throw rt::Error(rt::err::Interrupted);
-    if (doc_.pages.size() > 100000) throw rt::Error::withMessage(rt::err::InvalidArgument, "The report has too many pages.");
+    if (opt_.progress && !opt_.progress(made_, percent)) throw rt::Error(rt::err::Interrupted);
+    if (made_ > 100000) throw rt::Error::withMessage(rt::err::InvalidArgument, "The report has too many pages.");
   }
 
   double bodyBottom() const { return bottomLimit_ - (pageFooter_ ? pageFooter_->height : 0); }
@@ -620,7 +620,7 @@ class Engine {
       page_.items.push_back(std::move(it));
     }
     for (auto& [title, dy] : laid.outline)
-      doc_.outline.push_back({title, static_cast<int>(doc_.pages.size()), y_ + dy});
+      doc_.outline.push_back({title, made_, y_ + dy});
     y_ += laid.height;
   }
 
@@ -1012,9 +1012,19 @@ class Engine {
     endPage(true);
   }
 
+  // The pass that only counts pages.
+  struct Discard : PageSink {
+    void begin(const Document&) override {}
+    void page(Page&&) override {}
+    void end(const Document&) override {}
+  };
+
   const Layout& layout_;
   RunOptions opt_;
-  Document doc_;
+  PageSink& sink_;
+  int firstKept_, lastKept_;  // the page range handed on, counted from 1 as pages are made
+  int made_ = 0;              // pages finished so far
+  Document doc_;              // the settings and the outline; the pages go to the sink
   CharacterMetrics charMetrics_;
   Metrics* metrics_ = nullptr;
   bool character_ = false, label_ = false;
@@ -1078,6 +1088,20 @@ std::string literalText(const std::string& expr) {
   return t;
 }
 
-Document runLayout(const Layout& layout, const RunOptions& options) { return Engine(layout, options).run(); }
+void runLayout(const Layout& layout, const RunOptions& options, PageSink& sink) { Engine(layout, options, sink).run(); }
+
+Document runLayout(const Layout& layout, const RunOptions& options) {
+  DocumentSink all;
+  runLayout(layout, options, all);
+  return std::move(all.doc);
+}
+
+void sendPages(Document doc, PageSink& sink) {
+  std::vector<Page> pages = std::move(doc.pages);
+  doc.pages.clear();
+  sink.begin(doc);
+  for (auto& p : pages) sink.page(std::move(p));
+  sink.end(doc);
+}
 
 }  // namespace rpt

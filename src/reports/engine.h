@@ -47,9 +47,35 @@ struct RunOptions {
   std::function<bool(int pages, int percent)> progress;
 };
 
+// Where a run's pages go as they are made, so that a long report need not be held whole. begin() gets the
+// document's settings (paper, title, character units) before the first page, page() each page of the
+// range in turn, and end() the document again, still without pages but with its outline. A run that fails
+// stops where it is: end() is not called.
+class PageSink {
+ public:
+  virtual ~PageSink() = default;
+  virtual void begin(const Document& settings) = 0;
+  virtual void page(Page&& page) = 0;
+  virtual void end(const Document& finished) = 0;
+};
+
+// Every page kept in a Document.
+class DocumentSink : public PageSink {
+ public:
+  void begin(const Document& settings) override { static_cast<PageSettings&>(doc) = settings; }
+  void page(Page&& page) override { doc.pages.push_back(std::move(page)); }
+  void end(const Document& finished) override { doc.outline = finished.outline; }
+  Document doc;
+};
+
+// Hands a whole document to a sink, page by page.
+void sendPages(Document doc, PageSink& sink);
+
 // Runs the layout. Errors: rt::Error naming the layout object and its expression when an expression fails;
 // a layout without the records of the platform asked for, or without a detail band, is an error too.
 Document runLayout(const Layout& layout, const RunOptions& options = {});
+// The same run with its pages handed to `sink` as each is finished.
+void runLayout(const Layout& layout, const RunOptions& options, PageSink& sink);
 
 // Text objects hold their text as a literal ("...", '...' or [...], or such pieces joined with "+"); the
 // text without the delimiters. Anything else comes back as it stands.

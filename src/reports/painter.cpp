@@ -202,40 +202,85 @@ QImage pageImage(const Document& doc, size_t page, double dpi) {
   return img;
 }
 
-void writePdf(const Document& doc, const std::string& path) {
-  ensureGui();
-  // A file that cannot be made, drawn or given its links leaves the old one as it was.
+// What a PDF being written holds between its pages: the file, the writer and its painter, and the
+// document's settings with every page's link areas and anchors (and nothing else of the page).
+struct PdfStream::Open {
+  explicit Open(const std::string& path) : file(path) {}
+  rt::BesideFile file;
+  std::unique_ptr<QPdfWriter> writer;
+  QPainter painter;
+  Document links;
+  bool anyLink = false;
+};
+
+PdfStream::PdfStream(std::string path) : path_(std::move(path)) {}
+
+PdfStream::~PdfStream() {
+  if (open_ && open_->painter.isActive()) open_->painter.end();
+}
+
+// Errors while writing become "the file cannot be written" errors naming the file.
+template <typename F>
+static void asFileError(const std::string& path, F&& f) {
   try {
-    rt::BesideFile out(path);
-    const std::string& tmp = out.path();
-    {
-      QPdfWriter writer(QString::fromStdString(tmp));
-      writer.setResolution(1200);
-      writer.setCreator("Kelvane!");
-      writer.setTitle(QString::fromStdString(doc.title));
-      writer.setPageSize(QPageSize(QSizeF(pageWidthInch(doc), pageHeightInch(doc)), QPageSize::Inch));
-      writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-      QPainter painter;
-      if (!painter.begin(&writer)) throw rt::Error(rt::err::InvalidPath, path);
-      for (size_t i = 0; i < doc.pages.size(); ++i) {
-        if (i) writer.newPage();
-        paintPage(painter, doc, doc.pages[i], 1200);
-      }
-      painter.end();
-    }
-    bool links = !doc.outline.empty();
-    for (const auto& p : doc.pages)
-      for (const auto& it : p.items) links = links || !it.href.empty();
-    try {
-      if (links) addPdfLinks(doc, tmp);
-    } catch (const std::exception& e) {
-      throw rt::Error::withMessage(rt::err::InvalidPath, std::string("The PDF links could not be written: ") + e.what());
-    }
-    out.commit();
+    f();
   } catch (const rt::Error& e) {
     if (e.number() == rt::err::InvalidPath) throw;
     throw rt::Error(rt::err::InvalidPath, path);
   }
+}
+
+void PdfStream::begin(const Document& settings) {
+  ensureGui();
+  asFileError(path_, [&] {
+    open_ = std::make_unique<Open>(path_);
+    static_cast<PageSettings&>(open_->links) = settings;
+    if (!title_.empty()) open_->links.title = title_;
+    open_->writer = std::make_unique<QPdfWriter>(QString::fromStdString(open_->file.path()));
+    QPdfWriter& writer = *open_->writer;
+    writer.setResolution(1200);
+    writer.setCreator("Kelvane!");
+    writer.setTitle(QString::fromStdString(open_->links.title));
+    writer.setPageSize(QPageSize(QSizeF(pageWidthInch(settings), pageHeightInch(settings)), QPageSize::Inch));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    if (!open_->painter.begin(&writer)) throw rt::Error(rt::err::InvalidPath, path_);
+  });
+}
+
+void PdfStream::add(const Page& page) {
+  if (!open_) throw rt::Error(rt::err::InvalidPath, path_);
+  Open& o = *open_;
+  if (!o.links.pages.empty()) o.writer->newPage();
+  paintPage(o.painter, o.links, page, 1200);
+  Page kept;
+  kept.number = page.number;
+  for (const auto& it : page.items)
+    if (!it.href.empty() || !it.anchor.empty()) kept.items.push_back(it), o.anyLink = o.anyLink || !it.href.empty();
+  o.links.pages.push_back(std::move(kept));
+}
+
+void PdfStream::end(const Document& finished) {
+  if (!open_) throw rt::Error(rt::err::InvalidPath, path_);
+  asFileError(path_, [&] {
+    Open& o = *open_;
+    o.painter.end();
+    o.writer.reset();
+    o.links.outline = finished.outline;
+    try {
+      if (o.anyLink || !o.links.outline.empty()) addPdfLinks(o.links, o.file.path());
+    } catch (const std::exception& e) {
+      throw rt::Error::withMessage(rt::err::InvalidPath, std::string("The PDF links could not be written: ") + e.what());
+    }
+    o.file.commit();
+  });
+  open_.reset();
+}
+
+void writePdf(const Document& doc, const std::string& path) {
+  PdfStream out(path);
+  out.begin(doc);
+  for (const auto& p : doc.pages) out.add(p);
+  out.end(doc);
 }
 
 std::vector<std::string> writePng(const Document& doc, const std::string& folder, double dpi) {

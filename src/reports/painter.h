@@ -2,10 +2,12 @@
 // Drawing the display list with QPainter: one routine shared by the PDF writer, the printer, the preview
 // window and PNG pages, and the font metrics the engine measures with while Qt is there.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "reports/document.h"
+#include "reports/engine.h"
 
 class QPainter;
 class QImage;
@@ -28,6 +30,27 @@ QImage pageImage(const Document& doc, size_t page, double dpi = 96);
 // Writes the document as a PDF file (text selectable, fonts embedded, links and the outline kept). The file
 // is written beside under a temporary name and renamed into place.
 void writePdf(const Document& doc, const std::string& path);
+
+// A PDF file written page by page as a report run hands its pages over: each page is drawn when it comes
+// and only its link areas and anchors are kept for the end, when the links and the outline are added and
+// the file is renamed into place. Until then it is written beside under a temporary name; a run that
+// fails, or a stream dropped before end(), leaves the old file as it was.
+class PdfStream : public PageSink {
+ public:
+  explicit PdfStream(std::string path);
+  ~PdfStream() override;
+  // The title the file gets instead of the document's own.
+  void setTitle(std::string title) { title_ = std::move(title); }
+  void begin(const Document& settings) override;
+  void page(Page&& page) override { add(page); }
+  void add(const Page& page);
+  void end(const Document& finished) override;
+
+ private:
+  struct Open;
+  std::string path_, title_;
+  std::unique_ptr<Open> open_;
+};
 
 // Writes every page as FOLDER/page-N.png (N from 1); answers the files written.
 std::vector<std::string> writePng(const Document& doc, const std::string& folder, double dpi = 96);

@@ -269,15 +269,19 @@ void PreviewWindow::closeEvent(QCloseEvent* event) {
 // ---- running a command ----
 
 bool run(const ReportCommand& command, PrintJob* job) {
+  std::string ext = std::filesystem::path(command.file).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (command.target == ReportCommand::Target::File && ext == ".pdf") {
+    // Written as the pages come: a long report is never held whole.
+    PdfStream pdf(command.file);
+    render(command, pdf);
+    return true;
+  }
   Document doc = render(command);
   switch (command.target) {
     case ReportCommand::Target::File: {
-      std::string file = command.file;
-      std::string ext = std::filesystem::path(file).extension().string();
-      std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-      if (ext == ".pdf") {
-        writePdf(doc, file);
-      } else if (ext == ".png" || std::filesystem::is_directory(file)) {
+      const std::string& file = command.file;
+      if (ext == ".png" || std::filesystem::is_directory(file)) {
         writePng(doc, ext == ".png" ? std::filesystem::path(file).replace_extension().string() : file);
       } else if (doc.character) {
         writeText(doc, file);

@@ -6,6 +6,7 @@
 #include "model/requestgroups.h"
 #include "platform/adminprogram.h"
 #include "query/runservices.h"
+#include "reqmgr/itemfilter.h"
 #include "reqmgr/rqdelete.h"
 #include "reqmgr/runverbs.h"
 #include "reqmgr/state.h"
@@ -15,6 +16,8 @@
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "runtime/index/indexes.h"
+#include "runtime/table/order.h"
 #include "shell/hooks.h"
 #include "shell/lists.h"
 #include "shell/memvars.h"
@@ -303,6 +306,32 @@ bool step(const std::string& verb) {
 std::function<std::string(std::string_view verb)>& runVerbStep() {
   static std::function<std::string(std::string_view)> step;
   return step;
+}
+
+bool modificationLocked() { return modifyLocked(); }
+
+void runPendingVerb(const std::function<std::string(std::string_view verb)>& buttons) {
+  rt::Session& s = rt::session();
+  auto requests = [&s]() -> rt::WorkArea* {
+    rt::WorkArea* a = s.find("Rpt_Rqst");
+    return a && a->used() ? a : nullptr;
+  };
+  rt::WorkArea* r = requests();
+  if (r && s.selected() == r->number()) {
+    ManagerState::setOrder(r->order().name());
+    rt::setOrder(*r, "rq_name");
+  }
+  const std::string verb = ManagerState::optbtn();
+  if (!trimAll(verb).empty()) {
+    buttons(verb);
+    ManagerState::setOptbtn({});
+  }
+  ResetDIFlt();
+  if ((r = requests())) {
+    s.select(r->number());
+    if (upper(r->order().name()) != upper(ManagerState::order())) rt::setOrder(*r, ManagerState::order());
+  }
+  ManagerState::setRestart(false);
 }
 
 bool optbtn_val(std::string_view verb) {

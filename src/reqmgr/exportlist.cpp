@@ -175,9 +175,10 @@ std::string exportRequests(const rt::ObjectRef& exporter, const ExportServices& 
   // 2. What the dialog fills.
   rt::Names& names = rt::current().names();
   auto frame = names.pushFrame();
-  for (const char* n : {"plEmail", "plDefs", "plFolder"}) {
+  for (auto [n, on] : {std::pair{"plEmail", false}, std::pair{"plDefs", services.definitions},
+                       std::pair{"plFolder", services.folders}}) {
     names.declarePrivate(n);
-    names.assign(n, rt::Value::logical(false));
+    names.assign(n, rt::Value::logical(on));
   }
   names.declarePrivate("pcMailTo");
   names.assign("pcMailTo", rt::Value::text(""));
@@ -202,7 +203,9 @@ std::string exportRequests(const rt::ObjectRef& exporter, const ExportServices& 
   const bool defs = shell::flagSetting("plDefs");
   exporter->setProperty("IncludeDataitems", rt::Value::logical(defs));
   exporter->setProperty("IncludeJoins", rt::Value::logical(defs));
-  exporter->setProperty("IncludeLayouts", rt::Value::logical(true));
+  exporter->setProperty("IncludeLayouts", rt::Value::logical(services.switchesFollowChoices ? defs : true));
+  if (services.switchesFollowChoices)
+    exporter->setProperty("IncludeFolder", rt::Value::logical(shell::flagSetting("plFolder")));
   // A file that was not written is neither mailed nor copied; the export list stays for another try.
   const rt::Value written = call(exporter, "RunExport");
   if (written.type() != rt::Type::Logical || !written.asLogical()) return {};

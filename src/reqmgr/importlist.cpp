@@ -8,6 +8,7 @@
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/filecase.h"
+#include "shell/msgsvc.h"
 #include "shell/text.h"
 #include "shell/values.h"
 
@@ -179,6 +180,60 @@ Kept keepImportedFile(const std::string& loadedPath, const std::string& imported
   kept.copied = kept.copied && !ec && fs::file_size(target, ec) == size && !ec;
   if (kept.copied && remove) kept.erased = fs::remove(loadedPath, ec);
   return kept;
+}
+
+}  // namespace reqmgr::importlist
+
+namespace reqmgr::importlist {
+
+namespace {
+
+rt::Value say(const char* key, const std::string& values = {}) {
+  return shell::msgsvc(rt::Value::text(key), values.empty() ? rt::Value() : rt::Value::text(values));
+}
+
+}  // namespace
+
+bool importLoaded(const rt::ObjectRef& importer) {
+  if (!importer || pendingCount() == 0) return false;
+  // Relationship rows replace the whole relationship table: only a user with full access may do that.
+  if (numberOf(importer, "nJoins") > 0 && !mayImportRelationships()) {
+    rt::MessageRequest m;
+    m.title = shell::textSetting("vx_title", "Kelvane!");
+    m.text = "This file holds relationships, which replace those of the data dictionary. Only a user with full "
+             "access may import it; nothing was imported.";
+    m.icon = rt::Icon::Stop;
+    rt::current().host().messageBox(m);
+    return false;
+  }
+  shell::msgsvcverify("Remove Imported File?", "YN", "Do you want the file to be removed after importing?");
+  const rt::Value answer = say("Remove Imported File?");
+  const bool remove = answer.type() == rt::Type::Logical ? answer.asLogical()
+                      : answer.isNumeric()               ? answer.asNumber() == 1 || answer.asNumber() == 6
+                      : answer.isText()                  ? upper(trimAll(answer.asString())).rfind("Y", 0) == 0
+                                                         : false;
+  importer->setProperty("lRemove", rt::Value::logical(remove));
+  const std::string loaded(trimAll(textOf(importer, "cImportFile")));
+  rt::Value merged;
+  importer->callMethod("Import", {}, merged);
+  if (merged.type() != rt::Type::Logical || !merged.asLogical()) {
+    // Nothing changed: the list and the file stay as they were, and the user is told why.
+    shell::msgsvcverify("No Import Reason", "OK", "Kelvane! could not import the file because %C%.");
+    say("No Import Reason", textOf(importer, "cMsg"));
+    return false;
+  }
+  rt::Value flag;
+  const bool removeNow = importer->getProperty("lRemove", flag) && flag.type() == rt::Type::Logical ? flag.asLogical() : remove;
+  if (!loaded.empty()) keepImportedFile(loaded, action::importedFolder(), removeNow);
+  emptyPending();
+  // The application object reads its requests and data items again.
+  rt::Value app, ignored;
+  if (rt::current().hasHost() && rt::current().host().screen().getProperty("oVX", app) && app.type() == rt::Type::Object &&
+      !app.isNull() && app.asObject()) {
+    app.asObject()->callMethod("loadrequests", {}, ignored);
+    app.asObject()->callMethod("loaditems", {}, ignored);
+  }
+  return true;
 }
 
 }  // namespace reqmgr::importlist

@@ -69,4 +69,10 @@ struct Kept {
 };
 Kept keepImportedFile(const std::string& loadedPath, const std::string& importedFolder, bool remove);
 
+// The Import button: a file with relationship rows only for a user who may replace them; the question
+// "Remove Imported File?"; the importer's merge, whose refusal is told with its reason; the file kept in
+// the already-imported folder; the pending list emptied and the application object's requests and data
+// items read again. True when the requests were merged.
+bool importLoaded(const rt::ObjectRef& importer);
+
 }  // namespace reqmgr::importlist

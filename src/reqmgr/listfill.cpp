@@ -3,6 +3,7 @@
 #include <QListView>
 #include <QStandardItemModel>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include "reqmgr/reqmgrwindow.h"
 #include "ui/activex.h"
@@ -55,6 +56,20 @@ void showListRows(ui::ListView& list, const ListLoad& load, ui::ImageList* small
     }
   }
   list.setUpdatesEnabled(true);
+}
+
+void setUpActionList(QTreeWidget& list, QAbstractItemView::SelectionMode selection) {
+  list.setColumnCount(5);
+  list.setHeaderHidden(true);
+  list.setRootIsDecorated(false);
+  list.setFocusPolicy(Qt::StrongFocus);
+  list.setSelectionMode(selection);
+  list.setSelectionBehavior(QAbstractItemView::SelectRows);
+  list.setAllColumnsShowFocus(true);
+  list.setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list.viewport()->setAcceptDrops(true);
+  list.setDragDropOverwriteMode(false);
+  list.setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
 }  // namespace reqmgr

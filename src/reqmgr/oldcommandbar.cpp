@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "reqmgr/oldactiontree.h"
 #include "reqmgr/oldmanager.h"
 #include "shell/text.h"
 
@@ -363,10 +364,10 @@ CommandBarResult cbrreqmgrsetup(CommandBarModel& bar, const CommandBarInput& in,
   const bool dict = all || r.accessDataItems;
   set("ToolsMenu", "EditDataItems", dict);
   set("cbrReqMgrToolBar", "DataDict", dict);
-  const bool import = all || (r.overridePrivileges && r.allowImport);
+  const bool import = paneAllowed(Pane::Import, r);
   set("FileMenu", "Import", import);
   set("ViewMenu", "ViewImportList", import);
-  const bool exportRight = all || (r.overridePrivileges && r.allowExport);
+  const bool exportRight = paneAllowed(Pane::Export, r);
   set("FileMenu", "Export", exportRight);
   if (!exportRight) {
     set("ViewMenu", "ViewExportList", false);
@@ -375,7 +376,7 @@ CommandBarResult cbrreqmgrsetup(CommandBarModel& bar, const CommandBarInput& in,
   set("ViewMenu", "Comments", r.allowEditComments);
   set("ToolsMenu", "PreferenceSets", all || r.allowPreferencePicker);
   set("FileMenu", "MoveRequest", all || r.designer);
-  const bool batch = all || r.allowBatchBuilder;
+  const bool batch = paneAllowed(Pane::Batch, r);
   set("ViewMenu", "BatchBuilder", batch);
   set("FileMenu", "BatchMenu", batch);
   if (!batch) set("ShortCut", "ScBatch", false);

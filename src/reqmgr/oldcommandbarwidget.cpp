@@ -119,8 +119,14 @@ void cbrReqMgrMenu::fillActions(QWidget* target, const CommandBand& band) {
 }
 
 void cbrReqMgrMenu::RecalcLayout() {
-  // The widgets follow the model again: the former actions go, the bars and menus stay.
-  for (QAction* a : made_) delete a;
+  // The widgets follow the model again: the former actions go, the bars and menus stay. A tool's click
+  // may lay the bar out again while its action is still being triggered, so the actions go later.
+  for (QAction* a : made_) {
+    for (QObject* o : a->associatedObjects())
+      if (auto* w = qobject_cast<QWidget*>(o)) w->removeAction(a);
+    a->setParent(nullptr);
+    a->deleteLater();
+  }
   made_.clear();
   actions_.clear();
   for (auto& [key, menu] : menus_) menu->clear();
@@ -210,16 +216,38 @@ QMenu* cbrReqMgrMenu::customizeMenu() {
     customize_->setObjectName("SysCustomize");
   }
   customize_->clear();
-  for (CommandBand& band : const_cast<std::vector<CommandBand>&>(model_.bands())) {
+  sysCustomize_ = CommandBand{};
+  sysCustomize_.name = "SysCustomize";
+  for (const CommandBand& band : model_.bands()) {
     if (band.kind == BandKind::Popup) continue;
-    QAction* entry = customize_->addAction(QString::fromStdString(band.caption));
+    CommandTool t;
+    t.name = band.name;
+    t.caption = band.caption;
+    t.checked = band.visible;
+    sysCustomize_.tools.push_back(std::move(t));
+  }
+  CommandTool customize;
+  customize.name = "Customize";
+  customize.caption = "&Customize...";
+  sysCustomize_.tools.push_back(std::move(customize));
+  emit sysMenuAboutToShow(&sysCustomize_);
+  for (const CommandTool& t : sysCustomize_.tools) {
+    const std::string name = t.name;
+    QAction* entry = customize_->addAction(QString::fromStdString(t.caption));
+    if (!model_.band(name)) {
+      connect(entry, &QAction::triggered, this, [this] { clickTool("ViewMenu", "Customize"); });
+      continue;
+    }
     entry->setCheckable(true);
-    entry->setChecked(band.visible);
-    const std::string name = band.name;
+    entry->setChecked(t.checked);
     connect(entry, &QAction::toggled, this, [this, name](bool on) {
       if (CommandBand* b = model_.band(name)) b->visible = on;
       if (QToolBar* bar = toolBar(name)) bar->setVisible(on);
       else if (upper(menuBar_->objectName().toStdString()) == upper(name)) menuBar_->setVisible(on);
+      if (on)
+        emit bandOpened(QString::fromStdString(name));
+      else
+        emit bandClosed(QString::fromStdString(name));
     });
   }
   return customize_;

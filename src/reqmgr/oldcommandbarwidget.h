@@ -35,7 +35,8 @@ class cbrReqMgrMenu : public QWidget {
   QToolBar* toolBar(const std::string& band) const;
   QMenu* menu(const std::string& band) const;
   QAction* action(const std::string& band, const std::string& tool) const;
-  // The bars' right-click menu: a show or hide entry per bar.
+  // The bars' right-click menu, the control's own band "SysCustomize": a show or hide entry per bar, then
+  // "Customize..." (the View menu's Customize). Before it is shown the handlers may take entries away.
   QMenu* customizeMenu();
   // The tools whose image could not be found (each is logged once).
   const std::set<std::string>& missingImages() const { return missing_; }
@@ -44,6 +45,8 @@ class cbrReqMgrMenu : public QWidget {
   void toolClicked(const QString& band, const QString& tool);
   void bandOpened(const QString& band);
   void bandClosed(const QString& band);
+  // One of the control's own menus is about to be shown.
+  void sysMenuAboutToShow(reqmgr::windows::CommandBand* band);
 
  protected:
   void contextMenuEvent(QContextMenuEvent* e) override;
@@ -63,6 +66,7 @@ class cbrReqMgrMenu : public QWidget {
   std::map<std::string, QIcon> images_;
   std::set<std::string> missing_;
   QMenu* customize_ = nullptr;
+  CommandBand sysCustomize_;
 };
 
 }  // namespace reqmgr::windows

@@ -239,6 +239,8 @@ void vxreqmgr::lvwreqmgrsetup() {
     v->installEventFilter(this);
     v->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(v, &QAbstractItemView::clicked, this, [this](const QModelIndex& at) { itemClicked(at.row()); });
+    // A drag begins with a press, before any click: the panes take drops of drags begun here.
+    connect(v, &QAbstractItemView::pressed, this, [this] { props_.set("cdragsource", rt::Value::text("REQUESTS")); });
     // The arrow keys, Home and End move the current request as a click does.
     connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& now) {
       if (!filling_ && now.isValid() && now.row() != list_.selected) itemClicked(now.row());
@@ -311,17 +313,6 @@ void vxreqmgr::setPanel1() {
   if (statusPanels_[0])
     statusPanels_[0]->setText(QString::fromStdString(
         statusTexts(static_cast<int>(list_.rows.size()), shell::textSetting("pf_user"), shell::textSetting("pf_name"))[0]));
-}
-
-void vxreqmgr::populatelist() {
-  // The action panes' fillers come with the panes; the table that was selected stays selected.
-  rt::Session& s = rt::session();
-  const int former = s.selected();
-  if (lstBatchReqs_) {
-    lstBatchReqs_->show();
-    lstBatchReqs_->clear();
-  }
-  s.select(former);
 }
 
 std::vector<std::string> vxreqmgr::selectedRequests() const {

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,6 +13,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include "reqmgr/olddispatch.h"
 #include "reqmgr/oldcommandbarwidget.h"
 #include "reqmgr/requestlist.h"
 #include "reqmgr/rmxreqmgr.h"
@@ -157,15 +157,15 @@ void vxreqmgr::makeMembers() {
   ActionTree_->setHeaderHidden(true);
   ActionTree_->hide();
   memberOrder_.push_back("ActionTree");
-  for (auto [name, caption] : {std::pair{"cmdExport", "Export"}, std::pair{"cmdImport", "Import"},
-                               std::pair{"cmdRunBatch", "Run"}, std::pair{"cmdSaveBatch", "Save"}}) {
-    auto* b = new ui::vxcmdbtn(caption, this);
+  for (const char* name : {"cmdExport", "cmdImport", "cmdRunBatch", "cmdSaveBatch"}) {
+    auto* b = new ui::vxcmdbtn("", this);
     b->setObjectName(name);
     b->hide();
     actionButtons_.push_back(b);
     memberOrder_.push_back(name);
   }
-  lstBatchReqs_ = new ui::vxlistbox(this);
+  // Five columns: a tree control without branches stands in for the list box.
+  lstBatchReqs_ = new QTreeWidget(this);
   lstBatchReqs_->setObjectName("lstBatchReqs");
   lstBatchReqs_->hide();
   memberOrder_.push_back("lstBatchReqs");
@@ -183,17 +183,20 @@ void vxreqmgr::makeMembers() {
   cboTree_->hide();
   memberOrder_.push_back("cboTree");
   if (tvwReqMgr_) tvwReqMgr_->setHeaderHidden(true);
-  if (cbrReqMgrMenu_)
-    connect(cbrReqMgrMenu_, &cbrReqMgrMenu::toolClicked, this, [this](const QString&, const QString& tool) {
-      const std::string t = upper(tool.toStdString());
-      // The window's own exits; every other tool goes to the command dispatch.
-      if (t == "FILEEXIT" || t == "EXIT") {
-        ManagerState::setOptbtn("EXIT");
-        reject();
-      } else if (t == "PROPERTIES" || t == "SCPROPERTIES") {
-        showprops();
-      }
+  panesetup();
+  dispatchSide_ = dispatchSide(*this);
+  dispatch_ = std::make_unique<CommandDispatch>(*dispatchSide_);
+  if (cbrReqMgrMenu_) {
+    connect(cbrReqMgrMenu_, &cbrReqMgrMenu::toolClicked, this, [this](const QString& band, const QString& tool) {
+      dispatch_->CLICK(cbrReqMgrMenu_->model().tool(band.toStdString(), tool.toStdString()));
     });
+    connect(cbrReqMgrMenu_, &cbrReqMgrMenu::bandOpened, this,
+            [this](const QString& band) { dispatch_->bandopen(band.toStdString()); });
+    connect(cbrReqMgrMenu_, &cbrReqMgrMenu::bandClosed, this,
+            [this](const QString& band) { dispatch_->bandclose(band.toStdString()); });
+    connect(cbrReqMgrMenu_, &cbrReqMgrMenu::sysMenuAboutToShow, this,
+            [this](CommandBand* band) { dispatch_->presysmenu(*band); });
+  }
 }
 
 QWidget* vxreqmgr::member(const char* name) const { return findChild<QWidget*>(name, Qt::FindDirectChildrenOnly); }
@@ -207,6 +210,9 @@ int vxreqmgr::getmenuid() {
 }
 
 void vxreqmgr::Init() {
+  // The folder tree's load hides the panes and clears plInBatch: the window opens on the batch pane when
+  // the driver came back from a batch run.
+  const bool inBatch = ManagerState::inBatch();
   // 1: the exchange objects, made once for the manager's run.
   ensureExchangeObjects();
   // 2: a command runs to its end before the next event here, so lwasyield is kept with no other effect.
@@ -241,7 +247,7 @@ void vxreqmgr::Init() {
   setUpdatesEnabled(true);
   // 10: no start-up splash window here. 11, 12:
   pixel2twips();
-  if (ManagerState::inBatch()) showactiontree("BATCH");
+  if (inBatch) showactiontree("BATCH");
 }
 
 int vxreqmgr::commandBarHeight() const {
@@ -259,10 +265,10 @@ void vxreqmgr::Resize() {
   in.listBarVisible = sbrLvwReqMgr_ && !sbrLvwReqMgr_->isHidden();
   in.treeBarVisible = sbrTvwReqMgr_ && !sbrTvwReqMgr_->isHidden();
   in.actionPanes = ActionTree_ && !ActionTree_->isHidden();
-  const bool treeShown = tvwReqMgr_ && !tvwReqMgr_->isHidden();
+  const bool treeShown = tvwReqMgr_ && !tvwReqMgr_->isHidden() && !treeNarrowed_;
   in.tree = Rect{0, tvwReqMgr_ ? tvwReqMgr_->y() - M : 0, treeShown ? kTreeWidth : 0, 0};
   in.listLeft = treeShown ? kActionListLeft : 1;
-  in.tree.w = treeShown ? in.listLeft - 4 : 0;
+  in.tree.w = treeShown ? in.listLeft - 4 : 2;  // a narrowed tree keeps a sliver
   in.hideButtonHeight = cmdHideTree_->height();
   in.exportButtonHeight = actionButtons_[0]->sizeHint().height();
   const FrameLayout o = frameLayout(in);
@@ -284,13 +290,12 @@ void vxreqmgr::Resize() {
     place(shpAction_, o.shpAction);
     cboTree_->move(cmdHideTree_->width() + 2, o.cboTreeTop + M);
     place(ActionTree_, Rect{0, o.actionTree.y, kActionListLeft - 4, o.actionTree.h});
-    int x = kActionListLeft;
-    for (QWidget* b : actionButtons_) b->move(b->x() ? b->x() : (x += 80), o.buttonsTop + M);
   }
   lstBatchReqs_->setVisible(o.actionListVisible);
   if (o.actionListVisible) {
     place(lstBatchReqs_, o.actionList);
     lblActionList_->move(o.actionListLabelLeft, o.actionListLabelTop + M);
+    placePaneRow(o.buttonsTop + M);
   }
 }
 
@@ -355,6 +360,7 @@ void vxreqmgr::cbrreqmgrsetup() {
   const CommandBarResult r = windows::cbrreqmgrsetup(
       cbrReqMgrMenu_->model(), in, [this] { return getmenuid(); },
       [](const std::string& t) { return translated(t); }, [this] { definemovemenu(); });
+  dispatchToolStates(cbrReqMgrMenu_->model());
   if (r.runModeRun) shell::setSetting("pf_run_mod", rt::Value::text("RUN"), false);
   if (!r.adminCaptionStored.empty()) shell::setSetting("pg_adminCaption", rt::Value::text(r.adminCaptionStored), false);
   cbrReqMgrMenu_->RecalcLayout();
@@ -415,10 +421,11 @@ FrameSettings vxreqmgr::currentSettings() const {
   s.state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
   s.width = width();
   s.height = height();
-  s.listView = lvwReqMgr_ ? static_cast<int>(lvwReqMgr_->view() == ui::ListView::View::Details ? 3
-                                              : lvwReqMgr_->view() == ui::ListView::View::List ? 2
-                                                                                               : 0)
-                          : 3;
+  if (lvwReqMgr_) {
+    const ui::ListView::View v = lvwReqMgr_->view();
+    const bool small = lvwReqMgr_->listView()->iconSize().width() <= 16;
+    s.listView = v == ui::ListView::View::Details ? 3 : v == ui::ListView::View::List ? 2 : small ? 1 : 0;
+  }
   return s;
 }
 
@@ -584,6 +591,11 @@ class OldManagerObject : public ui::UiObject {
     else if (m == "DEFINEMOVEMENU") window_->definemovemenu();
     else if (m == "VXMNGFDR") window_->vxmngfdr(text(0));
     else if (m == "RESETDIFLT") window_->resetdiflt();
+    else if (m == "SHOWACTIONTREE") window_->showactiontree(text(0));
+    else if (m == "POPULATEBATCHLIST") window_->populatebatchlist();
+    else if (m == "POPULATEEXPORTLIST") window_->populateexportlist();
+    else if (m == "POPULATEIMPORTLIST") window_->populateimportlist();
+    else if (m == "IMPORTFILE") window_->importfile();
     else if (m == "ONKEYPRESS") {
       // Its keys come through the window's traps; the shared controls' key handler has nothing to do.
     }

@@ -6,9 +6,11 @@
 // it traps while active to the command bar.
 
 #include <QPointer>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "reqmgr/oldactiontree.h"
 #include "reqmgr/oldmanager.h"
 #include "reqmgr/requestlist.h"
 #include "reqmgr/reqmgrwindow.h"
@@ -16,8 +18,9 @@
 
 class QComboBox;
 class QLabel;
-class QListWidget;
 class QMenu;
+class QPoint;
+class QPushButton;
 class QStatusBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -31,6 +34,8 @@ class vxdescbar;
 namespace reqmgr::windows {
 
 class cbrReqMgrMenu;
+class CommandDispatch;
+class DispatchTarget;
 
 class vxreqmgr : public ui::vxform {
   Q_OBJECT
@@ -79,7 +84,42 @@ class vxreqmgr : public ui::vxform {
   // The folder commands "NEW", "RENAME" and "DELETE" on the tree's current folder.
   void vxmngfdr(std::string_view action);
   void resetdiflt();
-  void showactiontree(std::string_view) {}
+
+  // The action panes: "BATCH", "EXPORT" or "IMPORT" shows that pane (to a user who may use it), "NONE"
+  // or an empty text hides them.
+  void showactiontree(std::string_view pane);
+  // The pane's list filled again, for the pane shown; the three fillers.
+  void populatebatchlist();
+  void populateexportlist();
+  void populateimportlist();
+  // "New Import File...": an exchange file loaded, or a report layout made a new request.
+  void importfile();
+  // A click on a node of the action tree; a drop of the request list's selection on a node (nullptr:
+  // none) or on the list; each only from a drag that began in the request list.
+  void actionNodeClick(QTreeWidgetItem* node);
+  void actionTreeDrop(QTreeWidgetItem* node);
+  void actionListDrop();
+  // A file node's menu ("Delete"; nullptr for other nodes and files that are gone), and its question.
+  QMenu* actionNodeMenu(QTreeWidgetItem* node);
+  void popupNodeMenu(QTreeWidgetItem* node, const QPoint& at);
+  void deleteFileNode(QTreeWidgetItem* node);
+  bool fileNodeThere(QTreeWidgetItem* node) const;
+  // The list's right-click menu (nullptr without a chosen row), Del, and the choice of a row.
+  QMenu* actionListMenu();
+  void removeActionRow();
+  void actionRowChosen();
+  // The pane buttons, "X" and the pane list.
+  void exportClick();
+  void importClick();
+  void saveBatchClick();
+  void runBatchClick();
+  void hideTreeClick();
+  void paneChosen(int index);
+  // Whether a drag came from the request list.
+  bool fromRequestList(const QObject* source) const;
+  Pane paneShown() const;
+  // The steps of the list's rows in the order shown.
+  std::vector<uint32_t> actionRowSteps() const;
 
   // The list's events: a click on an item, a double click or Enter (run or edit), Del, a click on a
   // column heading, the right-click menu (not shown; nullptr without a selected request).
@@ -102,12 +142,19 @@ class vxreqmgr : public ui::vxform {
   bool keysTrapped() const { return keysTrapped_; }
 
   cbrReqMgrMenu* commandBar() const { return cbrReqMgrMenu_; }
+  // The command bar's handlers: what a tool's click, a band's opening or closing and the bar's own menu do.
+  CommandDispatch& dispatch() const { return *dispatch_; }
   ui::ListView* list() const { return lvwReqMgr_; }
   QTreeWidget* tree() const { return tvwReqMgr_; }
   QStatusBar* statusBar() const { return sbrReqMgr_; }
   ui::vxdescbar* listBar() const { return sbrLvwReqMgr_; }
   ui::vxdescbar* treeBar() const { return sbrTvwReqMgr_; }
   QTreeWidget* actionTree() const { return ActionTree_; }
+  QTreeWidget* actionList() const { return lstBatchReqs_; }
+  QComboBox* paneList() const { return cboTree_; }
+  QLabel* actionLabel() const { return lblActionList_; }
+  QPushButton* paneButton(std::string_view name) const;
+  QTreeWidgetItem* actionNode(std::string_view key) const;
   QWidget* member(const char* name) const;
   // The names of the window's members in the order they were made.
   std::vector<std::string> memberNames() const;
@@ -127,6 +174,17 @@ class vxreqmgr : public ui::vxform {
   int commandBarHeight() const;
   void showRows();
   void setPanel1();
+  void panesetup();
+  void placePaneRow(int top);
+  void fillPaneRows(Pane pane);
+  PaneButtons paneButtons() const;
+  void setPaneButtons(const PaneButtons& buttons);
+  std::optional<PaneRow> selectedRow() const;
+  void addSelection(Drop drop);
+  void dropped(Drop drop);
+  // The window as the command dispatch reaches it (olddispatchwindow.cpp).
+  friend class DispatchSide;
+  static std::unique_ptr<DispatchTarget> dispatchSide(vxreqmgr& window);
 
   WindowProperties props_;
   cbrReqMgrMenu* cbrReqMgrMenu_ = nullptr;
@@ -141,7 +199,7 @@ class vxreqmgr : public ui::vxform {
   ui::vxdescbar* sbrLvwReqMgr_ = nullptr;
   QWidget* shpAction_ = nullptr;
   QTreeWidget* ActionTree_ = nullptr;
-  QListWidget* lstBatchReqs_ = nullptr;
+  QTreeWidget* lstBatchReqs_ = nullptr;
   QWidget* cmdHideTree_ = nullptr;
   QLabel* lblActionList_ = nullptr;
   QComboBox* cboTree_ = nullptr;
@@ -150,9 +208,13 @@ class vxreqmgr : public ui::vxform {
   ListLoad list_;
   SortState sort_;
   bool filling_ = false;
+  bool fillingPane_ = false;
   bool keysTrapped_ = false;
   bool destroyed_ = false;
   bool released_ = false;
+  bool treeNarrowed_ = false;  // the folder tree is a sliver at the left
+  std::unique_ptr<DispatchTarget> dispatchSide_;
+  std::unique_ptr<CommandDispatch> dispatch_;
 };
 
 }  // namespace reqmgr::windows

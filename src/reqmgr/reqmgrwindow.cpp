@@ -1,11 +1,13 @@
 #include "reqmgr/reqmgrwindow.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "reqmgr/dispatcher.h"
 #include "reqmgr/rqdelete.h"
 #include "reqmgr/state.h"
 #include "runtime/error.h"
+#include "runtime/functions.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -70,6 +72,23 @@ class NoView : public ReqMgrView {
 }  // namespace
 
 std::string translated(std::string_view text) { return shell::vxtranslate(text); }
+
+bool editRequestComments(std::string_view name) {
+  const rt::FunctionInfo* commnt = rt::functions().find("vxcommnt");
+  if (!commnt) return false;
+  std::string word(trimAll(shell::textSetting("lb_request", "Request")));
+  bool start = true;
+  for (char& c : word) {
+    c = start ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
+              : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    start = c == ' ';
+  }
+  std::vector<rt::CallArg> args;
+  args.push_back({rt::Value::text("Rpt_Rqst.RQ_NOTES"), nullptr, {}});
+  args.push_back({rt::Value::text(word + " " + std::string(trimAll(name))), nullptr, {}});
+  commnt->fn(args);
+  return true;
+}
 
 // ---- properties -------------------------------------------------------------------------------------
 

@@ -193,4 +193,9 @@ void writeUserFields(std::string_view event, const std::vector<UserField>& field
 // The translated form of a window text.
 std::string translated(std::string_view text);
 
+// The comment window (vxcommnt) on the notes of the request the request table stands on, titled with the
+// request word (capital initial) and the request's trimmed name. False when the program has no comment
+// window.
+bool editRequestComments(std::string_view name);
+
 }  // namespace reqmgr

@@ -19,10 +19,12 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "reqmgr/actionevents.h"
 #include "reqmgr/actionsides.h"
 #include "reqmgr/batchlist.h"
 #include "reqmgr/helpcontainer.h"
 #include "reqmgr/importlist.h"
+#include "reqmgr/listfill.h"
 #include "reqmgr/rmxreqmgr.h"
 #include "reqmgr/state.h"
 #include "runtime/host/host.h"
@@ -96,47 +98,20 @@ DroppedFiles droppedFiles(const QMimeData* data) {
 }
 
 // The key events, drops and focus of the action tree and the action list, handed to the window.
-class ActionEvents : public QObject {
+class ActionEvents : public ActionAreaEvents {
  public:
-  ActionEvents(rmxreqmgr& w, QTreeWidget* tree, QTreeWidget* list) : QObject(&w), w_(w), tree_(tree), list_(list) {}
-
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    const bool onTree = watched == tree_ || watched == tree_->viewport();
-    const bool onList = watched == list_ || watched == list_->viewport();
-    if (!onTree && !onList) return false;
-    switch (e->type()) {
-      case QEvent::KeyPress: return key(onTree, *static_cast<QKeyEvent*>(e));
-      case QEvent::DragEnter:
-      case QEvent::DragMove: {
-        auto* d = static_cast<QDragMoveEvent*>(e);
-        if (onList && d->source() == list_) return false;  // the mover bars
-        d->setDropAction(Qt::CopyAction);
-        d->accept();
-        return true;
-      }
-      case QEvent::Drop: {
-        auto* d = static_cast<QDropEvent*>(e);
-        if (onList && d->source() == list_) return false;
-        d->setDropAction(Qt::CopyAction);
-        d->accept();
-        if (onTree) w_.actionTreeDrop(tree_->itemAt(d->position().toPoint()), d->mimeData());
-        else w_.actionListDrop(d->mimeData());
-        return true;
-      }
-      case QEvent::FocusIn:
-        if (watched == list_) {
-          for (const char* f : {"lmenu_run_enabled", "lmenu_design_enabled", "lmenu_preview_enabled", "lmenu_delete_enabled"})
-            w_.logic().props().setFlag(f, false);
-        }
-        return false;
-      default: return false;
-    }
-  }
+  ActionEvents(rmxreqmgr& w, QTreeWidget* tree, QTreeWidget* list) : ActionAreaEvents(&w, tree, list), w_(w) {}
 
  private:
-  bool key(bool onTree, const QKeyEvent& k) {
-    if (k.modifiers() != Qt::NoModifier && k.modifiers() != Qt::KeypadModifier) return false;
-    const int code = k.key();
+  void treeDrop(QTreeWidgetItem* node, const QMimeData* data) override { w_.actionTreeDrop(node, data); }
+  void listDrop(const QMimeData* data) override { w_.actionListDrop(data); }
+  bool other(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::FocusIn && watched == list_)
+      for (const char* f : {"lmenu_run_enabled", "lmenu_design_enabled", "lmenu_preview_enabled", "lmenu_delete_enabled"})
+        w_.logic().props().setFlag(f, false);
+    return false;
+  }
+  bool key(bool onTree, int code) override {
     if (onTree) {
       QTreeWidgetItem* node = tree_->currentItem();
       if (code == Qt::Key_Delete) {
@@ -144,7 +119,7 @@ class ActionEvents : public QObject {
         return true;
       }
       if (code == Qt::Key_Menu) {
-        if (node) w_.removefilenode(true, node, tree_->viewport()->mapToGlobal(tree_->visualItemRect(node).center()));
+        if (node) w_.removefilenode(true, node, menuPoint(tree_));
         return true;
       }
       if (code == Qt::Key_Return || code == Qt::Key_Enter) {
@@ -158,8 +133,7 @@ class ActionEvents : public QObject {
       return true;
     }
     if (code == Qt::Key_Menu) {
-      QTreeWidgetItem* row = list_->currentItem();
-      w_.actionListMenu(list_->viewport()->mapToGlobal(row ? list_->visualItemRect(row).center() : QPoint(4, 4)));
+      w_.actionListMenu(menuPoint(list_));
       return true;
     }
     if (code == Qt::Key_Return || code == Qt::Key_Enter) {
@@ -170,8 +144,6 @@ class ActionEvents : public QObject {
   }
 
   rmxreqmgr& w_;
-  QTreeWidget* tree_;
-  QTreeWidget* list_;
 };
 
 }  // namespace
@@ -228,17 +200,7 @@ void rmxreqmgr::actionareasetup() {
     if (QTreeWidgetItem* node = tree->itemAt(at)) removefilenode(true, node, tree->viewport()->mapToGlobal(at));
   });
 
-  list->setColumnCount(5);
-  list->setHeaderHidden(true);
-  list->setRootIsDecorated(false);
-  list->setFocusPolicy(Qt::StrongFocus);
-  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list->setAllColumnsShowFocus(true);
-  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list->viewport()->setAcceptDrops(true);
-  list->setDragDropOverwriteMode(false);
-  list->setContextMenuPolicy(Qt::CustomContextMenu);
+  setUpActionList(*list, QAbstractItemView::ExtendedSelection);
   connect(list, &QWidget::customContextMenuRequested, this,
           [this, list](const QPoint& at) { actionListMenu(list->viewport()->mapToGlobal(at)); });
   connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { actionListDoubleClick(); });
@@ -246,10 +208,7 @@ void rmxreqmgr::actionareasetup() {
     if (buttonVisible("cmdRunBatch") && actionSides().showbatchstep) actionSides().showbatchstep(*this);
   });
 
-  auto* events = new ActionEvents(*this, tree, list);
-  for (QObject* o : {static_cast<QObject*>(tree), static_cast<QObject*>(tree->viewport()), static_cast<QObject*>(list),
-                     static_cast<QObject*>(list->viewport())})
-    o->installEventFilter(events);
+  new ActionEvents(*this, tree, list);
 
   // Requests are dragged from the request list onto the action area.
   if (ui::ListView* requests = this->list()) {

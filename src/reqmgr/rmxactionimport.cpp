@@ -71,46 +71,7 @@ void rmxreqmgr::importfile() {
 }
 
 void rmxreqmgr::importrequests() {
-  const rt::ObjectRef importer = importlist::importer();
-  if (!importer || importlist::pendingCount() == 0) return;
-  // Relationship rows replace the whole relationship table: only a user with full access may do that.
-  if (importlist::numberOf(importer, "nJoins") > 0 && !importlist::mayImportRelationships()) {
-    rt::MessageRequest m;
-    m.title = shell::textSetting("vx_title", "Kelvane!");
-    m.text = "This file holds relationships, which replace those of the data dictionary. Only a user with full "
-             "access may import it; nothing was imported.";
-    m.icon = rt::Icon::Stop;
-    rt::current().host().messageBox(m);
-    return;
-  }
-  shell::msgsvcverify("Remove Imported File?", "YN", "Do you want the file to be removed after importing?");
-  const rt::Value answer = say("Remove Imported File?");
-  const bool remove = answer.type() == rt::Type::Logical ? answer.asLogical()
-                      : answer.isNumeric()               ? answer.asNumber() == 1 || answer.asNumber() == 6
-                      : answer.isText()                  ? upper(trimAll(answer.asString())).rfind("Y", 0) == 0
-                                                         : false;
-  importer->setProperty("lRemove", rt::Value::logical(remove));
-  const std::string loaded(trimAll(importlist::textOf(importer, "cImportFile")));
-  rt::Value merged;
-  importer->callMethod("Import", {}, merged);
-  if (merged.type() != rt::Type::Logical || !merged.asLogical()) {
-    // Nothing changed: the list and the file stay as they were, and the user is told why.
-    shell::msgsvcverify("No Import Reason", "OK", "Kelvane! could not import the file because %C%.");
-    say("No Import Reason", importlist::textOf(importer, "cMsg"));
-    return;
-  }
-  rt::Value ignored;
-  rt::Value flag;
-  const bool removeNow = importer->getProperty("lRemove", flag) && flag.type() == rt::Type::Logical ? flag.asLogical() : remove;
-  if (!loaded.empty()) importlist::keepImportedFile(loaded, action::importedFolder(), removeNow);
-  importlist::emptyPending();
-  // The application object reads its requests and data items again; the tree, the list and the area follow.
-  rt::Value app;
-  if (rt::current().hasHost() && rt::current().host().screen().getProperty("oVX", app) && app.type() == rt::Type::Object &&
-      !app.isNull() && app.asObject()) {
-    app.asObject()->callMethod("loadrequests", {}, ignored);
-    app.asObject()->callMethod("loaditems", {}, ignored);
-  }
+  if (!importlist::importLoaded(importlist::importer())) return;
   treeload();
   listload("RESET");
   showactiontree("IMPORT");

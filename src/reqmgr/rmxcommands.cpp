@@ -71,24 +71,8 @@ void rmxreqmgr::reloadList() {
 }
 
 void rmxreqmgr::exec_btn() {
-  rt::Session& s = rt::session();
-  rt::WorkArea* r = requestTable();
-  if (r && s.selected() == r->number()) {
-    ManagerState::setOrder(r->order().name());
-    rt::setOrder(*r, "rq_name");
-  }
-  const std::string verb = ManagerState::optbtn();
-  if (!trimAll(verb).empty()) {
-    rq_buttons(verb);
-    ManagerState::setOptbtn({});
-  }
-  ResetDIFlt();
+  runPendingVerb();
   rt::current().sets().century = true;
-  if ((r = requestTable())) {
-    s.select(r->number());
-    if (upper(r->order().name()) != upper(ManagerState::order())) rt::setOrder(*r, ManagerState::order());
-  }
-  ManagerState::setRestart(false);
   ManagerState::setCurrentRequest(currentName());
 }
 
@@ -255,20 +239,7 @@ void rmxreqmgr::editComments() {
   WindowProperties& p = logic_.props();
   if (!p.flag("lmenu_comments_enabled") || !p.flag("lmenu_comments_visible")) return;
   if (!requestSelected()) return noRequest();
-  const rt::FunctionInfo* commnt = rt::functions().find("vxcommnt");
-  if (!commnt) return note("The comment window is not available.");
-  // The interface word for a request in proper case, then the request's name.
-  std::string word(trimAll(shell::textSetting("lb_request", "Request")));
-  bool start = true;
-  for (char& c : word) {
-    c = start ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
-              : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    start = c == ' ';
-  }
-  std::vector<rt::CallArg> args;
-  args.push_back({rt::Value::text("Rpt_Rqst.RQ_NOTES"), nullptr, {}});
-  args.push_back({rt::Value::text(word + " " + std::string(trimAll(currentName()))), nullptr, {}});
-  commnt->fn(args);
+  if (!editRequestComments(currentName())) note("The comment window is not available.");
 }
 
 }  // namespace reqmgr

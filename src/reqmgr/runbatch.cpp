@@ -128,7 +128,12 @@ std::string batchFilePath(const std::string& folder, std::string_view batchName)
 }
 
 BatchRunResult runbatch(ReqMgrWindow& window, const BatchRunSteps& steps, bool dashboard) {
-  WindowProperties& props = window.props();
+  return runbatch(window.props(), [&window](std::string_view verb) { return window.optbtn_val(verb); }, steps,
+                  dashboard);
+}
+
+BatchRunResult runbatch(WindowProperties& props, const std::function<bool(std::string_view verb)>& optbtn_val,
+                        const BatchRunSteps& steps, bool dashboard) {
   rt::Names& n = names();
   auto frame = n.pushFrame();
   // 1. The name the run dialog may change, and the steps numbered from the list.
@@ -197,7 +202,7 @@ BatchRunResult runbatch(ReqMgrWindow& window, const BatchRunSteps& steps, bool d
   }
 
   // 10. The driver takes over.
-  window.optbtn_val("BATCHRUN");
+  if (optbtn_val) optbtn_val("BATCHRUN");
   if (steps.close) steps.close();
   return BatchRunResult::HandedOver;
 }

@@ -19,6 +19,7 @@ class WorkArea;
 namespace reqmgr {
 
 class ReqMgrWindow;
+class WindowProperties;
 
 // What the run takes from the batch list and the window around the working batch.
 struct BatchRunSteps {
@@ -38,9 +39,13 @@ enum class BatchRunResult {
   HandedOver,      // VXBatchRun is open, "BATCHRUN" is set and the window closed
 };
 
-// runbatch(dashboard flag): the window's BatchName and lIsDashboard are read from `window`'s
-// properties; BatchName takes the name the run dialog hands back in pcBatch. Everything but a hand-over
-// leaves the window open with the working batch as it was.
+// runbatch(dashboard flag): the window's BatchName and lIsDashboard are read from its properties
+// `props`; BatchName takes the name the run dialog hands back in pcBatch. The hand-over leaves its verb
+// through `optbtn_val` (the window's own). Everything but a hand-over leaves the window open with the
+// working batch as it was.
+BatchRunResult runbatch(WindowProperties& props, const std::function<bool(std::string_view verb)>& optbtn_val,
+                        const BatchRunSteps& steps, bool dashboard = false);
+// The same for the request manager window.
 BatchRunResult runbatch(ReqMgrWindow& window, const BatchRunSteps& steps, bool dashboard = false);
 
 // The record numbers of the batch's rows (deleted ones left out) in step order (norder, rows of the same

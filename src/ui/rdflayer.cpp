@@ -83,7 +83,7 @@ const std::vector<LayerLibrary>& layerLibraries() {
         "vxunion_rdf",  "vxtopten_rdf", "vxojmods_rdf", "vxedtexp_rdf", "vxfrmpth_rdf", "vxdemoer_rdf", "vxabouts_rdf",
         "vxdemov1_rdf", "vxdemov2_rdf", "vxdemov3_rdf", "vxtoowid_rdf", "vxexplan_rdf", "vxnavmap_rdf", "vxmastdt_rdf",
         "vxmsgtxt_rdf", "vxhdrlin_rdf", "vxedtmsg_rdf", "vxflquot_rdf", "vxgetfil_rdf", "vxputfil_rdf", "vxreqofl_rdf",
-        "vxfltopt_rdf", "vxreqwiz_rdf"}},
+        "vxfltopt_rdf", "vxreqwiz_rdf", "vxtbrcst_rdf"}},
       {"vxrdfcustctrls",
        "vxcustctrls",
        {"cbowizardselector_rdf", "conreqedt_rdf", "joincontroller_rdf", "lstutlmgr_rdf", "sprfldwiz_rdf",

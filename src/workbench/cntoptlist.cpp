@@ -72,7 +72,11 @@ cntoptformats::cntoptformats(FormatPanel kind, const char* caption, const char* 
   list->setObjectName(listName);
   list->setFocusPolicy(Qt::StrongFocus);
   lblCaption->setBuddy(list);
-  logic_.windowChanged = [this] { changed(); };
+  // The send-to panel names the file with the extension of the format chosen.
+  logic_.windowChanged = [this] {
+    cFileExt = logic_.cFileExt;
+    changed();
+  };
   connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
     if (showing_ || row < 0) return;
     logic_.select(row);

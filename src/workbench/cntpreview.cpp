@@ -324,8 +324,13 @@ void cntpreview::ClearGroups() {
 }
 
 void cntpreview::Requery(std::shared_ptr<model::orequest> request) {
+  const bool opened = request && request != oRequest;
   if (request) oRequest = std::move(request);
   if (!oRequest) return;
+  // A request drawn for the first time reads its sample at once: the data items' stored samples are often
+  // empty, and the preview would show rows of empty values until the refresh timer fired. That read is
+  // the refresh's, which then only shows the labels (unless a change follows before it).
+  readAtDraw_ = opened && !sample_.rows() && sample_.update(*oRequest);
   setUpdatesEnabled(false);
   PreviewLayout next = modelOf(*oRequest);
   // Group bands whose sort line, row and position are unchanged stay; the others go.
@@ -430,7 +435,8 @@ void cntpreview::resizeEvent(QResizeEvent* event) {
 }
 
 void cntpreview::refreshTick() {
-  if (oRequest && sample_.update(*oRequest)) redraw(false);
+  if (readAtDraw_) readAtDraw_ = false;
+  else if (oRequest && sample_.update(*oRequest)) redraw(false);
   for (auto& [name, b] : bands_)
     if (auto* shower = dynamic_cast<LabelShower*>(b)) shower->ShowLabels();
 }

@@ -138,6 +138,7 @@ class cntpreview : public QFrame, public ui::HighlightSurface, public RequestPre
 
   bool showCaptions_ = false;
   bool arranging_ = false;
+  bool readAtDraw_ = false;  // the last Requery read the sample: the refresh timer need not
   std::map<std::string, cntpreviewband*> bands_;
   PreviewLayout model_;
   PreviewSample sample_;

@@ -1,7 +1,6 @@
 #include "workbench/cntreqbuttons.h"
 
 #include <QContextMenuEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
@@ -51,9 +50,6 @@ QFrame* separator(QWidget* parent) {
 
 cntreqbuttons::cntreqbuttons(QWidget* parent) : QFrame(parent) {
   setObjectName("cntButtons");
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(2, 2, 2, 2);
-  row->setSpacing(2);
   // The members in the order they are made (the keyboard's order), then placed from the left and from
   // the right edge.
   for (const BarMember& m : kBarButtons) {
@@ -93,16 +89,12 @@ cntreqbuttons::cntreqbuttons(QWidget* parent) : QFrame(parent) {
   cboStyle->setMinimumContentsLength(15);
   lblStyle->setBuddy(cboStyle);
 
-  for (const char* name : {"cmdRun", "cmdPreview", "cmdSQL"}) row->addWidget(members_[name]);
-  row->addWidget(lblStyle);
-  row->addWidget(cboStyle, 0, Qt::AlignTop);
-  row->addWidget(separator1);
-  for (const char* name : {"cmdSave", "cmdSaveAs", "cmdClose"}) row->addWidget(members_[name]);
-  row->addWidget(separator2);
-  row->addWidget(members_["cmdHelp"]);
-  row->addStretch();
-  for (const char* name : {"cmdBrowseData", "cmdSetup", "chkPin", "cmdHide"}) row->addWidget(members_[name]);
-  row->addSpacing(5);
+  // The runs of the bar, placed from the left and from the right edge.
+  runs_ = {{members_["cmdRun"], members_["cmdPreview"], members_["cmdSQL"]},
+           {lblStyle, cboStyle},
+           {separator1, members_["cmdSave"], members_["cmdSaveAs"], members_["cmdClose"]},
+           {separator2, members_["cmdHelp"]},
+           {members_["cmdBrowseData"], members_["cmdSetup"], pin_, hide_}};
   static_cast<ui::vxcmdbtn*>(members_["cmdClose"])->cancel = true;
 
   auto on = [this](const char* name, auto act) { connect(members_[name], &QAbstractButton::clicked, this, act); };
@@ -139,12 +131,14 @@ void cntreqbuttons::ShowCaptions() {
   member("cmdClose")->setText(ui::qtCaption(saveEnabled() ? "\\<Cancel" : "\\<Close"));
   std::shared_ptr<model::orequest> r = request();
   member("cmdSQL")->setVisible(r && rightInForce(*r, "ShowSQL"));
+  relayout();
 }
 
 void cntreqbuttons::HideCaptions() {
   captionsShown_ = false;
   for (const char* name : {"cmdRun", "cmdPreview", "cmdSave", "cmdSaveAs", "cmdSQL", "cmdClose"})
     member(name)->setText(QString());
+  relayout();
 }
 
 void cntreqbuttons::ShowWB() {
@@ -178,6 +172,69 @@ void cntreqbuttons::contextMenuEvent(QContextMenuEvent* event) {
 void cntreqbuttons::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
   if (!stylesFilled_ && request()) fillStyles();
+  arrange();
+}
+
+BarLayout cntreqbuttons::layoutFor(int width) const {
+  std::vector<BarRun> runs;
+  for (size_t i = 0; i < runs_.size(); ++i) {
+    BarRun run;
+    run.atRightEdge = i + 1 == runs_.size();
+    for (QWidget* w : runs_[i]) {
+      if (!counted(w)) continue;
+      const QSize hint = w->sizeHint();
+      BarItem it;
+      it.separator = qobject_cast<QFrame*>(w) && static_cast<QFrame*>(w)->frameShape() == QFrame::VLine;
+      it.width = it.separator ? 2 : hint.width();
+      it.height = hint.height();
+      it.top = w == cboStyle;
+      run.items.push_back(it);
+    }
+    runs.push_back(std::move(run));
+  }
+  return layOutBar(runs, width);
+}
+
+void cntreqbuttons::arrange() {
+  const BarLayout a = layoutFor(width());
+  for (size_t i = 0; i < runs_.size(); ++i) {
+    size_t k = 0;
+    for (QWidget* w : runs_[i]) {
+      if (!counted(w)) continue;
+      const BarPlace& p = a.runs[i][k++];
+      // A separator left out at the head of a row comes back when the bar widens.
+      if (p.shown)
+        leftOut_.erase(w);
+      else
+        leftOut_.insert(w);
+      w->setVisible(p.shown);
+      if (p.shown) w->setGeometry(p.x, p.y, p.width, p.height);
+    }
+  }
+  laidOutHeight_ = a.height;
+}
+
+void cntreqbuttons::relayout() {
+  const int before = laidOutHeight_;
+  arrange();
+  updateGeometry();
+  // A bar that now needs another height moves the window's tabs and preview.
+  if (laidOutHeight_ != before)
+    if (frmvxreport* w = window()) w->layout();
+}
+
+bool cntreqbuttons::hasHeightForWidth() const { return true; }
+int cntreqbuttons::heightForWidth(int width) const { return layoutFor(width).height; }
+
+bool cntreqbuttons::counted(QWidget* w) const { return !w->isHidden() || leftOut_.count(w) > 0; }
+
+QSize cntreqbuttons::sizeHint() const {
+  // Wide enough for one row.
+  int width = 2 + 5;
+  for (const auto& run : runs_)
+    for (QWidget* w : run)
+      if (counted(w)) width += w->sizeHint().width() + 2;
+  return {width, heightForWidth(width)};
 }
 
 void cntreqbuttons::fillStyles() {
@@ -279,10 +336,14 @@ void cntreqbuttons::pinChanged(bool docked) {
   }
   pin_->show();
   hide_->show();
+  relayout();
   // Docking and undocking change nothing of the request: the changes-pending state stays as it was.
 }
 
-void cntreqbuttons::showPin() { pin_->show(); }
+void cntreqbuttons::showPin() {
+  pin_->show();
+  relayout();
+}
 
 void cntreqbuttons::pressRollup() { hide_->click(); }
 
@@ -299,6 +360,7 @@ void cntreqbuttons::setSaveEnabled(bool enabled) { member("cmdSave")->setEnabled
 void cntreqbuttons::setCloseCaption(const std::string& caption) {
   closeCaption_ = caption;
   if (captionsShown_) member("cmdClose")->setText(ui::qtCaption(shell::vxmemloc(caption)));
+  relayout();
 }
 
 bool cntreqbuttons::verbEnabled(std::string_view name) const {

@@ -6,8 +6,11 @@
 
 #include <QFrame>
 #include <map>
+#include <set>
+#include <vector>
 
 #include "workbench/editorviews.h"
+#include "workbench/workbenchrules.h"
 
 class QAbstractButton;
 class QLabel;
@@ -57,12 +60,23 @@ class cntreqbuttons : public QFrame, public ButtonBar {
   // Refreshes the pin for the floating window's visibility and the Template combo for the locks.
   void refresh();
 
+  // The bar keeps every member at its own size: where one row is too narrow it takes more rows.
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void pinChanged(bool docked);
+  // Places the members for the bar's width; relayout() also tells the window when the bar's height
+  // changed (captions shown or hidden, a member shown).
+  BarLayout layoutFor(int width) const;
+  void arrange();
+  void relayout();
+  bool counted(QWidget* w) const;
   void rolled();
   std::shared_ptr<model::orequest> request() const;
   vxrepset* formSet() const;
@@ -76,6 +90,9 @@ class cntreqbuttons : public QFrame, public ButtonBar {
   bool captionsShown_ = true;
   bool stylesFilled_ = false;
   bool filling_ = false;
+  std::vector<std::vector<QWidget*>> runs_;
+  std::set<QWidget*> leftOut_;  // separators left out at the head of a row
+  int laidOutHeight_ = 0;
 };
 
 }  // namespace workbench

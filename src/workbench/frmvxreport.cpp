@@ -244,7 +244,9 @@ void frmvxreport::layout() {
   const WindowRect main = mainAreaOf();
   WindowRect here = windowRect();
   if (!maximised() && here.left + here.width > main.width) setWindowRect({0, here.top, main.width - 10, here.height});
-  const int barHeight = barWidget_->sizeHint().height();
+  // A bar too wide for one row takes more rows.
+  const int barHeight =
+      barWidget_->hasHeightForWidth() ? barWidget_->heightForWidth(width()) : barWidget_->sizeHint().height();
   barWidget_->setGeometry(0, 0, width(), barHeight);
   tabsWidget_->setVisible(bar_->pinPressed());
   int top = barHeight;

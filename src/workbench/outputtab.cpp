@@ -9,8 +9,10 @@
 #include "runtime/error.h"
 #include "runtime/script/scriptstate.h"
 #include "shell/handlers.h"
+#include "shell/paths.h"
 #include "shell/values.h"
 #include "workbench/panelhost.h"
+#include "workbench/sendto.h"
 
 namespace workbench {
 
@@ -301,7 +303,7 @@ void OutputTabLogic::typeChange(bool byUser) {
     view_.optionPanel()->cOldSendTo =
         beginsWith(cOldType, "Report") ? model::trimmedRight(request_->text("SendTo")) : std::string("Screen");
   cOldType = shown_;
-  UpdateOutput();
+  UpdateOutput(byUser);
   loading_ = wasLoading;
   // 6
   if (byUser && host_) host_->ShowChanges();
@@ -318,7 +320,7 @@ void OutputTabLogic::AddOutputContainer(const std::string& key) {
   view_.arrange();
 }
 
-void OutputTabLogic::UpdateOutput() {
+void OutputTabLogic::UpdateOutput(bool followExtension) {
   if (!request_) return;
   OptionPanel* panel = view_.optionPanel();
   if (panel) {
@@ -331,7 +333,18 @@ void OutputTabLogic::UpdateOutput() {
     }
     if (!type.empty()) request_->set("OutputType", Value::text(type));
   }
+  if (followExtension) followFileExtension();
   requerySides();
+}
+
+void OutputTabLogic::followFileExtension() {
+  OptionPanel* panel = view_.optionPanel();
+  if (!request_ || locked_ || !panel || !beginsWith(request_->text("SendTo"), "File")) return;
+  const std::string file = trimmed(request_->text("OutputFile")), ext = trimmed(panel->cFileExt);
+  if (file.empty() || ext.empty()) return;
+  const std::string stem = shell::stripext(file);
+  const std::string had = file.size() > stem.size() ? file.substr(stem.size() + 1) : std::string();
+  if (upper(had) != upper(ext)) request_->set("OutputFile", Value::text(withExtension(file, ext)));
 }
 
 void OutputTabLogic::requerySides() {
@@ -341,7 +354,12 @@ void OutputTabLogic::requerySides() {
 }
 
 void OutputTabLogic::panelChanged() {
-  if (!loading_ && host_) host_->ShowChanges();
+  if (loading_) return;
+  // A format of another extension renames the file the File destination writes.
+  const std::string file = request_ ? request_->text("OutputFile") : std::string();
+  followFileExtension();
+  if (request_ && request_->text("OutputFile") != file) requerySides();
+  if (host_) host_->ShowChanges();
 }
 
 }  // namespace workbench

@@ -107,8 +107,9 @@ class OutputTabLogic {
   void pick(int row);
   // Replaces the option panel by one of the key's class.
   void AddOutputContainer(const std::string& key);
-  // The option panel settles the output type and destination; then the side panels follow.
-  void UpdateOutput();
+  // The option panel settles the output type and destination; then the side panels follow. After a
+  // type the user chose, a file named for the File destination takes the new type's extension.
+  void UpdateOutput(bool followExtension = false);
 
   std::shared_ptr<model::orequest> oRequest() const { return request_; }
   const std::vector<OutputTypeRow>& rows() const { return rows_; }
@@ -123,6 +124,9 @@ class OutputTabLogic {
   void typeChange(bool byUser);
   // The send-to and layout panels follow the request.
   void requerySides();
+  // The output file of the File destination with the option panel's extension (a folder and a name the
+  // user gave stay), so that an Excel file is not written under the name of the PDF it was before.
+  void followFileExtension();
   // A panel's own change: the window's ShowChanges, except while the tab itself is loading.
   void panelChanged();
   // Runs one step of a panel; a failure is told once and the next step runs. False when it failed.

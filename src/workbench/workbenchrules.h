@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace workbench {
 
@@ -64,5 +65,30 @@ inline constexpr std::array<BarMember, 11> kBarButtons = {{
     {"cmdSetup", "Page Setup...", "", "", 0},
     {"cmdBrowseData", "\\<View Data...", "Preview this request", "preview.bmp", 245},
 }};
+
+// The button bar's layout. Its members come in runs that stay together (the verbs, the Template, Save to
+// Close, Help, and the run at the right edge), every member at its own size. The runs go from the left in
+// one row while the bar is wide enough; a run that does not fit starts a new row under it, and the run at
+// the right edge ends the last row, 5 pixels in, or stands in a row of its own. A separator that would
+// begin a row is left out.
+struct BarItem {
+  int width = 0, height = 0;
+  bool separator = false;  // spans its row's height less 4
+  bool top = false;        // stands at its row's top (2 pixels from the bar's); else centred in the row
+};
+struct BarRun {
+  std::vector<BarItem> items;
+  bool atRightEdge = false;
+};
+struct BarPlace {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool shown = true;
+};
+struct BarLayout {
+  std::vector<std::vector<BarPlace>> runs;  // as the runs were given
+  int rows = 0;
+  int height = 0;  // of the whole bar
+};
+BarLayout layOutBar(const std::vector<BarRun>& runs, int width);
 
 }  // namespace workbench

@@ -151,6 +151,57 @@ TEST_F(ChartTest, TheValueAxisSpansWhatTheKindDraws) {
   EXPECT_EQ(flat.labels.front(), "0.00") << "two decimals without a picture";
 }
 
+// The legend's font shrinks until every entry fits; a row that fits at no size becomes a column at the right.
+TEST(ChartLegend, EveryEntryFitsTheRoomTheChartLeaves) {
+  // Texts 30 pixels wide and 12 high at 10 points, in proportion at other sizes.
+  auto measure = [](double points) { return TextExtent{3.0 * points, 1.2 * points}; };
+  const struct Case {
+    LegendPosition asked;
+    size_t entries;
+    double width, height;
+    LegendPosition side;
+    double points;
+  } cases[] = {
+      {LegendPosition::Right, 5, 560, 355, LegendPosition::Right, 10},     // 5 x 20 + 20 fits as it is
+      {LegendPosition::Left, 16, 560, 300, LegendPosition::Left, 7.5},     // 16 x 17 + 20 = 292
+      {LegendPosition::Right, 40, 560, 355, LegendPosition::Right, 6},     // too many for any size
+      {LegendPosition::Bottom, 10, 560, 355, LegendPosition::Bottom, 9},   // 10 x 53.8 + 20 = 558
+      {LegendPosition::Top, 14, 560, 355, LegendPosition::Right, 10},      // no row holds 14: a column
+      {LegendPosition::None, 12, 560, 355, LegendPosition::None, 10},
+  };
+  for (const Case& c : cases) {
+    const LegendFit fit = fitLegend(c.asked, c.entries, 10, c.width, c.height, measure);
+    EXPECT_EQ(fit.position, c.side) << c.entries;
+    EXPECT_DOUBLE_EQ(fit.pointSize, c.points) << c.entries;
+  }
+}
+
+// The rows of ink down the right fifth of an image: one per entry of a legend at the right.
+int inkedRowRuns(const QImage& image) {
+  int runs = 0;
+  bool inRun = false;
+  for (int y = 0; y < image.height(); ++y) {
+    bool inked = false;
+    for (int x = image.width() * 4 / 5; x < image.width() && !inked; ++x) inked = qGray(image.pixel(x, y)) < 200;
+    if (inked && !inRun) ++runs;
+    inRun = inked;
+  }
+  return runs;
+}
+
+TEST_F(ChartTest, APieOfManySlicesShowsItsWholeLegend) {
+  ChartSpec s;
+  s.kind = ChartKind::Pie;
+  s.title = "Sales by month";
+  ChartSeries amounts{"Amount", {}, std::nullopt};
+  for (int i = 1; i <= 17; ++i) {
+    s.categories.push_back("Month " + std::to_string(i));
+    amounts.values.push_back(10 + i);
+  }
+  s.series = {amounts};
+  EXPECT_EQ(inkedRowRuns(Chart(s).image()), 17) << "the last month too";
+}
+
 TEST_F(ChartTest, ShownInAWindowOfItsOwnOrOnTheCallers) {
   ChartSpec s = quarters(ChartKind::Pie);
   QWidget* window = Chart(s).show();

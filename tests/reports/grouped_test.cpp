@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
 
 #include "builder.h"
+#include "reports/command.h"
 #include "reports/engine.h"
 #include "reports/painter.h"
 #include "runtime/expr/format.h"
@@ -82,6 +87,13 @@ Layout groupedLayout() {
   auto& grand = b.field(5, "AMOUNT", 200, 22000, 12000);
   grand.totaltype = 2, grand.resettotal = 1, grand.picture = "\"9999999.99\"", grand.offset = 1;
   return b.layout();
+}
+
+// The layout with its group headers marked to start every page of their group again.
+Layout withRepeatedHeaders(Layout layout) {
+  for (auto& r : layout.records())
+    if (r.objtype == obj::Band && r.objcode == band::GroupHeader) r.norepeat = true;
+  return layout;
 }
 
 TEST(GroupedReport, PdfShowsGroupsTotalsAndPageNumbersAsSqlComputesThem) {
@@ -187,10 +199,7 @@ TEST(GroupedReport, AGroupHeaderMarkedToRepeatStartsEveryPageOfItsGroup) {
   rt::TestRuntime t;
   TempDir dir;
   makeSales(dir);
-  Layout layout = groupedLayout();
-  for (auto& r : layout.records())
-    if (r.objtype == obj::Band && r.objcode == band::GroupHeader) r.norepeat = true;
-  Document repeated = runLayout(layout), plain = runLayout(groupedLayout());
+  Document repeated = runLayout(withRepeatedHeaders(groupedLayout())), plain = runLayout(groupedLayout());
   EXPECT_GT(repeated.pages.size(), plain.pages.size() - 1);
   for (const auto& page : repeated.pages) {
     // The first item below the page header is the header of the group of the page's first row.
@@ -208,6 +217,184 @@ TEST(GroupedReport, AGroupHeaderMarkedToRepeatStartsEveryPageOfItsGroup) {
     if (!firstRow) continue;  // a page with only footers or the summary
     EXPECT_EQ(header->text, std::string("Region: ") + kRegions[(firstRow - 1) / 60]) << "page " << page.number;
   }
+}
+
+
+// The grouped layout with bookmarks and anchors on the group headers, and on each group's footer a link
+// back to its header, which is mostly on an earlier page.
+Layout linkedLayout() {
+  Layout layout = groupedLayout();
+  for (auto& r : layout.records()) {
+    if (r.expr == "'Region: ' + ALLTRIM(REGION)") r.comment = "#UR OUTLINE=ALLTRIM(REGION)\r\n#UR A NAME=ALLTRIM(REGION)";
+    if (r.expr == "\"Group total\"") r.comment = "#UR A HREF='#' + ALLTRIM(REGION)";
+  }
+  return layout;
+}
+
+// What a sink is handed, and where the run was when each page came.
+struct Recorder : PageSink {
+  PageSettings settings;
+  std::vector<Page> pages;
+  std::vector<uint32_t> recnoAt;  // the selected work area's record when each page came
+  std::vector<OutlineEntry> outline;
+  int begun = 0, ended = 0;
+  void begin(const Document& s) override {
+    ++begun;
+    settings = s;
+  }
+  void page(Page&& p) override {
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(ended, 0);
+    recnoAt.push_back(rt::session().current().recno());
+    pages.push_back(std::move(p));
+  }
+  void end(const Document& finished) override {
+    ++ended;
+    EXPECT_TRUE(finished.pages.empty());
+    outline = finished.outline;
+  }
+};
+
+void expectSamePage(const Page& got, const Page& want, const std::string& where) {
+  EXPECT_EQ(got.number, want.number) << where;
+  ASSERT_EQ(got.items.size(), want.items.size()) << where;
+  for (size_t i = 0; i < got.items.size(); ++i) {
+    const Item &a = got.items[i], &b = want.items[i];
+    EXPECT_TRUE(a.kind == b.kind && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.text == b.text &&
+                a.source == b.source && a.value.identical(b.value) && a.font.face == b.font.face &&
+                a.font.size == b.font.size && a.font.bold == b.font.bold && a.align == b.align && a.recno == b.recno &&
+                a.band == b.band && a.group == b.group && a.instance == b.instance && a.href == b.href &&
+                a.anchor == b.anchor)
+        << where << ", item " << i << ": '" << a.text << "' against '" << b.text << "' " << a.y << " " << b.y << " " << a.h << " " << b.h;
+  }
+}
+
+void expectSameOutline(const std::vector<OutlineEntry>& got, const std::vector<OutlineEntry>& want, const std::string& where) {
+  ASSERT_EQ(got.size(), want.size()) << where;
+  for (size_t i = 0; i < got.size(); ++i)
+    EXPECT_TRUE(got[i].title == want[i].title && got[i].page == want[i].page && got[i].y == want[i].y) << where << ", entry " << i;
+}
+
+TEST(StreamedPages, EachPageLeavesTheRunWhenItIsDoneAsTheWholeDocumentHasIt) {
+  rt::TestRuntime t;
+  TempDir dir;
+  makeSales(dir);
+  const struct {
+    const char* name;
+    Layout layout;
+  } layouts[] = {{"grouped", linkedLayout()}, {"headers repeated", withRepeatedHeaders(linkedLayout())}};
+  for (const auto& l : layouts) {
+    Document whole = runLayout(l.layout);
+    const int n = static_cast<int>(whole.pages.size());
+    ASSERT_GT(n, 5) << l.name;  // groups of 60 rows cross pages
+    ASSERT_GE(whole.outline.size(), 5u) << l.name;
+    // Each bookmark is on the page and at the place of the header that made it.
+    for (const auto& o : whole.outline) {
+      ASSERT_LT(static_cast<size_t>(o.page), whole.pages.size());
+      const auto& items = whole.pages[static_cast<size_t>(o.page)].items;
+      EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const Item& it) {
+        return it.text == "Region: " + o.title && std::abs(it.y - o.y) < 1e-6;
+      })) << l.name << ", bookmark " << o.title << " on page " << o.page + 1;
+    }
+    // The whole run, then page ranges: from the second page, the last two, only the last, past the end.
+    const std::pair<int, int> ranges[] = {{1, 32767}, {2, 4}, {n - 1, n}, {n, 32767}, {n + 1, n + 5}};
+    for (auto [first, last] : ranges) {
+      const std::string where = std::string(l.name) + ", pages " + std::to_string(first) + "-" + std::to_string(last);
+      RunOptions options;
+      options.firstPage = first, options.lastPage = last;
+      Recorder sink;
+      runLayout(l.layout, options, sink);
+      EXPECT_EQ(sink.begun, 1) << where;
+      EXPECT_EQ(sink.ended, 1) << where;
+      EXPECT_EQ(sink.settings.pageWidth, whole.pageWidth) << where;
+      EXPECT_EQ(sink.settings.pageHeight, whole.pageHeight) << where;
+      const int kept = std::max(0, std::min(last, n) - first + 1);
+      ASSERT_EQ(static_cast<int>(sink.pages.size()), kept) << where;
+      for (int i = 0; i < kept; ++i)
+        expectSamePage(sink.pages[static_cast<size_t>(i)], whole.pages[static_cast<size_t>(first - 1 + i)],
+                       where + ", page " + std::to_string(first + i));
+      std::vector<OutlineEntry> outline;
+      for (auto o : whole.outline)
+        if (o.page + 1 >= first && o.page + 1 <= last) o.page -= first - 1, outline.push_back(o);
+      expectSameOutline(sink.outline, outline, where);
+      expectSameOutline(runLayout(l.layout, options).outline, outline, where + ", whole");
+      if (first == 1) {
+        // Pages come while the run is still on the records they show, not all at the end.
+        ASSERT_FALSE(sink.recnoAt.empty());
+        EXPECT_LT(sink.recnoAt.front(), 100u) << where;
+        EXPECT_LT(sink.recnoAt[static_cast<size_t>(n / 2)], 250u) << where;
+      }
+    }
+  }
+}
+
+TEST(StreamedPages, APdfWrittenAsThePagesComeIsTheOneOfTheWholeDocument) {
+  rt::TestRuntime t;
+  TempDir dir;
+  makeSales(dir);
+  ensureGui();  // both runs measure with the fonts the PDF is drawn in
+  Layout layout = linkedLayout();
+  Document whole = runLayout(layout);
+  whole.title = "Sales by region";
+  const std::string wholePdf = dir.file("whole.pdf"), streamedPdf = dir.file("streamed.pdf");
+  writePdf(whole, wholePdf);
+  {
+    PdfStream pdf(streamedPdf);
+    pdf.setTitle("Sales by region");
+    runLayout(layout, {}, pdf);
+  }
+  const std::string text = capture("pdftotext", "-layout '" + streamedPdf + "' -");
+  EXPECT_EQ(text, capture("pdftotext", "-layout '" + wholePdf + "' -"));
+  EXPECT_EQ(pagesOf(text).size(), whole.pages.size());
+  const std::string info = capture("pdfinfo", "'" + streamedPdf + "'");
+  EXPECT_NE(info.find("Sales by region"), std::string::npos) << info;
+  EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +" + std::to_string(whole.pages.size()) + "\n"))) << info;
+  // The links and bookmarks: the same, each footer's link going to the page of its group's header.
+  auto slurp = [](const std::string& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  auto links = [](const std::string& bytes) {
+    std::vector<std::string> out;
+    std::regex mark(R"((/Subtype /Link|/Title \([A-Za-z ]+\)|/Dest \[ \d+ 0 R))");
+    for (std::sregex_iterator it(bytes.begin(), bytes.end(), mark), end; it != end; ++it) out.push_back(it->str());
+    return out;
+  };
+  const auto streamed = links(slurp(streamedPdf));
+  EXPECT_EQ(streamed, links(slurp(wholePdf)));
+  EXPECT_EQ(std::count(streamed.begin(), streamed.end(), "/Subtype /Link"), 5);
+  for (const char* region : kRegions) EXPECT_NE(std::find(streamed.begin(), streamed.end(), std::string("/Title (") + region + ")"), streamed.end());
+}
+
+TEST(StreamedPages, ARunThatFailsHalfWayLeavesTheOldPdfAndNoPartOfTheNewOne) {
+  rt::TestRuntime t;
+  TempDir dir;
+  makeSales(dir);
+  Layout layout = groupedLayout();
+  for (auto& r : layout.records())
+    if (r.expr == "AMOUNT" && r.totaltype == 0) r.expr = "IIF(RECNO() = 200, 'x' + 1, AMOUNT)";  // fails on page 4
+  layout.save(dir.file("failing.frx"));
+  ReportCommand c;
+  c.layout = dir.file("failing.frx");
+  c.target = ReportCommand::Target::File;
+  c.file = dir.file("sales.pdf");
+  std::ofstream(c.file, std::ios::binary) << "the old file";
+  auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto before = listing();
+  try {
+    run(c);
+    ADD_FAILURE() << "the run did not fail";
+  } catch (const rt::Error& e) {
+    EXPECT_NE(e.message().find("IIF(RECNO() = 200"), std::string::npos) << e.message();
+  }
+  std::ifstream in(c.file, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "the old file");
+  EXPECT_EQ(listing(), before);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTreeWidget>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "fakeexchange.h"
 #include "reqmgr/dispatcher.h"
 #include "reqmgr/exchangeservices.h"
+#include "reqmgr/oldmanagerwindow.h"
 #include "reqmgr/reqmgrwindow.h"
 #include "reqmgr/rmxreqmgr.h"
 #include "reqmgr/runbatch.h"
@@ -493,6 +495,48 @@ TEST_F(DriverTest, ADashboardBuiltInTheProgramsWindowRunsAndTheWindowComesBackOn
   rt::WorkArea& b = rt::session().byAlias("VX_Batch");
   for (b.goTop(); !b.eof(); b.skip()) EXPECT_EQ(shell::text::trimAll(b.get("system").asString()), "");
   EXPECT_EQ(rt::session().find("VXBatchRun"), nullptr);
+  EXPECT_EQ(ui::pendingFormSteps(), 0u);
+}
+
+TEST_F(DriverTest, ABatchBuiltInTheOlderWindowRunsItsStepsInTheOrderTheListShows) {
+  ui::testing::offscreenApp();
+  shell::classes().add("rmxreqmgr", "RMXLIB", [](shell::ObjectArgs&) -> rt::ObjectRef {
+    return shell::vxnewobj("vxreqmgr_rdf", text("vxformsrdf")).asObject();
+  });
+  const ExchangeServices savedServices = exchangeServices();
+  exchangeServices().vxrunbatch = [](const std::string&) { return std::optional<std::string>("Now"); };
+  auto builder = std::make_shared<FakeBuilder>();
+  host->screen().setProperty("_vxBatch", Value::object(builder));
+  makeWorkingBatch();
+  batch({{"REQUEST MANAGER", ""}});
+  recordStepsAndTheirSendTo();
+  bool batchPaneAgain = false;
+  ui::queueFormStep([&](QDialog& form) {
+    auto* w = qobject_cast<windows::vxreqmgr*>(&form);
+    ASSERT_NE(w, nullptr);
+    w->showactiontree("BATCH");
+    for (const char* name : {"SALES", "CARS", "MAKES"}) {
+      Value added;
+      builder->callMethod("AddRequest", {text(name)}, added);
+    }
+    w->populatelist();
+    // The user drags the last step to the top.
+    QTreeWidgetItem* last = w->actionList()->takeTopLevelItem(2);
+    w->actionList()->insertTopLevelItem(0, last);
+    w->paneButton("cmdRunBatch")->click();
+  });
+  ui::queueFormStep([&](QDialog& form) {
+    auto* w = qobject_cast<windows::vxreqmgr*>(&form);
+    batchPaneAgain = w && w->paneShown() == windows::Pane::Batch;
+    ManagerState::setOptbtn("");
+    form.reject();
+  });
+  vxreqmgr();
+  exchangeServices() = savedServices;
+  host->screen().setProperty("_vxBatch", Value::null(rt::Type::Object));
+
+  EXPECT_EQ(trail, (std::vector<std::string>{"run RUN MAKES to ", "run RUN SALES to ", "run RUN CARS to "}));
+  EXPECT_TRUE(batchPaneAgain) << "the window comes back on its batch pane";
   EXPECT_EQ(ui::pendingFormSteps(), 0u);
 }
 

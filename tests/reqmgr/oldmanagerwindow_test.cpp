@@ -1,6 +1,6 @@
 // The older request manager window on an offscreen screen: made by class name, its members, how it
 // opens with and without logon, the keys it traps only while it is active, the layout it saves in the
-// user's row, its command bar's widgets, and its picture.
+// user's row, its command bar's widgets, what its tools do on the screen, and its pictures.
 
 #include "reqmgr/oldmanagerwindow.h"
 
@@ -11,8 +11,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <filesystem>
 
 #include "../model/fixtures.h"
@@ -22,6 +24,8 @@
 #include "ui/activex.h"
 #include "ui/basecontrols.h"
 #include "reqmgr/oldcommandbarwidget.h"
+#include "reqmgr/olddispatch.h"
+#include "reqmgr/vxtbrcstwindow.h"
 #include "reqmgr/state.h"
 #include "runtime/session/session.h"
 #include "shell/newobj.h"
@@ -297,6 +301,142 @@ TEST_F(OldManagerWindowTest, TheExchangeObjectsLastForTheManagersRun) {
   state_.reset();  // the manager's run ends
   EXPECT_EQ(held("_vxExp"), nullptr);
   EXPECT_EQ(held("_vxBatch"), nullptr);
+}
+
+// The command dispatch as the window shows it: the toolbar customisation dialog and what it gives the
+// toolbar buttons, the command bar's own menu, the toolbar band closed through the control, the views and
+// the tree, the exit, and the dialog's picture.
+class OldDispatchWindowTest : public OldManagerWindowTest {
+ protected:
+  OldDispatchWindowTest() : window_(window()) {}
+  ~OldDispatchWindowTest() override { window_.reset(); }
+  cbrReqMgrMenu& bar() { return *window_->commandBar(); }
+  CommandTool& tool(const char* band, const char* name) { return *bar().model().tool(band, name); }
+
+  std::unique_ptr<vxreqmgr> window_;
+};
+
+const char* const kButtons[] = {"Run", "Preview", "Design", "New", "Exit", "Delete", "DataDict", "Views", "ShowTree"};
+
+TEST_F(OldDispatchWindowTest, CustomizeGivesTheNineButtonsTheChosenLook) {
+  struct Case {
+    int style, position;  // the dialog's choices; 0: Cancel
+    int wantStyle, wantPosition, wantWidth;
+  };
+  const Case cases[] = {
+      {2, 1, 2, 4, 30},  // image only: 30 wide whatever the caption's place
+      {2, 2, 2, 2, 30},
+      {1, 2, 3, 2, 70},  // image and text, the caption right of the image
+      {1, 1, 3, 4, 60},  // the caption below
+      {0, 0, 3, 4, 60},  // cancelled: as it was
+  };
+  for (const Case& c : cases) {
+    ui::queueFormStep([c](QDialog& d) {
+      auto* form = dynamic_cast<vxtbrcst*>(&d);
+      ASSERT_NE(form, nullptr);
+      if (!c.style) return form->cancelButton()->click();
+      form->styleGroup()->setValue(c.style);
+      form->positionGroup()->setValue(c.position);
+      form->okButton()->click();
+    });
+    bar().clickTool("ViewMenu", "Customize");
+    EXPECT_EQ(ui::pendingFormSteps(), 0u) << "the dialog was shown";
+    for (const char* name : kButtons) {
+      const CommandTool& t = tool("cbrReqMgrToolBar", name);
+      EXPECT_EQ(t.style, c.wantStyle) << name << " " << c.style << c.position;
+      EXPECT_EQ(t.captionPosition, c.wantPosition) << name;
+      EXPECT_EQ(t.width, c.wantWidth) << name;
+    }
+  }
+  EXPECT_EQ(window_->currentSettings().buttonStyle, 3) << "the window keeps the Run button's look";
+}
+
+TEST_F(OldDispatchWindowTest, TheDialogOffersTheToolbarsLookAndCancelChangesNothing) {
+  tool("cbrReqMgrToolBar", "Run").style = 2;
+  tool("cbrReqMgrToolBar", "Run").captionPosition = 2;
+  ui::queueFormStep([](QDialog& d) {
+    auto& form = dynamic_cast<vxtbrcst&>(d);
+    EXPECT_EQ(form.windowTitle().toStdString(), "Customize Toolbar");
+    EXPECT_EQ(form.styleGroup()->value(), 2) << "image only";
+    EXPECT_EQ(form.positionGroup()->value(), 2) << "right of the image";
+    EXPECT_FALSE(form.positionGroup()->isEnabled()) << "no caption to place";
+    form.styleGroup()->findChildren<QRadioButton*>().at(0)->click();
+    EXPECT_TRUE(form.positionGroup()->isEnabled());
+    form.reject();  // Esc
+  });
+  bar().clickTool("ViewMenu", "Customize");
+  EXPECT_EQ(tool("cbrReqMgrToolBar", "Preview").width, 60) << "Cancel left the buttons alone";
+}
+
+TEST_F(OldDispatchWindowTest, TheBarsOwnMenuLosesItsLastEntryAndFollowsTheToolbar) {
+  QMenu* menu = bar().customizeMenu();
+  QStringList entries;
+  for (QAction* a : menu->actions()) entries << a->text();
+  EXPECT_EQ(entries, (QStringList{"Kelvane! Menu", "Request Manager ToolBar"})) << "Customize... taken away";
+
+  // Closing the toolbar band through the control unticks the View menu's Toolbar; the entry shows it again.
+  menu->actions().at(1)->toggle();
+  EXPECT_TRUE(bar().toolBar("cbrReqMgrToolBar")->isHidden());
+  EXPECT_FALSE(tool("ViewMenu", "Toolbar").checked);
+  bar().clickTool("ViewMenu", "Toolbar");
+  EXPECT_TRUE(tool("ViewMenu", "Toolbar").checked);
+  EXPECT_FALSE(bar().toolBar("cbrReqMgrToolBar")->isHidden());
+}
+
+TEST_F(OldDispatchWindowTest, TheViewsAndTheTreeAsTheWindowShowsThem) {
+  window_->show();
+  bar().action("ViewsMenu", "VMSmallIcons")->trigger();  // as a menu entry is chosen
+  EXPECT_EQ(window_->list()->view(), ui::ListView::View::Icon);
+  EXPECT_EQ(window_->currentSettings().listView, 1);
+  EXPECT_TRUE(tool("ViewMenu", "SmallIcons").checked);
+  bar().action("ViewMenu", "DetailList")->trigger();
+  EXPECT_EQ(window_->list()->view(), ui::ListView::View::Details);
+  EXPECT_TRUE(bar().action("ViewsMenu", "VMDetailList")->isChecked()) << "the widgets follow the ticks";
+
+  bar().clickTool("cbrReqMgrToolBar", "ShowTree");
+  QTreeWidget* tree = window_->tree();
+  EXPECT_FALSE(tree->isHidden()) << "never hidden";
+  EXPECT_EQ(tree->width(), 2);
+  EXPECT_EQ(tree->x(), 3);
+  EXPECT_EQ(window_->list()->x(), 1);
+  EXPECT_EQ(window_->list()->width(), window_->width() - 2) << "the list takes the rest";
+  bar().clickTool("ViewMenu", "RequestTree");
+  EXPECT_GT(tree->width(), 2);
+  EXPECT_EQ(window_->list()->x(), 214);
+
+  bar().clickTool("ViewMenu", "Statusbar");
+  EXPECT_EQ(window_->statusBar()->isHidden(), !tool("ViewMenu", "Statusbar").checked);
+}
+
+TEST_F(OldDispatchWindowTest, APaneToolClickedTwiceShowsThePaneAndThenClosesIt) {
+  window_->show();
+  bar().clickTool("ViewMenu", "ViewImportList");
+  EXPECT_FALSE(window_->actionTree()->isHidden());
+  EXPECT_TRUE(tool("ViewMenu", "ViewImportList").checked);
+  EXPECT_TRUE(bar().action("ViewMenu", "ViewImportList")->isChecked());
+  bar().clickTool("ViewMenu", "ViewImportList");
+  EXPECT_TRUE(window_->actionTree()->isHidden());
+  for (const char* name : {"cmdHideTree", "cboTree"}) EXPECT_TRUE(window_->member(name)->isHidden()) << name;
+  for (const char* name : {"ViewImportList", "ViewExportList", "BatchBuilder"}) {
+    EXPECT_FALSE(tool("ViewMenu", name).checked) << name;
+    EXPECT_FALSE(bar().action("ViewMenu", name)->isChecked()) << name;
+  }
+}
+
+TEST_F(OldDispatchWindowTest, TheExitToolsCloseTheWindowForTheDriver) {
+  window_->show();
+  bar().clickTool("cbrReqMgrToolBar", "Exit");
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_EQ(ManagerState::optbtn(), "EXIT");
+  EXPECT_TRUE(ManagerState::done());
+}
+
+TEST_F(OldDispatchWindowTest, PictureOfTheCustomizeDialog) {
+  set("lnbtnstyle", Value::number(1));
+  set("lnbtncappos", Value::number(2));
+  vxtbrcst dialog(std::make_shared<ToolbarCustomizeDialog>());
+  ui::testing::shoot(dialog, "toolbar-customize");
+  EXPECT_EQ(dialog.positionGroup()->value(), 2);
 }
 
 }  // namespace

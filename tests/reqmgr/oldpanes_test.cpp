@@ -20,6 +20,8 @@
 #include "../shell/otheruser.h"
 #include "../shell/shellfixture.h"
 #include "../ui/uitest.h"
+#include "workingbatch.h"
+#include "reqmgr/batchlist.h"
 #include "reqmgr/oldcommandbar.h"
 #include "reqmgr/oldcommandbarwidget.h"
 #include "reqmgr/oldmanagerwindow.h"
@@ -382,6 +384,13 @@ TEST_F(OlderWindowTest, Picture) {
   window_->Resize();
   window_->tree()->setCurrentItem(node("KSALES"));
   qobject_cast<tvwReqMgr*>(window_->tree())->Click();
+  // With the batch pane open on three steps and a saved batch.
+  set("pf_batchdr", text(dir.file("Batches")));
+  rt::WorkArea& batch = reqmgr::testing::makeWorkingBatch();
+  for (const char* name : {"NORTH", "SOUTH", "TOTALS"}) reqmgr::testing::addStep(batch, "RUN", name);
+  reqmgr::writebatch(dir.file("Batches/MONTH END.DBF"));
+  window_->showactiontree("BATCH");
+  window_->actionTree()->expandAll();
   ui::testing::shoot(*window_, "older-request-manager");
 }
 

@@ -670,9 +670,10 @@ TEST_F(ManagerWindowTest, PropertiesContentsAndCommentsOpenOnTheCurrentRequest) 
   shell::classes().remove("vxreqprops");
 
   // F8 opens the comment window while comments are offered, and does nothing while they are hidden.
-  std::vector<std::string> comments;
-  rt::functions().add({"vxcommnt", 2, 3, [&](std::vector<rt::CallArg>& a) {
-                         comments.push_back(a.at(0).value.asString() + "|" + a.at(1).value.asString());
+  auto shared = std::make_shared<std::vector<std::string>>();  // the function outlives the test in the registry
+  std::vector<std::string>& comments = *shared;
+  rt::functions().add({"vxcommnt", 2, 3, [shared](std::vector<rt::CallArg>& a) {
+                         shared->push_back(a.at(0).value.asString() + "|" + a.at(1).value.asString());
                          return Value::logical(true);
                        }});
   set("lb_request", text("REPORT"));

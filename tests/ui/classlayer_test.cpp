@@ -99,7 +99,7 @@ TEST(ClassLayer, ACustomisationClassMakesItsBaseAsRegisteredWhenItIsMade) {
 
   size_t count = 0;
   for (const LayerLibrary& l : layerLibraries()) count += l.classes.size();
-  EXPECT_EQ(count, 26u + 44u + 24u + 59u);
+  EXPECT_EQ(count, 26u + 45u + 24u + 59u);
 }
 
 // A folder of this test process under the temporary folder: test programs run side by side do not share it.

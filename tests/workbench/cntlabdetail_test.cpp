@@ -138,12 +138,9 @@ TEST_F(LabelBandTest, TheDetailBandShowsTheLabelWithEmptyCopiesAndTheSample) {
   ASSERT_NE(detail, nullptr);
   auto* shown = dynamic_cast<cntlabdetail*>(detail->subBand("Label"));
   ASSERT_NE(shown, nullptr) << "the label is a cntlabdetail";
-  EXPECT_EQ(std::string(rt::chars::trim(shown->itemLabel(1)->Caption())), "Smith") << "the stored sample first";
-  emit preview.tmrRefresh->timer();
-  shown = dynamic_cast<cntlabdetail*>(detail->subBand("Label"));
   std::vector<std::string> texts;
   for (int i = 1; i <= 3; ++i) texts.emplace_back(rt::chars::trim(shown->itemLabel(i)->Caption()));
-  EXPECT_EQ(texts, (std::vector<std::string>{"Jones", "South", "99.50"})) << "then the sample's first row";
+  EXPECT_EQ(texts, (std::vector<std::string>{"Jones", "South", "99.50"})) << "the sample's first row at once";
   EXPECT_EQ(detail->height(), shown->height());
   for (int k = 1; k <= 2; ++k) {
     auto* copy = dynamic_cast<cntlabdetail*>(detail->subBand("Label" + std::to_string(k)));

@@ -317,6 +317,50 @@ TEST_F(OutputTabTest, AStoredTypeThePanelWouldLoseIsKeptUntilTheUserChooses) {
   EXPECT_EQ(out("SendTo"), "File");
 }
 
+TEST_F(OutputTabTest, AFileNamedForTheFileDestinationFollowsTheTypeChosen) {
+  const struct Case {
+    const char* type;
+    const char* sendTo;
+    const char* file;
+    const char* picked;  // nullptr: only loaded
+    const char* stored;
+  } cases[] = {
+      // The name of a PDF report does not carry over to the spreadsheet the request now writes.
+      {"Report-Columns", "PDF", "SALES.PDF", "Excel Data Only", "SALES.XLS"},
+      {"ASCII-Std. Delimited", "File", "out/sales.csv", "DBF Table", "out/sales.DBF"},
+      {"Data-DBF/Current", "File", "SALES", "XML File", "SALES.XML"},
+      {"Data-DBF/Current", "File", "SALES.dbf", "Excel Pivot Table", "SALES.XLS"},
+      // A name that already carries the type's extension, in any case, stays as the user wrote it.
+      {"Spreadsheet-XLS-Pivot Table", "File", "sales.xls", "Excel Data Only", "sales.xls"},
+      // A report goes back to the screen: its file name is not the File destination's.
+      {"Spreadsheet-Excel (XLS) -- File Only", "File", "SALES.XLS", "Report-Columns", "SALES.XLS"},
+      // Opening a request never renames its stored file.
+      {"ASCII-Std. Delimited", "File", "sales.dat", nullptr, "sales.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + (c.picked ? c.picked : "loaded"));
+    load(sales([&](Row& row) {
+      put(row, "out_type", text(c.type));
+      put(row, "out_sendto", text(c.sendTo));
+      put(row, "out_file", text(c.file));
+    }));
+    if (c.picked) pick(c.picked);
+    EXPECT_EQ(out("OutputFile"), c.stored);
+  }
+
+  // A format of the text panel with another extension renames the file too.
+  load(sales([&](Row& row) {
+    put(row, "out_type", text("ASCII-Std. Delimited"));
+    put(row, "out_sendto", text("File"));
+    put(row, "out_file", text("sales.csv"));
+  }));
+  auto* formats = panel<cntopttext>();
+  ASSERT_NE(formats, nullptr);
+  formats->lstFormats->setCurrentItem(formats->lstFormats->findItems("SDF", Qt::MatchExactly).value(0));
+  EXPECT_EQ(out("OutputType"), "ASCII-SDF");
+  EXPECT_EQ(out("OutputFile"), "sales.SDF");
+}
+
 TEST_F(OutputTabTest, TheTextPanelsFormatsSamplesAndViewBox) {
   const std::string view(shell::kViewOutputAction);
   load(request("ASCII-Std. Delimited", "File", view.c_str()));

@@ -253,6 +253,7 @@ TEST_F(PreviewTest, ARequeryRemakesOnlyTheBandsThatChanged) {
   // The widgets of the last drawing go once the redraw's event is handled.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (const auto& [name, items] : before) {
+    if (name == "Summary") continue;  // its totals' labels are made again at each of its requeries
     if (name == "PageHeader") EXPECT_FALSE(alive(items)) << "the page header is drawn anew";
     else EXPECT_TRUE(alive(items)) << name << " keeps its widgets";
   }
@@ -297,6 +298,36 @@ TEST_F(PreviewTest, TheSampleIsReadOnlyWhenTheStatementChanges) {
   // A filter line does.
   ASSERT_TRUE(request->filters()->additem("Make", "Is", "Like", "F"));
   preview.Requery(nullptr);
+  emit preview.tmrRefresh->timer();
+  EXPECT_EQ(reads, 2);
+}
+
+// A request opened again draws its sample's values at once, not the empty stored samples until the
+// refresh timer fires; the timer then reads nothing more.
+TEST_F(PreviewTest, AnOpenedRequestShowsItsSampleAtOnce) {
+  PreviewSample::Engine e = counting();
+  e.read = [this] {
+    ++reads;
+    rt::ResultSet rs;
+    rs.columns = {{"MAKE", 'C', 10, 0, false}, {"PRICE", 'N', 10, 2, false}};
+    rs.rows.push_back({rt::Value::text("Saab"), rt::Value::number(21000, 10, 2)});
+    rt::deliverCursor(query::kSampleAlias, std::move(rs));
+    query::Sample s;
+    s.ok = true;
+    return s;
+  };
+  cntpreview preview(nullptr, e);
+  preview.resize(750, 400);
+  preview.Requery(request);
+  EXPECT_EQ(reads, 1);
+  const std::vector<std::string>& shown = preview.band("Detail")->texts();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Saab"), shown.end()) << ::testing::PrintToString(shown);
+  emit preview.tmrRefresh->timer();
+  EXPECT_EQ(reads, 1);
+  // A change after the opening is read by the timer, as before.
+  ASSERT_TRUE(request->filters()->additem("Make", "Is", "Like", "S"));
+  preview.Requery(nullptr);
+  EXPECT_EQ(reads, 1);
   emit preview.tmrRefresh->timer();
   EXPECT_EQ(reads, 2);
 }

@@ -1,5 +1,5 @@
 // The Workbench on an offscreen screen: the tab captions for the frame's width, the tabs a request
-// enables, docking, undocking and rolling, leaving and activating tabs, the button bar's captions, menu,
+// enables, docking, undocking and rolling, leaving and activating tabs, the button bar's rows, captions, menu,
 // Close and Template combo, the locks, the requery of both frames and the shut-down through the bar.
 #include <gtest/gtest.h>
 
@@ -289,6 +289,48 @@ TEST_F(WorkbenchTest, TheBarsCaptionsAndMenu) {
     buttons().ShowCaptions();
     EXPECT_EQ(!buttons().member("cmdSQL")->isHidden(), c.shown) << c.setRight << c.overrides << c.userRight;
   }
+}
+
+// Every member of the bar is shown at its own size, inside the bar and over no other member.
+void expectWholeMembers(const cntreqbuttons& bar) {
+  std::vector<QWidget*> shown;
+  for (QWidget* c : bar.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!c->isHidden() && !qobject_cast<QMenu*>(c)) shown.push_back(c);
+  ASSERT_FALSE(shown.empty());
+  for (QWidget* c : shown) {
+    const std::string name = c->objectName().toStdString();
+    if (!name.starts_with("Separator")) {
+      EXPECT_GE(c->width(), c->sizeHint().width()) << name << " at " << bar.width();
+    }
+    EXPECT_TRUE(bar.rect().contains(c->geometry())) << name << " at " << bar.width();
+    for (QWidget* other : shown)
+      if (other != c) {
+        EXPECT_FALSE(c->geometry().intersects(other->geometry())) << name << " over " << other->objectName().toStdString();
+      }
+  }
+}
+
+TEST_F(WorkbenchTest, TheBarKeepsEveryMemberAtItsSizeAndTakesAnotherRowWhenNarrow) {
+  allowSpecial(true);
+  ASSERT_NE(open(sales()), nullptr);
+  design().show();
+  bar().showPin();
+  design().layout();
+  // The window as wide as the screen (800 pixels here): the tabs stand under the whole bar.
+  ASSERT_LE(design().width(), 800);
+  expectWholeMembers(buttons());
+  EXPECT_GT(buttons().height(), buttons().member("cmdRun")->height() + 10) << "two rows";
+  EXPECT_EQ(buttons().height(), buttons().heightForWidth(design().width()));
+  EXPECT_GT(docked().geometry().top(), buttons().geometry().bottom());
+
+  // At the window's least width, and wide enough for one row.
+  cntreqbuttons alone;
+  alone.show();
+  for (int width : {553, 1280}) {
+    alone.setGeometry(0, 0, width, alone.heightForWidth(width));
+    expectWholeMembers(alone);
+  }
+  EXPECT_EQ(alone.height(), alone.member("cmdRun")->height() + 4) << "one row";
 }
 
 TEST_F(WorkbenchTest, CloseAsksAndAFailedSaveKeepsTheEditorOpen) {

@@ -168,13 +168,9 @@ PlainFilter plainFilter(const expr::Node& node, int self) {
   return PlainFilter{column->slot(), op, date ? static_cast<double>(constant->julianDay()) : constant->asNumber()};
 }
 
-// Whether the row just read passes a plain filter: a null never does; the order of the numbers as
+// Whether a value that is not null passes a plain filter (a null never does): the order of the numbers as
 // compareValues() decides it.
-bool plainPasses(const PlainFilter& f, const Column& c) {
-  if (c.lastNull()) return false;
-  const double x = c.last();
-  return (f.op & (x < f.constant ? 1 : x > f.constant ? 4 : 2)) != 0;
-}
+bool plainPasses(const PlainFilter& f, double x) { return (f.op & (x < f.constant ? 1 : x > f.constant ? 4 : 2)) != 0; }
 
 bool containsAggregate(const SExpr& e) {
   if (e.kind == SExpr::Aggregate) return true;
@@ -217,8 +213,8 @@ thread_local bool interruptible = false;
 thread_local unsigned rowsSincePoll = 0;
 }  // namespace
 
-void betweenRows() {
-  if (!interruptible || ++rowsSincePoll < 16) return;
+void betweenRows(unsigned rows) {
+  if (!interruptible || (rowsSincePoll += rows) < 16) return;
   rowsSincePoll = 0;
   if (current().host().escapePressed()) throw Error(err::Interrupted);
 }
@@ -277,9 +273,10 @@ int32_t dayOf(std::string_view digits) {
 
 void Column::read(Table& t, const char* rec, int field) {
   if (!letter_) return values_.push_back(t.get(rec, field));
-  const bool null = nullable_ && t.isNull(rec, field);
+  double d = 0;
+  const bool null = !decode(t, rec, field, d);
   if (nullable_) nulls_.push_back(null);
-  numbers_.push_back(null ? 0 : letter_ == 'D' ? day(t.raw(rec, field)) : t.number(rec, field));
+  numbers_.push_back(d);
 }
 
 int32_t Column::day(std::string_view digits) {
@@ -543,6 +540,48 @@ std::string upperName(std::string s) {
   s = chars::upper(s);
   if (s.size() > 10) s.resize(10);
   return s;
+}
+
+}  // namespace
+
+namespace {
+
+// Reads every record of a table whose own conditions are all plain filters, a few records at a time from
+// what the table read ahead: the filters are decided on the record's bytes, and only the rows that pass
+// are decoded into the columns (a filter's column takes the value the filter decoded).
+void scanPlain(Source& src, bool hideDeleted) {
+  Table& t = *src.table;
+  const uint32_t count = t.recordCount();
+  const size_t width = src.fields.size(), nf = src.plainFilters.size();
+  const size_t length = static_cast<size_t>(t.recordLength());
+  std::vector<int> filterOf(width, -1);  // a filter on each slot, or -1
+  for (size_t f = 0; f < nf; ++f) filterOf[static_cast<size_t>(src.plainFilters[f].slot)] = static_cast<int>(f);
+  std::vector<double> decoded(nf);
+  constexpr uint32_t kStep = 16;  // records between two checks for Esc
+  for (uint32_t r = 1; r <= count;) {
+    const uint32_t want = std::min(kStep, count - r + 1);
+    betweenRows(want);
+    uint32_t n = 0;
+    const char* rec = t.records(r, n);
+    n = std::min(n, want);
+    for (uint32_t i = 0; i < n; ++i, rec += length) {
+      if (hideDeleted && Table::deleted(rec)) continue;
+      bool keep = true;
+      for (size_t f = 0; f < nf && keep; ++f) {
+        const PlainFilter& pf = src.plainFilters[f];
+        const auto slot = static_cast<size_t>(pf.slot);
+        keep = src.columns[slot].decode(t, rec, src.fields[slot], decoded[f]) && plainPasses(pf, decoded[f]);
+      }
+      if (!keep) continue;
+      for (size_t f = 0; f < width; ++f) {
+        if (filterOf[f] >= 0) src.columns[f].push(decoded[static_cast<size_t>(filterOf[f])]);
+        else src.columns[f].read(t, rec, src.fields[f]);
+      }
+      src.recnos.push_back(r + i);
+      ++src.rows;
+    }
+    r += n;
+  }
 }
 
 }  // namespace
@@ -836,6 +875,10 @@ Query::Query(const Select& s, const Query* outer, bool ordered) : impl_(std::mak
     for (int slot : src.filterSlots) early[static_cast<size_t>(slot)] = 1;
     const bool late = std::find(early.begin(), early.end(), 0) != early.end();
     const size_t nf = src.filters.size();
+    if (!listed && std::all_of(src.plainFilters.begin(), src.plainFilters.end(), [](const PlainFilter& pf) { return pf.slot >= 0; })) {
+      scanPlain(src, hideDeleted);
+      continue;
+    }
     for (size_t i = 0; i < total; ++i) {
       betweenRows();
       uint32_t r = listed ? (*listed)[i] : static_cast<uint32_t>(i + 1);
@@ -849,7 +892,12 @@ Query::Query(const Select& s, const Query* outer, bool ordered) : impl_(std::mak
       bool keep = true;
       for (size_t f = 0; f < nf && keep; ++f) {
         const PlainFilter& pf = src.plainFilters[f];
-        keep = pf.slot >= 0 ? plainPasses(pf, src.columns[static_cast<size_t>(pf.slot)]) : test(src.filters[f]->eval(rt));
+        if (pf.slot < 0) {
+          keep = test(src.filters[f]->eval(rt));
+        } else {
+          const Column& c = src.columns[static_cast<size_t>(pf.slot)];
+          keep = !c.lastNull() && plainPasses(pf, c.last());
+        }
       }
       if (keep) {
         if (late) {

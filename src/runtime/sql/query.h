@@ -40,6 +40,17 @@ class Column {
   // Appends the field of a record; pop() takes the last row back.
   void read(Table& t, const char* rec, int field);
   void pop();
+  // The number (or day) of a plain column's field in a record; false when it is null.
+  bool decode(Table& t, const char* rec, int field, double& out) {
+    if (nullable_ && t.isNull(rec, field)) return false;
+    out = letter_ == 'D' ? day(t.raw(rec, field)) : t.number(rec, field);
+    return true;
+  }
+  // Appends a plain row that is not null.
+  void push(double d) {
+    numbers_.push_back(d);
+    if (nullable_) nulls_.push_back(0);
+  }
   bool isNull(int32_t row) const { return !nulls_.empty() && nulls_[static_cast<size_t>(row)]; }
   double number(int32_t row) const { return numbers_[static_cast<size_t>(row)]; }
   double last() const { return numbers_.back(); }
@@ -129,9 +140,9 @@ class Query {
   friend struct Binder;
 };
 
-// While a statement runs interruptibly, the blocks call this between rows: every few rows it asks the Host
-// for Esc and throws error 1998 when it was pressed.
-void betweenRows();
+// While a statement runs interruptibly, the blocks call this between rows (with the number of rows passed
+// since the last call): every few rows it asks the Host for Esc and throws error 1998 when it was pressed.
+void betweenRows(unsigned rows = 1);
 // Makes the statements run in its lifetime interruptible (or not); the previous state comes back after.
 class InterruptScope {
  public:

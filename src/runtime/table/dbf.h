@@ -116,6 +116,13 @@ class Table {
   // Record bytes (deletion mark first). The pointer is valid until the next call on this table.
   // Without `readAhead` only this record is read (random access, such as an index search).
   const char* record(uint32_t recno, bool readAhead = true);
+  // The bytes of record `recno` followed by those of the records read ahead with it: `n` records in a row,
+  // valid as record()'s pointer is.
+  const char* records(uint32_t recno, uint32_t& n) {
+    const char* rec = record(recno);
+    n = windowCount_ ? windowStart_ + windowCount_ - recno : 1;
+    return rec;
+  }
   // Drops what was read ahead, so the next read sees other users' writes.
   void refresh() noexcept { windowCount_ = 0; }
   // A blank record: blanks, zeros for binary fields, every nullable field null.

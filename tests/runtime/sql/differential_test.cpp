@@ -13,6 +13,7 @@
 #include "runtime/session/session.h"
 #include "runtime/sql/sql.h"
 #include "runtime/value/date.h"
+#include "../table/tempdir.h"
 
 namespace rt {
 namespace {
@@ -266,6 +267,68 @@ TEST_F(Differential, SameResultsAsSqlite) {
       std::sort(b.begin(), b.end());
     }
     EXPECT_EQ(a, b);
+  }
+}
+
+// A table file far longer than what a table reads ahead at once, with deleted records and nulls: the
+// conditions decided while the file is read agree with SQLite under SET DELETED OFF and ON, at the edges of
+// every block read.
+TEST_F(Differential, LongTableFilesWithDeletedRecords) {
+  testing::TempDir dir;
+  std::mt19937 rng(99);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  exec("CREATE TABLE long(id REAL, x REAL, d TEXT, g TEXT, del INTEGER)");
+  exec("BEGIN");
+  {
+    auto t = rt::Table::create(dir.file("long.dbf"), {fd("ID", 'N', 6), fd("X", 'N', 8, 2), fd("D", 'D', 8), fd("G", 'C', 4)});
+    for (int r = 1; r <= 30000; ++r) {
+      std::string rec = t->blankRecord();
+      const bool del = pick(7) == 0, nullX = pick(10) == 0;
+      const double x = (pick(20001) - 10000) / 100.0;
+      const int32_t day = julianFromYmd(2023, 1, 1) + pick(60);
+      const std::string g = pick(2) ? "ab " : "b";  // texts with and without trailing blanks
+      t->put(rec, 0, Value::number(r));
+      if (!nullX) t->put(rec, 1, Value::number(x, 8, 2));
+      t->put(rec, 2, Value::date(day));
+      t->put(rec, 3, Value::text(g));
+      if (del) rec[0] = '*';
+      t->append(rec);
+      exec("INSERT INTO long VALUES(" + std::to_string(r) + "," + (nullX ? "NULL" : canon(x)) + ",'" +
+           canon(Value::date(day)) + "','" + (g == "b" ? "b" : "ab") + "'," + (del ? "1" : "0") + ")");
+    }
+  }
+  exec("COMMIT");
+  UseOptions o;
+  o.area = 0;
+  o.alias = "long";
+  session().use(dir.file("long.dbf"), o);
+  struct LongCase {
+    const char* ours;
+    const char* theirs;  // with `del = 0` where deleted rows are hidden
+  } cases[] = {
+      {"SELECT id, x, g FROM long", "SELECT id, x, g FROM long"},
+      {"SELECT id, x FROM long WHERE x > 10", "SELECT id, x FROM long WHERE x > 10"},
+      {"SELECT id FROM long WHERE x <= -5 AND d >= {^2023-02-01}",
+       "SELECT id FROM long WHERE x <= -5 AND d >= '2023-02-01'"},
+      {"SELECT id FROM long WHERE {^2023-01-10} = d AND g = 'ab'", "SELECT id FROM long WHERE '2023-01-10' = d AND g = 'ab'"},
+      {"SELECT g, COUNT(*), SUM(x) FROM long WHERE x <> 0 GROUP BY g", "SELECT g, COUNT(*), SUM(x) FROM long WHERE x <> 0 GROUP BY g"},
+  };
+  for (bool hide : {false, true}) {
+    (*rt_)->sets().deleted = hide;
+    for (const LongCase& c : cases) {
+      SCOPED_TRACE(std::string(c.ours) + (hide ? " (SET DELETED ON)" : ""));
+      std::string theirsSql = c.theirs;
+      if (hide) {
+        const size_t at = theirsSql.find(" WHERE ");
+        const size_t group = theirsSql.find(" GROUP BY ");
+        if (at != std::string::npos) theirsSql.replace(at, 7, " WHERE del = 0 AND ");
+        else theirsSql.insert(group == std::string::npos ? theirsSql.size() : group, " WHERE del = 0");
+      }
+      Table a = ours(c.ours), b = theirs(theirsSql);
+      std::sort(a.begin(), a.end());
+      std::sort(b.begin(), b.end());
+      EXPECT_EQ(a, b);
+    }
   }
 }
 

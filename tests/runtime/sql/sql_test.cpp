@@ -377,14 +377,20 @@ TEST_F(SqlTest, ARowCapKeepsTheFirstResultRows) {
   EXPECT_EQ(current().names().value("_TALLY").asNumber(), 3);
 }
 
-// An interruptible statement asks the Host for Esc between rows and ends with 1998, delivering nothing; one
-// that is not interruptible runs to its end with Esc waiting.
-TEST(SqlInterrupt, EscBetweenRowsEndsAnInterruptibleStatement) {
-  TestRuntime t;
+// A run time whose Host answers from a script, with a cursor `big` of the numbers 1 to 5000.
+std::shared_ptr<ScriptedHost> bigCursor(TestRuntime& t) {
   auto host = std::make_shared<ScriptedHost>();
   t->setHost(host);
   WorkArea& big = session().createCursor("big", {fd("N", 'N', 6)});
   for (int i = 1; i <= 5000; ++i) big.appendBlank(), big.replace("N", Value::number(i));
+  return host;
+}
+
+// An interruptible statement asks the Host for Esc between rows and ends with 1998, delivering nothing; one
+// that is not interruptible runs to its end with Esc waiting.
+TEST(SqlInterrupt, EscBetweenRowsEndsAnInterruptibleStatement) {
+  TestRuntime t;
+  auto host = bigCursor(t);
 
   host->pressKey(key::Esc, 20);
   try {
@@ -402,6 +408,19 @@ TEST(SqlInterrupt, EscBetweenRowsEndsAnInterruptibleStatement) {
 
   // With no Esc it runs to its end under its cap.
   EXPECT_EQ(Sql::execute("SELECT n FROM big INTO CURSOR sample", {20, true}), 20u);
+}
+
+// Esc ends a statement while its tables are read as well, whether their conditions are decided on the
+// records' bytes or by the expression language.
+TEST(SqlInterrupt, EscEndsTheReadingOfATable) {
+  TestRuntime t;
+  auto host = bigCursor(t);
+  for (const char* sql : {"SELECT COUNT(*) FROM big", "SELECT COUNT(*) FROM big WHERE n > 0",
+                          "SELECT COUNT(*) FROM big WHERE n > 0 AND MOD(n, 2) = 0"}) {
+    host->pressKey(key::Esc, 20);
+    EXPECT_EQ(errorOf([&] { Sql::query(sql, {0, true}); }), err::Interrupted) << sql;
+    EXPECT_EQ(Sql::query(sql).rows.size(), 1u) << sql;
+  }
 }
 
 TEST(SqlErrors, MalformedStatementsRaiseThePlatformsErrors) {
