@@ -261,7 +261,11 @@ TEST_F(Calcs, AWeightedAverageWithoutItsWeightItemIsLeftOutAndTheRestPrints) {
         << shown[0];
     const auto records = written();
     EXPECT_TRUE(variablesOf(records).empty());
-    for (const rpt::LayoutRecord& r : records) EXPECT_EQ(r.expr.find("IIF("), std::string::npos) << r.expr;
+    // No choice is written for the left-out average (the template's title lines guard their run values).
+    for (const rpt::LayoutRecord& r : records)
+      if (r.expr.find("TYPE(") == std::string::npos) {
+        EXPECT_EQ(r.expr.find("IIF("), std::string::npos) << r.expr;
+      }
     // The sum row takes the first row of the calculation area.
     const rpt::LayoutRecord* sum = field(records, "AMOUNT", gen.vpos("GFTR-USERCALCS", 1, 1));
     ASSERT_NE(sum, nullptr);

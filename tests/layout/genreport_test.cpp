@@ -533,7 +533,7 @@ TEST_F(Prepare, BandsGrowAndTemplateObjectsMakeRoomForTheGroups) {
   g.ntothdrrows = 2.8;
   g.ntotftrrows = 4.2;
   g.ndetladdheight = 2000;
-  const double summaryTop = 19062.835;  // where the template's summary band begins
+  const double summaryTop = 22812.835;  // where the template's summary band begins
   band(rpt::band::Summary).height = 1500;
   rpt::LayoutRecord total = *find([](const rpt::LayoutRecord& r) { return r.objtype == rpt::obj::Field; });
   total.expr = "grand_total";
@@ -552,7 +552,7 @@ TEST_F(Prepare, BandsGrowAndTemplateObjectsMakeRoomForTheGroups) {
               common + R(2.8, "GHDR") + g.pixels(12), 1e-6);
   EXPECT_NEAR(band(rpt::band::PageHeader).height - pageHeaderBefore, R(3, "PHDR") + g.pixels(1), 1e-6);
   EXPECT_NEAR(g.npghdr_height, band(rpt::band::PageHeader).height + g.nband_height + g.nband_fudge, 1e-6);
-  EXPECT_NEAR(g.nttl_height, 4167 + g.nband_height + g.nband_fudge, 1e-6);
+  EXPECT_NEAR(g.nttl_height, 7917 + g.nband_height + g.nband_fudge, 1e-6);
   EXPECT_NEAR(g.ndetl_height, 2000 + g.nband_height + g.nband_fudge, 1e-6);
   EXPECT_TRUE(band(rpt::band::Summary).ejectbefor);
 }

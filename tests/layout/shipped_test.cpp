@@ -164,22 +164,63 @@ TEST(ShippedTemplates, AnotherReaderReadsThem) {
   EXPECT_EQ(out.find("DOS"), std::string::npos) << out;
 }
 
-TEST(ShippedTemplates, TheReportTemplatePrints) {
-  rt::TestRuntime t;
-  TempDir dir;
-  threeRows(dir, "MAKE", "Make ");
-  rt::current().names().declarePublic("rpt_desc");
-  rt::current().names().assign("rpt_desc", rt::Value::text("Cars for sale by make"));
+// The title of a generated report: the request's name line, the description, and the run's filter in words
+// (one condition a line) under the filter label; a run that prints no filter leaves no gap for it, and a
+// layout printed outside a run, which sets neither the name line nor the filter, still prints.
+TEST(ShippedTemplates, TheReportTemplatePrintsTheTitleOfTheRun) {
+  struct Case {
+    const char* what;
+    bool run;            // the run's title values are set
+    const char* filter;  // flt_display
+    std::vector<std::string> title;
+  };
+  const Case cases[] = {
+      {"filter of two lines", true, "Model Year Is Equal to 2025\rMake Is Equal to Ford",
+       {"Request: CARS_OF_2025", "Cars for sale by make", "Filter: Model Year Is Equal to 2025\nMake Is Equal to Ford"}},
+      {"no filter printed", true, "", {"Request: CARS_OF_2025", "Cars for sale by make"}},
+      {"outside a run", false, "", {"Cars for sale by make"}},
+  };
+  double headingWithFilter = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::TestRuntime t;
+    TempDir dir;
+    threeRows(dir, "MAKE", "Make ");
+    auto set = [](const char* name, const std::string& value) {
+      rt::current().names().declarePublic(name);
+      rt::current().names().assign(name, rt::Value::text(value));
+    };
+    set("rpt_desc", "Cars for sale by make");
+    if (c.run) set("rpt_name", "Request: CARS_OF_2025"), set("flt_label", "Filter:"), set("flt_display", c.filter);
 
-  rpt::Document doc = rpt::runLayout(rpt::Layout::open(shipped("VXRPTHD3.FRX").string()));
-  ASSERT_EQ(doc.pages.size(), 1u);
-  std::vector<std::string> texts;
-  for (const auto& it : doc.pages[0].items)
-    if (!it.text.empty()) texts.push_back(it.text);
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "Cars for sale by make"), texts.end()) << ::testing::PrintToString(texts);
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "Page 1"), texts.end()) << ::testing::PrintToString(texts);
-  // Where a person can look at it: KV_TEMPLATE_PDF (and KV_LABEL_PDF above) name the file.
-  if (const char* pdf = std::getenv("KV_TEMPLATE_PDF")) rpt::writePdf(doc, pdf);
+    rpt::Document doc = rpt::runLayout(rpt::Layout::open(shipped("VXRPTHD3.FRX").string()));
+    ASSERT_EQ(doc.pages.size(), 1u);
+    std::vector<std::string> title, texts;
+    double rule = -1;
+    for (const auto& it : doc.pages[0].items) {
+      if (it.kind == rpt::Item::Kind::Line && it.band == rpt::band::PageHeader) rule = it.y;
+      if (it.text.empty()) continue;
+      texts.push_back(it.text);
+      if (it.band == rpt::band::Title && it.text.find('/') == std::string::npos) title.push_back(it.text);  // not the date
+    }
+    EXPECT_EQ(title, c.title);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Page 1"), texts.end()) << ::testing::PrintToString(texts);
+    // Top to bottom as listed, all above the page header.
+    double last = -1;
+    for (const auto& it : doc.pages[0].items)
+      if (it.band == rpt::band::Title && std::find(c.title.begin(), c.title.end(), it.text) != c.title.end()) {
+        EXPECT_GT(it.y, last) << it.text;
+        last = it.y;
+        EXPECT_LT(it.y + it.h, rule) << it.text;
+      }
+    if (*c.filter) {
+      headingWithFilter = rule;
+    } else if (c.run) {
+      EXPECT_LT(rule, headingWithFilter) << "no room kept for an empty filter";
+    }
+    // Where a person can look at it: KV_TEMPLATE_PDF (and KV_LABEL_PDF above) name the file.
+    if (const char* pdf = std::getenv("KV_TEMPLATE_PDF"); pdf && *c.filter) rpt::writePdf(doc, pdf);
+  }
 }
 
 }  // namespace
