@@ -109,7 +109,7 @@ void vxreqmgr::tvwreqmgrsetup() {
     }
     cbrReqMgrMenu_->RecalcLayout();
   }
-  const PaneWidths w = paneWidths(logon(), shell::flagSetting("lg_shwtree"), shell::flagSetting("lg_reqtree"));
+  const PaneWidths w = paneWidths(logon(), userSwitch("lg_shwtree"), userSwitch("lg_reqtree"));
   if (tvwReqMgr_) tvwReqMgr_->setVisible(w.treeShown);
 }
 

@@ -166,6 +166,32 @@ TEST_F(OldManagerWindowTest, WithLogonTheUsersRowDecides) {
   EXPECT_LE(w->height(), main.height());
 }
 
+
+// The user table keeps the tree switch as a memo and the description bar switch as a number: the window
+// shows what those say.
+TEST_F(OldManagerWindowTest, TheUsersTreeAndDescriptionBarSwitchesInTheTablesOwnForms) {
+  struct Case {
+    Value reqtree, dbar;
+    bool shown;
+  };
+  const Case cases[] = {
+      {Value::memo(".T."), Value::number(1), true},
+      {Value::memo(".F."), Value::number(0), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown ? "on" : "off");
+    if (rt::WorkArea* u = rt::session().find("VX_USER")) rt::session().close(u->number());
+    logOn({{"lg_shwtree", Value::logical(true)}, {"lg_reqtree", c.reqtree}, {"lg_shwdbar", Value::logical(true)},
+           {"lg_dbar", c.dbar}});
+    std::unique_ptr<vxreqmgr> w = window();
+    EXPECT_EQ(!w->tree()->isHidden(), c.shown);
+    EXPECT_EQ(!w->listBar()->isHidden(), c.shown);
+    EXPECT_EQ(!w->treeBar()->isHidden(), c.shown);
+    w->release();
+    w.release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
 TEST_F(OldManagerWindowTest, DestroyWritesTheLayoutAndAMaximisedWindowKeepsTheOldSize) {
   logOn({{"lg_wwidth", Value::number(640)}, {"lg_wheight", Value::number(480)}, {"lg_wstate", Value::number(0)},
          {"lg_btnstyl", Value::number(2)}, {"lg_cappos", Value::number(2)}, {"lg_shwbar", Value::logical(true)},
