@@ -2,7 +2,9 @@
 // 1,000,000 sales (same structure, of the sample's cars, buyers, makes and models, drawn with a fixed seed)
 // runs the stored request "SALES BY MAKE" headless into its PDF file through the real run: query, layout
 // generation, report engine. Prints request_seconds= with the stages (query_seconds=, layout_seconds=,
-// render_seconds=), peak_rss_mb= of the run and query_peak_rss_mb=, the peak when the query was done.
+// render_seconds=), peak_rss_mb= of the run and query_peak_rss_mb=, the peak when the query was done, and
+// render_cpu_seconds=, the processor time of the report stage, which the load of a shared machine
+// disturbs less than its elapsed time.
 //
 // The floor is what the same work costs without the system: SQLite running the equivalent SELECT over the
 // same rows, and a plain QPdfWriter program drawing the same lines (one per sale and one per make's totals),
@@ -14,9 +16,12 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,10 +50,16 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSales = 1'000'000;
+constexpr int kSales = 1'000'000;  // a number given on the command line makes a smaller run, for a profiler
 constexpr uint64_t kSeed = 0x53616c6573ULL;
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 void check(int rc, sqlite3* db) {
   if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -100,8 +111,8 @@ void load(sqlite3* db, const fs::path& dbf, const std::string& name) {
   check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
 }
 
-// Replaces the sample's SALES with kSales sales of its cars to its buyers, with the sample's indexes.
-void writeSales(const fs::path& sample) {
+// Replaces the sample's SALES with `sales` sales of its cars to its buyers, with the sample's indexes.
+void writeSales(const fs::path& sample, int sales) {
   struct Car {
     std::string id;
     double asking;
@@ -141,7 +152,7 @@ void writeSales(const fs::path& sample) {
               day = t->fieldIndex("sale_date"), amount = t->fieldIndex("amount"),
               commission = t->fieldIndex("commission"), payment = t->fieldIndex("payment");
     const int amountDec = fields[static_cast<size_t>(amount)].decimals;
-    for (int i = 1; i <= kSales; ++i) {
+    for (int i = 1; i <= sales; ++i) {
       const Car& car = cars[static_cast<size_t>(rnd.between(0, static_cast<int64_t>(cars.size()) - 1))];
       const double a = std::round(car.asking * rnd.fraction(0.92, 1.02) / 10.0) * 10.0;
       char id[16];
@@ -171,7 +182,7 @@ void writeSales(const fs::path& sample) {
 
 // The run's stages, timed by wrapping the run's own stage functions.
 struct Stages {
-  double engine = 0, layout = 0, output = 0;
+  double engine = 0, layout = 0, output = 0, outputCpu = 0;
   double queryPeakMb = 0;  // the process's peak memory when the query and layout were done
 };
 
@@ -217,8 +228,10 @@ bool runRequest(const fs::path& home, const std::string& request, Stages& stages
   };
   s.output = [&] {
     auto t0 = Clock::now();
+    const double cpu0 = cpuSeconds();
     bool ok = output();
     stages.output += since(t0);
+    stages.outputCpu += cpuSeconds() - cpu0;
     return ok;
   };
   app::CommandLine cl = app::parseCommandLine({"--headless", "--user", "ADMIN", "REQUEST", request});
@@ -304,7 +317,7 @@ int main(int argc, char** argv) {
   {
     rt::Runtime runtime;
     rt::RuntimeScope scope(runtime);
-    writeSales(home / "SAMPLE");
+    writeSales(home / "SAMPLE", argc > 1 ? std::max(1, std::atoi(argv[1])) : kSales);
   }
 
   Stages stages;
@@ -334,6 +347,7 @@ int main(int argc, char** argv) {
   std::printf("request_seconds=%.3f\n", request);
   std::printf("query_seconds=%.3f\nlayout_seconds=%.3f\nrender_seconds=%.3f\n", stages.engine - stages.layout,
               stages.layout, stages.output);
+  std::printf("render_cpu_seconds=%.3f\n", stages.outputCpu);
   std::printf("floor_seconds=%.3f\nrequest_vs_floor_ratio=%.3f\n", floor, request / floor);
   std::printf("query_peak_rss_mb=%.1f\npeak_rss_mb=%.1f\n", stages.queryPeakMb, peakMb);
   return 0;

@@ -128,6 +128,7 @@ struct Object {
   rt::Expr printWhen;
   std::string literal;  // text objects
   std::string picture;  // the field's format
+  FontSpec font;        // texts and fields
   std::vector<Directive> directives;
   std::optional<Accumulator> total;
   // Suppression of repeated values.
@@ -288,6 +289,7 @@ class Engine {
       if (r->objtype == obj::Field) o.value = compile(label_ ? labelLine(r->expr) : r->expr, r->objtype, no, "");
       if (r->objtype == obj::Picture && !trim(r->name).empty()) o.value = compile(r->name, r->objtype, no, "");
       if (r->objtype == obj::Field) o.picture = literalText(r->picture);
+      if (r->objtype == obj::Text || r->objtype == obj::Field) o.font = fontOf(*r);
       if (!trim(r->supexpr).empty()) o.printWhen = compile(r->supexpr, r->objtype, no, "");
       if (r->objtype == obj::Field && r->totaltype > 0) {
         Accumulator a;
@@ -491,6 +493,7 @@ class Engine {
     ++pageNo_;
     rt::current().names().assign("_PAGENO", rt::Value::number(pageNo_, 10, 0));
     page_ = Page{};
+    page_.items.reserve(pageItems_);  // pages of a report are much alike
     page_.number = pageNo_;
     open_ = true;
     y_ = top_;
@@ -529,6 +532,7 @@ class Engine {
       place(*pageFooter_, true);
     }
     // The page leaves the engine here: only those of the range are handed on.
+    pageItems_ = page_.items.size();
     ++made_;
     if (made_ >= firstKept_ && made_ <= lastKept_) sink_.page(std::move(page_));
     page_ = Page{};
@@ -693,6 +697,7 @@ class Engine {
       bool blank;  // printed nothing, and may give its line back
     };
     std::vector<Placed> placed;
+    placed.reserve(b.objects.size());
     uint32_t recno = 0;
     if (auto& s = rt::session(); s.current().used() && !s.current().eof()) recno = s.current().recno();
     Laid out;
@@ -711,7 +716,7 @@ class Engine {
         case obj::Text:
         case obj::Field: {
           it.kind = Item::Kind::Text;
-          it.font = fontOf(r);
+          it.font = o.font;
           it.align = r.offset == 1 ? Align::Right : r.offset == 2 ? Align::Center : Align::Left;
           std::string text;
           if (r.objtype == obj::Text) {
@@ -808,6 +813,7 @@ class Engine {
     for (auto& p : placed)
       if (p.printed) growth = std::max(growth, p.top + p.height - bandHeight);
     growth = std::max(0.0, growth);
+    out.items.reserve(placed.size());
     for (auto& p : placed) {
       if (p.o->rec->bottom && !p.o->rec->floating) p.top += growth;
       if (!p.printed) continue;
@@ -1024,6 +1030,7 @@ class Engine {
   PageSink& sink_;
   int firstKept_, lastKept_;  // the page range handed on, counted from 1 as pages are made
   int made_ = 0;              // pages finished so far
+  size_t pageItems_ = 0;      // items on the last page finished
   Document doc_;              // the settings and the outline; the pages go to the sink
   CharacterMetrics charMetrics_;
   Metrics* metrics_ = nullptr;

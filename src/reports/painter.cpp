@@ -8,12 +8,16 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHashFunctions>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "reports/engine.h"
 #include "reports/pdflinks.h"
@@ -46,14 +50,18 @@ class QtMetrics : public Metrics {
   }
   double lineHeight(const FontSpec& font) override {
     if (!QGuiApplication::instance()) return approximateMetrics().lineHeight(font);
-    auto& h = heights_[font.face + "/" + std::to_string(font.size) + (font.bold ? "b" : "") + (font.italic ? "i" : "")];
-    if (h == 0) h = QFontMetricsF(qfont(font, false), &device_).height() * 10000.0 / 1200.0;
-    return h;
+    // A run asks again and again for the few fonts of its layout: the heights are kept by face, size and
+    // weight and slant (lines and strokes do not change the height).
+    auto same = [&](const FontSpec& f) { return f.size == font.size && f.bold == font.bold && f.italic == font.italic && f.face == font.face; };
+    for (const auto& [f, h] : heights_)
+      if (same(f)) return h;
+    heights_.emplace_back(font, QFontMetricsF(qfont(font, false), &device_).height() * 10000.0 / 1200.0);
+    return heights_.back().second;
   }
 
  private:
   QImage device_;
-  std::map<std::string, double> heights_;
+  std::vector<std::pair<FontSpec, double>> heights_;
 };
 
 struct InstallMetrics {
@@ -78,6 +86,106 @@ QColor qcolor(const Color& c) { return QColor(c.r, c.g, c.b); }
 
 }  // namespace
 
+// ---- texts laid out once ----
+
+// Per font, the layouts of its texts. A text is kept from its second drawing on, so that texts that never
+// repeat (record numbers, keys) cost what drawText costs and nothing is kept of them but a hash; the
+// layouts and the hashes are dropped whole when they grow past a bound.
+struct TextLayouts::Store {
+  static constexpr size_t kMaxTexts = 20000, kMaxSeen = 200000;
+  struct Laid {
+    std::unique_ptr<QTextLayout> layout;  // null: a text this store leaves to QPainter::drawText
+  };
+  struct Hash {
+    size_t operator()(const QString& s) const { return qHash(s); }
+  };
+  using Texts = std::unordered_map<QString, Laid, Hash>;
+  struct Font {
+    QFont font;
+    Qt::LayoutDirection direction;
+    Texts texts;
+  };
+  std::vector<std::unique_ptr<Font>> fonts;
+  std::unordered_set<size_t> seen;  // texts drawn once, by the hash of their font, direction and text
+  size_t count = 0;
+  size_t lastFont = 0;
+
+  Texts& textsOf(const QFont& font, Qt::LayoutDirection direction) {
+    auto is = [&](size_t i) { return fonts[i]->direction == direction && fonts[i]->font == font; };
+    if (lastFont < fonts.size() && is(lastFont)) return fonts[lastFont]->texts;
+    for (size_t i = 0; i < fonts.size(); ++i)
+      if (is(i)) return fonts[lastFont = i]->texts;
+    fonts.push_back(std::make_unique<Font>(Font{font, direction, {}}));
+    lastFont = fonts.size() - 1;
+    return fonts.back()->texts;
+  }
+};
+
+TextLayouts::TextLayouts() : store_(std::make_unique<Store>()) {}
+TextLayouts::~TextLayouts() = default;
+
+void TextLayouts::draw(QPainter& painter, const QRectF& r, int flags, const QString& text) {
+  const QFont& font = painter.font();
+  const Qt::LayoutDirection direction = painter.layoutDirection();
+  // Decorations are drawn by QPainter after the whole line, and a right-to-left line is aligned without its
+  // blanks: those stay with drawText, as does an empty text (which draws nothing).
+  if (text.isEmpty() || font.underline() || font.strikeOut() || font.overline() || direction == Qt::RightToLeft ||
+      (direction == Qt::LayoutDirectionAuto && text.isRightToLeft()))
+    return painter.drawText(r, flags, text);
+  if (store_->count >= Store::kMaxTexts) store_->fonts.clear(), store_->count = 0;
+  auto& texts = store_->textsOf(font, direction);
+  auto found = texts.find(text);
+  if (found == texts.end()) {
+    if (store_->seen.size() >= Store::kMaxSeen) store_->seen.clear();
+    if (store_->seen.insert(qHashMulti(0, store_->lastFont, text)).second) return painter.drawText(r, flags, text);
+    Store::Laid laid;
+    // As QPainter lays out one line: returns and tabs become blanks, left-aligned in the painter's
+    // direction, on a line wide enough never to wrap. A text of several lines (a line or paragraph
+    // separator) or of several length variants is left to drawText.
+    QString line = text;
+    for (QChar& c : line)
+      if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')) c = QLatin1Char(' ');
+    if (!line.contains(QChar(0x9c))) {
+      auto layout = std::make_unique<QTextLayout>(line, font);
+      QTextOption option;
+      option.setTextDirection(direction);
+      option.setAlignment(Qt::AlignLeft);
+      layout->setTextOption(option);
+      layout->setCacheEnabled(true);
+      layout->beginLayout();
+      for (QTextLine l = layout->createLine(); l.isValid(); l = layout->createLine()) {
+        l.setLineWidth(0x01000000);
+        l.setPosition(QPointF(0, 0));
+      }
+      layout->endLayout();
+      if (layout->lineCount() == 1) laid.layout = std::move(layout);
+    }
+    found = texts.emplace(text, std::move(laid)).first;
+    ++store_->count;
+  }
+  if (!found->second.layout) return painter.drawText(r, flags, text);
+  QTextLine line = found->second.layout->lineAt(0);
+  // Where the line goes: the bounds decide whether it is cut at the frame, its advance where it starts.
+  const qreal width = line.naturalTextWidth(), advance = line.horizontalAdvance();
+  qreal boundsX = 0, x = 0;
+  const bool roundable = painter.transform().type() <= QTransform::TxScale && painter.transform().m11() != 0;
+  if (flags & Qt::AlignRight) {
+    boundsX = r.width() - width;
+    x = r.width() - advance;
+  } else if (flags & Qt::AlignHCenter) {
+    boundsX = (r.width() - width) / 2;
+    if (roundable) boundsX = qRound(boundsX * painter.transform().m11()) / painter.transform().m11();
+    x = (r.width() - advance) / 2;
+  }
+  const bool clip = !(flags & Qt::TextDontClip) && !r.contains(QRectF(r.x() + boundsX, r.y(), width, line.height()));
+  if (clip) {
+    painter.save();
+    painter.setClipRect(r, Qt::IntersectClip);
+  }
+  line.draw(&painter, QPointF(r.x() + x, r.y()));
+  if (clip) painter.restore();
+}
+
 void ensureGui() {
   if (QCoreApplication::instance()) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -99,7 +207,7 @@ double pageHeightInch(const Document& doc) {
   return doc.character ? doc.pageHeight * kCharRowInch : doc.pageHeight / 10000.0;
 }
 
-void paintPage(QPainter& painter, const Document& doc, const Page& page, double dpi) {
+void paintPage(QPainter& painter, const Document& doc, const Page& page, double dpi, TextLayouts* layouts) {
   double sx = doc.character ? kCharColumnInch * dpi : dpi / 10000.0;
   double sy = doc.character ? kCharRowInch * dpi : dpi / 10000.0;
   painter.save();
@@ -129,16 +237,21 @@ void paintPage(QPainter& painter, const Document& doc, const Page& page, double 
         // A text object is as wide as its text measured on the screen; the metrics of a printer or a PDF can
         // make it a little wider, so it is drawn whole. Fields stay cut at their width.
         if (it.value.isUndefined()) align |= Qt::TextDontClip;
+        auto drawLine = [&](const QRectF& at, const QString& text) {
+          if (layouts)
+            layouts->draw(painter, at, align | Qt::TextSingleLine, text);
+          else
+            painter.drawText(at, align | Qt::TextSingleLine, text);
+        };
         if (it.text.find('\n') == std::string::npos) {
-          painter.drawText(QRectF(r.x(), r.y(), std::max(r.width(), 1.0), std::max(r.height(), 1.0)), align | Qt::TextSingleLine,
-                           QString::fromStdString(it.text));
+          drawLine(QRectF(r.x(), r.y(), std::max(r.width(), 1.0), std::max(r.height(), 1.0)), QString::fromStdString(it.text));
           break;
         }
         QStringList lines = QString::fromStdString(it.text).split('\n');
         if (lineHeight == 0) lineHeight = doc.character ? sy : QFontMetricsF(font, painter.device()).height();
         for (int i = 0; i < lines.size(); ++i) {
           QRectF lr(r.x(), r.y() + i * lineHeight, std::max(r.width(), 1.0), lineHeight);
-          painter.drawText(lr, align | Qt::TextSingleLine, lines[i]);
+          drawLine(lr, lines[i]);
         }
         break;
       }
@@ -211,6 +324,7 @@ struct PdfStream::Open {
   QPainter painter;
   Document links;
   bool anyLink = false;
+  TextLayouts texts;
 };
 
 PdfStream::PdfStream(std::string path) : path_(std::move(path)) {}
@@ -251,7 +365,7 @@ void PdfStream::add(const Page& page) {
   if (!open_) throw rt::Error(rt::err::InvalidPath, path_);
   Open& o = *open_;
   if (!o.links.pages.empty()) o.writer->newPage();
-  paintPage(o.painter, o.links, page, 1200);
+  paintPage(o.painter, o.links, page, 1200, &o.texts);
   Page kept;
   kept.number = page.number;
   for (const auto& it : page.items)

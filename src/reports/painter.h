@@ -11,6 +11,8 @@
 
 class QPainter;
 class QImage;
+class QRectF;
+class QString;
 
 namespace rpt {
 
@@ -18,8 +20,28 @@ namespace rpt {
 // be measured and pages drawn from programs without a window of their own.
 void ensureGui();
 
-// Draws one page at `dpi` device pixels per inch. Character pages are drawn in a fixed-pitch font.
-void paintPage(QPainter& painter, const Document& doc, const Page& page, double dpi);
+// Texts laid out once per font and string and drawn again from there. Most texts of a long report repeat
+// (names, dates, amounts), and laying a text out costs more than drawing it; a text is kept from the second
+// time it comes, so that those that never repeat cost nothing more. A store serves the painters of one
+// device: the layouts are made in its fonts.
+class TextLayouts {
+ public:
+  TextLayouts();
+  ~TextLayouts();
+  TextLayouts(const TextLayouts&) = delete;
+  TextLayouts& operator=(const TextLayouts&) = delete;
+  // Draws one line of text in the painter's font and pen as QPainter::drawText(rect, flags, text) draws it,
+  // for flags of a horizontal alignment, Qt::AlignTop, Qt::TextSingleLine and Qt::TextDontClip.
+  void draw(QPainter& painter, const QRectF& rect, int flags, const QString& text);
+  struct Store;
+
+ private:
+  std::unique_ptr<Store> store_;
+};
+
+// Draws one page at `dpi` device pixels per inch. Character pages are drawn in a fixed-pitch font. With
+// `layouts`, texts are laid out through it.
+void paintPage(QPainter& painter, const Document& doc, const Page& page, double dpi, TextLayouts* layouts = nullptr);
 // The size of a page in inches.
 double pageWidthInch(const Document& doc);
 double pageHeightInch(const Document& doc);

@@ -425,7 +425,9 @@ SaveResult savebatch(const std::string& batchName, bool dashboard, const std::ve
   const std::string folder = saveFolder(dashboard);
   std::string name(trimAll(batchName));
   if (!beginsWith(name, "Untitled") && !plainBatchName(name)) return out;
-  std::string target = action::joinPath(folder, name);
+  // A named batch is the file the run's write-first and the batch dialogs name: its name with ".DBF" (a
+  // name the run dialog handed back comes without it).
+  std::string target = batchFilePath(folder, name);
   if (!checkbatchoutput(kWorkingBatch, lookup)) return out;
   // 5. An unnamed batch gets its name from the save dialog.
   const bool unnamed = beginsWith(name, "Untitled");

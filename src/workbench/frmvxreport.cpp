@@ -309,6 +309,8 @@ void frmvxreport::highlightBand(int tab) {
 }
 
 void frmvxreport::activated() {
+  // An activation that the window system delivers after the window closed is none.
+  if (!isVisible()) return;
   if (logic_.activated()) Timer1->setEnabled(true);
 }
 
@@ -325,6 +327,14 @@ void frmvxreport::showEvent(QShowEvent* e) {
     shownOnce_ = true;
     activated();
   }
+}
+
+void frmvxreport::hideEvent(QHideEvent* e) {
+  // A window that closes within a second of its activation puts up no menu bar afterwards: the bar would
+  // stand on the main screen over the next window and take its keys (Ctrl+R among them). Showing and
+  // activating the window again starts the count again.
+  if (Timer1) Timer1->setEnabled(false);
+  ui::vxform::hideEvent(e);
 }
 
 void frmvxreport::resizeEvent(QResizeEvent* e) {

@@ -2,10 +2,11 @@
 // Request command and its dialog, then the request editor (data items of one sample table, the live
 // design preview, a sort and a filter), Save As into a folder, and the request found again in the list.
 // Then, for each destination the Output tab offers a detail request, the request opened from the list,
-// its output set and saved, and the request run from the list: its file (or the printer's job) read back
-// by a reader of the format's own (samples/newrequest.py) and compared with the sample table as dbfread
-// reads it; the preview and browse windows seen and closed. A detail request's Output tab offers no labels
-// or form: those are request types of their own, and a label request walks its own road below.
+// its output set and saved, and the request run from the list: its file (or the printer's job, or the
+// mailed copy) read back by a reader of the format's own (samples/newrequest.py) and compared with the
+// sample table as dbfread reads it; the preview and browse windows seen and closed. A detail request's
+// Output tab offers no labels or form: those are request types of their own, and a label request walks
+// its own road below.
 
 #include <gtest/gtest.h>
 
@@ -257,10 +258,7 @@ const Destination kDestinations[] = {
     {"DBF Table", "2x DBF", "", "dbf", "DBF"},
     {"XML File", "None", "", "xml", "XML"},
     {"XML File", "Standard Stylesheet", "", "xml", "XML"},
-    // Mail is left out: the report to PDF with "Email To" ticked and the server typed into the e-mail
-    // options sends the PDF to the test's mail server when this test runs alone, but while the whole
-    // suite runs beside it the run writes neither the PDF nor a mail. Its row, once that is found:
-    //   {"Report-Columns", "", "PDF", "", "PDF", "", true},  // the mailed copy is read
+    {"Report-Columns", "", "PDF", "", "PDF", "", true},  // the mailed copy is read
 };
 
 // The tests' mail server: every message it takes is kept as N.eml in a folder of its own.

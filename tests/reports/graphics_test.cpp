@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 
 #include "builder.h"
 #include "reports/engine.h"
@@ -92,6 +93,73 @@ TEST(Graphics, TextObjectsAreDrawnWholeAndFieldsCutAtTheirWidth) {
   };
   EXPECT_GT(inkBeyond(0), 0) << "the text is cut";
   EXPECT_EQ(inkBeyond(100), 0) << "the field runs past its width";
+}
+
+TEST(Graphics, TextsLaidOutOnceAreDrawnAsDrawTextDrawsThem) {
+  rt::TestRuntime t;
+  ensureGui();
+  // Fields (cut at their frame) and text objects (drawn whole), each way aligned, fitting and too wide,
+  // with blanks before and after, tabs and returns, in plain, bold and italic type, right-to-left and
+  // fallback scripts, and lines of a stretched field.
+  struct Case {
+    const char* text;
+    Align align;
+    double w;
+    bool field;
+    int style;  // 1 bold, 2 italic, 4 underline
+  };
+  const Case cases[] = {
+      {"Plain", Align::Left, 20000, true, 0},
+      {"   104.15", Align::Right, 12000, true, 0},
+      {"1234567.89", Align::Right, 3000, true, 0},
+      {"Centred  ", Align::Center, 20000, false, 0},
+      {"A title much wider than its frame", Align::Center, 5000, false, 1},
+      {"A field much wider than its frame", Align::Left, 5000, true, 2},
+      {"Tab\there\rand there", Align::Left, 30000, true, 0},
+      {"Trailing   ", Align::Right, 20000, true, 1},
+      {"Underlined", Align::Left, 20000, true, 4},
+      {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d 42", Align::Right, 20000, true, 0},
+      {"Total \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", Align::Center, 20000, true, 0},
+      {"Gr\xc3\xbc\xc3\x9f" "e \xe6\x97\xa5\xe6\x9c\xac", Align::Center, 20000, true, 0},
+      {"first line of a note\nand its second", Align::Left, 15000, true, 0},
+      {"", Align::Left, 20000, true, 0},
+  };
+  Document doc;
+  doc.pageWidth = 40000, doc.pageHeight = 2000 * (std::size(cases) + 1);
+  Page page;
+  double y = 0;
+  for (const auto& c : cases) {
+    Item it;
+    it.text = c.text;
+    it.x = 1000, it.y = y, it.w = c.w, it.h = 1771, it.align = c.align;
+    it.font.face = "DejaVu Sans", it.font.size = 10;
+    it.font.bold = c.style & 1, it.font.italic = c.style & 2, it.font.underline = c.style & 4;
+    if (c.field) it.value = rt::Value::text(c.text);
+    page.items.push_back(it);
+    y += 2000;
+  }
+  auto draw = [&](TextLayouts* layouts) {
+    QImage img(static_cast<int>(pageWidthInch(doc) * 300), static_cast<int>(pageHeightInch(doc) * 300), QImage::Format_RGB32);
+    img.setDotsPerMeterX(static_cast<int>(300 / 0.0254));
+    img.setDotsPerMeterY(static_cast<int>(300 / 0.0254));
+    img.fill(Qt::white);
+    QPainter p(&img);
+    paintPage(p, doc, page, 300, layouts);
+    return img;
+  };
+  const QImage plain = draw(nullptr);
+  TextLayouts layouts;
+  // A text is laid out for keeps when it comes a second time: the first, second and third drawings.
+  const QImage drawings[] = {draw(&layouts), draw(&layouts), draw(&layouts)};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const int top = static_cast<int>(2000.0 * static_cast<double>(i) * 300 / 10000), rows = static_cast<int>(2000.0 * 300 / 10000);
+    for (size_t n = 0; n < std::size(drawings); ++n)
+      EXPECT_TRUE(drawings[n].copy(0, top, plain.width(), rows) == plain.copy(0, top, plain.width(), rows))
+          << cases[i].text << ", drawing " << n + 1;
+  }
+  QImage blank(plain.size(), plain.format());
+  blank.fill(Qt::white);
+  EXPECT_FALSE(plain == blank);
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 
 #include "../shell/shellfixture.h"
 #include "workingbatch.h"
+#include "reqmgr/batchlist.h"
 #include "reqmgr/exchangeservices.h"
 #include "reqmgr/reqmgrwindow.h"
 #include "reqmgr/state.h"
@@ -278,6 +280,47 @@ TEST_F(RunBatchTest, ADeclinedOutputCheckOrAVetoLeavesTheWindowOpenOnItsBatch) {
   EXPECT_EQ(rows("TMP_BATCH"), (std::vector<std::string>{"SALES", "CARS"}));
   EXPECT_EQ(ManagerState::optbtn(), "");
   EXPECT_EQ(closed, 0);
+}
+
+// A run that stops after it wrote the batch under the name the dialog gave leaves the window on that
+// name; saving the batch then replaces that one file, with no question and no second file beside it.
+TEST_F(RunBatchTest, SavingAfterAStoppedRunReplacesTheFileTheRunWrote) {
+  set("pf_batchdr", text(dir.file("Batches")));
+  set("lg_ovrpath", Value::logical(false));
+  for (const char* typed : {"Monthly", "Sales Report", "WEEKLY.DBF"}) {
+    SCOPED_TRACE(typed);
+    std::filesystem::remove_all(dir.file("Batches"));
+    batch().zap();
+    add({{"RUN", "SALES", "", 1}});
+    window.props().set("BatchName", text("Untitled"));
+    typedName = typed;
+    outputsOk = false;
+    ASSERT_EQ(run(), BatchRunResult::OutputDeclined);
+    std::string file = typed;
+    if (!file.ends_with(".DBF")) file += ".DBF";
+    ASSERT_TRUE(std::filesystem::exists(dir.file("Batches/" + file)));
+    const auto written = [&] {
+      std::set<std::string> names;
+      for (const auto& e : std::filesystem::directory_iterator(dir.file("Batches")))
+        names.insert(e.path().filename().string());
+      return names;
+    };
+    const std::set<std::string> byTheRun = written();
+
+    add({{"RUN", "CARS", "PDF", 2}});
+    host->clearShown();
+    const SaveResult saved = savebatch(window.props().text("BatchName"), false, {});
+    ASSERT_TRUE(saved.saved) << lastMessage();
+    EXPECT_TRUE(messages().empty()) << lastMessage();
+    EXPECT_EQ(saved.fileName, file);
+    EXPECT_EQ(written(), byTheRun);
+    rt::UseOptions o;
+    o.alias = "SAVED";
+    o.area = 0;
+    rt::session().use(dir.file("Batches/" + file), o);
+    EXPECT_EQ(rows("SAVED"), (std::vector<std::string>{"SALES", "CARS"}));
+    rt::session().close(rt::session().byAlias("SAVED").number());
+  }
 }
 
 TEST_F(RunBatchTest, ADashboardSendsEveryStepToTheHiddenDashboardForm) {

@@ -360,6 +360,7 @@ TEST_F(EditorTest, TheActivationHookRunsOnceAndTheMenuBarComesOnce) {
   screen.setMenuBar(ownBar);
   setting("RequestEditorHeight", "500");
   ASSERT_NE(open(sales()), nullptr);
+  design().show();
   for (int i = 0; i < 3; ++i) {
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(&design(), &activate);
@@ -379,6 +380,36 @@ TEST_F(EditorTest, TheActivationHookRunsOnceAndTheMenuBarComesOnce) {
   EXPECT_EQ(screen.menuWidget(), ownBar);
   set.reset();
   run->setHost(host);
+}
+
+// An editor closed within a second of its activation, or activated by a late event of the window system
+// after it closed: its menu timer puts no designer bar on the main screen over the window that follows.
+TEST_F(EditorTest, AClosedEditorPutsUpNoMenuBar) {
+  for (bool lateActivation : {false, true}) {
+    SCOPED_TRACE(lateActivation ? "activated after it closed" : "closed before the timer fired");
+    auto qtHost = std::make_shared<ui::QtHost>();
+    std::vector<std::function<void()>> timers;
+    qtHost->setScheduler([&](int64_t ms, QObject*, std::function<void()> fire) {
+      if (ms == 1000) timers.push_back(std::move(fire));
+    });
+    run->setHost(qtHost);
+    ui::MainScreen screen(*qtHost);
+    auto* ownBar = new QMenuBar;
+    screen.setMenuBar(ownBar);
+    ASSERT_NE(open(sales()), nullptr);
+    design().show();
+    design().reject();
+    ASSERT_FALSE(design().isVisible());
+    if (lateActivation) {
+      QEvent activate(QEvent::WindowActivate);
+      QApplication::sendEvent(&design(), &activate);
+    }
+    for (size_t i = 0; i < timers.size(); ++i) timers[i]();
+    EXPECT_EQ(screen.menuWidget(), ownBar);
+    set->Release();
+    set.reset();
+    run->setHost(host);
+  }
 }
 
 TEST_F(EditorTest, ShowSqlKeepsAnEditedStatementOnlyForAnAdministrator) {

@@ -920,7 +920,85 @@ Query::~Query() = default;
 
 const std::vector<SelectItem>& Query::items() const { return impl_->s->items; }
 
-Rows Query::run(const Frame* outer) const {
+Rows Query::run(const Frame* outer) const { return execute(outer, nullptr); }
+
+std::vector<int32_t> Query::runTuples() const {
+  std::vector<int32_t> tuples;
+  execute(nullptr, &tuples);
+  return tuples;
+}
+
+bool Query::direct() const {
+  const Impl& im = *impl_;
+  if (im.grouped || im.s->distinct || im.s->top >= 0 || !im.ordered || sources_.empty()) return false;
+  for (size_t i = 0; i < im.items.size(); ++i) {
+    const auto* c = dynamic_cast<const ColumnNode*>(im.items[i].get());
+    if (!c || c->level() != 0 || (i < visible_ && !im.infos[i].known)) return false;
+  }
+  return true;
+}
+
+uint32_t Query::write(const std::vector<int32_t>& tuples, Table& t) const {
+  const Impl& im = *impl_;
+  const size_t n = sources_.size();
+  struct Out {
+    const Column* column;
+    size_t source;
+    Value null;  // where an outer join found no row
+  };
+  std::vector<Out> outs;
+  for (size_t i = 0; i < visible_; ++i) {
+    const auto& c = static_cast<const ColumnNode&>(*im.items[i]);
+    const auto source = static_cast<size_t>(c.source());
+    outs.push_back(Out{&sources_[source]->columns[static_cast<size_t>(c.slot())], source, Value::null(c.type())});
+  }
+  const std::string blank = t.blankRecord();
+  std::string rec;
+  Value scratch;
+  // The rows come in the result's order, not the tables', so their values lie scattered in memory. They
+  // are gathered a batch of rows at a time in a tight loop (the numbers copied, the other values asked
+  // for ahead), which waits for many of them at once, and the batch's records are written from there.
+  constexpr size_t kBatch = 1024;
+  std::vector<std::vector<double>> numbers(outs.size());
+  std::vector<std::vector<char>> nulls(outs.size());
+  const size_t count = tuples.size() / n;
+  for (size_t first = 0; first < count; first += kBatch) {
+    const size_t m = std::min(kBatch, count - first);
+    for (size_t c = 0; c < outs.size(); ++c) {
+      const Out& o = outs[c];
+      const int32_t* rows = &tuples[first * n + o.source];
+      if (!o.column->plain()) {
+        for (size_t j = 0; j < m; ++j)
+          if (rows[j * n] >= 0) o.column->prefetch(rows[j * n]);
+        continue;
+      }
+      numbers[c].resize(m);
+      nulls[c].resize(m);
+      for (size_t j = 0; j < m; ++j) {
+        const int32_t row = rows[j * n];
+        nulls[c][j] = row < 0 || o.column->isNull(row);
+        numbers[c][j] = row < 0 ? 0 : o.column->number(row);
+      }
+    }
+    for (size_t j = 0; j < m; ++j) {
+      betweenRows();
+      rec = blank;
+      for (size_t c = 0; c < outs.size(); ++c) {
+        const Out& o = outs[c];
+        if (o.column->plain()) {
+          t.put(rec, static_cast<int>(c), nulls[c][j] ? o.null : (scratch = o.column->make(numbers[c][j])));
+          continue;
+        }
+        const int32_t row = tuples[(first + j) * n + o.source];
+        t.put(rec, static_cast<int>(c), row < 0 ? o.null : o.column->at(row, scratch));
+      }
+      t.append(rec);
+    }
+  }
+  return static_cast<uint32_t>(count);
+}
+
+Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
   const Impl& im = *impl_;
   Runtime& rt = current();
   size_t n = std::max<size_t>(sources_.size(), 1);  // a block without tables has one empty row
@@ -930,9 +1008,9 @@ Rows Query::run(const Frame* outer) const {
   FrameScope scope(&frame);
 
   if (sources_.empty()) tuples.push_back(-1);
-  for (int32_t r = 0; !sources_.empty() && r < sources_[0]->rows; ++r) {
-    tuples.push_back(r);
-    tuples.insert(tuples.end(), n - 1, -1);
+  if (!sources_.empty()) {  // the first table's rows, no other table's yet
+    tuples.assign(static_cast<size_t>(sources_[0]->rows) * n, -1);
+    for (int32_t r = 0; r < sources_[0]->rows; ++r) tuples[static_cast<size_t>(r) * n] = r;
   }
 
   // Each further table joins the rows combined so far.
@@ -1021,6 +1099,32 @@ Rows Query::run(const Frame* outer) const {
     }
     std::vector<int32_t> t(n);
     size_t count = tuples.size() / n;
+    if (nk && st.conds.empty() && matched.empty()) {
+      // The keys alone decide: each combined row goes on with every row its key finds (or, in a left
+      // join, with none), asking for Esc every few rows.
+      const bool outer = st.kind == JoinKind::Left || st.kind == JoinKind::Full;
+      constexpr size_t kStep = 16;
+      for (size_t i = 0; i < count; ++i) {
+        if (i % kStep == 0) betweenRows(static_cast<unsigned>(std::min(kStep, count - i)));
+        const int32_t* row = &tuples[i * n];
+        int32_t* known = memo.slot(row);
+        int32_t head = known ? *known : RowMemo::kUnknown;
+        if (head == RowMemo::kUnknown) {
+          head = lookup(row);
+          if (known) *known = head;
+        }
+        if (head < 0 && !outer) continue;
+        for (int32_t r = head;;) {
+          const size_t at = out.size();
+          out.resize(at + n);
+          std::copy_n(row, n, &out[at]);
+          out[at + k] = r;
+          if (r < 0 || unique || (r = next[static_cast<size_t>(r)]) < 0) break;
+        }
+      }
+      tuples.swap(out);
+      continue;
+    }
     for (size_t i = 0; i < count; ++i) {
       betweenRows();
       std::copy_n(&tuples[i * n], n, t.begin());
@@ -1074,6 +1178,13 @@ Rows Query::run(const Frame* outer) const {
       if (ok) std::copy_n(&tuples[i * n], n, &tuples[kept++ * n]);
     }
     tuples.resize(kept * n);
+  }
+
+  if (direct) {  // the result stays rows of the tables: sorted on their columns, cut to the cap
+    sortTuples(tuples);
+    if (cap_ > 0 && tuples.size() / n > cap_) tuples.resize(cap_ * n);
+    *direct = std::move(tuples);
+    return {};
   }
 
   Rows rows;
@@ -1340,10 +1451,11 @@ namespace {
 // A sort key's values as numbers that order as sortCompare() orders the values: for texts their ranks in
 // the collation's order (texts it finds equal share a rank), days for dates, the numbers for numbers, 0
 // and 1 for logicals. False for a column of mixed kinds or of other types: its values are compared then.
-bool rankColumn(const Rows& rows, size_t col, bool machine, std::vector<double>& out, std::vector<char>& nulls) {
+template <class At>
+bool rankColumn(size_t n, const At& at, bool machine, std::vector<double>& out, std::vector<char>& nulls) {
   enum class Kind { None, Text, Number, Date, Logical } kind = Kind::None;
-  for (const auto& row : rows) {
-    const Value& v = row[col];
+  for (size_t r = 0; r < n; ++r) {
+    const Value& v = at(r);
     if (v.isNull()) continue;
     const Kind k = v.isText()                                       ? Kind::Text
                    : v.type() == Type::Date                         ? Kind::Date
@@ -1353,14 +1465,13 @@ bool rankColumn(const Rows& rows, size_t col, bool machine, std::vector<double>&
     if (k == Kind::None || (kind != Kind::None && k != kind)) return false;
     kind = k;
   }
-  const size_t n = rows.size();
   out.assign(n, 0);
   nulls.assign(n, 0);
   std::unordered_map<std::string_view, uint32_t> ids;  // each distinct text once
   std::vector<std::string_view> texts;
   std::vector<uint32_t> idOf(kind == Kind::Text ? n : 0);
   for (size_t r = 0; r < n; ++r) {
-    const Value& v = rows[r][col];
+    const Value& v = at(r);
     if (v.isNull()) {
       nulls[r] = 1;
       continue;
@@ -1395,37 +1506,176 @@ bool rankColumn(const Rows& rows, size_t col, bool machine, std::vector<double>&
   return true;
 }
 
+// One sort key's values as ranks (where rankColumn() could make them), and whether it sorts descending.
+struct SortKey {
+  std::vector<double> ranks;
+  std::vector<char> nulls;
+  bool ranked = false;
+  bool desc = false;
+};
+
+// The order of `n` rows sorted stably on `keys`; `compare(k, x, y)` compares rows x and y on a key that has
+// no ranks.
+// Where every key is ranked and the keys' distinct values (with null) fit in 64 bits together, each row
+// gets one number that orders as its keys do: null first, then each distinct value by its place, the
+// places turned round for a descending key. The sort then compares one number, and a row's position
+// decides between equal keys, as a stable sort keeps them. False otherwise.
+bool packedOrder(size_t n, const std::vector<SortKey>& keys, std::vector<uint32_t>& order) {
+  // Per key: the lowest value and the number of places when the values are whole numbers of a range not
+  // much wider than the rows (texts' ranks, days, most numbers that count), else its distinct values.
+  struct Places {
+    bool byValue = false;
+    double low = 0;
+    size_t count = 0;  // places for values, null's not counted
+    std::vector<double> distinct;
+  };
+  std::vector<Places> places(keys.size());
+  int bits = 0;
+  for (size_t k = 0; k < keys.size(); ++k) {
+    const SortKey& key = keys[k];
+    if (!key.ranked) return false;
+    Places& p = places[k];
+    double low = INFINITY, high = -INFINITY;
+    bool whole = true;
+    for (size_t r = 0; r < n; ++r) {
+      if (key.nulls[r]) continue;
+      const double x = key.ranks[r];
+      if (std::isnan(x)) return false;
+      low = std::min(low, x), high = std::max(high, x);
+      whole = whole && x == std::floor(x);
+    }
+    if (!(low <= high)) {
+      p.byValue = true;  // nulls only
+    } else if (whole && high - low < 4.0 * static_cast<double>(n) + 16) {
+      p.byValue = true, p.low = low, p.count = static_cast<size_t>(high - low) + 1;
+    } else {
+      for (size_t r = 0; r < n; ++r)
+        if (!key.nulls[r]) p.distinct.push_back(key.ranks[r]);
+      std::sort(p.distinct.begin(), p.distinct.end());
+      p.distinct.erase(std::unique(p.distinct.begin(), p.distinct.end()), p.distinct.end());
+      p.count = p.distinct.size();
+    }
+    bits += std::bit_width(p.count);  // the places 0 (null) to count
+    if (bits > 64) return false;
+  }
+  std::vector<std::pair<uint64_t, uint32_t>> packed(n);
+  for (size_t r = 0; r < n; ++r) packed[r] = {0, static_cast<uint32_t>(r)};
+  for (size_t k = 0; k < keys.size(); ++k) {
+    const SortKey& key = keys[k];
+    const Places& p = places[k];
+    const int width = std::bit_width(p.count);
+    for (size_t r = 0; r < n; ++r) {
+      uint64_t place = 0;
+      if (!key.nulls[r])
+        place = 1 + (p.byValue ? static_cast<uint64_t>(key.ranks[r] - p.low)
+                               : static_cast<uint64_t>(std::lower_bound(p.distinct.begin(), p.distinct.end(), key.ranks[r]) -
+                                                       p.distinct.begin()));
+      if (key.desc) place = p.count - place;
+      packed[r].first = (packed[r].first << width) | place;
+    }
+  }
+  std::sort(packed.begin(), packed.end());
+  order.resize(n);
+  for (size_t r = 0; r < n; ++r) order[r] = packed[r].second;
+  return true;
+}
+
+template <class Compare>
+std::vector<uint32_t> sortedOrder(size_t n, const std::vector<SortKey>& keys, const Compare& compare) {
+  std::vector<uint32_t> order;
+  if (packedOrder(n, keys, order)) return order;
+  order.resize(n);
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+    for (size_t k = 0; k < keys.size(); ++k) {
+      const SortKey& key = keys[k];
+      int c;
+      if (key.ranked) {
+        const bool nx = key.nulls[x], ny = key.nulls[y];
+        const double a = key.ranks[x], b = key.ranks[y];
+        c = nx || ny ? (nx == ny ? 0 : nx ? -1 : 1) : a < b ? -1 : a > b ? 1 : 0;
+      } else {
+        c = compare(k, x, y);
+      }
+      if (c != 0) return key.desc ? c > 0 : c < 0;
+    }
+    return false;
+  });
+  return order;
+}
+
 }  // namespace
 
 void sortRows(Rows& rows, const std::vector<std::pair<size_t, bool>>& keys) {
   if (keys.empty() || rows.size() < 2) return;
   const bool machine = machineCollation();
   // Each key's values as numbers where its column allows it, so that comparisons read no values.
-  std::vector<std::vector<double>> ranks(keys.size());
-  std::vector<std::vector<char>> nulls(keys.size());
-  std::vector<char> ranked(keys.size());
-  for (size_t k = 0; k < keys.size(); ++k) ranked[k] = rankColumn(rows, keys[k].first, machine, ranks[k], nulls[k]);
+  std::vector<SortKey> sortKeys(keys.size());
+  for (size_t k = 0; k < keys.size(); ++k) {
+    const size_t col = keys[k].first;
+    SortKey& key = sortKeys[k];
+    key.desc = keys[k].second;
+    key.ranked = rankColumn(rows.size(), [&](size_t r) -> const Value& { return rows[r][col]; }, machine, key.ranks, key.nulls);
+  }
   // The rows' order is sorted (stably, so rows with equal keys keep theirs), then the rows are moved once.
-  std::vector<uint32_t> order(rows.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
-    for (size_t k = 0; k < keys.size(); ++k) {
-      int c;
-      if (ranked[k]) {
-        const bool nx = nulls[k][x], ny = nulls[k][y];
-        const double a = ranks[k][x], b = ranks[k][y];
-        c = nx || ny ? (nx == ny ? 0 : nx ? -1 : 1) : a < b ? -1 : a > b ? 1 : 0;
-      } else {
-        c = sortCompare(rows[x][keys[k].first], rows[y][keys[k].first], machine);
-      }
-      if (c != 0) return keys[k].second ? c > 0 : c < 0;
-    }
-    return false;
+  const std::vector<uint32_t> order = sortedOrder(rows.size(), sortKeys, [&](size_t k, uint32_t x, uint32_t y) {
+    return sortCompare(rows[x][keys[k].first], rows[y][keys[k].first], machine);
   });
   Rows sorted;
   sorted.reserve(rows.size());
   for (uint32_t r : order) sorted.push_back(std::move(rows[r]));
   rows.swap(sorted);
+}
+
+void Query::sortTuples(std::vector<int32_t>& tuples) const {
+  const Impl& im = *impl_;
+  const size_t n = sources_.size(), count = tuples.size() / n;
+  if (im.order.empty() || count < 2) return;
+  const bool machine = machineCollation();
+  // A key's value on result row r: its column's, or null where an outer join found no row of its table.
+  struct Reader {
+    const Column* column;
+    size_t source;
+    Value null;
+    mutable Value scratch;
+  };
+  std::vector<Reader> readers;
+  std::vector<SortKey> keys(im.order.size());
+  for (size_t k = 0; k < im.order.size(); ++k) {
+    const auto& c = static_cast<const ColumnNode&>(*im.items[im.order[k].first]);
+    const auto source = static_cast<size_t>(c.source());
+    const Column& column = sources_[source]->columns[static_cast<size_t>(c.slot())];
+    readers.push_back(Reader{&column, source, Value::null(c.type()), {}});
+    SortKey& key = keys[k];
+    key.desc = im.order[k].second;
+    if (column.plain()) {  // numbers and days are their own ranks
+      key.ranks.assign(count, 0);
+      key.nulls.assign(count, 0);
+      for (size_t r = 0; r < count; ++r) {
+        const int32_t row = tuples[r * n + source];
+        if (row < 0 || column.isNull(row)) key.nulls[r] = 1;
+        else key.ranks[r] = column.number(row);
+      }
+      key.ranked = true;
+      continue;
+    }
+    const Reader& reader = readers.back();
+    key.ranked = rankColumn(count, [&](size_t r) -> const Value& {
+      const int32_t row = tuples[r * n + source];
+      return row < 0 ? reader.null : column.at(row, reader.scratch);
+    }, machine, key.ranks, key.nulls);
+  }
+  auto value = [&](size_t k, uint32_t r, Value& scratch) -> const Value& {
+    const int32_t row = tuples[r * n + readers[k].source];
+    return row < 0 ? readers[k].null : readers[k].column->at(row, scratch);
+  };
+  Value sx, sy;
+  const std::vector<uint32_t> order = sortedOrder(count, keys, [&](size_t k, uint32_t x, uint32_t y) {
+    return sortCompare(value(k, x, sx), value(k, y, sy), machine);
+  });
+  std::vector<int32_t> sorted(tuples.size());
+  for (size_t i = 0; i < count; ++i) std::copy_n(&tuples[size_t{order[i]} * n], n, &sorted[i * n]);
+  tuples.swap(sorted);
 }
 
 void distinctRows(Rows& rows, size_t width) {

@@ -57,11 +57,17 @@ class Column {
   bool lastNull() const { return !nulls_.empty() && nulls_.back(); }
   // The value of a row as Table::get makes it; a plain column builds it in `scratch`.
   const Value& at(int32_t row, Value& scratch) const;
+  // Asks the processor to fetch a row's value, to be read shortly.
+  void prefetch(int32_t row) const noexcept {
+    if (letter_) __builtin_prefetch(numbers_.data() + row);
+    else __builtin_prefetch(values_.data() + row);
+  }
   // The type, width and decimals its values have.
   const Value& prototype() const noexcept { return prototype_; }
+  // The value of a plain column that holds `d`.
+  Value make(double d) const;
 
  private:
-  Value make(double d) const;
   // The day of a D field's bytes; the days of the dates read last are kept by their bytes, as a
   // table's dates repeat.
   int32_t day(std::string_view digits);
@@ -124,6 +130,16 @@ class Query {
   bool correlated() const noexcept { return correlated_; }
   // Result columns with their names; types and widths completed from the rows.
   std::vector<ResultColumn> columns(const Rows& rows) const;
+
+  // Whether the result can be written from the rows of the block's tables as they were combined: every
+  // column (the sort keys' too) one of its tables' columns, and no grouping, DISTINCT, TOP or UNION. Its
+  // columns() are then known without rows.
+  bool direct() const;
+  // Runs a direct() block: for each result row, in order and within the cap, the row of each table (-1
+  // where an outer join found none).
+  std::vector<int32_t> runTuples() const;
+  // Appends a record to `t` for each result row of runTuples(), asking for Esc between them; answers how many.
+  uint32_t write(const std::vector<int32_t>& tuples, Table& t) const;
   size_t width() const noexcept { return visible_; }
   const std::vector<SelectItem>& items() const;
 
@@ -131,6 +147,9 @@ class Query {
 
  private:
   struct Impl;
+  // Runs the block: into rows of values, or (`tuples` given) into the sorted rows of its tables alone.
+  Rows execute(const Frame* outer, std::vector<int32_t>* tuples) const;
+  void sortTuples(std::vector<int32_t>& tuples) const;
   std::unique_ptr<Impl> impl_;
   std::vector<std::unique_ptr<Source>> sources_;
   const Query* outer_;

@@ -1,6 +1,8 @@
 #include "runtime/sql/sql.h"
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
@@ -54,9 +56,8 @@ void mergeColumns(std::vector<ResultColumn>& into, const std::vector<ResultColum
   }
 }
 
-ResultSet runSelect(const Select& s, uint32_t maxRows = 0) {
-  Query first(s, nullptr, s.unions.empty());
-  if (s.unions.empty()) first.capRows(maxRows);
+// The rows of a SELECT whose first block is `first` (planned with capRows(maxRows) where there is no UNION).
+ResultSet runSelect(const Select& s, Query& first, uint32_t maxRows) {
   ResultSet rs;
   rs.rows = first.run(nullptr);
   rs.columns = first.columns(rs.rows);
@@ -89,9 +90,19 @@ ResultSet runSelect(const Select& s, uint32_t maxRows = 0) {
   return rs;
 }
 
-std::vector<FieldDef> fieldsOf(const ResultSet& rs) {
+// The first block of a SELECT, planned: it keeps its own ORDER BY and TOP and the row cap unless a UNION
+// follows, which applies them to the whole.
+std::unique_ptr<Query> firstBlock(const Select& s, uint32_t maxRows) {
+  auto first = std::make_unique<Query>(s, nullptr, s.unions.empty());
+  if (s.unions.empty()) first->capRows(maxRows);
+  return first;
+}
+
+ResultSet runSelect(const Select& s, uint32_t maxRows = 0) { return runSelect(s, *firstBlock(s, maxRows), maxRows); }
+
+std::vector<FieldDef> fieldsOf(const std::vector<ResultColumn>& columns) {
   std::vector<FieldDef> out;
-  for (const ResultColumn& c : rs.columns) {
+  for (const ResultColumn& c : columns) {
     FieldDef f;
     f.name = c.name;
     f.type = c.type;
@@ -120,18 +131,20 @@ void openResult(std::shared_ptr<Table> t, const std::string& alias) {
   s.select(a.number());
 }
 
+// The result as a cursor (INTO CURSOR, or the default "Query"), its records written by `fill`.
+void intoCursor(const Select& s, const std::vector<ResultColumn>& columns, const std::function<void(Table&)>& fill) {
+  std::string alias = s.into == IntoKind::None ? "Query" : s.intoName;
+  auto t = Cursor::create(alias, fieldsOf(columns));
+  fill(*t);
+  t->setReadOnly(!s.readWrite);
+  openResult(std::move(t), alias);
+}
+
 void deliver(const Select& s, const ResultSet& rs) {
   Session& session = rt::session();
   switch (s.into) {
     case IntoKind::None:
-    case IntoKind::Cursor: {
-      std::string alias = s.into == IntoKind::None ? "Query" : s.intoName;
-      auto t = Cursor::create(alias, fieldsOf(rs));
-      fill(*t, rs);
-      t->setReadOnly(!s.readWrite);
-      openResult(std::move(t), alias);
-      break;
-    }
+    case IntoKind::Cursor: intoCursor(s, rs.columns, [&](Table& t) { fill(t, rs); }); break;
     case IntoKind::Table: {
       std::string file = resolveFileCase(s.intoName, ".dbf");  // one in another letter case is replaced
       std::string full = std::filesystem::absolute(file).lexically_normal().string();
@@ -140,7 +153,7 @@ void deliver(const Select& s, const ResultSet& rs) {
           session.close(n);
           break;
         }
-      auto t = Table::create(file, fieldsOf(rs));
+      auto t = Table::create(file, fieldsOf(rs.columns));
       fill(*t, rs);
       openResult(std::move(t), std::filesystem::path(file).stem().string());
       break;
@@ -258,8 +271,16 @@ uint32_t Sql::execute(std::string_view statement, const SqlLimits& limits) {
   uint32_t n = 0;
   switch (st.kind) {
     case Statement::SelectStmt: {
-      ResultSet rs = runSelect(*st.select, limits.maxRows);
-      deliver(*st.select, rs);
+      const Select& s = *st.select;
+      std::unique_ptr<Query> first = firstBlock(s, limits.maxRows);
+      if (s.unions.empty() && (s.into == IntoKind::None || s.into == IntoKind::Cursor) && first->direct()) {
+        // The cursor's records are written from the tables' rows, with no result held as values first.
+        const std::vector<int32_t> tuples = first->runTuples();
+        intoCursor(s, first->columns({}), [&](Table& t) { n = first->write(tuples, t); });
+        break;
+      }
+      ResultSet rs = runSelect(s, *first, limits.maxRows);
+      deliver(s, rs);
       n = static_cast<uint32_t>(rs.rows.size());
       break;
     }

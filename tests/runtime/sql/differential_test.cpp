@@ -270,6 +270,73 @@ TEST_F(Differential, SameResultsAsSqlite) {
   }
 }
 
+// Sorts on keys whose distinct values fit one number together, and on more keys than fit, in both
+// directions and with nulls, come out in SQLite's order.
+TEST_F(Differential, SortsOnFewAndOnManyKeys) {
+  const char* statements[] = {
+      "SELECT id, x FROM t1 ORDER BY x DESC, id",
+      "SELECT id, g, d FROM t1 ORDER BY g DESC, d, id DESC",
+      "SELECT id FROM t2 ORDER BY y, t1id DESC, id, id + 1, id + 2, id + 3, id + 4, id + 5, id + 6, id + 7, id + 8",
+      "SELECT id FROM t2 ORDER BY y DESC, t1id, id DESC, id + 1, id + 2, id + 3, id + 4, id + 5, id + 6, id + 7, id + 8",
+  };
+  for (const char* sql : statements) {
+    SCOPED_TRACE(sql);
+    EXPECT_EQ(ours(sql), theirs(sql));
+  }
+}
+
+// A cursor whose columns are columns of the tables is written straight from the combined rows: its records
+// hold what the result rows hold, in the same order (equal keys keep theirs), under either collation and
+// either SET ANSI, within a row cap; its structure is the result's; and SQLite finds the same rows.
+TEST_F(Differential, CursorsWrittenFromTheCombinedRows) {
+  const char* statements[] = {
+      "SELECT * FROM t1 ORDER BY g, d",
+      "SELECT id, g FROM t1 WHERE x > 0",
+      "SELECT a.id, b.s, a.x FROM t1 a LEFT JOIN t2 b ON a.id = b.t1id ORDER BY b.s DESC, a.x",
+      "SELECT b.id, a.g, a.d FROM t1 a RIGHT JOIN t2 b ON a.id = b.t1id ORDER BY a.g, a.d DESC",
+      "SELECT a.id, c.id FROM t1 a FULL JOIN t3 c ON c.t2id = a.id ORDER BY c.z",
+      "SELECT a.id AS aid, b.id FROM t1 a JOIN t2 b ON a.id = b.t1id ORDER BY b.y DESC, a.d",
+      "SELECT id, i, f, b FROM t4 WHERE i <> 0 ORDER BY b DESC, i",
+  };
+  auto cursorRows = [](Table& rows, std::vector<ResultColumn>& columns) {
+    rt::Table& t = session().find("r")->table();
+    for (uint32_t r = 1; r <= t.recordCount(); ++r) {
+      const char* rec = t.record(r);
+      std::vector<std::string> row;
+      for (int f = 0; f < t.fieldCount(); ++f) row.push_back(canon(t.get(rec, f)));
+      rows.push_back(row);
+    }
+    for (const FieldDef& f : t.fields()) columns.push_back(ResultColumn{f.name, f.type, f.width, f.decimals, f.nullable});
+  };
+  for (const char* collate : {"MACHINE", "GENERAL"})
+    for (bool ansi : {true, false})
+      for (uint32_t cap : {0u, 5u})
+        for (const char* sql : statements) {
+          SCOPED_TRACE(std::string(sql) + " collate " + collate + (ansi ? " ansi" : "") + " cap " + std::to_string(cap));
+          (*rt_)->sets().collate = collate;
+          (*rt_)->sets().ansi = ansi;
+          const ResultSet want = Sql::query(sql, {cap, false});
+          EXPECT_EQ(Sql::execute(std::string(sql) + " INTO CURSOR r", {cap, false}), want.rows.size());
+          Table got;
+          std::vector<ResultColumn> columns;
+          cursorRows(got, columns);
+          Table expected;
+          for (const auto& r : want.rows) {
+            std::vector<std::string> row;
+            for (const Value& v : r) row.push_back(canon(v));
+            expected.push_back(row);
+          }
+          EXPECT_EQ(got, expected);
+          EXPECT_EQ(columns, want.columns);
+          if (cap == 0 && ansi) {
+            Table b = theirs(sql);
+            std::sort(got.begin(), got.end());
+            std::sort(b.begin(), b.end());
+            EXPECT_EQ(got, b);
+          }
+        }
+}
+
 // A table file far longer than what a table reads ahead at once, with deleted records and nulls: the
 // conditions decided while the file is read agree with SQLite under SET DELETED OFF and ON, at the edges of
 // every block read.

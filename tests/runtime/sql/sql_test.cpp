@@ -423,6 +423,17 @@ TEST(SqlInterrupt, EscEndsTheReadingOfATable) {
   }
 }
 
+// Esc also ends a statement while its result cursor's records are written, and the cursor is not delivered.
+TEST(SqlInterrupt, EscBetweenTheRecordsOfAResultCursor) {
+  TestRuntime t;
+  auto host = bigCursor(t);
+  host->pressKey(key::Esc, 400);  // past the polls of reading the 5000 rows, before those of writing them
+  EXPECT_EQ(errorOf([] { Sql::execute("SELECT n FROM big ORDER BY n DESC INTO CURSOR sample", {0, true}); }),
+            err::Interrupted);
+  EXPECT_EQ(session().find("sample"), nullptr);
+  EXPECT_EQ(Sql::execute("SELECT n FROM big ORDER BY n DESC INTO CURSOR sample", {0, true}), 5000u);
+}
+
 TEST(SqlErrors, MalformedStatementsRaiseThePlatformsErrors) {
   TestRuntime t;
   session().createCursor("emp", {fd("ID", 'N', 5), fd("NAME", 'C', 10)}).appendBlank();
