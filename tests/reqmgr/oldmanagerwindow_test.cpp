@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -29,6 +30,7 @@
 #include "reqmgr/state.h"
 #include "runtime/session/session.h"
 #include "shell/newobj.h"
+#include "shell/text.h"
 #include "shell/values.h"
 #include "systables/tabledef.h"
 #include "ui/newobj.h"
@@ -192,6 +194,23 @@ TEST_F(OldManagerWindowTest, TheUsersTreeAndDescriptionBarSwitchesInTheTablesOwn
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
+
+// A drag begins with a press and ends without a click: the press makes the row the current request, so
+// that the tools follow the row the list shows chosen.
+TEST_F(OldManagerWindowTest, APressInTheListMakesItsRowTheCurrentRequest) {
+  std::unique_ptr<vxreqmgr> w = window();
+  // The tools as an earlier folder without requests left them; the folder opened since lists two.
+  CommandTool* run = w->commandBar()->model().tool("cbrReqMgrToolBar", "Run");
+  run->enabled = false;
+  w->listload("", std::string_view("Requests"));
+  ASSERT_EQ(w->list()->model()->rowCount(), 2);
+  ASSERT_FALSE(run->enabled);
+  emit w->list()->detailsView()->pressed(w->list()->model()->index(0, 0));
+  EXPECT_TRUE(run->enabled);
+  EXPECT_EQ(w->props().text("cdragsource"), "REQUESTS");
+  EXPECT_EQ(shell::text::trimAll(rt::session().find("Rpt_Rqst")->get("rq_name").asString()), "CUSTLIST");
+}
+
 TEST_F(OldManagerWindowTest, DestroyWritesTheLayoutAndAMaximisedWindowKeepsTheOldSize) {
   logOn({{"lg_wwidth", Value::number(640)}, {"lg_wheight", Value::number(480)}, {"lg_wstate", Value::number(0)},
          {"lg_btnstyl", Value::number(2)}, {"lg_cappos", Value::number(2)}, {"lg_shwbar", Value::logical(true)},
