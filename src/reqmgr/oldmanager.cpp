@@ -42,6 +42,9 @@ FrameLayout frameLayout(const FrameInput& in) {
     Rect& l = o.actionList;
     l.y = o.actionTree.y + 1;
     l.h = (exportTop + in.exportButtonHeight) - l.y;
+    // The buttons' height reaches past the bars below: the list stops at the status bar (or the window's
+    // bottom while it is hidden) rather than covering it.
+    l.h = std::min(l.h, (S > 0 ? o.status.y : H) - l.y);
     l.x = kActionListLeft;
     l.w = o.list.x + o.list.w - kActionListLeft;
     o.list.h = o.shpAction.y - (o.list.y + 2);

@@ -109,7 +109,7 @@ void vxreqmgr::tvwreqmgrsetup() {
     }
     cbrReqMgrMenu_->RecalcLayout();
   }
-  const PaneWidths w = paneWidths(logon(), shell::flagSetting("lg_shwtree"), shell::flagSetting("lg_reqtree"));
+  const PaneWidths w = paneWidths(logon(), userSwitch("lg_shwtree"), userSwitch("lg_reqtree"));
   if (tvwReqMgr_) tvwReqMgr_->setVisible(w.treeShown);
 }
 
@@ -239,8 +239,13 @@ void vxreqmgr::lvwreqmgrsetup() {
     v->installEventFilter(this);
     v->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(v, &QAbstractItemView::clicked, this, [this](const QModelIndex& at) { itemClicked(at.row()); });
-    // A drag begins with a press, before any click: the panes take drops of drags begun here.
-    connect(v, &QAbstractItemView::pressed, this, [this] { props_.set("cdragsource", rt::Value::text("REQUESTS")); });
+    // A drag begins with a press, before any click: the panes take drops of drags begun here. The press
+    // also makes its row the current request, so that a drag that ends without a click leaves the tools
+    // set for the row the list shows chosen.
+    connect(v, &QAbstractItemView::pressed, this, [this](const QModelIndex& at) {
+      props_.set("cdragsource", rt::Value::text("REQUESTS"));
+      if (at.isValid()) itemClicked(at.row());
+    });
     // The arrow keys, Home and End move the current request as a click does.
     connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& now) {
       if (!filling_ && now.isValid() && now.row() != list_.selected) itemClicked(now.row());

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "reqmgr/olddispatch.h"
+#include "reqmgr/oldpanes.h"
 #include "reqmgr/oldcommandbarwidget.h"
 #include "reqmgr/requestlist.h"
 #include "reqmgr/rmxreqmgr.h"
@@ -325,7 +326,7 @@ void vxreqmgr::sbrreqmgrsetup() {
     }
     statusPanels_[i]->setText(QString::fromStdString(texts[static_cast<size_t>(i)]));
   }
-  const StatusBarState st = statusBarState(logon(), shell::flagSetting("lg_shwbar"), shell::flagSetting("lg_statbar"));
+  const StatusBarState st = statusBarState(logon(), userSwitch("lg_shwbar"), userSwitch("lg_statbar"));
   sbrReqMgr_->setVisible(st.visible);
   if (cbrReqMgrMenu_)
     if (CommandTool* t = cbrReqMgrMenu_->model().tool("ViewMenu", "Statusbar")) {
@@ -337,12 +338,12 @@ void vxreqmgr::sbrreqmgrsetup() {
 
 void vxreqmgr::sbrlvwreqmgrsetup() {
   sbrLvwReqMgr_->setText(translated("Contents of 'Requests Root'"));
-  sbrLvwReqMgr_->setVisible(descriptionBarsVisible(logon(), shell::flagSetting("lg_shwDbar"), shell::flagSetting("lg_dbar")));
+  sbrLvwReqMgr_->setVisible(descriptionBarsVisible(logon(), userSwitch("lg_shwDbar"), userSwitch("lg_dbar")));
 }
 
 void vxreqmgr::sbrtvwreqmgrsetup() {
   sbrTvwReqMgr_->setText(translated("Request Tree"));
-  sbrTvwReqMgr_->setVisible(descriptionBarsVisible(logon(), shell::flagSetting("lg_shwDbar"), shell::flagSetting("lg_dbar")));
+  sbrTvwReqMgr_->setVisible(descriptionBarsVisible(logon(), userSwitch("lg_shwDbar"), userSwitch("lg_dbar")));
 }
 
 void vxreqmgr::cbrreqmgrsetup() {
@@ -353,9 +354,9 @@ void vxreqmgr::cbrreqmgrsetup() {
   in.storedStyle = shell::numberSetting("lg_btnstyl", 3);
   in.storedPosition = shell::numberSetting("lg_cappos", 4);
   in.floatBars = shell::flagSetting("lg_floattb");
-  in.lgToolbar = shell::flagSetting("lg_toolbar", true);
-  in.lgReqtree = shell::flagSetting("lg_reqtree", true);
-  in.lgDbar = shell::flagSetting("lg_dbar", true);
+  in.lgToolbar = userSwitch("lg_toolbar", true);
+  in.lgReqtree = userSwitch("lg_reqtree", true);
+  in.lgDbar = userSwitch("lg_dbar", true);
   in.adminCaption = shell::textSetting("pg_adminCaption");
   const CommandBarResult r = windows::cbrreqmgrsetup(
       cbrReqMgrMenu_->model(), in, [this] { return getmenuid(); },

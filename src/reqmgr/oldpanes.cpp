@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "reqmgr/oldcommandbar.h"
+#include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/text.h"
 
@@ -84,6 +85,17 @@ PaneWidths paneWidths(bool useLogin, bool mayShowTree, bool wantsTree) {
     w.listLeft = 1;
   }
   return w;
+}
+
+bool userSwitch(std::string_view name, bool fallback) {
+  const rt::Variable* v = rt::current().names().find(name);
+  if (!v || v->isArray() || v->value.isNull()) return fallback;
+  const rt::Value& value = v->value;
+  if (value.type() == rt::Type::Logical) return value.asLogical();
+  if (value.isNumeric()) return value.asNumber() != 0;
+  if (!value.isText()) return fallback;
+  const std::string t = upper(trimAll(value.asString()));
+  return t.empty() ? fallback : t == ".T." || t == "T" || t == "Y" || t == "YES";
 }
 
 ViewTools viewTools(bool useLogin, int storedView) {

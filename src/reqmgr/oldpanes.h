@@ -48,6 +48,10 @@ struct PaneWidths {
 };
 PaneWidths paneWidths(bool useLogin, bool mayShowTree, bool wantsTree);
 
+// A display switch of the logged-on user as the user table leaves it in its named value: a logical, a
+// number (0 is off) or a memo holding ".T." or ".F.". `fallback` when there is no such value or it is empty.
+bool userSwitch(std::string_view name, bool fallback = false);
+
 // The list's view (0 large icons, 1 small icons, 2 list, 3 details) and its two tools that are ticked.
 struct ViewTools {
   int view = 3;

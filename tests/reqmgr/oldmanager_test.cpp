@@ -20,7 +20,8 @@ TEST(OldManagerLayout, OneTableOfSizesAndPanes) {
   const Case cases[] = {{"too small", 250, 80, 21, 20, 210, false},
                         {"panes open", 800, 600, 21, 20, 210, true},
                         {"panes open, narrow tree", 800, 600, 21, 20, 100, true},
-                        {"panes open, bars hidden", 900, 450, 0, 0, 210, true}};
+                        {"panes open, bars hidden", 900, 450, 0, 0, 210, true},
+                        {"panes open, description bars hidden", 760, 497, 21, 0, 210, true}};
   for (const Case& c : cases) {
     FrameInput in;
     in.W = c.W;
@@ -44,6 +45,7 @@ TEST(OldManagerLayout, OneTableOfSizesAndPanes) {
       EXPECT_LT(o.list.bottom(), o.shpAction.y) << c.what << ": the list stops above the separator";
       EXPECT_EQ(o.buttonsTop, o.hideButtonTop) << c.what << ": one row of separator, button and caption";
       EXPECT_EQ(o.actionTree.h, o.actionList.h - 1) << c.what;
+      EXPECT_LE(o.actionList.bottom(), c.S ? o.status.y : o.H) << c.what << ": the pane leaves the status bar uncovered";
     } else {
       EXPECT_EQ(o.tree.h, o.H - c.S - c.D) << c.what;
       EXPECT_FALSE(o.actionListVisible) << c.what;

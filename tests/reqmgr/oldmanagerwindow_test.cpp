@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -29,6 +30,7 @@
 #include "reqmgr/state.h"
 #include "runtime/session/session.h"
 #include "shell/newobj.h"
+#include "shell/text.h"
 #include "shell/values.h"
 #include "systables/tabledef.h"
 #include "ui/newobj.h"
@@ -164,6 +166,49 @@ TEST_F(OldManagerWindowTest, WithLogonTheUsersRowDecides) {
   const QRect main = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_LE(w->width(), main.width()) << "a stored size larger than the screen is cut to it";
   EXPECT_LE(w->height(), main.height());
+}
+
+
+// The user table keeps the tree switch as a memo and the description bar switch as a number: the window
+// shows what those say.
+TEST_F(OldManagerWindowTest, TheUsersTreeAndDescriptionBarSwitchesInTheTablesOwnForms) {
+  struct Case {
+    Value reqtree, dbar;
+    bool shown;
+  };
+  const Case cases[] = {
+      {Value::memo(".T."), Value::number(1), true},
+      {Value::memo(".F."), Value::number(0), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown ? "on" : "off");
+    if (rt::WorkArea* u = rt::session().find("VX_USER")) rt::session().close(u->number());
+    logOn({{"lg_shwtree", Value::logical(true)}, {"lg_reqtree", c.reqtree}, {"lg_shwdbar", Value::logical(true)},
+           {"lg_dbar", c.dbar}});
+    std::unique_ptr<vxreqmgr> w = window();
+    EXPECT_EQ(!w->tree()->isHidden(), c.shown);
+    EXPECT_EQ(!w->listBar()->isHidden(), c.shown);
+    EXPECT_EQ(!w->treeBar()->isHidden(), c.shown);
+    w->release();
+    w.release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// A drag begins with a press and ends without a click: the press makes the row the current request, so
+// that the tools follow the row the list shows chosen.
+TEST_F(OldManagerWindowTest, APressInTheListMakesItsRowTheCurrentRequest) {
+  std::unique_ptr<vxreqmgr> w = window();
+  // The tools as an earlier folder without requests left them; the folder opened since lists two.
+  CommandTool* run = w->commandBar()->model().tool("cbrReqMgrToolBar", "Run");
+  run->enabled = false;
+  w->listload("", std::string_view("Requests"));
+  ASSERT_EQ(w->list()->model()->rowCount(), 2);
+  ASSERT_FALSE(run->enabled);
+  emit w->list()->detailsView()->pressed(w->list()->model()->index(0, 0));
+  EXPECT_TRUE(run->enabled);
+  EXPECT_EQ(w->props().text("cdragsource"), "REQUESTS");
+  EXPECT_EQ(shell::text::trimAll(rt::session().find("Rpt_Rqst")->get("rq_name").asString()), "CUSTLIST");
 }
 
 TEST_F(OldManagerWindowTest, DestroyWritesTheLayoutAndAMaximisedWindowKeepsTheOldSize) {
