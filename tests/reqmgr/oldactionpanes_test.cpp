@@ -28,6 +28,7 @@
 #include "fakeexchange.h"
 #include "fakeimporter.h"
 #include "workingbatch.h"
+#include "reqmgr/actionarea.h"
 #include "reqmgr/batchlist.h"
 #include "reqmgr/exchangeservices.h"
 #include "reqmgr/importlist.h"
@@ -432,6 +433,18 @@ TEST_F(OldActionPanesTest, SaveRefusesUntitledAndAsksBeforeOverwriting) {
   w->saveBatchClick();
   EXPECT_EQ(fileSteps(there), (std::vector<std::pair<std::string, int>>{{"CUSTLIST", 1}}));
 
+}
+
+// A file dialog cannot open in a folder that does not exist: it shows another one, and a batch saved
+// there is never listed. The first batch of an installation finds its folder made.
+TEST_F(OldActionPanesTest, SaveOpensItsDialogInTheBatchFolderEvenBeforeTheFirstBatch) {
+  addSteps({{"CUSTLIST", ""}});
+  open().showactiontree("BATCH");
+  const std::string folder = action::batchFolder();
+  ASSERT_FALSE(fs::exists(folder));
+  host->queue(rt::Answer::cancel());
+  w->saveBatchClick();
+  EXPECT_TRUE(fs::is_directory(folder));
 }
 
 class OldActionRunTest : public OldActionPanesTest {
