@@ -432,10 +432,7 @@ SaveResult savebatch(const std::string& batchName, bool dashboard, const std::ve
   // 5. An unnamed batch gets its name from the save dialog.
   const bool unnamed = beginsWith(name, "Untitled");
   if (unnamed) {
-    rt::FileRequest request;
-    request.title = "Save Batch to:";
-    request.folder = folder;
-    request.extensions = {"DBF"};
+    const rt::FileRequest request = batchSaveRequest(folder);
     std::optional<std::string> chosen = rt::current().host().putFile(request);
     if (!chosen || trimAll(*chosen).empty()) return out;
     fs::path p(rt::withExtension(std::string(trimAll(*chosen)), {"DBF"}));
@@ -471,11 +468,18 @@ SaveResult savebatch(const std::string& batchName, bool dashboard, const std::ve
   return out;
 }
 
-std::optional<std::string> duplicatebatch(bool dashboard, const std::vector<uint32_t>& listOrder) {
+rt::FileRequest batchSaveRequest(const std::string& folder) {
+  std::error_code made;
+  fs::create_directories(folder, made);
   rt::FileRequest request;
   request.title = "Save Batch to:";
-  request.folder = saveFolder(dashboard);
+  request.folder = folder;
   request.extensions = {"DBF"};
+  return request;
+}
+
+std::optional<std::string> duplicatebatch(bool dashboard, const std::vector<uint32_t>& listOrder) {
+  const rt::FileRequest request = batchSaveRequest(saveFolder(dashboard));
   std::optional<std::string> chosen = rt::current().host().putFile(request);
   if (!chosen || trimAll(*chosen).empty()) return std::nullopt;
   fs::path p(rt::withExtension(std::string(trimAll(*chosen)), {"DBF"}));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "runtime/value/value.h"
+#include "runtime/host/host.h"
 
 namespace rt {
 class WorkArea;
@@ -110,6 +111,11 @@ std::string batchWriteName(const std::string& target);
 // into place, so a failed write leaves the file that was there whole. An area that has the target open is
 // closed first. Errors reach the caller; a file name that is not plain is one, and nothing is written.
 void writebatch(const std::string& target);
+
+// The save dialog's request "Save Batch to:" for table files in `folder`. A dialog cannot open in a folder
+// that does not exist (it shows another, where a saved batch is never listed), so the folder is made first:
+// the first batch of a new installation finds its batch folder.
+rt::FileRequest batchSaveRequest(const std::string& folder);
 
 // What saving did.
 struct SaveResult {

@@ -297,14 +297,7 @@ void openBatchNode(WindowProperties& props, std::string_view key) {
 std::optional<std::string> saveBatchAs(const std::string& batchName, const std::vector<uint32_t>& listOrder) {
   const std::string folder = action::batchFolder();
   const std::string name(trimAll(batchName));
-  // The dialog opens in the batch folder only when it exists: before the first batch it is made, so that
-  // the batch is saved where the pane lists batches.
-  std::error_code made;
-  fs::create_directories(folder, made);
-  rt::FileRequest request;
-  request.title = "Save Batch to:";
-  request.folder = folder;
-  request.extensions = {"DBF"};
+  rt::FileRequest request = batchSaveRequest(folder);
   if (!upper(name).starts_with("UNTITLED")) request.fileName = name;
   const std::optional<std::string> chosen = rt::current().host().putFile(request);
   if (!chosen || trimAll(*chosen).empty()) return std::nullopt;

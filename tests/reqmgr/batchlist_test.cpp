@@ -338,6 +338,12 @@ TEST_F(BatchListTest, TheFirstBatchOfANewInstallationMakesItsFolder) {
   ASSERT_TRUE(copy) << lastMessage();
   EXPECT_EQ(fs::path(*copy).parent_path(), fs::path(dir.file("Batches")));
   EXPECT_NE(readElsewhere(*copy).find("CUSTLIST:1"), std::string::npos);
+
+  // The save dialog itself opens in the batch folder, which a cancelled first save has made.
+  fs::remove_all(dir.file("Batches"));
+  host->queue(Answer::cancel());
+  EXPECT_FALSE(savebatch("Untitled", false, steps()).saved);
+  EXPECT_TRUE(fs::is_directory(dir.file("Batches")));
 }
 
 }  // namespace
