@@ -13,6 +13,7 @@
 
 #include "exchange/exchangefile.h"
 #include "exchange/rqstimp.h"
+#include "model/crqstcalcs.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
 #include "runtime/expr/expr.h"
@@ -684,7 +685,8 @@ class ExportWriter {
     for (const UsedItem& u : items_) {
       auto hit = byName.find(upper(u.name));
       if (hit == byName.end()) {  // a key that is no data item of the dictionary
-        omitted_.push_back("data item " + u.name + " (not in the dictionary)");
+        // The grand-total row of the calculations names no data item: nothing of it is left out.
+        if (!sameName(u.name, model::kGrandTotals)) omitted_.push_back("data item " + u.name + " (not in the dictionary)");
         continue;
       }
       di->goTo(hit->second);

@@ -426,6 +426,15 @@ TEST_F(ExporterTest, WhatIsLeftOutIsNamedInOneWarningAndTheExportSucceeds) {
   rt::WorkArea& rq = rt::session().byAlias("Rpt_Rqst");
   rq.goTo(2);
   rq.replace("out_frx", text("../x.frx"));
+  // Every saved request's calculations hold the grand-total row, whose key names no data item: it is no
+  // item left out.
+  rq.goTo(1);
+  rq.replace("rq_calvars", rt::Value::memo(group([](rt::Names& g) {
+               one(g, "cal_cnt", num(1));
+               one(g, "cal_formcn", num(1));
+               list(g, "cal_key", {text("#Grand Totals#")});
+               list(g, "cal_cagop", {text("Group Break")});
+             })));
   const std::string bytes = exportTo("nolayout.vxx", {"SALES", "CARS"});
   EXPECT_EQ(bytes.find("<FRX>"), std::string::npos);
   EXPECT_NE(bytes.find("<RequestRecord>"), std::string::npos);
@@ -435,6 +444,7 @@ TEST_F(ExporterTest, WhatIsLeftOutIsNamedInOneWarningAndTheExportSucceeds) {
   for (const char* named : {"layout sales.frx (not found)", "layout ../x.frx (not a plain file name)",
                             "data item Model (not in the dictionary)"})
     EXPECT_NE(said[0].find(named), std::string::npos) << named << " in: " << said[0];
+  EXPECT_EQ(said[0].find("Grand Totals"), std::string::npos) << said[0];
   EXPECT_EQ(exporter->cExpFile, "") << "the export itself succeeded";
 }
 
