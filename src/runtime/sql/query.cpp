@@ -304,16 +304,40 @@ Column::~Column() {
 
 Source::~Source() { recnoPool.give(recnos); }
 
-int32_t Column::dayOf(const char* digits) noexcept {
+namespace {
+
+// The values of the eight bytes of a D field (the first in the lowest byte) where every one is a digit.
+bool dateDigits(const char* bytes, uint64_t& values) noexcept {
   uint64_t x;
-  std::memcpy(&x, digits, 8);
+  std::memcpy(&x, bytes, 8);
   constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL, kZeros = 0x3030303030303030ULL;
   // Each byte a digit: its high half 3, and still 3 once 6 is added to it (no byte carries into the next).
-  if ((x & kHigh) != kZeros || ((x + 0x0606060606060606ULL) & kHigh) != kZeros) return 0;
-  x -= kZeros;
-  auto digit = [x](int i) { return static_cast<int>((x >> (8 * i)) & 0xFF); };  // in the order of the bytes
-  return julianFromYmd(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3), digit(4) * 10 + digit(5),
-                       digit(6) * 10 + digit(7));
+  if ((x & kHigh) != kZeros || ((x + 0x0606060606060606ULL) & kHigh) != kZeros) return false;
+  values = x - kZeros;
+  return true;
+}
+int digitsAt(uint64_t values, int from, int n) noexcept {
+  int v = 0;
+  for (int i = from; i < from + n; ++i) v = v * 10 + static_cast<int>((values >> (8 * i)) & 0xFF);
+  return v;
+}
+
+// Whether the bytes of a D field are the digits of a valid date: a month and a day up to 28 need no
+// calendar.
+bool validDate(const char* bytes) noexcept {
+  uint64_t x;
+  if (!dateDigits(bytes, x)) return false;
+  const auto month = static_cast<unsigned>(digitsAt(x, 4, 2)), day = static_cast<unsigned>(digitsAt(x, 6, 2));
+  if ((x & 0xFFFFFFFF) != 0 && month - 1 < 12 && day - 1 < 28) return true;
+  return Column::dayOf(bytes) != 0;
+}
+
+}  // namespace
+
+int32_t Column::dayOf(const char* digits) noexcept {
+  uint64_t x;
+  if (!dateDigits(digits, x)) return 0;
+  return julianFromYmd(digitsAt(x, 0, 4), digitsAt(x, 4, 2), digitsAt(x, 6, 2));
 }
 
 Value Column::make(double d) const {
@@ -667,7 +691,7 @@ void scanPlain(Source& src, uint32_t count, bool hideDeleted) {
           keep = false;
         } else if (test.digits) {
           const uint64_t x = digitOrder(rec + test.offset);
-          const int sign = x < test.digits ? 1 : x == test.digits ? 2 : Column::dayOf(rec + test.offset) ? 4 : 1;
+          const int sign = x < test.digits ? 1 : x == test.digits ? 2 : validDate(rec + test.offset) ? 4 : 1;
           keep = (test.filter->op & sign) != 0;
         } else {
           keep = src.columns[test.slot].decode(t, rec, test.field, decoded[f]) && plainPasses(*test.filter, decoded[f]);

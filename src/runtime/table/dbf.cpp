@@ -88,6 +88,48 @@ double parseNumber(const char* p, int width) {
   return neg ? -v : v;
 }
 
+// The number of an N or F field of 8 to 16 bytes in the form its writers give it: blanks, an optional
+// minus, digits and, with decimals, the point and exactly that many digits. The blanks are skipped a word
+// at a time; whole part and fraction are converted apart and added, as parseNumber does, so both give the
+// same double. False for any other form, which parseNumber reads.
+bool fixedNumber(const char* p, int width, int decimals, double& out) {
+  const int whole = decimals ? width - decimals - 1 : width;  // the bytes of the whole part
+  if (width < 8 || width > 16 || decimals < 0 || decimals > 14 || whole < 0 || (decimals && p[whole] != '.')) return false;
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  word ^= 0x2020202020202020ULL;  // blanks become zero bytes
+  int i = word ? __builtin_ctzll(word) / 8 : 8;
+  while (i < whole && p[i] == ' ') ++i;
+  i = std::min(i, whole);
+  const bool negative = i < whole && p[i] == '-';
+  i += negative;
+  int64_t digits = 0;
+  for (; i < whole; ++i) {
+    const auto d = static_cast<unsigned>(static_cast<unsigned char>(p[i]) - '0');
+    if (d > 9) return false;
+    digits = digits * 10 + d;
+  }
+  double v = static_cast<double>(digits);
+  if (decimals) {
+    static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+    int64_t fraction = 0;
+    for (i = whole + 1; i < width; ++i) {
+      const auto d = static_cast<unsigned>(static_cast<unsigned char>(p[i]) - '0');
+      if (d > 9) return false;
+      fraction = fraction * 10 + d;
+    }
+    v += static_cast<double>(fraction) / kScale[decimals];
+  }
+  out = negative ? -v : v;
+  return true;
+}
+
+// The number of an N or F field.
+double fieldNumber(const char* p, const FieldDef& f) {
+  double v;
+  return fixedNumber(p, f.width, f.decimals, v) ? v : parseNumber(p, f.width);
+}
+
 // Writes d right-aligned in `width` characters with `dec` decimals, rounding half away from zero; false
 // when it does not fit or is beyond the plain integer path (the caller then falls back to printf).
 bool formatFixed(double d, int width, int dec, char* out) {
@@ -680,7 +722,7 @@ double Table::number(const char* rec, int field) const {
     case 'I': return loadLe<int32_t>(p);
     case 'Y': return static_cast<double>(loadLe<int64_t>(p)) / 10000.0;
     case 'B': return loadLe<double>(p);
-    default: return parseNumber(p, f.width);
+    default: return fieldNumber(p, f);
   }
 }
 
@@ -707,8 +749,8 @@ Value Table::get(const char* rec, int field) {
       std::string_view raw(p, static_cast<size_t>(f.width));
       return Value::text(f.binary ? std::string(raw) : fromFile(raw));
     }
-    case 'N': return Value::number(parseNumber(p, f.width), f.width, f.decimals);
-    case 'F': return Value::floatNumber(parseNumber(p, f.width), f.width, f.decimals);
+    case 'N': return Value::number(fieldNumber(p, f), f.width, f.decimals);
+    case 'F': return Value::floatNumber(fieldNumber(p, f), f.width, f.decimals);
     case 'I': return Value::integer(loadLe<int32_t>(p));
     case 'Y': return Value::currency(loadLe<int64_t>(p));
     case 'B': return Value::doubleNumber(loadLe<double>(p), f.decimals);
