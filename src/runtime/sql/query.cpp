@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <numeric>
@@ -249,6 +250,63 @@ InterruptScope::InterruptScope(bool on) : previous_(interruptible) {
 }
 InterruptScope::~InterruptScope() { interruptible = previous_; }
 
+namespace {
+
+// The memory of the rows read, kept from one statement for the next: a statement over large tables then
+// writes into pages it already has instead of faulting in and clearing fresh ones each time. A few vectors
+// within a bound; the largest are kept.
+template <class T>
+class VectorPool {
+ public:
+  // An empty vector with room for `n` rows.
+  std::vector<T> take(size_t n) {
+    std::vector<T> v;
+    if (n == 0) return v;
+    size_t pick = free_.size();  // the smallest that holds n, else the largest
+    for (size_t i = 0; i < free_.size(); ++i) {
+      if (pick == free_.size()) {
+        pick = i;
+        continue;
+      }
+      const size_t c = free_[i].capacity(), best = free_[pick].capacity();
+      if (c >= n ? best < n || c < best : best < n && c > best) pick = i;
+    }
+    if (pick < free_.size()) {
+      v = std::move(free_[pick]);
+      free_.erase(free_.begin() + static_cast<std::ptrdiff_t>(pick));
+      bytes_ -= v.capacity() * sizeof(T);
+    }
+    v.reserve(n);
+    return v;
+  }
+  void give(std::vector<T>& v) {
+    const size_t bytes = v.capacity() * sizeof(T);
+    if (bytes == 0 || bytes > kMaxBytes) return;
+    while (!free_.empty() && (bytes_ + bytes > kMaxBytes || free_.size() >= kMaxVectors)) {
+      auto smallest = std::min_element(free_.begin(), free_.end(),
+                                       [](const std::vector<T>& a, const std::vector<T>& b) { return a.capacity() < b.capacity(); });
+      if (smallest->capacity() * sizeof(T) >= bytes) return;  // those kept are larger
+      bytes_ -= smallest->capacity() * sizeof(T);
+      free_.erase(smallest);
+    }
+    v.clear();
+    bytes_ += bytes;
+    free_.push_back(std::move(v));
+  }
+
+ private:
+  static constexpr size_t kMaxBytes = size_t{64} << 20;
+  static constexpr size_t kMaxVectors = 12;
+  std::vector<std::vector<T>> free_;
+  size_t bytes_ = 0;
+};
+
+thread_local VectorPool<double> numberPool;
+thread_local VectorPool<char> nullPool;
+thread_local VectorPool<uint32_t> recnoPool;
+
+}  // namespace
+
 void Column::start(const FieldDef& def, size_t reserve) {
   letter_ = plainType(def.type) ? def.type : 0;
   nullable_ = def.nullable;
@@ -258,14 +316,28 @@ void Column::start(const FieldDef& def, size_t reserve) {
     values_.reserve(reserve);
     return;
   }
-  numbers_.reserve(reserve);
-  if (nullable_) nulls_.reserve(reserve);
-  if (letter_ == 'D') {  // every entry starts as the blank date, whose day is known
-    uint64_t blank;
-    std::memset(&blank, ' ', 8);
-    days_.assign(size_t{1} << kDayBits, {blank, 0});
-  }
+  numbers_ = numberPool.take(reserve);
+  if (nullable_) nulls_ = nullPool.take(reserve);
   prototype_ = make(0);
+}
+
+Column::~Column() {
+  numberPool.give(numbers_);
+  nullPool.give(nulls_);
+}
+
+Source::~Source() { recnoPool.give(recnos); }
+
+int32_t Column::dayOf(const char* digits) noexcept {
+  uint64_t x;
+  std::memcpy(&x, digits, 8);
+  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL, kZeros = 0x3030303030303030ULL;
+  // Each byte a digit: its high half 3, and still 3 once 6 is added to it (no byte carries into the next).
+  if ((x & kHigh) != kZeros || ((x + 0x0606060606060606ULL) & kHigh) != kZeros) return 0;
+  x -= kZeros;
+  auto digit = [x](int i) { return static_cast<int>((x >> (8 * i)) & 0xFF); };  // in the order of the bytes
+  return julianFromYmd(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3), digit(4) * 10 + digit(5),
+                       digit(6) * 10 + digit(7));
 }
 
 Value Column::make(double d) const {
@@ -278,38 +350,12 @@ Value Column::make(double d) const {
   }
 }
 
-namespace {
-
-// The day of a D field's eight digits (year, month, day) as Table::get reads it; the empty date (0) for
-// anything that is not eight digits.
-int32_t dayOf(std::string_view digits) {
-  int parts[3] = {0, 0, 0};
-  for (size_t i = 0; i < 8 && i < digits.size(); ++i) {
-    const char c = digits[i];
-    if (c < '0' || c > '9') return 0;
-    int& part = parts[i < 4 ? 0 : i < 6 ? 1 : 2];
-    part = part * 10 + (c - '0');
-  }
-  return digits.size() < 8 ? 0 : julianFromYmd(parts[0], parts[1], parts[2]);
-}
-
-}  // namespace
-
 void Column::read(Table& t, const char* rec, int field) {
   if (!letter_) return values_.push_back(t.get(rec, field));
   double d = 0;
   const bool null = !decode(t, rec, field, d);
   if (nullable_) nulls_.push_back(null);
   numbers_.push_back(d);
-}
-
-int32_t Column::day(std::string_view digits) {
-  if (digits.size() != 8) return dayOf(digits);
-  uint64_t bytes;
-  std::memcpy(&bytes, digits.data(), 8);
-  auto& [known, jd] = days_[(bytes * 0x9E3779B97F4A7C15ULL) >> (64 - kDayBits)];
-  if (known != bytes) known = bytes, jd = dayOf(digits);
-  return jd;
 }
 
 void Column::pop() {
@@ -333,8 +379,12 @@ void Source::addFilter(expr::NodePtr filter, const std::vector<std::pair<int, in
 
 int Source::slot(int field) {
   for (size_t i = 0; i < fields.size(); ++i)
-    if (fields[i] == field) return static_cast<int>(i);
+    if (fields[i] == field) {
+      ++uses[i];
+      return static_cast<int>(i);
+    }
   fields.push_back(field);
+  uses.push_back(1);
   return static_cast<int>(fields.size() - 1);
 }
 
@@ -570,16 +620,60 @@ std::string upperName(std::string s) {
 
 namespace {
 
+// The eight digits of a date as one number that orders as the dates do (the first digit highest), or the
+// bytes of any other field as they would compare if they were one.
+uint64_t digitOrder(const char* bytes) noexcept {
+  uint64_t x;
+  std::memcpy(&x, bytes, 8);
+  return __builtin_bswap64(x);
+}
+
+// Which slots a scan keeps: those that some expression reads besides the table's own filters.
+std::vector<char> keptSlots(const Source& src) {
+  std::vector<int> filterUses(src.fields.size(), 0);
+  for (int slot : src.filterSlots) ++filterUses[static_cast<size_t>(slot)];
+  std::vector<char> kept(src.fields.size());
+  for (size_t f = 0; f < kept.size(); ++f) kept[f] = src.uses[f] > filterUses[f];
+  return kept;
+}
+
 // Reads every record of a table whose own conditions are all plain filters, a few records at a time from
 // what the table read ahead: the filters are decided on the record's bytes, and only the rows that pass
-// are decoded into the columns (a filter's column takes the value the filter decoded).
-void scanPlain(Source& src, bool hideDeleted) {
+// are decoded into the columns (a filter's column takes the value the filter decoded). A column that only
+// the filters read is not kept at all.
+void scanPlain(Source& src, uint32_t count, bool hideDeleted) {
   Table& t = *src.table;
-  const uint32_t count = t.recordCount();
   const size_t width = src.fields.size(), nf = src.plainFilters.size();
   const size_t length = static_cast<size_t>(t.recordLength());
-  std::vector<int> filterOf(width, -1);  // a filter on each slot, or -1
-  for (size_t f = 0; f < nf; ++f) filterOf[static_cast<size_t>(src.plainFilters[f].slot)] = static_cast<int>(f);
+  const std::vector<char> kept = keptSlots(src);
+  // How each filter is decided. A date compared with a date (not the empty one) whose column is not kept
+  // needs no day: the digits of valid dates order as the dates do, and every other field's bytes read as
+  // the empty date, which is before every other. So bytes before the constant's digits are before it,
+  // equal bytes are the constant, and bytes after it are after it when they are a valid date.
+  struct Test {
+    const PlainFilter* filter;
+    size_t slot;
+    int field, offset;
+    bool nullable;
+    uint64_t digits;  // the constant's, where the filter is decided on the bytes; 0 otherwise
+  };
+  std::vector<Test> tests;
+  std::vector<int> filterOf(width, -1);  // a filter that decodes each slot, or -1
+  for (size_t f = 0; f < nf; ++f) {
+    const PlainFilter& pf = src.plainFilters[f];
+    const auto slot = static_cast<size_t>(pf.slot);
+    const FieldDef& def = t.fields()[static_cast<size_t>(src.fields[slot])];
+    Test test{&pf, slot, src.fields[slot], def.offset, def.nullable, 0};
+    const Ymd ymd = def.type == 'D' && pf.constant > 0 ? ymdFromJulian(static_cast<int32_t>(pf.constant)) : Ymd{};
+    if (!kept[slot] && validYmd(ymd.year, ymd.month, ymd.day)) {
+      char digits[16];
+      std::snprintf(digits, sizeof digits, "%04d%02d%02d", ymd.year, ymd.month, ymd.day);
+      test.digits = digitOrder(digits);
+    } else {
+      filterOf[slot] = static_cast<int>(f);
+    }
+    tests.push_back(test);
+  }
   std::vector<double> decoded(nf);
   constexpr uint32_t kStep = 16;  // records between two checks for Esc
   for (uint32_t r = 1; r <= count;) {
@@ -592,12 +686,20 @@ void scanPlain(Source& src, bool hideDeleted) {
       if (hideDeleted && Table::deleted(rec)) continue;
       bool keep = true;
       for (size_t f = 0; f < nf && keep; ++f) {
-        const PlainFilter& pf = src.plainFilters[f];
-        const auto slot = static_cast<size_t>(pf.slot);
-        keep = src.columns[slot].decode(t, rec, src.fields[slot], decoded[f]) && plainPasses(pf, decoded[f]);
+        const Test& test = tests[f];
+        if (test.nullable && t.isNull(rec, test.field)) {
+          keep = false;
+        } else if (test.digits) {
+          const uint64_t x = digitOrder(rec + test.offset);
+          const int sign = x < test.digits ? 1 : x == test.digits ? 2 : Column::dayOf(rec + test.offset) ? 4 : 1;
+          keep = (test.filter->op & sign) != 0;
+        } else {
+          keep = src.columns[test.slot].decode(t, rec, test.field, decoded[f]) && plainPasses(*test.filter, decoded[f]);
+        }
       }
       if (!keep) continue;
       for (size_t f = 0; f < width; ++f) {
+        if (!kept[f]) continue;
         if (filterOf[f] >= 0) src.columns[f].push(decoded[static_cast<size_t>(filterOf[f])]);
         else src.columns[f].read(t, rec, src.fields[f]);
       }
@@ -890,19 +992,23 @@ Query::Query(const Select& s, const Query* outer, bool ordered) : impl_(std::mak
     size_t total = listed ? listed->size() : count;
     // Room for every row read (what the filters leave out is never touched, so it costs address space only),
     // within a bound for very large tables, which grow as they are read.
+    const size_t room = src.filters.empty() ? total : std::min<size_t>(total, size_t{1} << 22);
+    const bool plain = !listed && std::all_of(src.plainFilters.begin(), src.plainFilters.end(),
+                                              [](const PlainFilter& pf) { return pf.slot >= 0; });
+    const std::vector<char> kept = plain ? keptSlots(src) : std::vector<char>(width, 1);
     src.columns.resize(width);
     for (size_t f = 0; f < width; ++f)
-      src.columns[f].start(t.fields()[static_cast<size_t>(src.fields[f])],
-                           src.filters.empty() ? total : std::min<size_t>(total, size_t{1} << 22));
+      src.columns[f].start(t.fields()[static_cast<size_t>(src.fields[f])], kept[f] ? room : 0);
+    src.recnos = recnoPool.take(room);
+    if (plain) {
+      scanPlain(src, count, hideDeleted);
+      continue;
+    }
     // The fields the filters read are decoded first; the others only for the rows that pass.
     std::vector<char> early(width, src.filters.empty() ? 1 : 0);
     for (int slot : src.filterSlots) early[static_cast<size_t>(slot)] = 1;
     const bool late = std::find(early.begin(), early.end(), 0) != early.end();
     const size_t nf = src.filters.size();
-    if (!listed && std::all_of(src.plainFilters.begin(), src.plainFilters.end(), [](const PlainFilter& pf) { return pf.slot >= 0; })) {
-      scanPlain(src, hideDeleted);
-      continue;
-    }
     for (size_t i = 0; i < total; ++i) {
       betweenRows();
       uint32_t r = listed ? (*listed)[i] : static_cast<uint32_t>(i + 1);

@@ -406,6 +406,78 @@ TEST_F(Differential, LongTableFilesWithDeletedRecords) {
   }
 }
 
+// Dates compared with constants while a table file is read: valid dates, blank ones, bytes that are no valid
+// date (which read as the empty date), nulls and deleted records, across several read windows; every
+// comparison both ways round against dates before, at, inside and after the table's and the empty date;
+// with the date read by the condition alone and kept for the sort as well.
+TEST_F(Differential, DatesComparedWithConstants) {
+  testing::TempDir dir;
+  std::mt19937 rng(5);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  exec("CREATE TABLE dates(id REAL, d TEXT, del INTEGER)");
+  exec("BEGIN");
+  {
+    auto t = rt::Table::create(dir.file("dates.dbf"), {fd("ID", 'N', 6), fd("D", 'D', 8)});
+    const int offset = t->fields()[1].offset;
+    const char* noDates[] = {"20231301", "20230230", "00000101", "20230100", "2023-1-1", "abcdefgh", "99999999"};
+    for (int r = 1; r <= 20000; ++r) {
+      std::string rec = t->blankRecord();
+      t->put(rec, 0, Value::number(r));
+      std::string sqlite = "''";
+      const int kind = pick(20);
+      if (kind == 0) {
+        sqlite = "NULL";  // the blank record's date is null
+      } else {
+        t->put(rec, 1, Value::date(0));
+        if (kind == 1) {
+          // blank
+        } else if (kind == 2) {
+          rec.replace(static_cast<size_t>(offset), 8, noDates[pick(7)]);
+        } else {
+          const Value day = Value::date(julianFromYmd(2023, 1, 1) + pick(60));
+          t->put(rec, 1, day);
+          sqlite = "'" + canon(day) + "'";
+        }
+      }
+      const bool del = pick(9) == 0;
+      if (del) rec[0] = '*';
+      t->append(rec);
+      exec("INSERT INTO dates VALUES(" + std::to_string(r) + "," + sqlite + "," + (del ? "1" : "0") + ")");
+    }
+  }
+  exec("COMMIT");
+  UseOptions o;
+  o.area = 0;
+  o.alias = "dates";
+  session().use(dir.file("dates.dbf"), o);
+  const std::pair<const char*, const char*> constants[] = {{"{^2022-12-31}", "'2022-12-31'"}, {"{^2023-01-01}", "'2023-01-01'"},
+                                                           {"{^2023-01-31}", "'2023-01-31'"}, {"{^2023-03-01}", "'2023-03-01'"},
+                                                           {"{^2024-01-01}", "'2024-01-01'"}, {"{}", "''"}};
+  const std::pair<const char*, const char*> ops[] = {{"<", ">"}, {"<=", ">="}, {"=", "="}, {"<>", "<>"}, {">=", "<="}, {">", "<"}};
+  for (bool hide : {false, true}) {
+    (*rt_)->sets().deleted = hide;
+    for (const auto& [ourDate, theirDate] : constants)
+      for (const auto& [op, turned] : ops)
+        for (bool roundabout : {false, true})
+          for (bool sorted : {false, true}) {
+            const std::string cond = roundabout ? std::string(" ") + turned + " d" : std::string("d ") + op + " ";
+            auto statement = [&](const char* constant) {
+              return std::string("SELECT id FROM dates WHERE ") + (hide ? "del = 0 AND " : "") +
+                     (roundabout ? constant + cond : cond + constant) + (sorted ? " ORDER BY d, id" : "");
+            };
+            std::string mine = statement(ourDate);
+            if (hide) mine.replace(mine.find("del = 0 AND "), 12, "");
+            SCOPED_TRACE(mine + (hide ? " (SET DELETED ON)" : ""));
+            Table a = ours(mine), b = theirs(statement(theirDate));
+            if (!sorted) {
+              std::sort(a.begin(), a.end());
+              std::sort(b.begin(), b.end());
+            }
+            EXPECT_EQ(a, b);
+          }
+  }
+}
+
 // Groupings fed by joins that their keys alone decide: chains of two and three joins (inner, comma and
 // left), keys that find nothing or several rows, null keys, number and text keys (the texts padded to
 // different widths), groups on the first and on the last table's columns, every aggregate over every kind of
