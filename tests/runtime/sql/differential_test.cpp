@@ -566,5 +566,33 @@ TEST_F(Differential, GroupsOfJoinsKeepTheirLastRows) {
   }
 }
 
+// The values a grouping over joins makes carry the types, widths and decimals of their aggregates: COUNT's
+// ten digits, a sum's decimals those of its column, an average's four more, currency kept as currency.
+TEST_F(Differential, AggregatesOfJoinsKeepTheirTypes) {
+  struct TypeCase {
+    const char* sql;
+    std::vector<std::string> kinds;  // "type width,decimals" of each column's values that are not null
+  } cases[] = {
+      {"SELECT a.g, COUNT(*), SUM(a.x), AVG(a.x), SUM(c.z), AVG(c.z), MAX(b.y), MIN(a.d) FROM t1 a "
+       "JOIN t2 b ON b.t1id = a.id JOIN t3 c ON c.t2id = b.id GROUP BY a.g",
+       {"C", "N10,0", "N-1,2", "N-1,6", "N-1,1", "N-1,5", "N6,0", "D-1,-1"}},
+      {"SELECT e.g, COUNT(e.m), SUM(e.m), AVG(e.m), SUM(d.i), AVG(d.i), SUM(d.b), MAX(d.f) FROM t5 e "
+       "JOIN t4 d ON d.id = e.t1id GROUP BY e.g",
+       {"C", "N10,0", "Y", "Y", "N-1,0", "N-1,4", "N-1,2", "F10,3"}},
+  };
+  for (const TypeCase& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const ResultSet rs = Sql::query(c.sql);
+    ASSERT_FALSE(rs.rows.empty());
+    for (const auto& row : rs.rows)
+      for (size_t i = 0; i < row.size(); ++i) {
+        if (row[i].isNull()) continue;
+        const std::string kind = std::string(1, static_cast<char>(row[i].type())) +
+                                 (c.kinds[i].size() > 1 ? std::to_string(row[i].width()) + "," + std::to_string(row[i].decimals()) : "");
+        EXPECT_EQ(kind, c.kinds[i]) << "column " << i + 1;
+      }
+  }
+}
+
 }  // namespace
 }  // namespace rt
