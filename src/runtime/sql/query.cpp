@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <numeric>
@@ -59,11 +60,35 @@ struct PlainRead {
   }
 };
 
+// A text column of the block read straight from a tuple's row, without the evaluation's frame.
+struct TextRead {
+  const Column* column = nullptr;
+  int source = -1;
+  mutable Value scratch;
+  // The text of the tuple's row, valid until the next read; false when it is null or the tuple has no row
+  // of the table.
+  bool text(const int32_t* tuple, std::string_view& out) const {
+    const int32_t row = tuple[source];
+    if (row < 0) return false;
+    const Value& v = column->at(row, scratch);
+    if (v.isNull()) return false;
+    out = v.asString();
+    return true;
+  }
+};
+
 // The plain read of a node that is a plain column of block `q` itself; an empty one for any other node.
 PlainRead plainRead(const Query& q, const expr::Node* node) {
   const auto* c = dynamic_cast<const ColumnNode*>(node);
   if (!c || c->level() != 0 || !c->plain()) return {};
   return PlainRead{&q.sources()[static_cast<size_t>(c->source())]->columns[static_cast<size_t>(c->slot())], c->source()};
+}
+
+// The text read of a node that is a text column of block `q` itself; an empty one for any other node.
+TextRead textRead(const Query& q, const expr::Node* node) {
+  const auto* c = dynamic_cast<const ColumnNode*>(node);
+  if (!c || c->level() != 0 || c->type() != Type::Text) return {};
+  return TextRead{&q.sources()[static_cast<size_t>(c->source())]->columns[static_cast<size_t>(c->slot())], c->source(), {}};
 }
 
 // The values of a key (a join's side or the grouping) for the current row. A key of one plain column is
@@ -225,6 +250,63 @@ InterruptScope::InterruptScope(bool on) : previous_(interruptible) {
 }
 InterruptScope::~InterruptScope() { interruptible = previous_; }
 
+namespace {
+
+// The memory of the rows read, kept from one statement for the next: a statement over large tables then
+// writes into pages it already has instead of faulting in and clearing fresh ones each time. A few vectors
+// within a bound; the largest are kept.
+template <class T>
+class VectorPool {
+ public:
+  // An empty vector with room for `n` rows.
+  std::vector<T> take(size_t n) {
+    std::vector<T> v;
+    if (n == 0) return v;
+    size_t pick = free_.size();  // the smallest that holds n, else the largest
+    for (size_t i = 0; i < free_.size(); ++i) {
+      if (pick == free_.size()) {
+        pick = i;
+        continue;
+      }
+      const size_t c = free_[i].capacity(), best = free_[pick].capacity();
+      if (c >= n ? best < n || c < best : best < n && c > best) pick = i;
+    }
+    if (pick < free_.size()) {
+      v = std::move(free_[pick]);
+      free_.erase(free_.begin() + static_cast<std::ptrdiff_t>(pick));
+      bytes_ -= v.capacity() * sizeof(T);
+    }
+    v.reserve(n);
+    return v;
+  }
+  void give(std::vector<T>& v) {
+    const size_t bytes = v.capacity() * sizeof(T);
+    if (bytes == 0 || bytes > kMaxBytes) return;
+    while (!free_.empty() && (bytes_ + bytes > kMaxBytes || free_.size() >= kMaxVectors)) {
+      auto smallest = std::min_element(free_.begin(), free_.end(),
+                                       [](const std::vector<T>& a, const std::vector<T>& b) { return a.capacity() < b.capacity(); });
+      if (smallest->capacity() * sizeof(T) >= bytes) return;  // those kept are larger
+      bytes_ -= smallest->capacity() * sizeof(T);
+      free_.erase(smallest);
+    }
+    v.clear();
+    bytes_ += bytes;
+    free_.push_back(std::move(v));
+  }
+
+ private:
+  static constexpr size_t kMaxBytes = size_t{64} << 20;
+  static constexpr size_t kMaxVectors = 12;
+  std::vector<std::vector<T>> free_;
+  size_t bytes_ = 0;
+};
+
+thread_local VectorPool<double> numberPool;
+thread_local VectorPool<char> nullPool;
+thread_local VectorPool<uint32_t> recnoPool;
+
+}  // namespace
+
 void Column::start(const FieldDef& def, size_t reserve) {
   letter_ = plainType(def.type) ? def.type : 0;
   nullable_ = def.nullable;
@@ -234,14 +316,28 @@ void Column::start(const FieldDef& def, size_t reserve) {
     values_.reserve(reserve);
     return;
   }
-  numbers_.reserve(reserve);
-  if (nullable_) nulls_.reserve(reserve);
-  if (letter_ == 'D') {  // every entry starts as the blank date, whose day is known
-    uint64_t blank;
-    std::memset(&blank, ' ', 8);
-    days_.assign(size_t{1} << kDayBits, {blank, 0});
-  }
+  numbers_ = numberPool.take(reserve);
+  if (nullable_) nulls_ = nullPool.take(reserve);
   prototype_ = make(0);
+}
+
+Column::~Column() {
+  numberPool.give(numbers_);
+  nullPool.give(nulls_);
+}
+
+Source::~Source() { recnoPool.give(recnos); }
+
+int32_t Column::dayOf(const char* digits) noexcept {
+  uint64_t x;
+  std::memcpy(&x, digits, 8);
+  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL, kZeros = 0x3030303030303030ULL;
+  // Each byte a digit: its high half 3, and still 3 once 6 is added to it (no byte carries into the next).
+  if ((x & kHigh) != kZeros || ((x + 0x0606060606060606ULL) & kHigh) != kZeros) return 0;
+  x -= kZeros;
+  auto digit = [x](int i) { return static_cast<int>((x >> (8 * i)) & 0xFF); };  // in the order of the bytes
+  return julianFromYmd(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3), digit(4) * 10 + digit(5),
+                       digit(6) * 10 + digit(7));
 }
 
 Value Column::make(double d) const {
@@ -254,38 +350,12 @@ Value Column::make(double d) const {
   }
 }
 
-namespace {
-
-// The day of a D field's eight digits (year, month, day) as Table::get reads it; the empty date (0) for
-// anything that is not eight digits.
-int32_t dayOf(std::string_view digits) {
-  int parts[3] = {0, 0, 0};
-  for (size_t i = 0; i < 8 && i < digits.size(); ++i) {
-    const char c = digits[i];
-    if (c < '0' || c > '9') return 0;
-    int& part = parts[i < 4 ? 0 : i < 6 ? 1 : 2];
-    part = part * 10 + (c - '0');
-  }
-  return digits.size() < 8 ? 0 : julianFromYmd(parts[0], parts[1], parts[2]);
-}
-
-}  // namespace
-
 void Column::read(Table& t, const char* rec, int field) {
   if (!letter_) return values_.push_back(t.get(rec, field));
   double d = 0;
   const bool null = !decode(t, rec, field, d);
   if (nullable_) nulls_.push_back(null);
   numbers_.push_back(d);
-}
-
-int32_t Column::day(std::string_view digits) {
-  if (digits.size() != 8) return dayOf(digits);
-  uint64_t bytes;
-  std::memcpy(&bytes, digits.data(), 8);
-  auto& [known, jd] = days_[(bytes * 0x9E3779B97F4A7C15ULL) >> (64 - kDayBits)];
-  if (known != bytes) known = bytes, jd = dayOf(digits);
-  return jd;
 }
 
 void Column::pop() {
@@ -309,8 +379,12 @@ void Source::addFilter(expr::NodePtr filter, const std::vector<std::pair<int, in
 
 int Source::slot(int field) {
   for (size_t i = 0; i < fields.size(); ++i)
-    if (fields[i] == field) return static_cast<int>(i);
+    if (fields[i] == field) {
+      ++uses[i];
+      return static_cast<int>(i);
+    }
   fields.push_back(field);
+  uses.push_back(1);
   return static_cast<int>(fields.size() - 1);
 }
 
@@ -546,16 +620,60 @@ std::string upperName(std::string s) {
 
 namespace {
 
+// The eight digits of a date as one number that orders as the dates do (the first digit highest), or the
+// bytes of any other field as they would compare if they were one.
+uint64_t digitOrder(const char* bytes) noexcept {
+  uint64_t x;
+  std::memcpy(&x, bytes, 8);
+  return __builtin_bswap64(x);
+}
+
+// Which slots a scan keeps: those that some expression reads besides the table's own filters.
+std::vector<char> keptSlots(const Source& src) {
+  std::vector<int> filterUses(src.fields.size(), 0);
+  for (int slot : src.filterSlots) ++filterUses[static_cast<size_t>(slot)];
+  std::vector<char> kept(src.fields.size());
+  for (size_t f = 0; f < kept.size(); ++f) kept[f] = src.uses[f] > filterUses[f];
+  return kept;
+}
+
 // Reads every record of a table whose own conditions are all plain filters, a few records at a time from
 // what the table read ahead: the filters are decided on the record's bytes, and only the rows that pass
-// are decoded into the columns (a filter's column takes the value the filter decoded).
-void scanPlain(Source& src, bool hideDeleted) {
+// are decoded into the columns (a filter's column takes the value the filter decoded). A column that only
+// the filters read is not kept at all.
+void scanPlain(Source& src, uint32_t count, bool hideDeleted) {
   Table& t = *src.table;
-  const uint32_t count = t.recordCount();
   const size_t width = src.fields.size(), nf = src.plainFilters.size();
   const size_t length = static_cast<size_t>(t.recordLength());
-  std::vector<int> filterOf(width, -1);  // a filter on each slot, or -1
-  for (size_t f = 0; f < nf; ++f) filterOf[static_cast<size_t>(src.plainFilters[f].slot)] = static_cast<int>(f);
+  const std::vector<char> kept = keptSlots(src);
+  // How each filter is decided. A date compared with a date (not the empty one) whose column is not kept
+  // needs no day: the digits of valid dates order as the dates do, and every other field's bytes read as
+  // the empty date, which is before every other. So bytes before the constant's digits are before it,
+  // equal bytes are the constant, and bytes after it are after it when they are a valid date.
+  struct Test {
+    const PlainFilter* filter;
+    size_t slot;
+    int field, offset;
+    bool nullable;
+    uint64_t digits;  // the constant's, where the filter is decided on the bytes; 0 otherwise
+  };
+  std::vector<Test> tests;
+  std::vector<int> filterOf(width, -1);  // a filter that decodes each slot, or -1
+  for (size_t f = 0; f < nf; ++f) {
+    const PlainFilter& pf = src.plainFilters[f];
+    const auto slot = static_cast<size_t>(pf.slot);
+    const FieldDef& def = t.fields()[static_cast<size_t>(src.fields[slot])];
+    Test test{&pf, slot, src.fields[slot], def.offset, def.nullable, 0};
+    const Ymd ymd = def.type == 'D' && pf.constant > 0 ? ymdFromJulian(static_cast<int32_t>(pf.constant)) : Ymd{};
+    if (!kept[slot] && validYmd(ymd.year, ymd.month, ymd.day)) {
+      char digits[16];
+      std::snprintf(digits, sizeof digits, "%04d%02d%02d", ymd.year, ymd.month, ymd.day);
+      test.digits = digitOrder(digits);
+    } else {
+      filterOf[slot] = static_cast<int>(f);
+    }
+    tests.push_back(test);
+  }
   std::vector<double> decoded(nf);
   constexpr uint32_t kStep = 16;  // records between two checks for Esc
   for (uint32_t r = 1; r <= count;) {
@@ -568,12 +686,20 @@ void scanPlain(Source& src, bool hideDeleted) {
       if (hideDeleted && Table::deleted(rec)) continue;
       bool keep = true;
       for (size_t f = 0; f < nf && keep; ++f) {
-        const PlainFilter& pf = src.plainFilters[f];
-        const auto slot = static_cast<size_t>(pf.slot);
-        keep = src.columns[slot].decode(t, rec, src.fields[slot], decoded[f]) && plainPasses(pf, decoded[f]);
+        const Test& test = tests[f];
+        if (test.nullable && t.isNull(rec, test.field)) {
+          keep = false;
+        } else if (test.digits) {
+          const uint64_t x = digitOrder(rec + test.offset);
+          const int sign = x < test.digits ? 1 : x == test.digits ? 2 : Column::dayOf(rec + test.offset) ? 4 : 1;
+          keep = (test.filter->op & sign) != 0;
+        } else {
+          keep = src.columns[test.slot].decode(t, rec, test.field, decoded[f]) && plainPasses(*test.filter, decoded[f]);
+        }
       }
       if (!keep) continue;
       for (size_t f = 0; f < width; ++f) {
+        if (!kept[f]) continue;
         if (filterOf[f] >= 0) src.columns[f].push(decoded[static_cast<size_t>(filterOf[f])]);
         else src.columns[f].read(t, rec, src.fields[f]);
       }
@@ -866,19 +992,23 @@ Query::Query(const Select& s, const Query* outer, bool ordered) : impl_(std::mak
     size_t total = listed ? listed->size() : count;
     // Room for every row read (what the filters leave out is never touched, so it costs address space only),
     // within a bound for very large tables, which grow as they are read.
+    const size_t room = src.filters.empty() ? total : std::min<size_t>(total, size_t{1} << 22);
+    const bool plain = !listed && std::all_of(src.plainFilters.begin(), src.plainFilters.end(),
+                                              [](const PlainFilter& pf) { return pf.slot >= 0; });
+    const std::vector<char> kept = plain ? keptSlots(src) : std::vector<char>(width, 1);
     src.columns.resize(width);
     for (size_t f = 0; f < width; ++f)
-      src.columns[f].start(t.fields()[static_cast<size_t>(src.fields[f])],
-                           src.filters.empty() ? total : std::min<size_t>(total, size_t{1} << 22));
+      src.columns[f].start(t.fields()[static_cast<size_t>(src.fields[f])], kept[f] ? room : 0);
+    src.recnos = recnoPool.take(room);
+    if (plain) {
+      scanPlain(src, count, hideDeleted);
+      continue;
+    }
     // The fields the filters read are decoded first; the others only for the rows that pass.
     std::vector<char> early(width, src.filters.empty() ? 1 : 0);
     for (int slot : src.filterSlots) early[static_cast<size_t>(slot)] = 1;
     const bool late = std::find(early.begin(), early.end(), 0) != early.end();
     const size_t nf = src.filters.size();
-    if (!listed && std::all_of(src.plainFilters.begin(), src.plainFilters.end(), [](const PlainFilter& pf) { return pf.slot >= 0; })) {
-      scanPlain(src, hideDeleted);
-      continue;
-    }
     for (size_t i = 0; i < total; ++i) {
       betweenRows();
       uint32_t r = listed ? (*listed)[i] : static_cast<uint32_t>(i + 1);
@@ -998,6 +1128,197 @@ uint32_t Query::write(const std::vector<int32_t>& tuples, Table& t) const {
   return static_cast<uint32_t>(count);
 }
 
+namespace {
+
+// One join step's table: the new table's rows hashed on their side of the step's equalities (read with no
+// row of the other tables), and the lookup of the other side's key in a combined row.
+class JoinTable {
+ public:
+  // `firstOnce`: each row of the first table reaches the join once, so a key of its columns is looked up
+  // each time rather than kept for its row.
+  JoinTable(const Query& q, const Step& st, size_t k, Frame& frame, Runtime& rt, bool firstOnce = false);
+  JoinTable(const JoinTable&) = delete;
+  JoinTable& operator=(const JoinTable&) = delete;
+
+  // The first of the new table's rows that the key of the combined row `t` matches, or -1. A probe key of
+  // one earlier table's columns is looked up once for each of that table's rows (and once for no row).
+  int32_t find(const int32_t* t) {
+    int32_t* known = memo_.slot(t);
+    if (!known) return lookup(t);
+    if (*known == RowMemo::kUnknown) *known = lookup(t);
+    return *known;
+  }
+  // The row after `r` of the new table with the same key, or -1.
+  int32_t after(int32_t r) const { return unique_ ? -1 : next_[static_cast<size_t>(r)]; }
+  // Looks up the key of every row of the probe's table at once, in the table's order (reading the keys in
+  // place), for a join that reaches most of them.
+  void memoizeAll();
+  // The earlier table whose row alone decides the probe key, or -1.
+  int probeSource() const noexcept { return probeSource_; }
+  int32_t probeRows() const noexcept { return probeRows_; }
+
+ private:
+  int32_t lookup(const int32_t* t);
+  Frame& frame_;
+  Runtime& rt_;
+  KeyReader buildKey_, probeKey_;
+  bool numbers_;  // numbers on both sides: matched by value in a table of plain numbers
+  NumberKeyTable numberKeys_;
+  TextRead buildText_, probeText_;  // one text column on both sides: matched on the texts' bytes
+  bool texts_;
+  TextKeyTable textKeys_;
+  std::optional<KeyTable> keys_;
+  std::vector<int32_t> first_, next_;
+  bool unique_ = true;  // no key of the new table's rows repeats: no row follows another in next_
+  int probeSource_;
+  int32_t probeRows_;
+  RowMemo memo_;
+  std::vector<int32_t> scratch_;
+};
+
+JoinTable::JoinTable(const Query& q, const Step& st, size_t k, Frame& frame, Runtime& rt, bool firstOnce)
+    : frame_(frame),
+      rt_(rt),
+      buildKey_(q, st.keys, [](const JoinKey& j) { return j.build.get(); }),
+      probeKey_(q, st.keys, [](const JoinKey& j) { return j.probe.get(); }),
+      numbers_(buildKey_.numberColumn() && probeKey_.numberColumn()),
+      buildText_(st.keys.size() == 1 ? textRead(q, st.keys[0].build.get()) : TextRead{}),
+      probeText_(st.keys.size() == 1 ? textRead(q, st.keys[0].probe.get()) : TextRead{}),
+      texts_(buildText_.column && probeText_.column),
+      probeSource_(st.keys.empty() ? -1 : probeKey_.onlySource()),
+      probeRows_(probeSource_ >= 0 ? q.sources()[static_cast<size_t>(probeSource_)]->rows : 0),
+      memo_(firstOnce && probeSource_ == 0 ? -1 : probeSource_, probeRows_),
+      scratch_(q.sources().size(), -1) {
+  if (st.keys.empty()) return;
+  const int32_t rows = q.sources()[k]->rows;
+  const int32_t* saved = frame_.tuple;
+  keys_.emplace(st.keys.size());
+  next_.assign(static_cast<size_t>(rows), -1);
+  std::vector<int32_t> last;
+  frame_.tuple = scratch_.data();
+  if (numbers_) {  // the keys first, to see whether they can be placed by value
+    std::vector<double> all;
+    all.reserve(static_cast<size_t>(rows));
+    double d;
+    for (int32_t r = 0; r < rows; ++r)
+      if (scratch_[k] = r, buildKey_.readNumber(scratch_.data(), d)) all.push_back(d);
+    numberKeys_.prepare(all);
+  }
+  if (texts_) textKeys_.reserve(static_cast<size_t>(rows));
+  for (int32_t r = 0; r < rows; ++r) {
+    scratch_[k] = r;
+    frame_.tuple = scratch_.data();
+    bool added;
+    int32_t g;
+    if (numbers_) {
+      double d;
+      if (!buildKey_.readNumber(scratch_.data(), d)) continue;
+      g = numberKeys_.findOrAdd(d, added);
+    } else if (texts_) {
+      std::string_view text;
+      if (!buildText_.text(scratch_.data(), text)) continue;
+      g = textKeys_.findOrAdd(text, added);
+    } else {
+      bool null = false;
+      const Value* key = buildKey_.read(rt_, null);
+      if (null) continue;
+      g = keys_->findOrAdd(key, added);
+    }
+    if (added) {
+      first_.push_back(r), last.push_back(r);
+    } else {
+      unique_ = false;
+      next_[static_cast<size_t>(last[static_cast<size_t>(g)])] = r, last[static_cast<size_t>(g)] = r;
+    }
+  }
+  if (numbers_) numberKeys_.seal(), numberKeys_.renumber(first_);  // a key finds its first row
+  if (texts_) textKeys_.renumber(first_);
+  scratch_[k] = -1;
+  frame_.tuple = saved;
+}
+
+int32_t JoinTable::lookup(const int32_t* t) {
+  if (texts_) {
+    std::string_view text;
+    return probeText_.text(t, text) ? textKeys_.find(text) : -1;
+  }
+  frame_.tuple = t;
+  if (numbers_) {
+    double d;
+    return probeKey_.readNumber(t, d) ? numberKeys_.find(d) : -1;
+  }
+  bool null = false;
+  const Value* key = probeKey_.read(rt_, null);
+  const int32_t g = null ? -1 : keys_->find(key);
+  return g < 0 ? -1 : first_[static_cast<size_t>(g)];
+}
+
+void JoinTable::memoizeAll() {
+  const auto p = static_cast<size_t>(probeSource_);
+  for (int32_t r = 0; r < probeRows_; ++r) {
+    scratch_[p] = r;
+    *memo_.row(r) = lookup(scratch_.data());
+  }
+  scratch_[p] = -1;
+}
+
+// Joins the rows combined so far (`n` tables each, table k and those after it without a row) to table k
+// by keys alone: each goes on with every row its key finds, or (`outer`, a left join) with none when it
+// finds none; asks for Esc every few rows. `out` gets the new rows.
+void joinByKeys(JoinTable& join, const std::vector<int32_t>& in, std::vector<int32_t>& out, size_t n, size_t k,
+                bool outer) {
+  const size_t count = in.size() / n;
+  constexpr size_t kStep = 16;
+  if (out.size() < in.size()) out.resize(in.size());  // most joins on a key find about one row for each
+  size_t at = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (i % kStep == 0) betweenRows(static_cast<unsigned>(std::min(kStep, count - i)));
+    const int32_t* row = &in[i * n];
+    int32_t r = join.find(row);
+    if (r < 0 && !outer) continue;
+    for (;;) {
+      if (at + n > out.size()) out.resize(std::max(2 * out.size(), at + n));
+      int32_t* o = out.data() + at;
+      std::copy_n(row, n, o);
+      o[k] = r;
+      at += n;
+      if (r < 0 || (r = join.after(r)) < 0) break;
+    }
+  }
+  out.resize(at);
+}
+
+// Hands each combined row of joins that their keys alone decide (each probe key one earlier table's
+// columns) to `each`, as a row number per table (-1 where a left join found no row), in the order that
+// joining one table after the other makes them, without keeping them all: the first table's rows are
+// joined a small batch at a time.
+template <class Each>
+void combineRows(const Query& q, const std::vector<Step>& steps, Frame& frame, Runtime& rt, Each& each) {
+  const auto& sources = q.sources();
+  const size_t n = sources.size();
+  std::vector<std::unique_ptr<JoinTable>> joins(n);
+  for (size_t k = 1; k < n; ++k) {
+    joins[k] = std::make_unique<JoinTable>(q, steps[k], k, frame, rt, true);
+    // A table that the rows of the first table mostly reach has its keys looked up in its own order.
+    if (joins[k]->probeSource() > 0 && joins[k]->probeRows() <= sources[0]->rows) joins[k]->memoizeAll();
+  }
+  constexpr int32_t kBatch = 64;
+  std::vector<int32_t> in, out;
+  const int32_t rows = sources[0]->rows;
+  for (int32_t first = 0; first < rows; first += kBatch) {
+    const auto m = static_cast<size_t>(std::min(kBatch, rows - first));
+    in.assign(m * n, -1);
+    for (size_t i = 0; i < m; ++i) in[i * n] = first + static_cast<int32_t>(i);
+    for (size_t k = 1; k < n; ++k) {
+      joinByKeys(*joins[k], in, out, n, k, steps[k].kind == JoinKind::Left);
+      in.swap(out);
+    }
+    for (size_t i = 0, count = in.size() / n; i < count; ++i) each(&in[i * n]);
+  }
+}
+
+}  // namespace
+
 Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
   const Impl& im = *impl_;
   Runtime& rt = current();
@@ -1007,18 +1328,28 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
   Frame frame{this, scratch.data(), nullptr, outer};
   FrameScope scope(&frame);
 
+  // A grouping over joins that their keys alone decide, each probe key one earlier table's columns, keeps
+  // no combined rows: each row of the first table is followed through the joins' lookups to the rows it
+  // makes, which go to their groups as they come.
+  bool streamed = im.grouped && !direct && im.finalFilter.empty() && !sources_.empty();
+  for (size_t k = 1; k < sources_.size() && streamed; ++k) {
+    const Step& st = im.steps[k];
+    streamed = !st.keys.empty() && st.conds.empty() &&
+               (st.kind == JoinKind::Inner || st.kind == JoinKind::Comma || st.kind == JoinKind::Left) &&
+               KeyReader(*this, st.keys, [](const JoinKey& j) { return j.probe.get(); }).onlySource() >= 0;
+  }
+
   if (sources_.empty()) tuples.push_back(-1);
-  if (!sources_.empty()) {  // the first table's rows, no other table's yet
+  if (!sources_.empty() && !streamed) {  // the first table's rows, no other table's yet
     tuples.assign(static_cast<size_t>(sources_[0]->rows) * n, -1);
     for (int32_t r = 0; r < sources_[0]->rows; ++r) tuples[static_cast<size_t>(r) * n] = r;
   }
 
   // Each further table joins the rows combined so far.
-  for (size_t k = 1; k < sources_.size(); ++k) {
+  for (size_t k = 1; k < sources_.size() && !streamed; ++k) {
     const Step& st = im.steps[k];
     const Source& src = *sources_[k];
     std::vector<int32_t> out;
-    out.reserve(st.keys.empty() ? 0 : tuples.size());  // most joins on a key find about one row for each
     std::vector<char> matched(st.kind == JoinKind::Right || st.kind == JoinKind::Full ? src.rows : 0, 0);
     auto passes = [&](const int32_t* t) {
       frame.tuple = t;
@@ -1026,102 +1357,15 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
         if (!test(c->eval(rt))) return false;
       return true;
     };
-    size_t nk = st.keys.size();
-    std::optional<KeyTable> keys;
-    std::vector<int32_t> first, next, last;
-    bool unique = true;  // no key of the new table's rows repeats: no row follows another in `next`
-    KeyReader buildKey(*this, st.keys, [](const JoinKey& j) { return j.build.get(); });
-    KeyReader probeKey(*this, st.keys, [](const JoinKey& j) { return j.probe.get(); });
-    // Numbers on both sides: matched by value in a table of plain numbers.
-    const bool numbers = buildKey.numberColumn() && probeKey.numberColumn();
-    NumberKeyTable numberKeys;
-    // A probe key of one earlier table's columns is looked up once for each of its rows.
-    const int probeSource = nk ? probeKey.onlySource() : -1;
-    RowMemo memo(probeSource, probeSource >= 0 ? sources_[static_cast<size_t>(probeSource)]->rows : 0);
-    if (nk) {  // hash the new table's rows on their side of the equalities
-      keys.emplace(nk);
-      next.assign(static_cast<size_t>(src.rows), -1);
-      std::fill(scratch.begin(), scratch.end(), -1);
-      frame.tuple = scratch.data();
-      if (numbers) {  // the keys first, to see whether they can be placed by value
-        std::vector<double> all;
-        all.reserve(static_cast<size_t>(src.rows));
-        double d;
-        for (int32_t r = 0; r < src.rows; ++r)
-          if (scratch[k] = r, buildKey.readNumber(scratch.data(), d)) all.push_back(d);
-        numberKeys.prepare(all);
-      }
-      for (int32_t r = 0; r < src.rows; ++r) {
-        scratch[k] = r;
-        frame.tuple = scratch.data();
-        bool added;
-        int32_t g;
-        if (numbers) {
-          double d;
-          if (!buildKey.readNumber(scratch.data(), d)) continue;
-          g = numberKeys.findOrAdd(d, added);
-        } else {
-          bool null = false;
-          const Value* key = buildKey.read(rt, null);
-          if (null) continue;
-          g = keys->findOrAdd(key, added);
-        }
-        if (added) {
-          first.push_back(r), last.push_back(r);
-        } else {
-          unique = false;
-          next[static_cast<size_t>(last[static_cast<size_t>(g)])] = r, last[static_cast<size_t>(g)] = r;
-        }
-      }
-      if (numbers) numberKeys.seal(), numberKeys.renumber(first);  // a number finds its first row
-      scratch[k] = -1;
-    }
-    // The first of the new table's rows that the key of the rows combined so far matches, or -1.
-    auto lookup = [&](const int32_t* t) {
-      frame.tuple = t;
-      if (numbers) {
-        double d;
-        return probeKey.readNumber(t, d) ? numberKeys.find(d) : -1;
-      }
-      bool null = false;
-      const Value* key = probeKey.read(rt, null);
-      const int32_t g = null ? -1 : keys->find(key);
-      return g < 0 ? -1 : first[static_cast<size_t>(g)];
-    };
+    const size_t nk = st.keys.size();
+    JoinTable join(*this, st, k, frame, rt);
     // Where the combined rows outnumber the rows of the probe's table, its keys are looked up in the
-    // table's own order (reading the keys once, in place) rather than as the combined rows reach them.
-    if (probeSource >= 0 && tuples.size() / n >= static_cast<size_t>(sources_[static_cast<size_t>(probeSource)]->rows)) {
-      for (int32_t r = 0; r < sources_[static_cast<size_t>(probeSource)]->rows; ++r) {
-        scratch[static_cast<size_t>(probeSource)] = r;
-        *memo.row(r) = lookup(scratch.data());
-      }
-      scratch[static_cast<size_t>(probeSource)] = -1;
-    }
+    // table's own order rather than as the combined rows reach them.
+    if (join.probeSource() >= 0 && tuples.size() / n >= static_cast<size_t>(join.probeRows())) join.memoizeAll();
     std::vector<int32_t> t(n);
     size_t count = tuples.size() / n;
     if (nk && st.conds.empty() && matched.empty()) {
-      // The keys alone decide: each combined row goes on with every row its key finds (or, in a left
-      // join, with none), asking for Esc every few rows.
-      const bool outer = st.kind == JoinKind::Left || st.kind == JoinKind::Full;
-      constexpr size_t kStep = 16;
-      for (size_t i = 0; i < count; ++i) {
-        if (i % kStep == 0) betweenRows(static_cast<unsigned>(std::min(kStep, count - i)));
-        const int32_t* row = &tuples[i * n];
-        int32_t* known = memo.slot(row);
-        int32_t head = known ? *known : RowMemo::kUnknown;
-        if (head == RowMemo::kUnknown) {
-          head = lookup(row);
-          if (known) *known = head;
-        }
-        if (head < 0 && !outer) continue;
-        for (int32_t r = head;;) {
-          const size_t at = out.size();
-          out.resize(at + n);
-          std::copy_n(row, n, &out[at]);
-          out[at + k] = r;
-          if (r < 0 || unique || (r = next[static_cast<size_t>(r)]) < 0) break;
-        }
-      }
+      joinByKeys(join, tuples, out, n, k, st.kind == JoinKind::Left || st.kind == JoinKind::Full);
       tuples.swap(out);
       continue;
     }
@@ -1137,13 +1381,7 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
         out.insert(out.end(), t.begin(), t.end());
       };
       if (nk) {
-        int32_t* known = memo.slot(t.data());
-        int32_t head = known ? *known : RowMemo::kUnknown;
-        if (head == RowMemo::kUnknown) {
-          head = lookup(t.data());
-          if (known) *known = head;
-        }
-        for (int32_t r = head; r >= 0; r = unique ? -1 : next[static_cast<size_t>(r)]) consider(r);
+        for (int32_t r = join.find(t.data()); r >= 0; r = join.after(r)) consider(r);
       } else {
         for (int32_t r = 0; r < src.rows; ++r) consider(r);
       }
@@ -1216,7 +1454,7 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
     };
     size_t ng = im.groupKeys.size(), na = im.aggs.size();
     KeyTable groups(ng);
-    std::vector<int32_t> rep;
+    std::vector<int32_t> last;  // each group's last row: the row of each table
     std::vector<Acc> acc;
     std::vector<std::optional<KeyTable>> seen(na);
     KeyReader groupKey(*this, im.groupKeys, [](const expr::NodePtr& e) { return e.get(); });
@@ -1239,18 +1477,19 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
       }
     }
     Value pair[2], scratchValue;
-    for (size_t i = 0; i < count; ++i) {
-      frame.tuple = &tuples[i * n];
-      int32_t* known = memo.slot(frame.tuple);
+    // Adds the combined row `t` to its group.
+    auto add = [&](const int32_t* t) {
+      frame.tuple = t;
+      int32_t* known = memo.slot(t);
       int32_t g = known ? *known : RowMemo::kUnknown;
       if (g == RowMemo::kUnknown) {
         bool anyNull, added;
         const Value* key = groupKey.read(rt, anyNull);
         g = groups.findOrAdd(key, added);
-        if (added) rep.push_back(0), acc.resize(acc.size() + na);
+        if (added) last.resize(last.size() + n), acc.resize(acc.size() + na);
         if (known) *known = g;
       }
-      rep[static_cast<size_t>(g)] = static_cast<int32_t>(i);
+      std::copy_n(t, n, &last[static_cast<size_t>(g) * n]);
       for (size_t a = 0; a < na; ++a) {
         const AggSpec& sp = im.aggs[a];
         Acc& c = acc[static_cast<size_t>(g) * na + a];
@@ -1260,7 +1499,7 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
         }
         if (plainSum[a].column) {
           double d;
-          if (!plainSum[a].number(frame.tuple, d)) continue;
+          if (!plainSum[a].number(t, d)) continue;
           ++c.count;
           c.type = Type::Number;
           c.sum += d;
@@ -1299,14 +1538,15 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
             break;
         }
       }
-    }
-    if (groups.size() == 0 && ng == 0) {  // aggregates over no rows: one row
-      rep.push_back(-1);
-      acc.resize(na);
-    }
-    std::vector<int32_t> none(n, -1);
+    };
+    if (streamed) combineRows(*this, im.steps, frame, rt, add);
+    else
+      for (size_t i = 0; i < count; ++i) add(&tuples[i * n]);
+    const bool none = groups.size() == 0 && ng == 0;  // aggregates over no rows: one row
+    if (none) acc.resize(na);
+    std::vector<int32_t> noRow(n, -1);
     std::vector<Value> vals(na);
-    for (size_t g = 0; g < rep.size(); ++g) {
+    for (size_t g = 0; g < (none ? 1 : groups.size()); ++g) {
       for (size_t a = 0; a < na; ++a) {
         const Acc& c = acc[g * na + a];
         switch (im.aggs[a].kind) {
@@ -1327,7 +1567,7 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
           case AggKind::Max: vals[a] = c.count == 0 ? Value::null(Type::Number) : c.best; break;
         }
       }
-      const int32_t* t = rep[g] < 0 ? none.data() : &tuples[static_cast<size_t>(rep[g]) * n];
+      const int32_t* t = none ? noRow.data() : &last[g * n];
       if (im.having) {
         frame.tuple = t;
         frame.aggs = vals.data();

@@ -34,6 +34,11 @@ class Column {
   static bool plainType(char letter) noexcept {
     return letter == 'N' || letter == 'F' || letter == 'B' || letter == 'I' || letter == 'D';
   }
+  Column() = default;
+  Column(Column&&) noexcept = default;
+  Column& operator=(Column&&) noexcept = default;
+  // The memory of the rows goes back to the engine for the next statement.
+  ~Column();
   void start(const FieldDef& def, size_t reserve);
   // Whether the rows are plain doubles: numbers, or the days of dates.
   bool plain() const noexcept { return letter_ != 0; }
@@ -43,9 +48,12 @@ class Column {
   // The number (or day) of a plain column's field in a record; false when it is null.
   bool decode(Table& t, const char* rec, int field, double& out) {
     if (nullable_ && t.isNull(rec, field)) return false;
-    out = letter_ == 'D' ? day(t.raw(rec, field)) : t.number(rec, field);
+    out = letter_ == 'D' ? dayOf(rec + t.fields()[static_cast<size_t>(field)].offset) : t.number(rec, field);
     return true;
   }
+  // The day of a D field's eight bytes as Table::get reads it: the empty date (0) for anything that is not
+  // the digits of a valid date.
+  static int32_t dayOf(const char* digits) noexcept;
   // Appends a plain row that is not null.
   void push(double d) {
     numbers_.push_back(d);
@@ -68,11 +76,6 @@ class Column {
   Value make(double d) const;
 
  private:
-  // The day of a D field's bytes; the days of the dates read last are kept by their bytes, as a
-  // table's dates repeat.
-  int32_t day(std::string_view digits);
-  static constexpr int kDayBits = 12;
-  std::vector<std::pair<uint64_t, int32_t>> days_;
   char letter_ = 0;  // the field's type where the rows are plain
   bool nullable_ = false;
   int width_ = -1, decimals_ = -1;
@@ -90,6 +93,10 @@ struct PlainFilter {
 };
 
 struct Source {
+  Source() = default;
+  ~Source();  // the memory of recnos goes back to the engine
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
   std::string alias;  // upper case
   std::shared_ptr<Table> table;
   std::vector<int> fields;   // the table's field read into each slot
@@ -100,9 +107,11 @@ struct Source {
   std::vector<expr::NodePtr> filters;
   std::vector<PlainFilter> plainFilters;  // one per filter
   std::vector<int> filterSlots;  // the slots the filters read
+  std::vector<int> uses;  // how many expressions of the statement read each slot
   // A condition on this table alone (number `self` of the block), with the (source, slot) columns it reads.
   void addFilter(expr::NodePtr filter, const std::vector<std::pair<int, int>>& columns, int self);
   std::vector<std::pair<int, KeyRange>> ranges;  // (field, range) of filters an index could serve
+  // The slot that holds a field, made on its first use; each call counts one more expression reading it.
   int slot(int field);
 };
 
