@@ -623,8 +623,8 @@ struct TypeRoad {
 
 const TypeRoad kTypeRoads[] = {
     {2, "Sales", "MAKE SALES", "MAKE_SALES", buildSummary,
-     // The first make's line: its number of sales and their total, as the report prints them.
-     {"Sorts: Make", "Detail: Alfa Romeo | 313 | 6,377,260.00"},
+     // The first make's line, its number of sales and their total, and the grand totals, as the report prints them.
+     {"Sorts: Make", "Detail: Alfa Romeo | 313 | 6,377,260.00", "Summary: 6,000 | 94,135,650.00"},
      {{"Report-Columns", "", "Screen", "", "", "Report Preview"},
       {"Report-Columns", "", "PDF", "summary-pdf", "PDF"},
       {"Report-Columns", "", "Excel Formatted", "summary-xlsx", "XLS"}}},
