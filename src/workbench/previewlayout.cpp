@@ -17,6 +17,7 @@
 #include "runtime/resultset.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "shell/values.h"
 #include "workbench/detaillayout.h"
 #include "workbench/groupbands.h"
 #include "workbench/pageheader.h"
@@ -94,7 +95,9 @@ int totalOf(const model::crqstitem& c) {
   }
   if (!model::beginsWith(subtotal, "Y")) return 0;
   const std::string calc = rt::chars::upper(c.text("Calculation"));
-  if (calc.starts_with("COUNT")) return 1;
+  // A count column holds each group's count already (only a summary has one): its totals add them up, as
+  // the report's do.
+  if (calc.starts_with("COUNT")) return 2;
   if (calc.starts_with("AV")) return 3;
   if (calc.starts_with("MIN")) return 4;
   if (calc.starts_with("MAX")) return 5;
@@ -109,6 +112,9 @@ PreviewItem valueItem(const Column& col, int y) {
   it.column = col.number;
   it.text = std::string(rt::chars::trim(c.text("Sample")));
   it.picture = propertyText(c.DataItem(), "ItemPicture");
+  // A count column in the report's count picture.
+  if (it.picture.empty() && rt::chars::upper(c.text("Calculation")).starts_with("COUNT"))
+    it.picture = shell::textSetting("pg_cntoutpict", "999,999");
   if (const std::string face = std::string(rt::chars::trim(c.text("FontName"))); !face.empty()) it.fontName = face;
   if (c.number("FontSize") > 0) it.fontSize = c.number("FontSize");
   it.fontStyle = std::string(rt::chars::trim(c.text("FontStyle")));

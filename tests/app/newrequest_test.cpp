@@ -6,7 +6,8 @@
 // mailed copy) read back by a reader of the format's own (samples/newrequest.py) and compared with the
 // sample table as dbfread reads it; the preview and browse windows seen and closed. A detail request's
 // Output tab offers no labels or form: those are request types of their own, and a label request walks
-// its own road below.
+// its own road below. The dialog's other request types walk theirs from a table: each built on its own Data
+// Items tab, run from the list, and its output read back against the sample tables (samples/requesttypes.py).
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,10 @@
 #include "workbench/cntoutputoptions.h"
 #include "workbench/cntpreview.h"
 #include "workbench/cntreqtabs.h"
+#include "workbench/cntoptreport.h"
 #include "workbench/cntsortfull.h"
+#include "workbench/cntsumbuttons.h"
+#include "workbench/cntxtabitems.h"
 #include "workbench/emailoptions.h"
 #include "workbench/frmemailoptions.h"
 #include "workbench/frmvxreport.h"
@@ -346,14 +350,15 @@ class NewRequestRoad : public ManagerRun {
 
   // For each destination: the request opened from the list, its output set on the Output tab and saved,
   // the editor closed, and the request run from the list.
-  template <size_t N>
-  void runToEachDestination(reqmgr::rmxreqmgr& w, const char* request, const Destination (&destinations)[N]) {
+  template <class Destinations>
+  void runToEachDestination(reqmgr::rmxreqmgr& w, const char* request, const Destinations& destinations,
+                            const char* reader = "newrequest.py") {
     QTreeView* list = w.list()->detailsView();
     for (const Destination& d : destinations) {
       Outcome& o = outcomes_.emplace_back();
       list->setCurrentIndex(w.list()->model()->index(listRow(w, request), 0));
       ui::testing::whenModalIs<workbench::frmvxreport>(
-          [&](workbench::frmvxreport& editor) { setOutput(editor, request, d, mail_.port(), o.problem); });
+          [&](workbench::frmvxreport& editor) { setOutput(editor, request, d, mail_.port(), o.problem); }, 100000);
       press(list, Qt::Key_E, Qt::ControlModifier);
       const std::string folder = home_ + "/OUTPUT";
       // What the run writes is what the folder holds afterwards.
@@ -367,7 +372,7 @@ class NewRequestRoad : public ManagerRun {
         if (*d.ext && rt::chars::upper(name).ends_with(std::string(".") + d.ext)) o.file = folder + "/" + name;
       }
       if (!o.file.empty() && *d.reader)
-        o.read = kvtest::runPython(std::string(KV_TEST_DIR) + "/samples/newrequest.py", {d.reader, o.file, home_ + "/SAMPLE"}).output;
+        o.read = kvtest::runPython(std::string(KV_TEST_DIR) + "/samples/" + reader, {d.reader, o.file, home_ + "/SAMPLE"}).output;
       if (std::string(d.reader) == "printed") o.read = printedJob();
       if (d.mail) o.read = mailed(mail_.message(1));
     }
@@ -566,6 +571,116 @@ TEST_F(NewRequestRoad, ANewLabelRequestPrintsItsLabels) {
   EXPECT_EQ(outcomes_[0].problem, "");
   EXPECT_EQ(outcomes_[0].windows, std::vector<std::string>{});
   EXPECT_EQ(outcomes_[0].read, "OK\n") << ::testing::PrintToString(outcomes_[0].written);
+}
+
+// What the live preview shows, after its refresh: a line per band that holds items, the band's name and the
+// texts of its items.
+std::vector<std::string> previewShows(workbench::frmvxreport& editor) {
+  std::vector<std::string> shown;
+  auto* preview = editor.findChild<workbench::cntpreview*>();
+  if (!preview) return {"no preview"};
+  preview->refreshTick();
+  if (!preview->sample().status().empty()) shown.push_back("status: " + preview->sample().status());
+  for (workbench::cntpreviewband* band : preview->bandsInOrder()) {
+    std::string line;
+    for (const std::string& t : band->texts()) line += (line.empty() ? "" : " | ") + trimmed(t);
+    if (!line.empty()) shown.push_back(band->content().name + ": " + line);
+  }
+  return shown;
+}
+
+// What the user builds on the Data Items tab of a request type, and what the preview showed after each step.
+using Build = void (*)(workbench::frmvxreport&, std::vector<std::vector<std::string>>&);
+
+// A summary: the sales of each make, with their number and their total.
+void buildSummary(workbench::frmvxreport& editor, std::vector<std::vector<std::string>>& seen) {
+  auto* items = itemsTab<workbench::cntdataitemsfull>(editor, "Makes");
+  ASSERT_NE(items, nullptr);
+  EXPECT_TRUE(chooseRow(items->List1, "Make"));
+  items->cmdAdd->click();
+  seen.push_back(previewShows(editor));
+  ui::testing::shoot(editor, "types-summary-1");
+  // The number of sales, then the total of their amounts, with the summary buttons.
+  items->SumButtons->cmdCount->click();
+  seen.push_back(previewShows(editor));
+  ui::testing::shoot(editor, "types-summary-2");
+  EXPECT_TRUE(pick(items->cboGroup, "Sales"));
+  EXPECT_TRUE(chooseRow(items->List1, "Sale Amount"));
+  items->SumButtons->cmdSum->click();
+  seen.push_back(previewShows(editor));
+  ui::testing::shoot(editor, "types-summary-3");
+}
+
+struct TypeRoad {
+  int page;            // the New Request dialog's page of the type, from 1
+  const char* folder;  // the request manager's folder it is made in
+  const char* typed;   // the name typed in Save As
+  const char* name;    // and as it is saved
+  Build build;
+  std::vector<std::string> shows;  // lines the live preview shows once the request is built
+  std::vector<Destination> destinations;  // read by samples/requesttypes.py
+};
+
+const TypeRoad kTypeRoads[] = {
+    {2, "Sales", "MAKE SALES", "MAKE_SALES", buildSummary,
+     // The first make's line, its number of sales and their total, and the grand totals, as the report prints them.
+     {"Sorts: Make", "Detail: Alfa Romeo | 313 | 6,377,260.00", "Summary: 6,000 | 94,135,650.00"},
+     {{"Report-Columns", "", "Screen", "", "", "Report Preview"},
+      {"Report-Columns", "", "PDF", "summary-pdf", "PDF"},
+      {"Report-Columns", "", "Excel Formatted", "summary-xlsx", "XLS"}}},
+};
+
+// Each other type the New Request dialog offers, built from nothing through the windows: the type's page of
+// the dialog, the data items and the type's own parts on the Data Items tab with the live preview looked at
+// after each step, Save As, and runs from the list to the screen and to files that a reader of their own
+// format compares with the sample tables.
+TEST_F(NewRequestRoad, EachRequestTypeBuiltThroughTheWindows) {
+  for (const TypeRoad& road : kTypeRoads) {
+    SCOPED_TRACE(road.typed);
+    outcomes_.clear();
+    std::vector<std::vector<std::string>> seen;
+    std::string saved;
+    int found = -1;
+    const bool ok = run([&](reqmgr::rmxreqmgr& w, ui::MainScreen& screen) {
+      chooseFolder(w, road.folder);
+      ui::testing::whenModalIs<editor::windows::vxreqnew>([&](editor::windows::vxreqnew& dialog) {
+        clickTab(*dialog.pages(), road.page);
+        ui::testing::shoot(dialog, (std::string("types-new-") + road.name).c_str());
+        ui::testing::whenModalIs<workbench::frmvxreport>([&](workbench::frmvxreport& editor) {
+          road.build(editor, seen);
+          saveAs(editor, road.typed, road.typed);
+          saved = trimmed(editor.logic().request()->text("RequestName"));
+          editor.cntButtons().click("cmdClose");
+        });
+        EXPECT_TRUE(clickButton(dialog, "OK"));
+      });
+      press(w.list()->detailsView(), Qt::Key_N, Qt::ControlModifier);
+      found = listRow(w, road.name);
+      if (found >= 0) runToEachDestination(w, road.name, road.destinations, "requesttypes.py");
+      screen.close();
+    });
+    EXPECT_TRUE(ok);
+    ASSERT_FALSE(seen.empty());
+    for (const std::string& line : road.shows)
+      EXPECT_NE(std::find(seen.back().begin(), seen.back().end(), line), seen.back().end())
+          << line << " among " << ::testing::PrintToString(seen.back());
+    EXPECT_EQ(saved, road.name);
+    ASSERT_GE(found, 0) << "in the list of the folder " << road.folder;
+    ASSERT_EQ(outcomes_.size(), road.destinations.size());
+    for (size_t i = 0; i < outcomes_.size(); ++i) {
+      const Destination& d = road.destinations[i];
+      const Outcome& o = outcomes_[i];
+      SCOPED_TRACE(std::string(d.type) + " to " + d.sendTo);
+      EXPECT_EQ(o.problem, "");
+      EXPECT_EQ(o.windows, *d.window ? std::vector<std::string>{d.window} : std::vector<std::string>{});
+      if (*d.ext) {
+        EXPECT_NE(o.file, "") << "a " << d.ext << " file among " << ::testing::PrintToString(o.written);
+      }
+      if (*d.reader) {
+        EXPECT_EQ(o.read, "OK\n") << o.file;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "model/crqstfilter.h"
 #include "model/crqstitem.h"
 #include "model/crqstsorts.h"
+#include "runtime/expr/chars.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
@@ -277,6 +278,30 @@ TEST_F(PreviewTest, ARequeryRemakesOnlyTheBandsThatChanged) {
   EXPECT_EQ(preview.band("cntGroupHeader1"), nullptr);
   EXPECT_EQ(preview.band("cntGroupFooter1"), nullptr);
   EXPECT_EQ(preview.findChildren<cntpreviewband*>().size(), std::size(kFixedBands));
+}
+
+// In a summary request each sample row is a group, so a column of counts adds up its groups' counts: the
+// grand total is the number of rows the groups hold, as the report prints it, not the number of groups; a
+// summed column adds up too.
+TEST_F(PreviewTest, ASummarysGrandTotalsAddUpItsGroupsCountsAndSums) {
+  request->setProperty("RequestType", t("Summary"));
+  request->setProperty("OutputType", t("Report-Columns"));
+  ASSERT_TRUE(request->columns()->additem("Item Count", false, "Count"));
+  ASSERT_TRUE(request->columns()->additem("Price", false, "Sum"));
+  const PreviewLayout m = PreviewLayout::fromRequest(*request, 750, false);
+  rt::ResultSet groups;
+  groups.columns = {{"MAKE", 'C', 10, 0, false}, {"PRICE", 'N', 10, 2, false}, {"ITEM_COUNT", 'N', 10, 0, false},
+                    {"SUM_PRICE", 'N', 12, 2, false}};
+  const std::tuple<const char*, int, double> rows[] = {{"Audi", 313, 6377260}, {"Fiat", 297, 2241510}};
+  for (const auto& [make, count, sum] : rows)
+    groups.rows.push_back({rt::Value::text(make), rt::Value::number(0, 10, 2), rt::Value::number(count, 10, 0),
+                           rt::Value::number(sum, 12, 2)});
+  const rpt::Document doc = drawPreview(m, &groups);
+  ASSERT_NE(m.band("Summary"), nullptr);
+  std::vector<std::string> totals;
+  for (const std::string& s : shownTexts(*m.band("Summary"), doc)) totals.push_back(std::string(rt::chars::trim(s)));
+  EXPECT_NE(std::find(totals.begin(), totals.end(), "610"), totals.end()) << ::testing::PrintToString(totals);
+  EXPECT_NE(std::find(totals.begin(), totals.end(), "8618770.00"), totals.end()) << ::testing::PrintToString(totals);
 }
 
 TEST_F(PreviewTest, TheSampleIsReadOnlyWhenTheStatementChanges) {

@@ -26,10 +26,31 @@ uint64_t hashDouble(double d) {
   return mix(bits);
 }
 
-std::string_view trimmed(const std::string& s) {
+std::string_view trimmed(std::string_view s) {
   size_t n = s.size();
+  uint64_t word;
+  static constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  while (n >= 8 && (std::memcpy(&word, s.data() + n - 8, 8), word == kBlanks)) n -= 8;
   while (n > 0 && s[n - 1] == ' ') --n;
   return {s.data(), n};
+}
+
+// A hash of a text's bytes, eight at a time.
+uint64_t hashBytes(std::string_view s) {
+  uint64_t h = 0x9e3779b97f4a7c15ULL ^ s.size();
+  size_t i = 0;
+  uint64_t word;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::memcpy(&word, s.data() + i, 8);
+    h = (h ^ word) * 0xff51afd7ed558ccdULL;
+    h ^= h >> 32;
+  }
+  if (i < s.size()) {
+    word = 0;
+    std::memcpy(&word, s.data() + i, s.size() - i);
+    h = (h ^ word) * 0xc4ceb9fe1a85ec53ULL;
+  }
+  return mix(h);
 }
 
 }  // namespace
@@ -39,7 +60,7 @@ uint64_t hashValue(const Value& v) {
   switch (v.type()) {
     case Type::Text:
     case Type::Memo:
-    case Type::Blob: return std::hash<std::string_view>{}(trimmed(v.asString()));
+    case Type::Blob: return hashBytes(trimmed(v.asString()));
     case Type::Date: return hashDouble(static_cast<double>(v.julianDay()) * 86400000.0);
     case Type::DateTime: return hashDouble(static_cast<double>(v.millis()));
     case Type::Logical: return v.asLogical() ? 1 : 2;
@@ -183,6 +204,65 @@ void NumberKeyTable::seal() {
   low_ = low;
   dense_.assign(static_cast<size_t>(high - low) + 1, -1);
   for (size_t n = 0; n < keys_.size(); ++n) dense_[static_cast<size_t>(keys_[n] - low)] = static_cast<int32_t>(n);
+}
+
+std::string_view TextKeyTable::key(int32_t n) const {
+  const size_t begin = n == 0 ? 0 : ends_[static_cast<size_t>(n) - 1];
+  return {bytes_.data() + begin, ends_[static_cast<size_t>(n)] - begin};
+}
+
+size_t TextKeyTable::slotOf(std::string_view key, uint64_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  size_t i = hash & mask;
+  while (slots_[i].number >= 0 && !(slots_[i].hash == hash && this->key(slots_[i].number) == key)) i = (i + 1) & mask;
+  return i;
+}
+
+void TextKeyTable::grow() {
+  slots_.assign(slots_.empty() ? 1024 : slots_.size() * 2, Slot{});
+  const size_t mask = slots_.size() - 1;
+  for (size_t n = 0; n < hashes_.size(); ++n) {
+    size_t i = hashes_[n] & mask;
+    while (slots_[i].number >= 0) i = (i + 1) & mask;
+    slots_[i] = Slot{hashes_[n], static_cast<int32_t>(n)};
+  }
+}
+
+void TextKeyTable::reserve(size_t n) {
+  size_t size = 1024;
+  while (size < 2 * n) size *= 2;
+  if (size > slots_.size()) {
+    slots_.assign(size / 2, Slot{});  // grow() doubles it and places the keys so far
+    grow();
+  }
+}
+
+int32_t TextKeyTable::findOrAdd(std::string_view key, bool& added) {
+  key = trimmed(key);
+  if ((hashes_.size() + 1) * 2 > slots_.size()) grow();
+  const uint64_t h = hashBytes(key);
+  const size_t i = slotOf(key, h);
+  added = slots_[i].number < 0;
+  if (added) {
+    const auto n = static_cast<int32_t>(hashes_.size());
+    bytes_.append(key);
+    ends_.push_back(bytes_.size());
+    hashes_.push_back(h);
+    numbers_.push_back(n);
+    slots_[i] = Slot{h, n};
+  }
+  return slots_[i].number;
+}
+
+int32_t TextKeyTable::find(std::string_view key) const {
+  if (slots_.empty()) return -1;
+  key = trimmed(key);
+  const int32_t n = slots_[slotOf(key, hashBytes(key))].number;
+  return n < 0 ? -1 : numbers_[static_cast<size_t>(n)];
+}
+
+void TextKeyTable::renumber(const std::vector<int32_t>& to) {
+  for (size_t n = 0; n < numbers_.size(); ++n) numbers_[n] = to[n];
 }
 
 }  // namespace rt::sql

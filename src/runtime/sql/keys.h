@@ -4,6 +4,8 @@
 // its day). Nulls are equal to each other here; joins leave null keys out themselves.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/value/value.h"
@@ -72,6 +74,33 @@ class NumberKeyTable {
   std::vector<Slot> slots_;  // open addressing
   std::vector<int32_t> dense_;  // by place: the number of the key low_ + i, or -1
   double low_ = 0;
+};
+
+// Distinct texts, numbered from 0 in the order they were first added: the keys of a join on one text
+// column, matched as KeyTable matches texts (without their trailing blanks), hashed on their bytes with no
+// value per key. The table keeps its own copy of each key.
+class TextKeyTable {
+ public:
+  // Room for `n` keys without growing.
+  void reserve(size_t n);
+  int32_t findOrAdd(std::string_view key, bool& added);
+  int32_t find(std::string_view key) const;
+  // Once every key is added: find() answers to[n] for the key numbered n (nothing is added after).
+  void renumber(const std::vector<int32_t>& to);
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    int32_t number = -1;  // -1: empty
+  };
+  size_t slotOf(std::string_view key, uint64_t hash) const;
+  std::string_view key(int32_t n) const;
+  void grow();
+  std::string bytes_;  // every key, one after the other
+  std::vector<size_t> ends_;  // where key n ends in bytes_
+  std::vector<uint64_t> hashes_;
+  std::vector<Slot> slots_;  // open addressing
+  std::vector<int32_t> numbers_;  // what find() answers for each key
 };
 
 }  // namespace rt::sql

@@ -60,11 +60,46 @@ struct PlainRead {
   }
 };
 
+// Copies a combined row of `n` row numbers; the rows of a few tables, the most common, without a call.
+inline void copyRow(const int32_t* from, size_t n, int32_t* to) {
+  switch (n) {
+    case 1: to[0] = from[0]; return;
+    case 2: to[0] = from[0], to[1] = from[1]; return;
+    case 3: to[0] = from[0], to[1] = from[1], to[2] = from[2]; return;
+    case 4: to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = from[3]; return;
+    default: std::copy_n(from, n, to);
+  }
+}
+
+// A text column of the block read straight from a tuple's row, without the evaluation's frame.
+struct TextRead {
+  const Column* column = nullptr;
+  int source = -1;
+  mutable Value scratch;
+  // The text of the tuple's row, valid until the next read; false when it is null or the tuple has no row
+  // of the table.
+  bool text(const int32_t* tuple, std::string_view& out) const {
+    const int32_t row = tuple[source];
+    if (row < 0) return false;
+    const Value& v = column->at(row, scratch);
+    if (v.isNull()) return false;
+    out = v.asString();
+    return true;
+  }
+};
+
 // The plain read of a node that is a plain column of block `q` itself; an empty one for any other node.
 PlainRead plainRead(const Query& q, const expr::Node* node) {
   const auto* c = dynamic_cast<const ColumnNode*>(node);
   if (!c || c->level() != 0 || !c->plain()) return {};
   return PlainRead{&q.sources()[static_cast<size_t>(c->source())]->columns[static_cast<size_t>(c->slot())], c->source()};
+}
+
+// The text read of a node that is a text column of block `q` itself; an empty one for any other node.
+TextRead textRead(const Query& q, const expr::Node* node) {
+  const auto* c = dynamic_cast<const ColumnNode*>(node);
+  if (!c || c->level() != 0 || c->type() != Type::Text) return {};
+  return TextRead{&q.sources()[static_cast<size_t>(c->source())]->columns[static_cast<size_t>(c->slot())], c->source(), {}};
 }
 
 // The values of a key (a join's side or the grouping) for the current row. A key of one plain column is
@@ -91,6 +126,8 @@ class KeyReader {
     }
     return buffer_.data();
   }
+  // The plain read of a key of one plain column of the block; an empty one for any other key.
+  const PlainRead& plain() const noexcept { return plain_; }
   // Whether the key is one column of numbers, which a NumberKeyTable can match.
   bool numberColumn() const {
     if (!column_) return false;
@@ -1128,6 +1165,221 @@ uint32_t Query::write(const std::vector<int32_t>& tuples, Table& t) const {
   return static_cast<uint32_t>(count);
 }
 
+namespace {
+
+// One join step's table: the new table's rows hashed on their side of the step's equalities (read with no
+// row of the other tables), and the lookup of the other side's key in a combined row.
+class JoinTable {
+ public:
+  // `firstOnce`: each row of the first table reaches the join once, so a key of its columns is looked up
+  // each time rather than kept for its row.
+  JoinTable(const Query& q, const Step& st, size_t k, Frame& frame, Runtime& rt, bool firstOnce = false);
+  JoinTable(const JoinTable&) = delete;
+  JoinTable& operator=(const JoinTable&) = delete;
+
+  // The first of the new table's rows that the key of the combined row `t` matches, or -1. A probe key of
+  // one earlier table's columns is looked up once for each of that table's rows (and once for no row).
+  int32_t find(const int32_t* t) {
+    int32_t* known = memo_.slot(t);
+    if (!known) return lookup(t);
+    if (*known == RowMemo::kUnknown) *known = lookup(t);
+    return *known;
+  }
+  // find() for `count` combined rows of `n` tables each, one after the other from `rows`, into `heads`.
+  void findAll(const int32_t* rows, size_t count, size_t n, int32_t* heads);
+  // The row after `r` of the new table with the same key, or -1.
+  int32_t after(int32_t r) const { return unique_ ? -1 : next_[static_cast<size_t>(r)]; }
+  // Looks up the key of every row of the probe's table at once, in the table's order (reading the keys in
+  // place), for a join that reaches most of them.
+  void memoizeAll();
+  // The earlier table whose row alone decides the probe key, or -1.
+  int probeSource() const noexcept { return probeSource_; }
+  int32_t probeRows() const noexcept { return probeRows_; }
+
+ private:
+  int32_t lookup(const int32_t* t);
+  Frame& frame_;
+  Runtime& rt_;
+  KeyReader buildKey_, probeKey_;
+  bool numbers_;  // numbers on both sides: matched by value in a table of plain numbers
+  NumberKeyTable numberKeys_;
+  TextRead buildText_, probeText_;  // one text column on both sides: matched on the texts' bytes
+  bool texts_;
+  TextKeyTable textKeys_;
+  std::optional<KeyTable> keys_;
+  std::vector<int32_t> first_, next_;
+  bool unique_ = true;  // no key of the new table's rows repeats: no row follows another in next_
+  int probeSource_;
+  int32_t probeRows_;
+  RowMemo memo_;
+  std::vector<int32_t> scratch_;
+};
+
+JoinTable::JoinTable(const Query& q, const Step& st, size_t k, Frame& frame, Runtime& rt, bool firstOnce)
+    : frame_(frame),
+      rt_(rt),
+      buildKey_(q, st.keys, [](const JoinKey& j) { return j.build.get(); }),
+      probeKey_(q, st.keys, [](const JoinKey& j) { return j.probe.get(); }),
+      numbers_(buildKey_.numberColumn() && probeKey_.numberColumn()),
+      buildText_(st.keys.size() == 1 ? textRead(q, st.keys[0].build.get()) : TextRead{}),
+      probeText_(st.keys.size() == 1 ? textRead(q, st.keys[0].probe.get()) : TextRead{}),
+      texts_(buildText_.column && probeText_.column),
+      probeSource_(st.keys.empty() ? -1 : probeKey_.onlySource()),
+      probeRows_(probeSource_ >= 0 ? q.sources()[static_cast<size_t>(probeSource_)]->rows : 0),
+      memo_(firstOnce && probeSource_ == 0 ? -1 : probeSource_, probeRows_),
+      scratch_(q.sources().size(), -1) {
+  if (st.keys.empty()) return;
+  const int32_t rows = q.sources()[k]->rows;
+  const int32_t* saved = frame_.tuple;
+  keys_.emplace(st.keys.size());
+  next_.assign(static_cast<size_t>(rows), -1);
+  std::vector<int32_t> last;
+  frame_.tuple = scratch_.data();
+  if (numbers_) {  // the keys first, to see whether they can be placed by value
+    std::vector<double> all;
+    all.reserve(static_cast<size_t>(rows));
+    double d;
+    for (int32_t r = 0; r < rows; ++r)
+      if (scratch_[k] = r, buildKey_.readNumber(scratch_.data(), d)) all.push_back(d);
+    numberKeys_.prepare(all);
+  }
+  if (texts_) textKeys_.reserve(static_cast<size_t>(rows));
+  for (int32_t r = 0; r < rows; ++r) {
+    scratch_[k] = r;
+    frame_.tuple = scratch_.data();
+    bool added;
+    int32_t g;
+    if (numbers_) {
+      double d;
+      if (!buildKey_.readNumber(scratch_.data(), d)) continue;
+      g = numberKeys_.findOrAdd(d, added);
+    } else if (texts_) {
+      std::string_view text;
+      if (!buildText_.text(scratch_.data(), text)) continue;
+      g = textKeys_.findOrAdd(text, added);
+    } else {
+      bool null = false;
+      const Value* key = buildKey_.read(rt_, null);
+      if (null) continue;
+      g = keys_->findOrAdd(key, added);
+    }
+    if (added) {
+      first_.push_back(r), last.push_back(r);
+    } else {
+      unique_ = false;
+      next_[static_cast<size_t>(last[static_cast<size_t>(g)])] = r, last[static_cast<size_t>(g)] = r;
+    }
+  }
+  if (numbers_) numberKeys_.seal(), numberKeys_.renumber(first_);  // a key finds its first row
+  if (texts_) textKeys_.renumber(first_);
+  scratch_[k] = -1;
+  frame_.tuple = saved;
+}
+
+int32_t JoinTable::lookup(const int32_t* t) {
+  if (texts_) {
+    std::string_view text;
+    return probeText_.text(t, text) ? textKeys_.find(text) : -1;
+  }
+  frame_.tuple = t;
+  if (numbers_) {
+    double d;
+    return probeKey_.readNumber(t, d) ? numberKeys_.find(d) : -1;
+  }
+  bool null = false;
+  const Value* key = probeKey_.read(rt_, null);
+  const int32_t g = null ? -1 : keys_->find(key);
+  return g < 0 ? -1 : first_[static_cast<size_t>(g)];
+}
+
+void JoinTable::findAll(const int32_t* rows, size_t count, size_t n, int32_t* heads) {
+  if (memo_.source() >= 0) {  // what is known for the rows first, then the keys not yet looked up, in order
+    const auto p = static_cast<size_t>(memo_.source());
+    for (size_t i = 0; i < count; ++i) heads[i] = *memo_.row(rows[i * n + p]);
+    for (size_t i = 0; i < count; ++i)
+      if (heads[i] == RowMemo::kUnknown) heads[i] = find(&rows[i * n]);
+    return;
+  }
+  if (const PlainRead& plain = probeKey_.plain(); numbers_ && plain.column) {
+    double d;
+    for (size_t i = 0; i < count; ++i) heads[i] = plain.number(&rows[i * n], d) ? numberKeys_.find(d) : -1;
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) heads[i] = find(&rows[i * n]);
+}
+
+void JoinTable::memoizeAll() {
+  const auto p = static_cast<size_t>(probeSource_);
+  for (int32_t r = 0; r < probeRows_; ++r) {
+    scratch_[p] = r;
+    *memo_.row(r) = lookup(scratch_.data());
+  }
+  scratch_[p] = -1;
+}
+
+// Joins the rows combined so far (`n` tables each, table k and those after it without a row) to table k
+// by keys alone: each goes on with every row its key finds, or (`outer`, a left join) with none when it
+// finds none; asks for Esc every few rows. `out` gets the new rows.
+void joinByKeys(JoinTable& join, const std::vector<int32_t>& in, std::vector<int32_t>& out, size_t n, size_t k,
+                bool outer) {
+  const size_t count = in.size() / n;
+  constexpr size_t kStep = 16, kChunk = 256;
+  int32_t heads[kChunk];  // the first row each key finds, for a chunk of rows at a time
+  if (out.size() < in.size()) out.resize(in.size());  // most joins on a key find about one row for each
+  size_t at = 0;
+  for (size_t first = 0; first < count; first += kChunk) {
+    const size_t m = std::min(kChunk, count - first);
+    join.findAll(&in[first * n], m, n, heads);
+    for (size_t j = 0; j < m; ++j) {
+      const size_t i = first + j;
+      if (i % kStep == 0) betweenRows(static_cast<unsigned>(std::min(kStep, count - i)));
+      const int32_t* row = &in[i * n];
+      int32_t r = heads[j];
+      if (r < 0 && !outer) continue;
+      for (;;) {
+        if (at + n > out.size()) out.resize(std::max(2 * out.size(), at + n));
+        int32_t* o = out.data() + at;
+        copyRow(row, n, o);
+        o[k] = r;
+        at += n;
+        if (r < 0 || (r = join.after(r)) < 0) break;
+      }
+    }
+  }
+  out.resize(at);
+}
+
+// Hands the combined rows of joins that their keys alone decide (each probe key one earlier table's
+// columns) to `each(rows, count)`, each as a row number per table (-1 where a left join found no row), in the
+// order that joining one table after the other makes them, without keeping them all: the first table's rows
+// are joined a small batch at a time.
+template <class Each>
+void combineRows(const Query& q, const std::vector<Step>& steps, Frame& frame, Runtime& rt, Each& each) {
+  const auto& sources = q.sources();
+  const size_t n = sources.size();
+  std::vector<std::unique_ptr<JoinTable>> joins(n);
+  for (size_t k = 1; k < n; ++k) {
+    joins[k] = std::make_unique<JoinTable>(q, steps[k], k, frame, rt, true);
+    // A table that the rows of the first table mostly reach has its keys looked up in its own order.
+    if (joins[k]->probeSource() > 0 && joins[k]->probeRows() <= sources[0]->rows) joins[k]->memoizeAll();
+  }
+  constexpr int32_t kBatch = 64;
+  std::vector<int32_t> in, out;
+  const int32_t rows = sources[0]->rows;
+  for (int32_t first = 0; first < rows; first += kBatch) {
+    const auto m = static_cast<size_t>(std::min(kBatch, rows - first));
+    in.assign(m * n, -1);
+    for (size_t i = 0; i < m; ++i) in[i * n] = first + static_cast<int32_t>(i);
+    for (size_t k = 1; k < n; ++k) {
+      joinByKeys(*joins[k], in, out, n, k, steps[k].kind == JoinKind::Left);
+      in.swap(out);
+    }
+    each(in.data(), in.size() / n);
+  }
+}
+
+}  // namespace
+
 Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
   const Impl& im = *impl_;
   Runtime& rt = current();
@@ -1137,18 +1389,28 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
   Frame frame{this, scratch.data(), nullptr, outer};
   FrameScope scope(&frame);
 
+  // A grouping over joins that their keys alone decide, each probe key one earlier table's columns, keeps
+  // no combined rows: each row of the first table is followed through the joins' lookups to the rows it
+  // makes, which go to their groups as they come.
+  bool streamed = im.grouped && !direct && im.finalFilter.empty() && !sources_.empty();
+  for (size_t k = 1; k < sources_.size() && streamed; ++k) {
+    const Step& st = im.steps[k];
+    streamed = !st.keys.empty() && st.conds.empty() &&
+               (st.kind == JoinKind::Inner || st.kind == JoinKind::Comma || st.kind == JoinKind::Left) &&
+               KeyReader(*this, st.keys, [](const JoinKey& j) { return j.probe.get(); }).onlySource() >= 0;
+  }
+
   if (sources_.empty()) tuples.push_back(-1);
-  if (!sources_.empty()) {  // the first table's rows, no other table's yet
+  if (!sources_.empty() && !streamed) {  // the first table's rows, no other table's yet
     tuples.assign(static_cast<size_t>(sources_[0]->rows) * n, -1);
     for (int32_t r = 0; r < sources_[0]->rows; ++r) tuples[static_cast<size_t>(r) * n] = r;
   }
 
   // Each further table joins the rows combined so far.
-  for (size_t k = 1; k < sources_.size(); ++k) {
+  for (size_t k = 1; k < sources_.size() && !streamed; ++k) {
     const Step& st = im.steps[k];
     const Source& src = *sources_[k];
     std::vector<int32_t> out;
-    out.reserve(st.keys.empty() ? 0 : tuples.size());  // most joins on a key find about one row for each
     std::vector<char> matched(st.kind == JoinKind::Right || st.kind == JoinKind::Full ? src.rows : 0, 0);
     auto passes = [&](const int32_t* t) {
       frame.tuple = t;
@@ -1156,102 +1418,15 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
         if (!test(c->eval(rt))) return false;
       return true;
     };
-    size_t nk = st.keys.size();
-    std::optional<KeyTable> keys;
-    std::vector<int32_t> first, next, last;
-    bool unique = true;  // no key of the new table's rows repeats: no row follows another in `next`
-    KeyReader buildKey(*this, st.keys, [](const JoinKey& j) { return j.build.get(); });
-    KeyReader probeKey(*this, st.keys, [](const JoinKey& j) { return j.probe.get(); });
-    // Numbers on both sides: matched by value in a table of plain numbers.
-    const bool numbers = buildKey.numberColumn() && probeKey.numberColumn();
-    NumberKeyTable numberKeys;
-    // A probe key of one earlier table's columns is looked up once for each of its rows.
-    const int probeSource = nk ? probeKey.onlySource() : -1;
-    RowMemo memo(probeSource, probeSource >= 0 ? sources_[static_cast<size_t>(probeSource)]->rows : 0);
-    if (nk) {  // hash the new table's rows on their side of the equalities
-      keys.emplace(nk);
-      next.assign(static_cast<size_t>(src.rows), -1);
-      std::fill(scratch.begin(), scratch.end(), -1);
-      frame.tuple = scratch.data();
-      if (numbers) {  // the keys first, to see whether they can be placed by value
-        std::vector<double> all;
-        all.reserve(static_cast<size_t>(src.rows));
-        double d;
-        for (int32_t r = 0; r < src.rows; ++r)
-          if (scratch[k] = r, buildKey.readNumber(scratch.data(), d)) all.push_back(d);
-        numberKeys.prepare(all);
-      }
-      for (int32_t r = 0; r < src.rows; ++r) {
-        scratch[k] = r;
-        frame.tuple = scratch.data();
-        bool added;
-        int32_t g;
-        if (numbers) {
-          double d;
-          if (!buildKey.readNumber(scratch.data(), d)) continue;
-          g = numberKeys.findOrAdd(d, added);
-        } else {
-          bool null = false;
-          const Value* key = buildKey.read(rt, null);
-          if (null) continue;
-          g = keys->findOrAdd(key, added);
-        }
-        if (added) {
-          first.push_back(r), last.push_back(r);
-        } else {
-          unique = false;
-          next[static_cast<size_t>(last[static_cast<size_t>(g)])] = r, last[static_cast<size_t>(g)] = r;
-        }
-      }
-      if (numbers) numberKeys.seal(), numberKeys.renumber(first);  // a number finds its first row
-      scratch[k] = -1;
-    }
-    // The first of the new table's rows that the key of the rows combined so far matches, or -1.
-    auto lookup = [&](const int32_t* t) {
-      frame.tuple = t;
-      if (numbers) {
-        double d;
-        return probeKey.readNumber(t, d) ? numberKeys.find(d) : -1;
-      }
-      bool null = false;
-      const Value* key = probeKey.read(rt, null);
-      const int32_t g = null ? -1 : keys->find(key);
-      return g < 0 ? -1 : first[static_cast<size_t>(g)];
-    };
+    const size_t nk = st.keys.size();
+    JoinTable join(*this, st, k, frame, rt);
     // Where the combined rows outnumber the rows of the probe's table, its keys are looked up in the
-    // table's own order (reading the keys once, in place) rather than as the combined rows reach them.
-    if (probeSource >= 0 && tuples.size() / n >= static_cast<size_t>(sources_[static_cast<size_t>(probeSource)]->rows)) {
-      for (int32_t r = 0; r < sources_[static_cast<size_t>(probeSource)]->rows; ++r) {
-        scratch[static_cast<size_t>(probeSource)] = r;
-        *memo.row(r) = lookup(scratch.data());
-      }
-      scratch[static_cast<size_t>(probeSource)] = -1;
-    }
+    // table's own order rather than as the combined rows reach them.
+    if (join.probeSource() >= 0 && tuples.size() / n >= static_cast<size_t>(join.probeRows())) join.memoizeAll();
     std::vector<int32_t> t(n);
     size_t count = tuples.size() / n;
     if (nk && st.conds.empty() && matched.empty()) {
-      // The keys alone decide: each combined row goes on with every row its key finds (or, in a left
-      // join, with none), asking for Esc every few rows.
-      const bool outer = st.kind == JoinKind::Left || st.kind == JoinKind::Full;
-      constexpr size_t kStep = 16;
-      for (size_t i = 0; i < count; ++i) {
-        if (i % kStep == 0) betweenRows(static_cast<unsigned>(std::min(kStep, count - i)));
-        const int32_t* row = &tuples[i * n];
-        int32_t* known = memo.slot(row);
-        int32_t head = known ? *known : RowMemo::kUnknown;
-        if (head == RowMemo::kUnknown) {
-          head = lookup(row);
-          if (known) *known = head;
-        }
-        if (head < 0 && !outer) continue;
-        for (int32_t r = head;;) {
-          const size_t at = out.size();
-          out.resize(at + n);
-          std::copy_n(row, n, &out[at]);
-          out[at + k] = r;
-          if (r < 0 || unique || (r = next[static_cast<size_t>(r)]) < 0) break;
-        }
-      }
+      joinByKeys(join, tuples, out, n, k, st.kind == JoinKind::Left || st.kind == JoinKind::Full);
       tuples.swap(out);
       continue;
     }
@@ -1267,13 +1442,7 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
         out.insert(out.end(), t.begin(), t.end());
       };
       if (nk) {
-        int32_t* known = memo.slot(t.data());
-        int32_t head = known ? *known : RowMemo::kUnknown;
-        if (head == RowMemo::kUnknown) {
-          head = lookup(t.data());
-          if (known) *known = head;
-        }
-        for (int32_t r = head; r >= 0; r = unique ? -1 : next[static_cast<size_t>(r)]) consider(r);
+        for (int32_t r = join.find(t.data()); r >= 0; r = join.after(r)) consider(r);
       } else {
         for (int32_t r = 0; r < src.rows; ++r) consider(r);
       }
@@ -1346,7 +1515,7 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
     };
     size_t ng = im.groupKeys.size(), na = im.aggs.size();
     KeyTable groups(ng);
-    std::vector<int32_t> rep;
+    std::vector<int32_t> last;  // each group's last row: the row of each table
     std::vector<Acc> acc;
     std::vector<std::optional<KeyTable>> seen(na);
     KeyReader groupKey(*this, im.groupKeys, [](const expr::NodePtr& e) { return e.get(); });
@@ -1369,74 +1538,125 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
       }
     }
     Value pair[2], scratchValue;
-    for (size_t i = 0; i < count; ++i) {
-      frame.tuple = &tuples[i * n];
-      int32_t* known = memo.slot(frame.tuple);
+    // The group of the combined row `t`, added when it is new.
+    auto groupOf = [&](const int32_t* t) {
+      frame.tuple = t;
+      int32_t* known = memo.slot(t);
       int32_t g = known ? *known : RowMemo::kUnknown;
       if (g == RowMemo::kUnknown) {
         bool anyNull, added;
         const Value* key = groupKey.read(rt, anyNull);
         g = groups.findOrAdd(key, added);
-        if (added) rep.push_back(0), acc.resize(acc.size() + na);
+        if (added) last.resize(last.size() + n), acc.resize(acc.size() + na);
         if (known) *known = g;
       }
-      rep[static_cast<size_t>(g)] = static_cast<int32_t>(i);
-      for (size_t a = 0; a < na; ++a) {
-        const AggSpec& sp = im.aggs[a];
-        Acc& c = acc[static_cast<size_t>(g) * na + a];
-        if (!sp.arg) {
-          ++c.count;
+      return g;
+    };
+    // Adds the value of aggregate `a` of the combined row `t` (the current one) to group g.
+    auto addValue = [&](const int32_t* t, int32_t g, size_t a) {
+      const AggSpec& sp = im.aggs[a];
+      Acc& c = acc[static_cast<size_t>(g) * na + a];
+      if (!sp.arg) {
+        ++c.count;
+        return;
+      }
+      if (plainSum[a].column) {
+        double d;
+        if (!plainSum[a].number(t, d)) return;
+        ++c.count;
+        c.type = Type::Number;
+        c.sum += d;
+        c.decimals = std::max(c.decimals, sumDecimals[a]);
+        return;
+      }
+      const Value& v = argColumns[a] ? argColumns[a]->peek() : (scratchValue = sp.arg->eval(rt));
+      if (v.isNull()) return;
+      if (sp.distinct) {
+        if (!seen[a]) seen[a].emplace(2);
+        pair[0] = Value::integer(g);
+        pair[1] = v;
+        bool fresh;
+        seen[a]->findOrAdd(pair, fresh);
+        if (!fresh) return;
+      }
+      ++c.count;
+      switch (sp.kind) {
+        case AggKind::Count: break;
+        case AggKind::Sum:
+        case AggKind::Avg:
+          if (!v.isNumeric()) throw Error(err::DataTypeMismatch);
+          c.type = v.type() == Type::Currency ? Type::Currency : Type::Number;
+          if (v.type() == Type::Currency) c.scaled += v.currencyScaled();
+          c.sum += v.asNumber();
+          c.decimals = std::max(c.decimals, v.type() == Type::Integer ? 0 : std::max(0, v.decimals()));
+          break;
+        case AggKind::Min:
+        case AggKind::Max:
+          if (c.count == 1) {
+            c.best = v;
+          } else {
+            int cmp = compareValues(v, c.best, TextMatch::Padded);
+            if (sp.kind == AggKind::Min ? cmp < 0 : cmp > 0) c.best = v;
+          }
+          break;
+      }
+    };
+    // COUNT(*) and sums of plain numbers read nothing but columns, so they are added a batch of rows at a
+    // time, one aggregate after the other; the others are evaluated row by row, in order.
+    std::vector<size_t> columnwise, general;
+    for (size_t a = 0; a < na; ++a) (!im.aggs[a].arg || plainSum[a].column ? columnwise : general).push_back(a);
+    // A grouping on one table's columns reads no more than columns either: the groups of a batch are found
+    // first. Otherwise each row's group is found just before its other aggregates are evaluated.
+    const bool rowByRow = groupSource < 0 && !general.empty();
+    std::vector<int32_t> gs;
+    auto addRows = [&](const int32_t* rows, size_t count) {
+      gs.resize(count);
+      if (groupSource >= 0) {
+        for (size_t i = 0; i < count; ++i) gs[i] = *memo.row(rows[i * n + static_cast<size_t>(groupSource)]);
+        for (size_t i = 0; i < count; ++i)
+          if (gs[i] == RowMemo::kUnknown) gs[i] = groupOf(&rows[i * n]);
+      }
+      for (size_t i = 0; i < count; ++i) {
+        const int32_t* t = &rows[i * n];
+        if (groupSource < 0) gs[i] = groupOf(t);
+        copyRow(t, n, &last[static_cast<size_t>(gs[i]) * n]);
+        if (!rowByRow) continue;
+        for (size_t a : general) addValue(t, gs[i], a);
+      }
+      for (size_t a : columnwise) {
+        if (!im.aggs[a].arg) {
+          for (size_t i = 0; i < count; ++i) ++acc[static_cast<size_t>(gs[i]) * na + a].count;
           continue;
         }
-        if (plainSum[a].column) {
+        const PlainRead& read = plainSum[a];
+        for (size_t i = 0; i < count; ++i) {
           double d;
-          if (!plainSum[a].number(frame.tuple, d)) continue;
+          if (!read.number(&rows[i * n], d)) continue;
+          Acc& c = acc[static_cast<size_t>(gs[i]) * na + a];
           ++c.count;
           c.type = Type::Number;
           c.sum += d;
           c.decimals = std::max(c.decimals, sumDecimals[a]);
-          continue;
-        }
-        const Value& v = argColumns[a] ? argColumns[a]->peek() : (scratchValue = sp.arg->eval(rt));
-        if (v.isNull()) continue;
-        if (sp.distinct) {
-          if (!seen[a]) seen[a].emplace(2);
-          pair[0] = Value::integer(g);
-          pair[1] = v;
-          bool fresh;
-          seen[a]->findOrAdd(pair, fresh);
-          if (!fresh) continue;
-        }
-        ++c.count;
-        switch (sp.kind) {
-          case AggKind::Count: break;
-          case AggKind::Sum:
-          case AggKind::Avg:
-            if (!v.isNumeric()) throw Error(err::DataTypeMismatch);
-            c.type = v.type() == Type::Currency ? Type::Currency : Type::Number;
-            if (v.type() == Type::Currency) c.scaled += v.currencyScaled();
-            c.sum += v.asNumber();
-            c.decimals = std::max(c.decimals, v.type() == Type::Integer ? 0 : std::max(0, v.decimals()));
-            break;
-          case AggKind::Min:
-          case AggKind::Max:
-            if (c.count == 1) {
-              c.best = v;
-            } else {
-              int cmp = compareValues(v, c.best, TextMatch::Padded);
-              if (sp.kind == AggKind::Min ? cmp < 0 : cmp > 0) c.best = v;
-            }
-            break;
         }
       }
+      if (rowByRow || general.empty()) return;
+      for (size_t i = 0; i < count; ++i) {
+        const int32_t* t = &rows[i * n];
+        frame.tuple = t;
+        for (size_t a : general) addValue(t, gs[i], a);
+      }
+    };
+    if (streamed) {
+      combineRows(*this, im.steps, frame, rt, addRows);
+    } else {
+      constexpr size_t kBatch = 256;
+      for (size_t i = 0; i < count; i += kBatch) addRows(&tuples[i * n], std::min(kBatch, count - i));
     }
-    if (groups.size() == 0 && ng == 0) {  // aggregates over no rows: one row
-      rep.push_back(-1);
-      acc.resize(na);
-    }
-    std::vector<int32_t> none(n, -1);
+    const bool none = groups.size() == 0 && ng == 0;  // aggregates over no rows: one row
+    if (none) acc.resize(na);
+    std::vector<int32_t> noRow(n, -1);
     std::vector<Value> vals(na);
-    for (size_t g = 0; g < rep.size(); ++g) {
+    for (size_t g = 0; g < (none ? 1 : groups.size()); ++g) {
       for (size_t a = 0; a < na; ++a) {
         const Acc& c = acc[g * na + a];
         switch (im.aggs[a].kind) {
@@ -1457,7 +1677,7 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
           case AggKind::Max: vals[a] = c.count == 0 ? Value::null(Type::Number) : c.best; break;
         }
       }
-      const int32_t* t = rep[g] < 0 ? none.data() : &tuples[static_cast<size_t>(rep[g]) * n];
+      const int32_t* t = none ? noRow.data() : &last[g * n];
       if (im.having) {
         frame.tuple = t;
         frame.aggs = vals.data();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
 
 #include "runtime/runtime.h"
@@ -73,12 +74,14 @@ class Differential : public ::testing::Test {
         {"t3", {fd("ID", 'N', 6), fd("T2ID", 'N', 6), fd("Z", 'N', 6, 1)}, 50},
         // Number fields of the other kinds: integer, float and double.
         {"t4", {fd("ID", 'N', 6), fd("I", 'I', 4), fd("F", 'F', 10, 3), fd("B", 'B', 8, 2)}, 40},
+        // Currency, and a text of the width of t1's G.
+        {"t5", {fd("ID", 'N', 6), fd("T1ID", 'N', 6), fd("M", 'Y', 8), fd("G", 'C', 6)}, 70},
     };
     for (Def& d : defs) {
       WorkArea& a = session().createCursor(d.name, d.fields);
       std::string create = std::string("CREATE TABLE ") + d.name + "(";
       for (size_t i = 0; i < d.fields.size(); ++i)
-        create += (i ? ", " : "") + d.fields[i].name + (std::string("NIFB").find(d.fields[i].type) != std::string::npos ? " REAL" : " TEXT");
+        create += (i ? ", " : "") + d.fields[i].name + (std::string("NIFBY").find(d.fields[i].type) != std::string::npos ? " REAL" : " TEXT");
       exec(create + ")");
       for (int r = 1; r <= d.rows; ++r) {
         std::vector<std::pair<int, Value>> values;
@@ -101,6 +104,9 @@ class Differential : public ::testing::Test {
           } else if (f.type == 'I') {
             int x = pick(21) - 10;
             v = Value::integer(x), lit = std::to_string(x);
+          } else if (f.type == 'Y') {
+            double x = (pick(20001) - 10000) / 100.0;
+            v = Value::currencyFrom(x), lit = canon(x);
           } else if (f.type == 'F' || f.type == 'B') {
             double x = (pick(4001) - 2000) / 100.0;
             v = f.type == 'F' ? Value::floatNumber(x, f.width, f.decimals) : Value::doubleNumber(x, f.decimals);
@@ -111,6 +117,7 @@ class Differential : public ::testing::Test {
             v = Value::number(x, f.width, f.decimals), lit = canon(x);
           } else {
             int x = f.name == "T1ID" ? pick(70) : f.name == "T2ID" ? pick(90) : pick(10);
+            if (f.name == "T1ID" && std::string(d.name) == "t5") x = pick(30) * 2;  // duplicates, and ids never found
             v = Value::number(x), lit = std::to_string(x);
           }
           values.emplace_back(static_cast<int>(i), v);
@@ -470,6 +477,122 @@ TEST_F(Differential, DatesComparedWithConstants) {
             }
             EXPECT_EQ(a, b);
           }
+  }
+}
+
+// Groupings fed by joins that their keys alone decide: chains of two and three joins (inner, comma and
+// left), keys that find nothing or several rows, null keys, number and text keys (the texts padded to
+// different widths), groups on the first and on the last table's columns, every aggregate over every kind of
+// number and dates, and empty results. Each agrees with SQLite, and row for row (in the same order, with the
+// same types and widths) with the same statement made to combine its rows in full by a condition on no table.
+TEST_F(Differential, GroupsOfJoinsDecidedByTheirKeys) {
+  const char* statements[] = {
+      "SELECT c.z, COUNT(*), SUM(a.x), AVG(b.y) FROM t1 a JOIN t2 b ON b.t1id = a.id JOIN t3 c ON c.t2id = b.id "
+      "GROUP BY c.z",
+      "SELECT a.g, COUNT(*), SUM(c.z), AVG(c.z), MIN(a.d), MAX(a.d), MIN(b.s) FROM t1 a JOIN t2 b ON b.t1id = a.id "
+      "JOIN t3 c ON c.t2id = b.id GROUP BY a.g",
+      "SELECT d.i, COUNT(*), SUM(d.i), AVG(d.f), MIN(d.b), MAX(b.y), SUM(d.b) FROM t1 a JOIN t2 b ON b.t1id = a.id "
+      "JOIN t3 c ON c.t2id = b.id JOIN t4 d ON d.id = c.id GROUP BY d.i",
+      "SELECT a.g, c.z, COUNT(*), MAX(c.id) FROM t2 b JOIN t1 a ON a.id = b.t1id JOIN t3 c ON c.t2id = b.id "
+      "GROUP BY a.g, c.z",
+      "SELECT a.g, COUNT(*), SUM(b.y) FROM t1 a, t2 b, t3 c WHERE b.t1id = a.id AND c.t2id = b.id AND a.x > 0 "
+      "AND c.z < 15 GROUP BY a.g",
+      "SELECT a.g, COUNT(*), SUM(e.m), AVG(e.m), MIN(e.m), MAX(e.m) FROM t1 a JOIN t5 e ON e.t1id = a.id GROUP BY a.g",
+      "SELECT e.g, COUNT(*), SUM(a.x), MIN(a.d) FROM t1 a JOIN t5 e ON e.g = a.g GROUP BY e.g",
+      "SELECT b.s, COUNT(*), SUM(a.x), MAX(e.m) FROM t1 a JOIN t2 b ON b.s = a.g JOIN t5 e ON e.t1id = b.id "
+      "GROUP BY b.s",
+      "SELECT c.z, COUNT(*), COUNT(b.id), SUM(a.x) FROM t1 a LEFT JOIN t2 b ON b.t1id = a.id LEFT JOIN t3 c "
+      "ON c.t2id = b.id GROUP BY c.z",
+      "SELECT a.g, COUNT(*), COUNT(DISTINCT b.y), SUM(c.z) FROM t1 a JOIN t2 b ON b.t1id = a.id LEFT JOIN t3 c "
+      "ON c.t2id = b.id GROUP BY a.g HAVING COUNT(*) > 2",
+      "SELECT COUNT(*), SUM(c.z), MIN(b.y), MAX(a.d) FROM t1 a JOIN t2 b ON b.t1id = a.id JOIN t3 c ON c.t2id = b.id",
+      "SELECT COUNT(*), SUM(b.y), AVG(e.m) FROM t1 a JOIN t2 b ON b.t1id = a.id JOIN t5 e ON e.t1id = a.id "
+      "WHERE a.x > 1000",
+      "SELECT a.g, COUNT(*) FROM t1 a JOIN t2 b ON b.t1id = a.id WHERE b.y > 1000 GROUP BY a.g",
+      "SELECT a.g, COUNT(*) FROM t1 a JOIN t5 e ON e.t1id = a.id WHERE a.id > 59 GROUP BY a.g",
+  };
+  // The same statement with a condition that names no table, which makes the rows be combined in full first.
+  auto combinedInFull = [](std::string sql) {
+    const size_t where = sql.find(" WHERE ");
+    if (where != std::string::npos) return sql.replace(where, 7, " WHERE 1 = 1 AND ");
+    const size_t group = sql.find(" GROUP BY ");
+    return sql.insert(group == std::string::npos ? sql.size() : group, " WHERE 1 = 1");
+  };
+  auto text = [](const std::vector<Value>& row) {
+    std::string out;
+    for (const Value& v : row)
+      out += std::string(1, static_cast<char>(v.type())) + std::to_string(v.width()) + "," + std::to_string(v.decimals()) +
+             ":" + canon(v) + " ";
+    return out;
+  };
+  for (bool ansi : {true, false})
+    for (const char* sql : statements) {
+      SCOPED_TRACE(std::string(sql) + (ansi ? "" : " (SET ANSI OFF)"));
+      (*rt_)->sets().ansi = ansi;
+      const ResultSet got = Sql::query(sql), full = Sql::query(combinedInFull(sql));
+      EXPECT_EQ(got.columns, full.columns);
+      ASSERT_EQ(got.rows.size(), full.rows.size());
+      for (size_t r = 0; r < got.rows.size(); ++r) EXPECT_EQ(text(got.rows[r]), text(full.rows[r])) << "row " << r;
+      if (!ansi) continue;  // SQLite compares whole texts
+      Table a = ours(sql), b = theirs(sql);
+      std::sort(a.begin(), a.end());
+      std::sort(b.begin(), b.end());
+      EXPECT_EQ(a, b);
+    }
+}
+
+// Under the older engine level a grouping's other columns come from the last row of its group, the order the
+// joins combine the rows in deciding which that is.
+TEST_F(Differential, GroupsOfJoinsKeepTheirLastRows) {
+  (*rt_)->sets().engineBehavior = 70;
+  const char* sql =
+      "SELECT a.g, b.id, c.id, c.z, COUNT(*) FROM t1 a JOIN t2 b ON b.t1id = a.id LEFT JOIN t3 c ON c.t2id = b.id "
+      "GROUP BY a.g HAVING c.z IS NULL OR c.z > 2";
+  const ResultSet got = Sql::query(sql);
+  const ResultSet full = Sql::query(std::string(sql).replace(std::string(sql).find(" GROUP BY "), 0, " WHERE 1 = 1"));
+  ASSERT_FALSE(got.rows.empty());
+  ASSERT_EQ(got.rows.size(), full.rows.size());
+  for (size_t r = 0; r < got.rows.size(); ++r)
+    for (size_t c = 0; c < got.rows[r].size(); ++c) EXPECT_TRUE(got.rows[r][c].identical(full.rows[r][c])) << r << "," << c;
+  // The last row SQLite would take for each group: the highest (a.id, b.id, c.id) in the order rows are combined.
+  Table last = theirs(
+      "SELECT a.g, b.id, c.id, c.z FROM t1 a JOIN t2 b ON b.t1id = a.id LEFT JOIN t3 c ON c.t2id = b.id "
+      "ORDER BY a.id, b.id, c.id");
+  std::map<std::string, std::vector<std::string>> byGroup;
+  for (const auto& row : last) byGroup[row[0]] = row;
+  Table mine = ours(sql);
+  for (const auto& row : mine) {
+    SCOPED_TRACE(row[0]);
+    ASSERT_TRUE(byGroup.count(row[0]));
+    EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 4), byGroup[row[0]]);
+  }
+}
+
+// The values a grouping over joins makes carry the types, widths and decimals of their aggregates: COUNT's
+// ten digits, a sum's decimals those of its column, an average's four more, currency kept as currency.
+TEST_F(Differential, AggregatesOfJoinsKeepTheirTypes) {
+  struct TypeCase {
+    const char* sql;
+    std::vector<std::string> kinds;  // "type width,decimals" of each column's values that are not null
+  } cases[] = {
+      {"SELECT a.g, COUNT(*), SUM(a.x), AVG(a.x), SUM(c.z), AVG(c.z), MAX(b.y), MIN(a.d) FROM t1 a "
+       "JOIN t2 b ON b.t1id = a.id JOIN t3 c ON c.t2id = b.id GROUP BY a.g",
+       {"C", "N10,0", "N-1,2", "N-1,6", "N-1,1", "N-1,5", "N6,0", "D-1,-1"}},
+      {"SELECT e.g, COUNT(e.m), SUM(e.m), AVG(e.m), SUM(d.i), AVG(d.i), SUM(d.b), MAX(d.f) FROM t5 e "
+       "JOIN t4 d ON d.id = e.t1id GROUP BY e.g",
+       {"C", "N10,0", "Y", "Y", "N-1,0", "N-1,4", "N-1,2", "F10,3"}},
+  };
+  for (const TypeCase& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const ResultSet rs = Sql::query(c.sql);
+    ASSERT_FALSE(rs.rows.empty());
+    for (const auto& row : rs.rows)
+      for (size_t i = 0; i < row.size(); ++i) {
+        if (row[i].isNull()) continue;
+        const std::string kind = std::string(1, static_cast<char>(row[i].type())) +
+                                 (c.kinds[i].size() > 1 ? std::to_string(row[i].width()) + "," + std::to_string(row[i].decimals()) : "");
+        EXPECT_EQ(kind, c.kinds[i]) << "column " << i + 1;
+      }
   }
 }
 
