@@ -1609,8 +1609,10 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
     // first. Otherwise each row's group is found just before its other aggregates are evaluated.
     const bool rowByRow = groupSource < 0 && !general.empty();
     std::vector<int32_t> gs;
+    std::vector<double> numbers;
+    std::vector<int32_t> present;  // not chars, which the compiler must take to alias everything
     auto addRows = [&](const int32_t* rows, size_t count) {
-      gs.resize(count);
+      gs.resize(count), numbers.resize(count), present.resize(count);
       if (groupSource >= 0) {
         for (size_t i = 0; i < count; ++i) gs[i] = *memo.row(rows[i * n + static_cast<size_t>(groupSource)]);
         for (size_t i = 0; i < count; ++i)
@@ -1629,12 +1631,12 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
           continue;
         }
         const PlainRead& read = plainSum[a];
+        for (size_t i = 0; i < count; ++i) present[i] = read.number(&rows[i * n], numbers[i]);  // gathered first
         for (size_t i = 0; i < count; ++i) {
-          double d;
-          if (!read.number(&rows[i * n], d)) continue;
-          Acc& c = acc[static_cast<size_t>(gs[i]) * na + a];
+          if (!present[i]) continue;
+          const double d = numbers[i];
+          Acc& c = acc[static_cast<size_t>(gs[i]) * na + a];  // its type stays Number
           ++c.count;
-          c.type = Type::Number;
           c.sum += d;
           c.decimals = std::max(c.decimals, sumDecimals[a]);
         }
