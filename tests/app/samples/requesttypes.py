@@ -2,7 +2,8 @@
 own format, and compares it with the car broker's sample tables as dbfread reads them.
 
 usage: requesttypes.py KIND FILE SAMPLE_FOLDER
-KIND: summary-pdf, summary-xlsx (the number of sales and their total amount per make, and for all sales)
+KIND: summary-pdf, summary-xlsx (the number of sales and their total amount per make, and for all sales);
+xtab-xlsx (per seller the total of its sales and the total of each payment method, a cross-tab's table)
 Prints OK, or what differs (exit status 1)."""
 import io
 import re
@@ -83,6 +84,26 @@ if kind.startswith("summary-"):
     for label, figures in want.items():
         if got.get(label) != figures:
             problems.append(f"{label}: read {got.get(label)}, expected {figures}")
+elif kind == "xtab-xlsx":
+    # A row per seller: the total of its sales, then the total of each payment method in their order.
+    cars = {r["car_id"]: r["seller_id"] for r in table("CARS")}
+    sellers = {r["seller_id"]: r["name"].strip() for r in table("SELLERS")}
+    cells = defaultdict(lambda: defaultdict(lambda: Decimal("0.00")))
+    for sale in table("SALES"):
+        row = cells[sellers[cars[sale["car_id"]]]]
+        row[sale["payment"].strip()] += money(sale["amount"])
+    methods = sorted({m for row in cells.values() for m in row})
+    want = {seller: [sum(row.values())] + [row[m] for m in methods] for seller, row in cells.items()}
+    rows = sheet_rows(path)
+    got = {str(r[0]).strip(): [money(c) for c in r[1:]] for r in rows[1:] if r and str(r[0]).strip() in want}
+    if len(rows[0]) != len(methods) + 2:
+        problems.append(f"heading {rows[0]} for {len(methods)} payment methods")
+    for seller, figures in sorted(want.items()):
+        if got.get(seller) != figures:
+            problems.append(f"{seller}: read {got.get(seller)}, expected {figures}")
+            break
+    if len(got) != len(want):
+        problems.append(f"{len(got)} sellers read, {len(want)} expected")
 else:
     problems.append("no reader for " + kind)
 
