@@ -35,22 +35,21 @@ std::string_view trimmed(std::string_view s) {
   return {s.data(), n};
 }
 
-// A hash of a text's bytes, eight at a time.
+// A hash of a text's bytes, eight at a time; the last eight (which may overlap those before) end it.
 uint64_t hashBytes(std::string_view s) {
   uint64_t h = 0x9e3779b97f4a7c15ULL ^ s.size();
-  size_t i = 0;
-  uint64_t word;
-  for (; i + 8 <= s.size(); i += 8) {
+  uint64_t word = 0;
+  if (s.size() < 8) {
+    for (size_t i = 0; i < s.size(); ++i) word = word << 8 | static_cast<unsigned char>(s[i]);
+    return mix((h ^ word) * 0xc4ceb9fe1a85ec53ULL);
+  }
+  for (size_t i = 0; i + 8 < s.size(); i += 8) {
     std::memcpy(&word, s.data() + i, 8);
     h = (h ^ word) * 0xff51afd7ed558ccdULL;
     h ^= h >> 32;
   }
-  if (i < s.size()) {
-    word = 0;
-    std::memcpy(&word, s.data() + i, s.size() - i);
-    h = (h ^ word) * 0xc4ceb9fe1a85ec53ULL;
-  }
-  return mix(h);
+  std::memcpy(&word, s.data() + s.size() - 8, 8);
+  return mix((h ^ word) * 0xc4ceb9fe1a85ec53ULL);
 }
 
 }  // namespace

@@ -60,6 +60,17 @@ struct PlainRead {
   }
 };
 
+// Copies a combined row of `n` row numbers; the rows of a few tables, the most common, without a call.
+inline void copyRow(const int32_t* from, size_t n, int32_t* to) {
+  switch (n) {
+    case 1: to[0] = from[0]; return;
+    case 2: to[0] = from[0], to[1] = from[1]; return;
+    case 3: to[0] = from[0], to[1] = from[1], to[2] = from[2]; return;
+    case 4: to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = from[3]; return;
+    default: std::copy_n(from, n, to);
+  }
+}
+
 // A text column of the block read straight from a tuple's row, without the evaluation's frame.
 struct TextRead {
   const Column* column = nullptr;
@@ -115,6 +126,8 @@ class KeyReader {
     }
     return buffer_.data();
   }
+  // The plain read of a key of one plain column of the block; an empty one for any other key.
+  const PlainRead& plain() const noexcept { return plain_; }
   // Whether the key is one column of numbers, which a NumberKeyTable can match.
   bool numberColumn() const {
     if (!column_) return false;
@@ -328,16 +341,40 @@ Column::~Column() {
 
 Source::~Source() { recnoPool.give(recnos); }
 
-int32_t Column::dayOf(const char* digits) noexcept {
+namespace {
+
+// The values of the eight bytes of a D field (the first in the lowest byte) where every one is a digit.
+bool dateDigits(const char* bytes, uint64_t& values) noexcept {
   uint64_t x;
-  std::memcpy(&x, digits, 8);
+  std::memcpy(&x, bytes, 8);
   constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL, kZeros = 0x3030303030303030ULL;
   // Each byte a digit: its high half 3, and still 3 once 6 is added to it (no byte carries into the next).
-  if ((x & kHigh) != kZeros || ((x + 0x0606060606060606ULL) & kHigh) != kZeros) return 0;
-  x -= kZeros;
-  auto digit = [x](int i) { return static_cast<int>((x >> (8 * i)) & 0xFF); };  // in the order of the bytes
-  return julianFromYmd(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3), digit(4) * 10 + digit(5),
-                       digit(6) * 10 + digit(7));
+  if ((x & kHigh) != kZeros || ((x + 0x0606060606060606ULL) & kHigh) != kZeros) return false;
+  values = x - kZeros;
+  return true;
+}
+int digitsAt(uint64_t values, int from, int n) noexcept {
+  int v = 0;
+  for (int i = from; i < from + n; ++i) v = v * 10 + static_cast<int>((values >> (8 * i)) & 0xFF);
+  return v;
+}
+
+// Whether the bytes of a D field are the digits of a valid date: a month and a day up to 28 need no
+// calendar.
+bool validDate(const char* bytes) noexcept {
+  uint64_t x;
+  if (!dateDigits(bytes, x)) return false;
+  const auto month = static_cast<unsigned>(digitsAt(x, 4, 2)), day = static_cast<unsigned>(digitsAt(x, 6, 2));
+  if ((x & 0xFFFFFFFF) != 0 && month - 1 < 12 && day - 1 < 28) return true;
+  return Column::dayOf(bytes) != 0;
+}
+
+}  // namespace
+
+int32_t Column::dayOf(const char* digits) noexcept {
+  uint64_t x;
+  if (!dateDigits(digits, x)) return 0;
+  return julianFromYmd(digitsAt(x, 0, 4), digitsAt(x, 4, 2), digitsAt(x, 6, 2));
 }
 
 Value Column::make(double d) const {
@@ -691,7 +728,7 @@ void scanPlain(Source& src, uint32_t count, bool hideDeleted) {
           keep = false;
         } else if (test.digits) {
           const uint64_t x = digitOrder(rec + test.offset);
-          const int sign = x < test.digits ? 1 : x == test.digits ? 2 : Column::dayOf(rec + test.offset) ? 4 : 1;
+          const int sign = x < test.digits ? 1 : x == test.digits ? 2 : validDate(rec + test.offset) ? 4 : 1;
           keep = (test.filter->op & sign) != 0;
         } else {
           keep = src.columns[test.slot].decode(t, rec, test.field, decoded[f]) && plainPasses(*test.filter, decoded[f]);
@@ -1148,6 +1185,8 @@ class JoinTable {
     if (*known == RowMemo::kUnknown) *known = lookup(t);
     return *known;
   }
+  // find() for `count` combined rows of `n` tables each, one after the other from `rows`, into `heads`.
+  void findAll(const int32_t* rows, size_t count, size_t n, int32_t* heads);
   // The row after `r` of the new table with the same key, or -1.
   int32_t after(int32_t r) const { return unique_ ? -1 : next_[static_cast<size_t>(r)]; }
   // Looks up the key of every row of the probe's table at once, in the table's order (reading the keys in
@@ -1253,6 +1292,22 @@ int32_t JoinTable::lookup(const int32_t* t) {
   return g < 0 ? -1 : first_[static_cast<size_t>(g)];
 }
 
+void JoinTable::findAll(const int32_t* rows, size_t count, size_t n, int32_t* heads) {
+  if (memo_.source() >= 0) {  // what is known for the rows first, then the keys not yet looked up, in order
+    const auto p = static_cast<size_t>(memo_.source());
+    for (size_t i = 0; i < count; ++i) heads[i] = *memo_.row(rows[i * n + p]);
+    for (size_t i = 0; i < count; ++i)
+      if (heads[i] == RowMemo::kUnknown) heads[i] = find(&rows[i * n]);
+    return;
+  }
+  if (const PlainRead& plain = probeKey_.plain(); numbers_ && plain.column) {
+    double d;
+    for (size_t i = 0; i < count; ++i) heads[i] = plain.number(&rows[i * n], d) ? numberKeys_.find(d) : -1;
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) heads[i] = find(&rows[i * n]);
+}
+
 void JoinTable::memoizeAll() {
   const auto p = static_cast<size_t>(probeSource_);
   for (int32_t r = 0; r < probeRows_; ++r) {
@@ -1268,30 +1323,36 @@ void JoinTable::memoizeAll() {
 void joinByKeys(JoinTable& join, const std::vector<int32_t>& in, std::vector<int32_t>& out, size_t n, size_t k,
                 bool outer) {
   const size_t count = in.size() / n;
-  constexpr size_t kStep = 16;
+  constexpr size_t kStep = 16, kChunk = 256;
+  int32_t heads[kChunk];  // the first row each key finds, for a chunk of rows at a time
   if (out.size() < in.size()) out.resize(in.size());  // most joins on a key find about one row for each
   size_t at = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (i % kStep == 0) betweenRows(static_cast<unsigned>(std::min(kStep, count - i)));
-    const int32_t* row = &in[i * n];
-    int32_t r = join.find(row);
-    if (r < 0 && !outer) continue;
-    for (;;) {
-      if (at + n > out.size()) out.resize(std::max(2 * out.size(), at + n));
-      int32_t* o = out.data() + at;
-      std::copy_n(row, n, o);
-      o[k] = r;
-      at += n;
-      if (r < 0 || (r = join.after(r)) < 0) break;
+  for (size_t first = 0; first < count; first += kChunk) {
+    const size_t m = std::min(kChunk, count - first);
+    join.findAll(&in[first * n], m, n, heads);
+    for (size_t j = 0; j < m; ++j) {
+      const size_t i = first + j;
+      if (i % kStep == 0) betweenRows(static_cast<unsigned>(std::min(kStep, count - i)));
+      const int32_t* row = &in[i * n];
+      int32_t r = heads[j];
+      if (r < 0 && !outer) continue;
+      for (;;) {
+        if (at + n > out.size()) out.resize(std::max(2 * out.size(), at + n));
+        int32_t* o = out.data() + at;
+        copyRow(row, n, o);
+        o[k] = r;
+        at += n;
+        if (r < 0 || (r = join.after(r)) < 0) break;
+      }
     }
   }
   out.resize(at);
 }
 
-// Hands each combined row of joins that their keys alone decide (each probe key one earlier table's
-// columns) to `each`, as a row number per table (-1 where a left join found no row), in the order that
-// joining one table after the other makes them, without keeping them all: the first table's rows are
-// joined a small batch at a time.
+// Hands the combined rows of joins that their keys alone decide (each probe key one earlier table's
+// columns) to `each(rows, count)`, each as a row number per table (-1 where a left join found no row), in the
+// order that joining one table after the other makes them, without keeping them all: the first table's rows
+// are joined a small batch at a time.
 template <class Each>
 void combineRows(const Query& q, const std::vector<Step>& steps, Frame& frame, Runtime& rt, Each& each) {
   const auto& sources = q.sources();
@@ -1313,7 +1374,7 @@ void combineRows(const Query& q, const std::vector<Step>& steps, Frame& frame, R
       joinByKeys(*joins[k], in, out, n, k, steps[k].kind == JoinKind::Left);
       in.swap(out);
     }
-    for (size_t i = 0, count = in.size() / n; i < count; ++i) each(&in[i * n]);
+    each(in.data(), in.size() / n);
   }
 }
 
@@ -1477,8 +1538,8 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
       }
     }
     Value pair[2], scratchValue;
-    // Adds the combined row `t` to its group.
-    auto add = [&](const int32_t* t) {
+    // The group of the combined row `t`, added when it is new.
+    auto groupOf = [&](const int32_t* t) {
       frame.tuple = t;
       int32_t* known = memo.slot(t);
       int32_t g = known ? *known : RowMemo::kUnknown;
@@ -1489,59 +1550,110 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
         if (added) last.resize(last.size() + n), acc.resize(acc.size() + na);
         if (known) *known = g;
       }
-      std::copy_n(t, n, &last[static_cast<size_t>(g) * n]);
-      for (size_t a = 0; a < na; ++a) {
-        const AggSpec& sp = im.aggs[a];
-        Acc& c = acc[static_cast<size_t>(g) * na + a];
-        if (!sp.arg) {
-          ++c.count;
-          continue;
-        }
-        if (plainSum[a].column) {
-          double d;
-          if (!plainSum[a].number(t, d)) continue;
-          ++c.count;
-          c.type = Type::Number;
-          c.sum += d;
-          c.decimals = std::max(c.decimals, sumDecimals[a]);
-          continue;
-        }
-        const Value& v = argColumns[a] ? argColumns[a]->peek() : (scratchValue = sp.arg->eval(rt));
-        if (v.isNull()) continue;
-        if (sp.distinct) {
-          if (!seen[a]) seen[a].emplace(2);
-          pair[0] = Value::integer(g);
-          pair[1] = v;
-          bool fresh;
-          seen[a]->findOrAdd(pair, fresh);
-          if (!fresh) continue;
-        }
+      return g;
+    };
+    // Adds the value of aggregate `a` of the combined row `t` (the current one) to group g.
+    auto addValue = [&](const int32_t* t, int32_t g, size_t a) {
+      const AggSpec& sp = im.aggs[a];
+      Acc& c = acc[static_cast<size_t>(g) * na + a];
+      if (!sp.arg) {
         ++c.count;
-        switch (sp.kind) {
-          case AggKind::Count: break;
-          case AggKind::Sum:
-          case AggKind::Avg:
-            if (!v.isNumeric()) throw Error(err::DataTypeMismatch);
-            c.type = v.type() == Type::Currency ? Type::Currency : Type::Number;
-            if (v.type() == Type::Currency) c.scaled += v.currencyScaled();
-            c.sum += v.asNumber();
-            c.decimals = std::max(c.decimals, v.type() == Type::Integer ? 0 : std::max(0, v.decimals()));
-            break;
-          case AggKind::Min:
-          case AggKind::Max:
-            if (c.count == 1) {
-              c.best = v;
-            } else {
-              int cmp = compareValues(v, c.best, TextMatch::Padded);
-              if (sp.kind == AggKind::Min ? cmp < 0 : cmp > 0) c.best = v;
-            }
-            break;
-        }
+        return;
+      }
+      if (plainSum[a].column) {
+        double d;
+        if (!plainSum[a].number(t, d)) return;
+        ++c.count;
+        c.type = Type::Number;
+        c.sum += d;
+        c.decimals = std::max(c.decimals, sumDecimals[a]);
+        return;
+      }
+      const Value& v = argColumns[a] ? argColumns[a]->peek() : (scratchValue = sp.arg->eval(rt));
+      if (v.isNull()) return;
+      if (sp.distinct) {
+        if (!seen[a]) seen[a].emplace(2);
+        pair[0] = Value::integer(g);
+        pair[1] = v;
+        bool fresh;
+        seen[a]->findOrAdd(pair, fresh);
+        if (!fresh) return;
+      }
+      ++c.count;
+      switch (sp.kind) {
+        case AggKind::Count: break;
+        case AggKind::Sum:
+        case AggKind::Avg:
+          if (!v.isNumeric()) throw Error(err::DataTypeMismatch);
+          c.type = v.type() == Type::Currency ? Type::Currency : Type::Number;
+          if (v.type() == Type::Currency) c.scaled += v.currencyScaled();
+          c.sum += v.asNumber();
+          c.decimals = std::max(c.decimals, v.type() == Type::Integer ? 0 : std::max(0, v.decimals()));
+          break;
+        case AggKind::Min:
+        case AggKind::Max:
+          if (c.count == 1) {
+            c.best = v;
+          } else {
+            int cmp = compareValues(v, c.best, TextMatch::Padded);
+            if (sp.kind == AggKind::Min ? cmp < 0 : cmp > 0) c.best = v;
+          }
+          break;
       }
     };
-    if (streamed) combineRows(*this, im.steps, frame, rt, add);
-    else
-      for (size_t i = 0; i < count; ++i) add(&tuples[i * n]);
+    // COUNT(*) and sums of plain numbers read nothing but columns, so they are added a batch of rows at a
+    // time, one aggregate after the other; the others are evaluated row by row, in order.
+    std::vector<size_t> columnwise, general;
+    for (size_t a = 0; a < na; ++a) (!im.aggs[a].arg || plainSum[a].column ? columnwise : general).push_back(a);
+    // A grouping on one table's columns reads no more than columns either: the groups of a batch are found
+    // first. Otherwise each row's group is found just before its other aggregates are evaluated.
+    const bool rowByRow = groupSource < 0 && !general.empty();
+    std::vector<int32_t> gs;
+    std::vector<double> numbers;
+    std::vector<int32_t> present;  // not chars, which the compiler must take to alias everything
+    auto addRows = [&](const int32_t* rows, size_t count) {
+      gs.resize(count), numbers.resize(count), present.resize(count);
+      if (groupSource >= 0) {
+        for (size_t i = 0; i < count; ++i) gs[i] = *memo.row(rows[i * n + static_cast<size_t>(groupSource)]);
+        for (size_t i = 0; i < count; ++i)
+          if (gs[i] == RowMemo::kUnknown) gs[i] = groupOf(&rows[i * n]);
+      }
+      for (size_t i = 0; i < count; ++i) {
+        const int32_t* t = &rows[i * n];
+        if (groupSource < 0) gs[i] = groupOf(t);
+        copyRow(t, n, &last[static_cast<size_t>(gs[i]) * n]);
+        if (!rowByRow) continue;
+        for (size_t a : general) addValue(t, gs[i], a);
+      }
+      for (size_t a : columnwise) {
+        if (!im.aggs[a].arg) {
+          for (size_t i = 0; i < count; ++i) ++acc[static_cast<size_t>(gs[i]) * na + a].count;
+          continue;
+        }
+        const PlainRead& read = plainSum[a];
+        for (size_t i = 0; i < count; ++i) present[i] = read.number(&rows[i * n], numbers[i]);  // gathered first
+        for (size_t i = 0; i < count; ++i) {
+          if (!present[i]) continue;
+          const double d = numbers[i];
+          Acc& c = acc[static_cast<size_t>(gs[i]) * na + a];  // its type stays Number
+          ++c.count;
+          c.sum += d;
+          c.decimals = std::max(c.decimals, sumDecimals[a]);
+        }
+      }
+      if (rowByRow || general.empty()) return;
+      for (size_t i = 0; i < count; ++i) {
+        const int32_t* t = &rows[i * n];
+        frame.tuple = t;
+        for (size_t a : general) addValue(t, gs[i], a);
+      }
+    };
+    if (streamed) {
+      combineRows(*this, im.steps, frame, rt, addRows);
+    } else {
+      constexpr size_t kBatch = 256;
+      for (size_t i = 0; i < count; i += kBatch) addRows(&tuples[i * n], std::min(kBatch, count - i));
+    }
     const bool none = groups.size() == 0 && ng == 0;  // aggregates over no rows: one row
     if (none) acc.resize(na);
     std::vector<int32_t> noRow(n, -1);

@@ -88,6 +88,76 @@ double parseNumber(const char* p, int width) {
   return neg ? -v : v;
 }
 
+// The high bit of each byte of x that is a digit: its high half 3 and its low half at most 9.
+uint64_t digitBytes(uint64_t x) {
+  constexpr uint64_t kHighs = 0x8080808080808080ULL, kNibbles = 0x0F0F0F0F0F0F0F0FULL;
+  const uint64_t t = (x & ~kNibbles) ^ 0x3030303030303030ULL;  // zero where the high half is 3
+  const uint64_t high3 = ~(((t & ~kHighs) + ~kHighs) | t) & kHighs;
+  const uint64_t over9 = (((x & kNibbles) + 0x0606060606060606ULL) << 3) & kHighs;
+  return high3 & ~over9;
+}
+// The number the digits p[from, to) make, where they lie within the eight bytes that end at `end` (at most
+// eight of them, read at once) or anywhere (one at a time); false when one is no digit.
+bool digitRun(const char* p, int from, int to, int end, int64_t& out) {
+  const int n = to - from;
+  if (n <= 0) {
+    out = 0;
+    return true;
+  }
+  if (to == end && n <= 8 && end >= 8) {
+    uint64_t x;
+    std::memcpy(&x, p + end - 8, 8);
+    const uint64_t keep = ~0ULL << (8 * (8 - n));  // the last n bytes
+    if ((digitBytes(x) & keep) != (0x8080808080808080ULL & keep)) return false;
+    uint64_t v = x & 0x0F0F0F0F0F0F0F0FULL & keep;  // the digits' values, zeros before them
+    v = v * 10 + (v >> 8);
+    out = static_cast<int64_t>((((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+                                (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32);
+    return true;
+  }
+  int64_t v = 0;
+  for (int i = from; i < to; ++i) {
+    const auto d = static_cast<unsigned>(static_cast<unsigned char>(p[i]) - '0');
+    if (d > 9) return false;
+    v = v * 10 + d;
+  }
+  out = v;
+  return true;
+}
+// The number of an N or F field of 8 to 16 bytes in the form its writers give it: blanks, an optional
+// minus, digits and, with decimals, the point and exactly that many digits. Blanks and runs of up to eight
+// digits are read a word at a time; whole part and fraction are converted apart and added, as parseNumber
+// does, so both give the same double. False for any other form, which parseNumber reads.
+bool fixedNumber(const char* p, int width, int decimals, double& out) {
+  const int whole = decimals ? width - decimals - 1 : width;  // the bytes of the whole part
+  if (width < 8 || width > 16 || decimals < 0 || whole < 0 || (decimals && p[whole] != '.')) return false;
+  // The first byte that is no blank: within the first eight bytes of a short whole part (the point, if
+  // nothing else, is none), else within its last eight, the bytes before them all blanks.
+  const int from = whole < 8 ? 0 : whole - 8;
+  for (int k = 0; k < from; ++k)
+    if (p[k] != ' ') return false;
+  uint64_t word;
+  std::memcpy(&word, p + from, 8);
+  word ^= 0x2020202020202020ULL;  // blanks become zero bytes
+  int i = from + (word ? __builtin_ctzll(word) / 8 : 8);
+  i = std::min(i, whole);
+  const bool negative = i < whole && p[i] == '-';
+  i += negative;
+  int64_t digits, fraction = 0;
+  if (!digitRun(p, i, whole, whole, digits) || (decimals && !digitRun(p, whole + 1, width, width, fraction))) return false;
+  static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  double v = static_cast<double>(digits);
+  if (decimals) v += static_cast<double>(fraction) / kScale[decimals];
+  out = negative ? -v : v;
+  return true;
+}
+
+// The number of an N or F field.
+double fieldNumber(const char* p, const FieldDef& f) {
+  double v;
+  return fixedNumber(p, f.width, f.decimals, v) ? v : parseNumber(p, f.width);
+}
+
 // Writes d right-aligned in `width` characters with `dec` decimals, rounding half away from zero; false
 // when it does not fit or is beyond the plain integer path (the caller then falls back to printf).
 bool formatFixed(double d, int width, int dec, char* out) {
@@ -680,7 +750,7 @@ double Table::number(const char* rec, int field) const {
     case 'I': return loadLe<int32_t>(p);
     case 'Y': return static_cast<double>(loadLe<int64_t>(p)) / 10000.0;
     case 'B': return loadLe<double>(p);
-    default: return parseNumber(p, f.width);
+    default: return fieldNumber(p, f);
   }
 }
 
@@ -707,8 +777,8 @@ Value Table::get(const char* rec, int field) {
       std::string_view raw(p, static_cast<size_t>(f.width));
       return Value::text(f.binary ? std::string(raw) : fromFile(raw));
     }
-    case 'N': return Value::number(parseNumber(p, f.width), f.width, f.decimals);
-    case 'F': return Value::floatNumber(parseNumber(p, f.width), f.width, f.decimals);
+    case 'N': return Value::number(fieldNumber(p, f), f.width, f.decimals);
+    case 'F': return Value::floatNumber(fieldNumber(p, f), f.width, f.decimals);
     case 'I': return Value::integer(loadLe<int32_t>(p));
     case 'Y': return Value::currency(loadLe<int64_t>(p));
     case 'B': return Value::doubleNumber(loadLe<double>(p), f.decimals);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 
@@ -563,6 +565,120 @@ TEST_F(Differential, GroupsOfJoinsKeepTheirLastRows) {
     SCOPED_TRACE(row[0]);
     ASSERT_TRUE(byGroup.count(row[0]));
     EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 4), byGroup[row[0]]);
+  }
+}
+
+// The values a grouping over joins makes carry the types, widths and decimals of their aggregates: COUNT's
+// ten digits, a sum's decimals those of its column, an average's four more, currency kept as currency.
+TEST_F(Differential, AggregatesOfJoinsKeepTheirTypes) {
+  struct TypeCase {
+    const char* sql;
+    std::vector<std::string> kinds;  // "type width,decimals" of each column's values that are not null
+  } cases[] = {
+      {"SELECT a.g, COUNT(*), SUM(a.x), AVG(a.x), SUM(c.z), AVG(c.z), MAX(b.y), MIN(a.d) FROM t1 a "
+       "JOIN t2 b ON b.t1id = a.id JOIN t3 c ON c.t2id = b.id GROUP BY a.g",
+       {"C", "N10,0", "N-1,2", "N-1,6", "N-1,1", "N-1,5", "N6,0", "D-1,-1"}},
+      {"SELECT e.g, COUNT(e.m), SUM(e.m), AVG(e.m), SUM(d.i), AVG(d.i), SUM(d.b), MAX(d.f) FROM t5 e "
+       "JOIN t4 d ON d.id = e.t1id GROUP BY e.g",
+       {"C", "N10,0", "Y", "Y", "N-1,0", "N-1,4", "N-1,2", "F10,3"}},
+  };
+  for (const TypeCase& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const ResultSet rs = Sql::query(c.sql);
+    ASSERT_FALSE(rs.rows.empty());
+    for (const auto& row : rs.rows)
+      for (size_t i = 0; i < row.size(); ++i) {
+        if (row[i].isNull()) continue;
+        const std::string kind = std::string(1, static_cast<char>(row[i].type())) +
+                                 (c.kinds[i].size() > 1 ? std::to_string(row[i].width()) + "," + std::to_string(row[i].decimals()) : "");
+        EXPECT_EQ(kind, c.kinds[i]) << "column " << i + 1;
+      }
+  }
+}
+
+// Number fields of several widths and decimals read from a table file: values as the table writes them
+// (negative, zero, with and without places, more digits than most) and bytes other writers leave (blanks,
+// stars, signs, exponents, other places, text after the number, numbers not aligned), which read as the C
+// library reads them; nulls and deleted records; conditions both ways round, across several read windows.
+TEST_F(Differential, NumbersInEveryForm) {
+  testing::TempDir dir;
+  std::mt19937 rng(17);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const std::vector<FieldDef> fields = {fd("ID", 'N', 6),      fd("A", 'N', 8),      fd("B", 'N', 12, 2), fd("C", 'N', 10, 4),
+                                        fd("D", 'N', 16, 3), fd("E", 'F', 9, 1), fd("G", 'N', 5, 1),  fd("H", 'N', 14, 8)};
+  exec("CREATE TABLE nums(id REAL, a REAL, b REAL, c REAL, d REAL, e REAL, g REAL, h REAL, del INTEGER)");
+  exec("BEGIN");
+  {
+    auto t = rt::Table::create(dir.file("nums.dbf"), fields);
+    const char* others[] = {"*", "", "12.5 ", "1.5E3", "+12.50", "- 5", "12-3", "12 34", ".5", "-.5", "--5",
+                            "12.345", "1,5", "0x1A", "-0", "7."};
+    for (int r = 1; r <= 20000; ++r) {
+      std::string rec = t->blankRecord();
+      std::string insert = "INSERT INTO nums VALUES(" + std::to_string(r);
+      t->put(rec, 0, Value::number(r));
+      for (size_t i = 1; i < fields.size(); ++i) {
+        const FieldDef& f = t->fields()[i];
+        const int kind = pick(10);
+        if (kind == 0) {  // null: the blank record's
+          insert += ",NULL";
+          continue;
+        }
+        t->put(rec, static_cast<int>(i), Value::number(0));
+        if (kind == 1) {
+          std::string text = others[pick(16)];
+          if (text == "*") text.assign(static_cast<size_t>(f.width), '*');
+          const bool left = pick(4) == 0;
+          while (text.size() < static_cast<size_t>(f.width)) text.insert(left ? text.size() : 0, " ");
+          text.resize(static_cast<size_t>(f.width));
+          rec.replace(static_cast<size_t>(f.offset), text.size(), text);
+        } else {
+          double places = 1;
+          for (int k = 0; k < f.decimals; ++k) places *= 10;
+          const double limit = std::min(1e9, std::pow(10.0, f.width - f.decimals - (f.decimals ? 2 : 1)));
+          const double x = std::round((static_cast<double>(rng() % 2000001) / 1000000.0 - 1) * limit * places) / places;
+          t->put(rec, static_cast<int>(i), f.type == 'F' ? Value::floatNumber(x, f.width, f.decimals)
+                                                          : Value::number(x, f.width, f.decimals));
+        }
+        const std::string bytes = rec.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width));
+        insert += "," + canon(std::strtod(bytes.c_str(), nullptr));
+      }
+      const bool del = pick(8) == 0;
+      if (del) rec[0] = '*';
+      t->append(rec);
+      exec(insert + "," + (del ? "1" : "0") + ")");
+    }
+  }
+  exec("COMMIT");
+  UseOptions o;
+  o.area = 0;
+  o.alias = "nums";
+  session().use(dir.file("nums.dbf"), o);
+  const char* statements[] = {
+      "SELECT id, a, b, c, d, e, g, h FROM nums",
+      "SELECT id, b, d FROM nums WHERE b > 10",
+      "SELECT id FROM nums WHERE 10 < b AND c <> 0",
+      "SELECT id, a FROM nums WHERE a = 0",
+      "SELECT id FROM nums WHERE 0 = a AND -5 >= d",
+      "SELECT id, e FROM nums WHERE e < 0.5 AND g >= -10",
+      "SELECT id FROM nums WHERE h <= 0.25 AND 12 > e",
+      "SELECT COUNT(*), COUNT(b), SUM(a), SUM(b), SUM(c), SUM(d), SUM(e), SUM(g), SUM(h) FROM nums",
+      "SELECT COUNT(*), SUM(b) FROM nums WHERE d > 0",
+  };
+  for (bool hide : {false, true}) {
+    (*rt_)->sets().deleted = hide;
+    for (const char* sql : statements) {
+      SCOPED_TRACE(std::string(sql) + (hide ? " (SET DELETED ON)" : ""));
+      std::string theirsSql = sql;
+      if (hide) {
+        const size_t at = theirsSql.find(" WHERE ");
+        if (at != std::string::npos) theirsSql.replace(at, 7, " WHERE del = 0 AND ");
+        else theirsSql += " WHERE del = 0";
+      }
+      Table a = ours(sql), b = theirs(theirsSql);
+      std::sort(a.begin(), a.end());
+      std::sort(b.begin(), b.end());
+      EXPECT_EQ(a, b);
+    }
   }
 }
 
