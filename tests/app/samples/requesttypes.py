@@ -6,7 +6,9 @@ KIND: summary-pdf, summary-xlsx (the number of sales and their total amount per 
 xtab-xlsx (per seller the total of its sales and the total of each payment method, a cross-tab's table)
 Prints OK, or what differs (exit status 1)."""
 import io
+import os
 import re
+import shutil
 import subprocess
 import sys
 from collections import defaultdict
@@ -16,6 +18,8 @@ from dbfread import DBF
 
 kind, path, sample = sys.argv[1], sys.argv[2], sys.argv[3]
 problems = []
+if os.environ.get("KV_SHOTS"):  # a copy for a person to look at, beside the window pictures
+    shutil.copy(path, os.path.join(os.environ["KV_SHOTS"], "types-" + os.path.basename(path)))
 
 
 def table(name):
