@@ -653,6 +653,22 @@ void buildCrossTab(workbench::frmvxreport& editor, std::vector<std::vector<std::
   ui::testing::shoot(editor, "types-xtab-4");
 }
 
+// A chart: the summary above with a column chart of each make's total sale amount, chosen on the Output tab.
+void buildChart(workbench::frmvxreport& editor, std::vector<std::vector<std::string>>& seen) {
+  buildSummary(editor, seen);
+  auto* tabs = editor.findChild<workbench::cntreqtabs*>();
+  ASSERT_NE(tabs, nullptr);
+  clickTab(*tabs, 5);
+  auto* report = editor.findChild<workbench::cntoptreport*>();
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(pick(report->cboChartType, "Columns"));
+  EXPECT_TRUE(pick(report->cboChartField, "Make"));
+  EXPECT_TRUE(pick(report->cboChartCalcType, "Sum"));
+  EXPECT_TRUE(pick(report->cboCalcField, "Sum Sale Amount"));
+  seen.push_back(previewShows(editor));
+  ui::testing::shoot(editor, "types-chart");
+}
+
 struct TypeRoad {
   int page;            // the New Request dialog's page of the type, from 1
   const char* folder;  // the request manager's folder it is made in
@@ -670,6 +686,9 @@ const TypeRoad kTypeRoads[] = {
      {{"Report-Columns", "", "Screen", "", "", "Report Preview"},
       {"Report-Columns", "", "PDF", "summary-pdf", "PDF"},
       {"Report-Columns", "", "Excel Formatted", "summary-xlsx", "XLS"}}},
+    {2, "Sales Analysis", "MAKE CHART", "MAKE_CHART", buildChart,
+     {"Detail: Alfa Romeo | 313 | 6,377,260.00"},
+     {{"Report-Columns", "", "PDF", "chart-pdf", "PDF"}}},
     {3, "Sales Analysis", "SELLER PAYMENTS", "SELLER_PAYMENTS", buildCrossTab,
      // The axes as groups, and the first three sellers and payment methods of the sample in ascending order.
      {"cntGroupHeader1: Seller Name | (Seller Name)", "cntGroupHeader2: Payment Method | (Payment Method)",

@@ -88,6 +88,19 @@ if kind.startswith("summary-"):
     for label, figures in want.items():
         if got.get(label) != figures:
             problems.append(f"{label}: read {got.get(label)}, expected {figures}")
+elif kind == "chart-pdf":
+    # The summary's lines, and a picture (the chart) on the last page.
+    from pypdf import PdfReader
+
+    want = {make: [Decimal(n), money(total)] for make, (n, total) in sales_by_make().items()}
+    got = labelled(pdf_rows(path), want)
+    for label, figures in want.items():
+        if got.get(label) != figures:
+            problems.append(f"{label}: read {got.get(label)}, expected {figures}")
+    last = PdfReader(path).pages[-1]
+    xobjects = last["/Resources"].get("/XObject", {}) if "/Resources" in last else {}
+    if not any(x.get_object().get("/Subtype") == "/Image" for x in xobjects.values()):
+        problems.append("no picture on the last page")
 elif kind == "xtab-xlsx":
     # A row per seller: the total of its sales, then the total of each payment method in their order.
     cars = {r["car_id"]: r["seller_id"] for r in table("CARS")}
