@@ -200,6 +200,21 @@ std::string aliasFrom(const std::string& given) {
   return a;
 }
 
+// The alias, or when another table holds it (the run's own result cursor is named after the request too) the
+// first of alias_XT, alias_XT2, ... that is free.
+std::string freeAlias(const std::string& alias) {
+  rt::Session& s = rt::session();
+  auto free = [&s](const std::string& a) {
+    const rt::WorkArea* w = s.find(a);
+    return !w || !w->used();
+  };
+  if (free(alias)) return alias;
+  for (int n = 1;; ++n) {
+    const std::string other = alias + "_XT" + (n > 1 ? std::to_string(n) : std::string());
+    if (free(other)) return other;
+  }
+}
+
 // After a failed or interrupted build: a result table already made is closed and its file deleted, so
 // the run sees no half-built result. Nothing is deleted when no table of that file is open.
 void discardResult(const std::string& file) {
@@ -449,7 +464,7 @@ bool fnBuildResult(const std::string& lcinputfile, std::string& lcrsltdbf, std::
   rt::CreateOptions options;
   rt::Table::create(lcrsltdbf, defs, options);
   rt::UseOptions use;
-  use.alias = aliasFrom(lcrsltalias);
+  use.alias = freeAlias(aliasFrom(lcrsltalias));
   use.area = 0;
   rt::WorkArea& out = s.use(lcrsltdbf, use);
   lcrsltalias = out.alias();

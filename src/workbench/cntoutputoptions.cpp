@@ -104,6 +104,10 @@ void cntoutputoptions::Requery(rt::ObjectRef request) {
   logic_.Requery(r);
 }
 
+void cntoutputoptions::pageActivated() {
+  if (oRequest) Requery(oRequest);
+}
+
 void cntoutputoptions::Destroy() {
   panel_ = nullptr;
   cnttabcontainer::Destroy();

@@ -36,6 +36,8 @@ class cntoutputoptions : public cnttabcontainer, public OutputTabView {
   OutputTabLogic& logic() { return logic_; }
 
   void Requery(rt::ObjectRef request) override;
+  // The option panel shows the request as it is now: its chart lists name the columns added meanwhile.
+  void pageActivated() override;
   void Destroy() override;
 
   // Edits the request's layout in the designer, with the floating Workbench out of the way meanwhile,

@@ -59,6 +59,8 @@ std::array<rt::Value, 3> fixedSamples(int axis) {
 std::string QueryAxisSource::statement(model::orequest& request) {
   if (!request.columns() || request.columns()->Count() == 0) return {};
   std::string out;
+  // A statement that cannot be built yet (an axis still unchosen) is no sample, not a box of the engine's.
+  shell::MessageCapture quiet;
   withRequestValues(request, [&] { out = PreviewSample::queryEngine().statement(); });
   return out;
 }
@@ -69,6 +71,7 @@ std::optional<std::vector<AxisSample>> QueryAxisSource::read(model::orequest& re
   auto line = sorts ? std::dynamic_pointer_cast<model::crqstsortline>(sorts->line(static_cast<size_t>(axis))) : nullptr;
   const bool descending = line && startsWith(upper(line->order()), "D");
   query::AxisValues got;
+  shell::MessageCapture quiet;  // a read that fails is told once by the band
   withRequestValues(request, [&] { got = query::axisValuesQuery(static_cast<size_t>(axis), descending); });
   if (!got.ok && !got.stopped) return std::nullopt;
   std::vector<AxisSample> out;
@@ -211,6 +214,11 @@ std::array<rt::Value, 3> CrossTabBandLogic::readSamples(int axis, const std::str
   if (cache.valid && cache.item == item && cache.statement == statement && !statement.empty()) return cache.samples;
   std::array<rt::Value, 3> samples = fixedSamples(axis);
   const bool cacheable = !statement.empty();
+  // Without a statement (a placeholder on an axis) there is nothing to read: the fixed samples, untold.
+  if (!cacheable) {
+    cache.valid = false;
+    return samples;
+  }
   std::optional<std::vector<AxisSample>> read;
   if (source_) read = source_->read(*request_, axis);
   if (!read) {

@@ -43,6 +43,7 @@
 #include "editor/vxlblpckwindow.h"
 #include "editor/vxsaveaswindow.h"
 #include "managerrun.h"
+#include "model/crqstitem.h"
 #include "model/orequest.h"
 #include "reports/preview.h"
 #include "runtime/expr/chars.h"
@@ -117,12 +118,13 @@ bool chooseRow(ui::vx80listbox* list, const std::string& name) {
 
 std::string trimmed(const std::string& s) { return std::string(shell::text::trimAll(s)); }
 
-// The editor's tabs docked in its window, as the pin button docks them, and its Data Items tab clicked,
-// with the group of data items chosen; nullptr (after failing) when the tab is not the panel expected.
+// The editor's tabs docked in its window, as the pin button docks them (the user's last editing may have
+// left them docked already), and its Data Items tab clicked, with the group of data items chosen; nullptr
+// (after failing) when the tab is not the panel expected.
 template <class Panel>
 Panel* itemsTab(workbench::frmvxreport& editor, const char* group) {
-  editor.cntButtons().click("chkPin");
   auto* tabs = editor.findChild<workbench::cntreqtabs*>();
+  if (!tabs || !tabs->isVisible()) editor.cntButtons().click("chkPin");
   auto* items = tabs ? dynamic_cast<Panel*>(tabs->Interface(2)) : nullptr;
   if (!items) {
     ADD_FAILURE() << "no Data Items tab of its kind";
@@ -285,9 +287,9 @@ class MailSink {
   int port_ = 0;
 };
 
-// Sets the output on the Output tab of the editor that is up, saves and closes; what the tab shows.
-void setOutput(workbench::frmvxreport& editor, const char* request, const Destination& d, int mailPort,
-               std::string& problem) {
+// Sets the output on the Output tab of the editor that is up and saves it; what the tab shows.
+void chooseOutput(workbench::frmvxreport& editor, const char* request, const Destination& d, int mailPort,
+                  std::string& problem) {
   auto* tabs = editor.findChild<workbench::cntreqtabs*>();
   if (!tabs) return void(problem = "no tabs");
   clickTab(*tabs, 5);
@@ -327,6 +329,13 @@ void setOutput(workbench::frmvxreport& editor, const char* request, const Destin
   ui::testing::shoot(editor, (std::string("road-output-") + d.type + "-" + d.format + d.sendTo).c_str());
   if (editor.cntButtons().saveEnabled()) editor.cntButtons().click("cmdSave");
   if (editor.cntButtons().saveEnabled()) problem = "not saved";
+}
+
+// Sets the output as above and closes the editor; what cannot be set is left unsaved, as the user leaves it.
+void setOutput(workbench::frmvxreport& editor, const char* request, const Destination& d, int mailPort,
+               std::string& problem) {
+  chooseOutput(editor, request, d, mailPort, problem);
+  if (editor.cntButtons().saveEnabled()) answerBox("No");
   editor.cntButtons().click("cmdClose");
 }
 
@@ -358,7 +367,9 @@ class NewRequestRoad : public ManagerRun {
       Outcome& o = outcomes_.emplace_back();
       list->setCurrentIndex(w.list()->model()->index(listRow(w, request), 0));
       ui::testing::whenModalIs<workbench::frmvxreport>(
-          [&](workbench::frmvxreport& editor) { setOutput(editor, request, d, mail_.port(), o.problem); }, 100000);
+          [&](workbench::frmvxreport& editor) { setOutput(editor, request, d, mail_.port(), o.problem); },
+          // Opening a request reads its sample, whose polling for Esc runs many turns of the event loop.
+          10000000);
       press(list, Qt::Key_E, Qt::ControlModifier);
       const std::string folder = home_ + "/OUTPUT";
       // What the run writes is what the folder holds afterwards.
@@ -611,6 +622,53 @@ void buildSummary(workbench::frmvxreport& editor, std::vector<std::vector<std::s
   ui::testing::shoot(editor, "types-summary-3");
 }
 
+// A cross-tab: the sellers down the rows, the payment methods across, the total sale amount in each cell.
+void buildCrossTab(workbench::frmvxreport& editor, std::vector<std::vector<std::string>>& seen) {
+  ui::testing::shoot(editor, "types-xtab-0");
+  auto* items = itemsTab<workbench::cntxtabitems>(editor, "Sellers");
+  ASSERT_NE(items, nullptr);
+  ui::testing::shoot(editor, "types-xtab-00");
+  EXPECT_TRUE(chooseRow(items->lstAvail, "Seller Name"));
+  items->cmdRows->click();
+  seen.push_back(previewShows(editor));
+  ui::testing::shoot(editor, "types-xtab-1");
+  EXPECT_TRUE(pick(items->cboGroup, "Sales"));
+  EXPECT_TRUE(chooseRow(items->lstAvail, "Payment Method"));
+  items->cmdColumns->click();
+  seen.push_back(previewShows(editor));
+  ui::testing::shoot(editor, "types-xtab-2");
+  EXPECT_TRUE(pick(items->cboCalcType, "Sum"));
+  EXPECT_TRUE(pick(items->cboCalcFld, "Sale Amount"));
+  seen.push_back(previewShows(editor));
+  ui::testing::shoot(editor, "types-xtab-3");
+  for (QAbstractButton* sums : {static_cast<QAbstractButton*>(items->chkRowSums), static_cast<QAbstractButton*>(items->chkColSums)})
+    if (!sums->isChecked()) sums->click();
+  seen.push_back(previewShows(editor));
+  // The samples the band shows down the rows and across the columns.
+  std::string axes = "Samples:";
+  for (const rt::Value& v : editor.logic().request()->columns()->SampleX) axes += " " + trimmed(v.asString());
+  axes += " |";
+  for (const rt::Value& v : editor.logic().request()->columns()->SampleY) axes += " " + trimmed(v.asString());
+  seen.back().push_back(axes);
+  ui::testing::shoot(editor, "types-xtab-4");
+}
+
+// A chart: the summary above with a column chart of each make's total sale amount, chosen on the Output tab.
+void buildChart(workbench::frmvxreport& editor, std::vector<std::vector<std::string>>& seen) {
+  buildSummary(editor, seen);
+  auto* tabs = editor.findChild<workbench::cntreqtabs*>();
+  ASSERT_NE(tabs, nullptr);
+  clickTab(*tabs, 5);
+  auto* report = editor.findChild<workbench::cntoptreport*>();
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(pick(report->cboChartType, "Columns"));
+  EXPECT_TRUE(pick(report->cboChartField, "Make"));
+  EXPECT_TRUE(pick(report->cboChartCalcType, "Sum"));
+  EXPECT_TRUE(pick(report->cboCalcField, "Sum Sale Amount"));
+  seen.push_back(previewShows(editor));
+  ui::testing::shoot(editor, "types-chart");
+}
+
 struct TypeRoad {
   int page;            // the New Request dialog's page of the type, from 1
   const char* folder;  // the request manager's folder it is made in
@@ -628,6 +686,17 @@ const TypeRoad kTypeRoads[] = {
      {{"Report-Columns", "", "Screen", "", "", "Report Preview"},
       {"Report-Columns", "", "PDF", "summary-pdf", "PDF"},
       {"Report-Columns", "", "Excel Formatted", "summary-xlsx", "XLS"}}},
+    {2, "Sales Analysis", "MAKE CHART", "MAKE_CHART", buildChart,
+     {"Detail: Alfa Romeo | 313 | 6,377,260.00"},
+     {{"Report-Columns", "", "PDF", "chart-pdf", "PDF"}}},
+    {3, "Sales Analysis", "SELLER PAYMENTS", "SELLER_PAYMENTS", buildCrossTab,
+     // The axes as groups, and the first three sellers and payment methods of the sample in ascending order.
+     {"cntGroupHeader1: Seller Name | (Seller Name)", "cntGroupHeader2: Payment Method | (Payment Method)",
+      "Samples: Belfast Autos Belfast Car Centre Belfast Car Sales | Card Cash Finance"},
+     // A cross-tab report goes to the screen or the printer only; its table to a workbook.
+     {{"Report-Columns", "", "Screen", "", "", "Report Preview"},
+      {"Report-Columns", "", "Printer", "printed", ""},
+      {"Excel Data Only", "", "", "xtab-xlsx", "XLSX"}}},
 };
 
 // Each other type the New Request dialog offers, built from nothing through the windows: the type's page of

@@ -131,6 +131,22 @@ TEST_F(CrossTabBuild, PivotsTheSumWithRowAndColumnTotals) {
   EXPECT_NE(nullptr, rt::session().find(inputAlias)) << "the input stays open for the run";
 }
 
+// The run's result cursor is named after the request, as the pivot is: the pivot takes an alias of its own
+// beside it and hands it back, and the cursor stays as it was.
+TEST_F(CrossTabBuild, AResultAliasInUseGivesThePivotAnAliasOfItsOwn) {
+  rt::Session& s = rt::session();
+  s.select(0);
+  const int cursor = s.createTable(dir.file("sales.dbf"), {field("REGION", 'C', 6)}).number();
+  ASSERT_EQ(s.find(alias)->number(), cursor);
+  input(sales());
+  ASSERT_TRUE(build());
+  EXPECT_EQ(alias, "SALES_XT");
+  EXPECT_EQ("East|17.50|12.00|5.50\nNorth|7.25|0.00|7.25\nWest|3.00|3.00|0.00\nSum|27.75|15.00|12.75\n", result());
+  ASSERT_NE(s.find("SALES"), nullptr);
+  EXPECT_EQ(s.find("SALES")->number(), cursor);
+  EXPECT_EQ(s.find("SALES")->table().fields().size(), 1u);
+}
+
 TEST_F(CrossTabBuild, AggregatesOrdersAndOutputTypes) {
   struct Case {
     const char* aggregate;

@@ -207,6 +207,22 @@ TEST_F(CrossTabBandTest, AxisSamplesComeFromTheSampleSource) {
   EXPECT_EQ(texts(req->columns()->SampleY), (Texts{"One  ", "Two  ", "Three"}));
 }
 
+// The query engine as the sample source: a cross-tab whose statement cannot be built yet (its row item chosen,
+// its column still the placeholder) shows the band's fixed samples and puts up no box of the engine's at
+// each redraw.
+TEST_F(CrossTabBandTest, TheQueryEngineSourceShowsNoBoxForAStatementItCannotBuild) {
+  crossTab();
+  QueryAxisSource engine;
+  CrossTabBandLogic band(&window, &engine);
+  window.redraw = [&band] { band.Requery(); };
+  band.Requery(req);
+  host->clearShown();
+  ASSERT_TRUE(band.dropOnRows("Colour"));
+  band.Requery(req);
+  EXPECT_EQ(messages(), Texts{});
+  EXPECT_EQ(texts(req->columns()->SampleX), (Texts{"1", "2", "3"}));
+}
+
 TEST_F(CrossTabBandTest, SamplesAreReadAgainOnlyWhenTheItemOrTheStatementChanges) {
   crossTab({{"Colour", ""}, {"Make", ""}});
   source.answers = {{1, samples({{"Red", text("Red")}, {"Blue", text("Blue")}, {"Green", text("Green")}})},

@@ -18,6 +18,7 @@
 #include "shell/shellprocs.h"
 #include "workbench/cntoptchart.h"
 #include "workbench/cntoptlist.h"
+#include "workbench/cntoptreport.h"
 #include "workbench/cntoutputoptions.h"
 #include "workbench/cntreqtabs.h"
 #include "workbench/outputtab.h"
@@ -525,6 +526,21 @@ TEST_F(OutputTabTest, TheTabOfATextRequest) {
   EXPECT_FALSE(tab.OptSend()->geometry().intersects(tab.OptLayout()->geometry()));
   EXPECT_TRUE(tab.shpOptions->geometry().contains(tab.grdOpts()->geometry()));
   ui::testing::shoot(tab, "workbench-output");
+}
+
+// Columns added on the Data Items tab after the Output tab was loaded: activated again, the report panel's
+// chart lists offer them.
+TEST_F(OutputTabTest, ActivatedAgainTheTabsChartListsOfferTheColumnsAddedMeanwhile) {
+  load(request("Report-Columns"));
+  auto* report = panel<cntoptreport>();
+  ASSERT_NE(report, nullptr);
+  EXPECT_LT(report->cboChartField->findText("Region"), 0);
+  ASSERT_TRUE(loaded->columns()->additem("Region"));
+  const int redraws = window.redraws;
+  tab.pageActivated();
+  ASSERT_EQ(panel<cntoptreport>(), report) << "the same panel, loaded again";
+  EXPECT_GE(report->cboChartField->findText("Region"), 0);
+  EXPECT_EQ(window.redraws, redraws) << "no change to show";
 }
 
 TEST_F(OutputTabTest, TheTabOfAChartRequest) {

@@ -2,10 +2,13 @@
 own format, and compares it with the car broker's sample tables as dbfread reads them.
 
 usage: requesttypes.py KIND FILE SAMPLE_FOLDER
-KIND: summary-pdf, summary-xlsx (the number of sales and their total amount per make, and for all sales)
+KIND: summary-pdf, summary-xlsx (the number of sales and their total amount per make, and for all sales);
+xtab-xlsx (per seller the total of its sales and the total of each payment method, a cross-tab's table)
 Prints OK, or what differs (exit status 1)."""
 import io
+import os
 import re
+import shutil
 import subprocess
 import sys
 from collections import defaultdict
@@ -15,6 +18,8 @@ from dbfread import DBF
 
 kind, path, sample = sys.argv[1], sys.argv[2], sys.argv[3]
 problems = []
+if os.environ.get("KV_SHOTS"):  # a copy for a person to look at, beside the window pictures
+    shutil.copy(path, os.path.join(os.environ["KV_SHOTS"], "types-" + os.path.basename(path)))
 
 
 def table(name):
@@ -83,6 +88,39 @@ if kind.startswith("summary-"):
     for label, figures in want.items():
         if got.get(label) != figures:
             problems.append(f"{label}: read {got.get(label)}, expected {figures}")
+elif kind == "chart-pdf":
+    # The summary's lines, and a picture (the chart) on the last page.
+    from pypdf import PdfReader
+
+    want = {make: [Decimal(n), money(total)] for make, (n, total) in sales_by_make().items()}
+    got = labelled(pdf_rows(path), want)
+    for label, figures in want.items():
+        if got.get(label) != figures:
+            problems.append(f"{label}: read {got.get(label)}, expected {figures}")
+    last = PdfReader(path).pages[-1]
+    xobjects = last["/Resources"].get("/XObject", {}) if "/Resources" in last else {}
+    if not any(x.get_object().get("/Subtype") == "/Image" for x in xobjects.values()):
+        problems.append("no picture on the last page")
+elif kind == "xtab-xlsx":
+    # A row per seller: the total of its sales, then the total of each payment method in their order.
+    cars = {r["car_id"]: r["seller_id"] for r in table("CARS")}
+    sellers = {r["seller_id"]: r["name"].strip() for r in table("SELLERS")}
+    cells = defaultdict(lambda: defaultdict(lambda: Decimal("0.00")))
+    for sale in table("SALES"):
+        row = cells[sellers[cars[sale["car_id"]]]]
+        row[sale["payment"].strip()] += money(sale["amount"])
+    methods = sorted({m for row in cells.values() for m in row})
+    want = {seller: [sum(row.values())] + [row[m] for m in methods] for seller, row in cells.items()}
+    rows = sheet_rows(path)
+    got = {str(r[0]).strip(): [money(c) for c in r[1:]] for r in rows[1:] if r and str(r[0]).strip() in want}
+    if len(rows[0]) != len(methods) + 2:
+        problems.append(f"heading {rows[0]} for {len(methods)} payment methods")
+    for seller, figures in sorted(want.items()):
+        if got.get(seller) != figures:
+            problems.append(f"{seller}: read {got.get(seller)}, expected {figures}")
+            break
+    if len(got) != len(want):
+        problems.append(f"{len(got)} sellers read, {len(want)} expected")
 else:
     problems.append("no reader for " + kind)
 
