@@ -1552,23 +1552,11 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
       }
       return g;
     };
-    // Adds the value of aggregate `a` of the combined row `t` (the current one) to group g.
-    auto addValue = [&](const int32_t* t, int32_t g, size_t a) {
+    // Adds the value of aggregate `a` of the current combined row to group g: an aggregate with an argument
+    // that is not a sum of plain numbers (those, and COUNT(*), are added a batch at a time below).
+    auto addValue = [&](int32_t g, size_t a) {
       const AggSpec& sp = im.aggs[a];
       Acc& c = acc[static_cast<size_t>(g) * na + a];
-      if (!sp.arg) {
-        ++c.count;
-        return;
-      }
-      if (plainSum[a].column) {
-        double d;
-        if (!plainSum[a].number(t, d)) return;
-        ++c.count;
-        c.type = Type::Number;
-        c.sum += d;
-        c.decimals = std::max(c.decimals, sumDecimals[a]);
-        return;
-      }
       const Value& v = argColumns[a] ? argColumns[a]->peek() : (scratchValue = sp.arg->eval(rt));
       if (v.isNull()) return;
       if (sp.distinct) {
@@ -1623,7 +1611,7 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
         if (groupSource < 0) gs[i] = groupOf(t);
         copyRow(t, n, &last[static_cast<size_t>(gs[i]) * n]);
         if (!rowByRow) continue;
-        for (size_t a : general) addValue(t, gs[i], a);
+        for (size_t a : general) addValue(gs[i], a);
       }
       for (size_t a : columnwise) {
         if (!im.aggs[a].arg) {
@@ -1645,7 +1633,7 @@ Rows Query::execute(const Frame* outer, std::vector<int32_t>* direct) const {
       for (size_t i = 0; i < count; ++i) {
         const int32_t* t = &rows[i * n];
         frame.tuple = t;
-        for (size_t a : general) addValue(t, gs[i], a);
+        for (size_t a : general) addValue(gs[i], a);
       }
     };
     if (streamed) {
