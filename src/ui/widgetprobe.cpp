@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSocketNotifier>
 #include <QTabBar>
 #include <QTreeView>
@@ -73,16 +74,22 @@ class Map {
       for (int i = 0; i < bar->count(); ++i)
         add(window, "tab", "QTabBar", bar->objectName(), QRect(w->mapToGlobal(bar->tabRect(i).topLeft()), bar->tabRect(i).size()),
             bar->isTabEnabled(i) ? (i == bar->currentIndex() ? "ec" : "e") : "", bar->tabText(i));
-    if (auto* menu = qobject_cast<QMenu*>(w))
-      for (QAction* a : menu->actions())
-        if (a->isVisible() && !a->isSeparator()) {
-          QRect r = menu->actionGeometry(a);
-          add(window, "action", "QMenu", a->objectName(), QRect(w->mapToGlobal(r.topLeft()), r.size()),
-              a->isEnabled() ? "e" : "", a->text());
-        }
+    if (auto* menu = qobject_cast<QMenu*>(w)) actions(window, w, menu->actions(), [menu](QAction* a) { return menu->actionGeometry(a); });
+    if (auto* bar = qobject_cast<QMenuBar*>(w)) actions(window, w, bar->actions(), [bar](QAction* a) { return bar->actionGeometry(a); });
     if (auto* view = qobject_cast<QAbstractItemView*>(w)) items(window, view);
     for (QObject* child : w->children())
       if (auto* cw = qobject_cast<QWidget*>(child); cw && !cw->isWindow()) widget(window, cw);
+  }
+
+  // The entries of a menu or a menu bar.
+  void actions(WId window, QWidget* w, const QList<QAction*>& list, const std::function<QRect(QAction*)>& geometry) {
+    for (QAction* a : list)
+      if (a->isVisible() && !a->isSeparator()) {
+        QRect r = geometry(a);
+        if (r.isEmpty()) continue;
+        add(window, "action", qtBase(w), a->objectName(), QRect(w->mapToGlobal(r.topLeft()), r.size()),
+            a->isEnabled() ? "e" : "", a->text());
+      }
   }
 
   // The rows of a list, table or tree that are in sight (a tree's rows under its open branches).

@@ -3,6 +3,7 @@
 #include "guitest.h"
 
 #include <algorithm>
+#include <map>
 
 namespace guitest {
 namespace {
@@ -76,8 +77,16 @@ TEST_F(DesignPreview, ClosingADialogOverTheBandsLeavesTheProgramRunning) {
       if (!onItem) free = p;
     }
     if (!free) continue;
+    // The Workbench's tab of a band lights the band up and shows its title without the mouse.
+    static const std::map<std::string, std::string> tabOfBand = {
+        {"Title", "Request"}, {"Detail", "Data Items"}, {"Filters", "Filter"}, {"Sorts", "Srt/Grp"}};
     for (const std::string& button : {"Show SQL...", "Page Setup..."}) {
       SCOPED_TRACE(band.name + ", " + button);
+      if (auto tab = tabOfBand.find(band.name); tab != tabOfBand.end()) {
+        Window workbench = windowMatching("^Workbench for ");
+        ASSERT_TRUE(activate(workbench));
+        click(widget(workbench, tab->second, "tab"));
+      }
       std::vector<Window> before = windows();
       click(widget(preview, button, "QPushButton"));
       Window dialog = newWindow(before);
