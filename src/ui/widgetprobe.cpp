@@ -88,7 +88,7 @@ class Map {
         QRect r = geometry(a);
         if (r.isEmpty()) continue;
         add(window, "action", qtBase(w), a->objectName(), QRect(w->mapToGlobal(r.topLeft()), r.size()),
-            a->isEnabled() ? "e" : "", a->text());
+            a->isEnabled() ? "e" : "", a->text().section('\t', 0, 0));  // without its shortcut
       }
   }
 
