@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 
+#include "runtime/xml/cursorxml.h"
 #include "runtime/runtime.h"
 #include "runtime/table/codepage.h"
 
@@ -308,6 +312,108 @@ std::string decodeFileText(std::string_view bytes) {
   out.reserve(bytes.size());
   rt::CodePage::get(currentCodePage()).decode(bytes, out);
   return out;
+}
+
+// ---- whole group members -------------------------------------------------------------------------
+
+MemberText memberText(const rt::Value& v) {
+  MemberText out;
+  out.attributes = std::string(" t=\"") + v.typeLetter() + "\"";
+  if (v.isNumeric())
+    out.attributes += " w=\"" + std::to_string(v.width()) + "\" d=\"" + std::to_string(v.decimals()) + "\"";
+  if (v.isNull()) {
+    out.attributes += " null=\"1\"";
+    return out;
+  }
+  char buf[64];
+  switch (v.type()) {
+    case rt::Type::Text:
+    case rt::Type::Memo:
+    case rt::Type::Blob: {
+      const std::string& t = v.asString();
+      if (needsBase64(t) || v.type() == rt::Type::Blob) {
+        out.attributes += " " + std::string(kEncodingAttribute) + "=\"" + std::string(kBase64) + "\"";
+        out.content = rt::base64(t);
+      } else if (!t.empty()) {
+        out.content = cdataSection(t);
+      }
+      break;
+    }
+    case rt::Type::Number:
+    case rt::Type::Float:
+    case rt::Type::Double:
+      std::snprintf(buf, sizeof buf, "%.17g", v.asNumber());
+      out.content = buf;
+      break;
+    case rt::Type::Integer:
+    case rt::Type::Currency:
+    case rt::Type::Date:
+    case rt::Type::DateTime: out.content = std::to_string(v.asInteger()); break;
+    case rt::Type::Logical: out.content = v.asLogical() ? "T" : "F"; break;
+    default: break;  // an object reference or an undefined value: its type alone
+  }
+  return out;
+}
+
+std::optional<rt::Value> memberValue(const MemberAttributes& a, std::string content, std::string& fault) {
+  fault.clear();
+  auto bad = [&](const std::string& why) {
+    fault = why;
+    return std::nullopt;
+  };
+  if (a.type.size() != 1 || std::string_view("CMNFBIYDTLGOU").find(a.type[0]) == std::string_view::npos)
+    return bad("the type \"" + a.type + "\" is no value type");
+  const rt::Type type = static_cast<rt::Type>(a.type[0]);
+  if (a.null == "1") return rt::Value::null(type);
+  if (a.encoding == kBase64) content = rt::unbase64(content);
+  auto whole = [&](int64_t& out) {
+    auto [p, ec] = std::from_chars(content.data(), content.data() + content.size(), out);
+    return ec == std::errc() && p == content.data() + content.size();
+  };
+  auto real = [&](double& out) {
+    char* end = nullptr;
+    out = std::strtod(content.c_str(), &end);
+    return !content.empty() && end == content.c_str() + content.size();
+  };
+  rt::Value v;
+  int64_t i = 0;
+  double d = 0;
+  switch (type) {
+    case rt::Type::Text: return rt::Value::text(std::move(content));
+    case rt::Type::Memo: return rt::Value::memo(std::move(content));
+    case rt::Type::Blob: return rt::Value::blob(std::move(content));
+    case rt::Type::Number:
+    case rt::Type::Float:
+    case rt::Type::Double:
+      if (!real(d)) return bad("\"" + content + "\" is no number");
+      v = type == rt::Type::Number ? rt::Value::number(d) : type == rt::Type::Float ? rt::Value::floatNumber(d) : rt::Value::doubleNumber(d);
+      break;
+    case rt::Type::Integer:
+    case rt::Type::Currency:
+    case rt::Type::Date:
+    case rt::Type::DateTime:
+      if (!whole(i)) return bad("\"" + content + "\" is no whole number");
+      if (type == rt::Type::Integer) v = rt::Value::integer(i);
+      else if (type == rt::Type::Currency) v = rt::Value::currency(i);
+      else if (type == rt::Type::Date) v = rt::Value::date(static_cast<int32_t>(i));
+      else v = rt::Value::dateTime(i);
+      break;
+    case rt::Type::Logical:
+      if (content != "T" && content != "F") return bad("\"" + content + "\" is no logical value");
+      return rt::Value::logical(content == "T");
+    default: return rt::Value();
+  }
+  if (v.isNumeric()) {
+    int w = -1, dec = -1;
+    auto number = [](const std::string& s, int& out) {
+      if (s.empty()) return true;
+      auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+      return ec == std::errc() && p == s.data() + s.size() && out >= -1 && out <= 32767;
+    };
+    if (!number(a.width, w) || !number(a.decimals, dec)) return bad("the width or decimals of a number are wrong");
+    v.setWidth(w, dec);
+  }
+  return v;
 }
 
 }  // namespace exchange

@@ -15,6 +15,7 @@
 #include "model/crqstcalcs.h"
 #include "model/groups.h"
 #include "model/object.h"
+#include "model/requestgroups.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
 #include "runtime/expr/expr.h"
@@ -435,6 +436,59 @@ std::string groupOptionsGroup(pugi::xml_node fv) {
   return g.save("grp_");
 }
 
+// The text of an element as it stands: its text and CDATA children, blanks kept.
+std::string rawText(pugi::xml_node node) {
+  std::string out;
+  for (pugi::xml_node c : node.children())
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
+  return out;
+}
+
+// The group a fldvalue carries whole (exchangefile.h), or nullopt for a file without it. A member that
+// the description of the column's family does not name, or a value the description does not allow,
+// refuses the load.
+std::optional<std::string> wholeGroup(std::string_view column, pugi::xml_node fldvalue, const RecordPlace& place) {
+  pugi::xml_node members;
+  for (pugi::xml_node k : elements(fldvalue))
+    if (sameName(k.name(), kGroupMembers)) members = k;
+  if (!members) return std::nullopt;
+  if (elements(members).empty()) return std::string();  // the request kept no value of the group
+  std::string family;
+  for (const model::RequestGroup& g : model::requestGroups())
+    if (sameName(g.field, column)) family = upper(g.family);
+  const std::string where = place.what + ", column " + rt::chars::lower(column);
+  rt::Names names;
+  auto valueOf = [&](pugi::xml_node e, const std::string& member) {
+    MemberAttributes a{e.attribute("t").value(), e.attribute("w").value(), e.attribute("d").value(),
+                       e.attribute("null").value(), e.attribute(std::string(kEncodingAttribute).c_str()).value()};
+    std::string fault;
+    std::optional<rt::Value> v = memberValue(a, rawText(e), fault);
+    if (!v) throw Refused{where + ", member " + member + ": " + fault};
+    return *v;
+  };
+  for (pugi::xml_node m : elements(members)) {
+    const model::GroupName* g = model::describedName(m.name());
+    const std::string member = m.name();
+    if (!g || family.empty() || upper(g->name).rfind(family, 0) != 0)
+      throw Refused{where + ": \"" + member + "\" is no member of the group"};
+    if (!m.attribute("rows")) {
+      names.assign(g->name, valueOf(m, member));
+      continue;
+    }
+    const long long rows = m.attribute("rows").as_llong(-1), cols = m.attribute("cols").as_llong(-1);
+    const std::vector<pugi::xml_node> entries = elements(m);
+    if (rows < 1 || rows > 65000 || cols < 0 || cols > 65000 ||
+        entries.size() != static_cast<size_t>(rows * std::max(cols, 1LL)))
+      throw Refused{where + ", member " + member + ": its rows, columns and entries do not agree"};
+    rt::Array& a = names.dimension(g->name, static_cast<size_t>(rows), static_cast<size_t>(cols));
+    for (size_t i = 0; i < entries.size(); ++i) a.items()[i] = valueOf(entries[i], member);
+  }
+  std::string memo = names.saveGroup(family + "*");
+  if (const std::vector<std::string> faults = model::checkGroup(memo); !faults.empty())
+    throw Refused{where + ": " + faults.front()};
+  return memo;
+}
+
 // ---- working tables -------------------------------------------------------------------------------
 
 // Opens the system-object table when it is not open; false when it cannot be.
@@ -571,7 +625,8 @@ void readRequest(pugi::xml_node record, rt::WorkArea& list, int number) {
     if (!elementAt(f, 1)) continue;
     FieldParts p = partsOf(f);
     if (isValueGroupColumn(p.name)) {
-      storeByType(list, p.name, "M", rebuildGroup(p.name, elementAt(f, 5), type), place);
+      const std::optional<std::string> whole = wholeGroup(p.name, elementAt(f, 5), place);
+      storeByType(list, p.name, "M", whole ? *whole : rebuildGroup(p.name, elementAt(f, 5), type), place);
       continue;
     }
     if (sameName(p.name, "rq_name")) shell::vxmessag(rt::Value::text("Loading Request " + p.value));

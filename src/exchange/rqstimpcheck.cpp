@@ -138,8 +138,14 @@ std::string checkRequest(rt::WorkArea& a, std::string& column) {
       if (std::string why = fileFault(e); !why.empty()) return why;
   column = "rq_fltvars";
   rt::Names filters = restored(text(a, "rq_fltvars"));
-  for (const std::string& e : textEntries(filters, "flt_val"))
-    if (std::string why = embeddedFault(e); !why.empty()) return why;
+  for (const char* list : {"flt_val", "flt_dval"})
+    for (const std::string& e : textEntries(filters, list))
+      if (std::string why = embeddedFault(e); !why.empty()) return why;
+  // A column's condition is an expression the report evaluates.
+  column = "rq_fldvars";
+  rt::Names columns = restored(text(a, "rq_fldvars"));
+  for (const std::string& e : textEntries(columns, "fld_condExp"))
+    if (std::string why = expressionFault(e); !why.empty()) return why;
   return {};
 }
 

@@ -197,6 +197,15 @@ TEST_F(ImporterTest, WithoutTheSystemObjectTableTheLoadFailsAndTheProgramGoesOn)
   }
 }
 
+// The file with the first request's columns carried whole as `members` (the members block of exchangefile.h).
+std::string withMembers(const std::string& text, const std::string& members) {
+  const size_t column = text.find("<fldname>rq_fldvars</fldname>");
+  const size_t end = text.find("</fldvalue>", column);
+  std::string out = text;
+  out.insert(end, "<members>" + members + "</members>");
+  return out;
+}
+
 // Each damaged or hostile file is refused whole: the reason names the record and the column, and no
 // working table or working file is left.
 TEST_F(ImporterTest, ADamagedOrHostileFileIsRefusedWhole) {
@@ -237,6 +246,19 @@ TEST_F(ImporterTest, ADamagedOrHostileFileIsRefusedWhole) {
       {"field name", withField(base, "DataItemRecord", "rdi_fldnam", "C", "make-up"),
        "column rdi_fldnam: the field name rules refuse"},
       {"filter value piece", replaceAll(base, "Smith & Sons", "<%MESSAGEBOX('hi')%>"), "column rq_fltvars: the expression"},
+      {"a member the groups do not hold", withMembers(base, "<fld_bogus t=\"C\">x</fld_bogus>"),
+       "request record 1 (CARS SOLD), column rq_fldvars: \"fld_bogus\" is no member of the group"},
+      {"a member of another group", withMembers(base, "<flt_key rows=\"1\" cols=\"0\"><e t=\"C\">x</e></flt_key>"),
+       "column rq_fldvars: \"flt_key\" is no member of the group"},
+      {"a value of a type the group does not keep", withMembers(base, "<fld_cnt t=\"C\">three</fld_cnt>"),
+       "column rq_fldvars: FLD_CNT: type C where N"},
+      {"a number that is none", withMembers(base, "<fld_cnt t=\"N\">three</fld_cnt>"),
+       "column rq_fldvars, member fld_cnt: \"three\" is no number"},
+      {"entries that do not fit the rows", withMembers(base, "<fld_key rows=\"3\" cols=\"0\"><e t=\"C\">x</e></fld_key>"),
+       "column rq_fldvars, member fld_key: its rows, columns and entries do not agree"},
+      {"a column condition with an effect",
+       withMembers(base, "<fld_condExp rows=\"1\" cols=\"0\"><e t=\"C\">MESSAGEBOX('hi')</e></fld_condExp>"),
+       "column rq_fldvars: the expression"},
   };
   dir.write("hostile.vxx", "");
   const std::set<std::string> before = folderListing(dir.path());
