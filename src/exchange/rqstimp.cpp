@@ -1056,6 +1056,17 @@ LoadOutcome loadExchangeFile(const std::string& file, XmlDocument& doc) {
                   reason + " on line " + std::to_string(p.line) + ". You may need to edit this file before importing";
     return out;
   }
+  // One root element: a stray element beside it would be read in its place, as a file without records.
+  {
+    std::vector<std::string> roots;
+    for (pugi::xml_node c : doc.doc.children())
+      if (c.type() == pugi::node_element) roots.push_back(std::string("<") + c.name() + ">");
+    if (roots.size() > 1) {
+      out.message = "the file holds " + std::to_string(roots.size()) + " top-level elements (" + roots[0] + ", " +
+                    roots[1] + (roots.size() > 2 ? ", ..." : "") + ") where an exchange file has one";
+      return out;
+    }
+  }
   if (!systemObjects()) {
     out.message = " the system object table could not be opened";
     s.select(former);
@@ -1145,9 +1156,11 @@ MergeOutcome mergeLoaded(const XmlDocument& doc, MergeOptions options) {
         standing = askOverwrite("Request " + raw + " already exists in the current request file.");
       if (standing != 1 && standing != 2) {
         answeredNo.push_back(r);
+        out.notImported.push_back(raw + " (it exists already and was not overwritten)");
         continue;
       }
       replaced.insert(name);
+      out.replaced.push_back("request " + raw);
     }
     taken.push_back(r);
   }
@@ -1184,7 +1197,9 @@ MergeOutcome mergeLoaded(const XmlDocument& doc, MergeOptions options) {
       return refuse("only a user with full access may replace the data item " +
                     std::string(trimRight(fromFile->get("rdi_name").asString())) + " of the dictionary");
     itemRows.push_back(r);
+    if (dictionary.count(name)) out.replaced.push_back("data item " + std::string(trimAll(fromFile->get("rdi_name").asString())));
   }
+  out.dataItems = static_cast<int>(itemRows.size());
   dictionary.insert(takenItems.begin(), takenItems.end());
   // The file's relationships come with its requests, or alone from a file of relationships only; a file
   // whose every request was answered No brings none of them.
@@ -1286,6 +1301,9 @@ MergeOutcome mergeLoaded(const XmlDocument& doc, MergeOptions options) {
     // Relationships: the file's rows replace the whole relationship table.
     if (joinTable) {
       const uint32_t before = joinTable->table().recordCount();
+      out.replaced.push_back("the relationships (" + std::to_string(liveRows(*joinTable)) + " rows, now the file's " +
+                             std::to_string(liveRows(*joins)) + ")");
+      out.relationships = true;
       for (uint32_t r = 1; r <= joins->table().recordCount(); ++r) {
         joins->goTo(r);
         if (joins->deleted()) continue;
@@ -1321,6 +1339,26 @@ MergeOutcome mergeLoaded(const XmlDocument& doc, MergeOptions options) {
   out.hooksLeftOut = hooksLeftOut;
   finish();
   tellHooksLeftOut(hooksLeftOut);
+  return out;
+}
+
+std::string mergeSummary(const MergeOutcome& outcome) {
+  auto list = [](const auto& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+  };
+  std::string out;
+  if (!outcome.imported.empty())
+    out += "Imported " + std::string(outcome.imported.size() == 1 ? "the request " : "the requests ") + list(outcome.imported) + ".";
+  else if (outcome.anything())
+    out += "Imported no request.";
+  else
+    out += "Nothing was imported.";
+  if (outcome.dataItems > 0)
+    out += " " + std::to_string(outcome.dataItems) + (outcome.dataItems == 1 ? " data item" : " data items") + " imported.";
+  if (!outcome.replaced.empty()) out += " Replaced: " + list(outcome.replaced) + ".";
+  if (!outcome.notImported.empty()) out += " Not imported: " + list(outcome.notImported) + ".";
   return out;
 }
 

@@ -106,7 +106,15 @@ struct MergeOutcome {
   std::string reason;                      // why nothing was merged, a phrase in lower case
   std::set<std::string> imported;          // the names imported, upper-cased and trimmed
   std::vector<std::string> hooksLeftOut;   // the requests whose hook code was not taken
+  std::vector<std::string> notImported;    // "NAME (why)" for each request of the file left out
+  std::vector<std::string> replaced;       // what the merge replaced: "request X", "data item Y", ...
+  int dataItems = 0;                       // the data items taken from the file
+  bool relationships = false;              // the relationship table was replaced by the file's
+  // Whether anything of the file went into the report set.
+  bool anything() const { return !imported.empty() || dataItems > 0 || relationships; }
 };
+// What a merge did, for the user and the log: what was imported, what it replaced and what was left out.
+std::string mergeSummary(const MergeOutcome& outcome);
 MergeOutcome mergeLoaded(const XmlDocument& doc, MergeOptions options = {});
 
 // Shared by the readers: closes the alias when it is open; the run's application object (the main

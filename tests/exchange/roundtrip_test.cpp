@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 
+#include <pugixml.hpp>
+
 #include "../support/programs.h"
 #include "exchange/exchangefile.h"
 #include "exchange/rqstexp.h"
@@ -254,7 +256,9 @@ class SampleRoundTrip : public ::testing::Test {
 
   // A command table `name` in the installation, of one row per entry of `rows` (column -> value), each
   // logged on by the trusted logon as ADMIN.
-  std::string commandTable(const std::string& name, const std::vector<std::map<std::string, std::string>>& rows) {
+  std::string commandTable(const std::string& name, const std::vector<std::map<std::string, std::string>>& rows,
+                           const std::string& installation = {}) {
+    const std::string& home = installation.empty() ? this->home : installation;
     std::ofstream(home + "/KELVANE.CFG") << "TrustedLogon=ON\n";
     const std::string table = home + "/" + name + ".dbf";
     fs::remove(table);
@@ -286,8 +290,10 @@ class SampleRoundTrip : public ::testing::Test {
   }
   // Runs the program headless on a command table of these rows; its exit status, and in `log` what it
   // printed and its log.
-  int runRows(const std::vector<std::map<std::string, std::string>>& rows, std::string& log) {
-    const std::string table = commandTable("commands", rows), logFile = home + "/run.log";
+  int runRows(const std::vector<std::map<std::string, std::string>>& rows, std::string& log,
+              const std::string& installation = {}) {
+    const std::string& home = installation.empty() ? this->home : installation;
+    const std::string table = commandTable("commands", rows, home), logFile = home + "/run.log";
     fs::remove(logFile);
     kvtest::ProgramRun r = kvtest::runBuilt(KV_KELVANE, programArgs(home, table, logFile), headless());
     log = r.output + readFile(logFile);
@@ -368,6 +374,87 @@ TEST_F(SampleRoundTrip, EveryBundledRequestPrintsTheSameAfterItsRoundTrip) {
   exportDeleteImport(home + "/SAMPLES.VXX");
   const auto [after, afterLog] = runAll("after");
   EXPECT_EQ(after, before) << afterLog;
+}
+
+// Each exchange file of the tests imported headless into a fresh installation. One whose requests name a
+// data item that neither the file nor the dictionary holds is refused with that reason and changes
+// nothing. One that imports replaces a data item of a name the dictionary holds (never a second row of one
+// name) and the relationship table with the file's relationships, and its log names what it replaced;
+// every bundled request then runs or says why it cannot.
+TEST_F(SampleRoundTrip, AnImportReplacesTheDictionarysRowsAndEveryRequestRunsOrSaysWhy) {
+  const std::vector<std::string> names = requestNames();
+  auto exporter = std::make_shared<cRqstExport>();
+  exporter->AddRequest("SALES BY MAKE");
+  exporter->cExpFile = home + "/OWN.VXX";
+  ASSERT_TRUE(exporter->RunExport());
+  exporter.reset();
+  rt::session().closeAll();
+  auto liveValues = [](const std::string& table, const char* column) {
+    std::shared_ptr<rt::Table> t = rt::Table::open(table);
+    std::vector<std::string> out;
+    const int at = t->fieldIndex(column);
+    for (uint32_t r = 1; r <= t->recordCount(); ++r)
+      if (t->record(r)[0] != '*') out.push_back(rt::chars::upper(rt::chars::trim(t->get(t->record(r), at).asString())));
+    return out;
+  };
+  struct Case {
+    std::string file;
+    const char* refusal;  // empty: it imports
+    bool replacesItems;   // it holds data items of names the dictionary holds
+  } cases[] = {
+      {home + "/OWN.VXX", "", true},  // exported from an installation like it
+      {fixture("export-hard.vxx"), "", false},
+      {fixture("export-golden.vxx"), "the request CARS names the data item Extra, which neither the file nor the dictionary holds"},
+      {fixture("import.vxx"), "the request CARS SOLD names the data item Region, which neither the file nor the dictionary holds"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string fresh = home + "/fresh" + std::to_string(++n);
+    fs::copy(KV_INSTALL_DIR, fresh, fs::copy_options::recursive);
+    const std::string& exchange = c.file;
+    if (c.replacesItems) {  // the request itself is not there, its data items are
+      std::shared_ptr<rt::Table> t = rt::Table::open(fresh + "/DBFS/VXREQMAS.DBF");
+      for (uint32_t r = 1; r <= t->recordCount(); ++r)
+        if (rt::chars::trimRight(t->get(t->record(r), t->fieldIndex("rq_name")).asString()) == "SALES BY MAKE") {
+          std::string row(t->record(r), static_cast<size_t>(t->recordLength()));
+          row[0] = '*';
+          t->writeRecord(r, row);
+        }
+    }
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(exchange.c_str()));
+    size_t joinRows = 0;
+    for (pugi::xml_node e : doc.document_element().children()) joinRows += std::string(e.name()) == "JoinRecord";
+    const std::vector<std::string> joinsBefore = liveValues(fresh + "/DBFS/VXRDJOIF.DBF", "alias1");
+    std::string log;
+    const int status = runRows({{{"request", ""}, {"action", "IMPORT"}, {"cxmlfile", exchange}}}, log, fresh);
+    std::vector<std::string> items = liveValues(fresh + "/DBFS/VXRDITMF.DBF", "rdi_name");
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(std::adjacent_find(items.begin(), items.end()), items.end()) << "a data item name stored twice";
+    if (*c.refusal) {
+      EXPECT_EQ(status, 1);
+      EXPECT_NE(log.find("could not import the file " + exchange + " because " + c.refusal + "."), std::string::npos) << log;
+      EXPECT_EQ(liveValues(fresh + "/DBFS/VXRDJOIF.DBF", "alias1"), joinsBefore);
+      continue;
+    }
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("From the file " + exchange + ": Imported"), std::string::npos) << log;
+    if (c.replacesItems) EXPECT_NE(log.find("Replaced: data item "), std::string::npos) << log;
+    ASSERT_GT(joinRows, 0u);
+    EXPECT_EQ(liveValues(fresh + "/DBFS/VXRDJOIF.DBF", "alias1").size(), joinRows) << "the relationships are replaced";
+    EXPECT_NE(log.find("the relationships (" + std::to_string(joinsBefore.size()) + " rows, now the file's " +
+                       std::to_string(joinRows) + ")"),
+              std::string::npos)
+        << log;
+    for (const std::string& name : names) {
+      const std::string pdf = fresh + "/OUTPUT/R.PDF";
+      fs::remove(pdf);
+      if (runRows({{{"request", name}, {"action", "RUN"}, {"sendto", "PDF"}, {"outputfile", pdf}}}, log, fresh) == 0)
+        EXPECT_TRUE(fs::exists(pdf)) << name << "\n" << log;
+      else
+        EXPECT_NE(log.find("\nmessage "), std::string::npos) << name << " failed without a word:\n" << log;
+    }
+  }
 }
 
 // The program itself, headless, on a command table with one "IMPORT" row: a good file merges and the run
