@@ -1139,6 +1139,14 @@ MergeOutcome mergeLoaded(const XmlDocument& doc, MergeOptions options) {
   if (!full && !userMayImport()) return refuse("you do not have the right to import requests");
   const bool mayReplace = reqmgr::importlist::mayImportRelationships();
 
+  // The request and data-item tables are locked before a request is looked for and stay locked until
+  // the new rows are in: two imports at once never both find a request missing and both add it.
+  for (auto [area, what] : {std::pair{&requests, "request"}, std::pair{&items, "data item"}}) {
+    if (area->isFLocked()) continue;
+    if (!lockInRounds(*area)) return refuse("the " + std::string(what) + " table is in use by another user");
+    locked.push_back(area);
+  }
+
   // Requests that exist already: asked about one by one, unless a standing answer covers them. Nothing
   // changes yet: the answers only decide which rows are taken.
   int standing = 0;
@@ -1236,14 +1244,12 @@ MergeOutcome mergeLoaded(const XmlDocument& doc, MergeOptions options) {
     return refuse(r.reason);
   }
 
-  // The file locks of the tables the merge changes; another user's lock refuses the import.
+  // The relationship table's file lock too; another user's lock refuses the import.
   const std::string joinFile(trimAll(shell::textSetting("pf_joinfl")));
   rt::WorkArea* joinTable = withJoins ? &openAgain(joinFile, "tmpjoins") : nullptr;
-  const std::pair<rt::WorkArea*, const char*> targets[] = {{&requests, "request"}, {&items, "data item"}, {joinTable, "relationship"}};
-  for (auto [area, what] : targets) {
-    if (!area || area->isFLocked()) continue;
-    if (!lockInRounds(*area)) return refuse("the " + std::string(what) + " table is in use by another user");
-    locked.push_back(area);
+  if (joinTable && !joinTable->isFLocked()) {
+    if (!lockInRounds(*joinTable)) return refuse("the relationship table is in use by another user");
+    locked.push_back(joinTable);
   }
 
   // The changes: new rows first, then the rows they replace marked deleted; any error undoes them all.

@@ -89,11 +89,12 @@ int askOverwrite(const std::string& warning);
 // Merges the loaded file. `chosen`: the upper-cased names of the requests to take (the start-up import);
 // none: every row of the import list.
 //
-// Before anything changes: the user needs the import right (AllowImport) or full access, and replacing
+// The file locks of the request and data-item tables are had first, before a request is looked for, and
+// kept to the end. Before anything changes: the user needs the import right (AllowImport) or full access, and replacing
 // data items of the dictionary or its relationships needs full access (or no logons); every data item
 // the requests left after the overwrite question name is in the dictionary after the import; every new
-// folder name is one the folder object takes; the layouts are made ready; the file locks of the request,
-// data-item and relationship tables are had. Then new rows are appended before the rows they replace are
+// folder name is one the folder object takes; the layouts are made ready; the relationship table's file
+// lock is had. Then new rows are appended before the rows they replace are
 // marked deleted, and layouts are written beside their targets and renamed; any error undoes it all.
 // Imported rows belong to the importing user (pf_user) unless the user has full access, and keep their
 // hook code only for a user with full access in a set that allows custom processing (pf_execute).

@@ -2,6 +2,7 @@
 // folder, its data item, its layout and the relationships come back as they were.
 
 #include <gmock/gmock.h>
+#include <sched.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -455,6 +456,77 @@ TEST_F(SampleRoundTrip, AnImportReplacesTheDictionarysRowsAndEveryRequestRunsOrS
         EXPECT_NE(log.find("\nmessage "), std::string::npos) << name << " failed without a word:\n" << log;
     }
   }
+}
+
+// Whether the process's main thread sleeps in a timed wait (the pause between two tries of a lock it
+// cannot have), asked until it does; false when the process has ended.
+bool sleepsInATimedWait(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  for (;;) {
+    std::ifstream stat(proc + "/stat");
+    std::string pidText, name, state;
+    if (!(stat >> pidText >> name >> state) || state == "Z" || state == "X") return false;
+    std::ifstream call(proc + "/syscall");
+    std::string number;
+    if (call >> number && (number == "230" || number == "35")) return true;  // clock_nanosleep, nanosleep
+    sched_yield();
+  }
+}
+
+// Twelve copies of the program import the same file into one installation at once. The request table is
+// locked by another user until every copy waits for it, so that each has loaded the file and come as far
+// as its merge goes without the table: the request is then stored once, the first import takes it and
+// every other says that it exists already; none fails on a file in use.
+TEST_F(SampleRoundTrip, ImportsAtOnceStoreTheRequestOnce) {
+  auto exporter = std::make_shared<cRqstExport>();
+  exporter->AddRequest("SALES BY MAKE");
+  exporter->cExpFile = home + "/SALES.VXX";
+  ASSERT_TRUE(exporter->RunExport());
+  exporter.reset();
+  rt::WorkArea& reqs = rt::session().byAlias("Rpt_Rqst");
+  eachLiveRow(reqs, [&] {
+    if (rt::chars::trimRight(reqs.get("rq_name").asString()) == "SALES BY MAKE") reqs.deleteRecord();
+  });
+  constexpr size_t kCopies = 12;
+  std::vector<std::string> tables, logs;
+  for (size_t i = 0; i < kCopies; ++i) {
+    tables.push_back(commandTable("import" + std::to_string(i),
+                                  {{{"request", "SALES BY MAKE"}, {"action", "IMPORT"}, {"cxmlfile", home + "/SALES.VXX"}}}));
+    logs.push_back(home + "/import" + std::to_string(i) + ".log");
+  }
+  rt::session().closeAll();
+  std::vector<pid_t> started;
+  {
+    std::shared_ptr<rt::Table> held = rt::Table::open(home + "/DBFS/VXREQMAS.DBF");
+    ASSERT_TRUE(held->lockFile());
+    for (size_t i = 0; i < kCopies; ++i) {
+      kvtest::RunOptions options = headless();
+      options.log = logs[i] + ".out";
+      started.push_back(kvtest::startBuilt(KV_KELVANE, programArgs(home, tables[i], logs[i]), options));
+    }
+    for (size_t i = 0; i < kCopies; ++i) EXPECT_TRUE(sleepsInATimedWait(started[i])) << readFile(logs[i] + ".out") + readFile(logs[i]);
+    held->unlockAll();
+  }
+  int imported = 0;
+  for (size_t i = 0; i < kCopies; ++i) {
+    const int status = kvtest::waitBuilt(started[i]);
+    const std::string log = readFile(logs[i] + ".out") + readFile(logs[i]);
+    SCOPED_TRACE(log);
+    EXPECT_EQ(log.find("in use"), std::string::npos);
+    if (status == 0) {
+      ++imported;
+      EXPECT_NE(log.find("Imported the request SALES BY MAKE"), std::string::npos);
+    } else {
+      EXPECT_NE(log.find("SALES BY MAKE (it exists already and was not overwritten)"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(imported, 1);
+  std::shared_ptr<rt::Table> t = rt::Table::open(home + "/DBFS/VXREQMAS.DBF");
+  int stored = 0;
+  const int name = t->fieldIndex("rq_name");
+  for (uint32_t r = 1; r <= t->recordCount(); ++r)
+    stored += t->record(r)[0] != '*' && rt::chars::trimRight(t->get(t->record(r), name).asString()) == "SALES BY MAKE";
+  EXPECT_EQ(stored, 1);
 }
 
 // The program itself, headless, on a command table with one "IMPORT" row: a good file merges and the run
