@@ -259,6 +259,10 @@ TEST_F(ImporterTest, ADamagedOrHostileFileIsRefusedWhole) {
       {"a column condition with an effect",
        withMembers(base, "<fld_condExp rows=\"1\" cols=\"0\"><e t=\"C\">MESSAGEBOX('hi')</e></fld_condExp>"),
        "column rq_fldvars: the expression"},
+      {"an output file outside the output folder", withField(base, "RequestRecord", "out_file", "C", "../../x.csv"),
+       "column out_file: the output file name \"../../x.csv\" is refused"},
+      {"an output file by its full path", withField(base, "RequestRecord", "out_file", "C", "/tmp/x.csv"),
+       "column out_file: the output file name \"/tmp/x.csv\" is refused"},
   };
   dir.write("hostile.vxx", "");
   const std::set<std::string> before = folderListing(dir.path());
