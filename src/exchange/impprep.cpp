@@ -145,7 +145,8 @@ bool fn_prepimpfiles(const std::string& requestTable, const std::string& dataIte
   closeAlias(kChosen);
   std::string temp(trimAll(shell::textSetting("vx_tempdir")));
   if (temp.empty()) temp = fs::temp_directory_path().string();
-  const std::string file = (fs::path(temp) / ("X" + rt::Expr::compile("SYS(3)").eval().asString().substr(0, 7) + ".DBF")).string();
+  // SYS(3) whole: unique within the process, whose temporary folder is its own.
+  const std::string file = (fs::path(temp) / ("X" + rt::Expr::compile("SYS(3)").eval().asString() + ".DBF")).string();
   rt::Session& s = session();
   s.select(0);
   s.createTable(file, fields);
