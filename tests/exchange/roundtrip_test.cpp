@@ -405,8 +405,10 @@ TEST_F(SampleRoundTrip, AnImportReplacesTheDictionarysRowsAndEveryRequestRunsOrS
   } cases[] = {
       {home + "/OWN.VXX", "", true},  // exported from an installation like it
       {fixture("export-hard.vxx"), "", false},
-      {fixture("export-golden.vxx"), "the request CARS names the data item Extra, which neither the file nor the dictionary holds"},
-      {fixture("import.vxx"), "the request CARS SOLD names the data item Region, which neither the file nor the dictionary holds"}};
+      {fixture("export-golden.vxx"), "the request CARS names the data item Extra, which neither the file nor the dictionary holds",
+       false},
+      {fixture("import.vxx"), "the request CARS SOLD names the data item Region, which neither the file nor the dictionary holds",
+       false}};
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -440,7 +442,9 @@ TEST_F(SampleRoundTrip, AnImportReplacesTheDictionarysRowsAndEveryRequestRunsOrS
     }
     EXPECT_EQ(status, 0) << log;
     EXPECT_NE(log.find("From the file " + exchange + ": Imported"), std::string::npos) << log;
-    if (c.replacesItems) EXPECT_NE(log.find("Replaced: data item "), std::string::npos) << log;
+    if (c.replacesItems) {
+      EXPECT_NE(log.find("Replaced: data item "), std::string::npos) << log;
+    }
     ASSERT_GT(joinRows, 0u);
     EXPECT_EQ(liveValues(fresh + "/DBFS/VXRDJOIF.DBF", "alias1").size(), joinRows) << "the relationships are replaced";
     EXPECT_NE(log.find("the relationships (" + std::to_string(joinsBefore.size()) + " rows, now the file's " +
