@@ -359,7 +359,7 @@ TEST_F(ExporterTest, RecordsCarryTheRequestsTheirItemsLayoutsAndRelationships) {
   pugi::xml_node carJoins = member(cars, "rq_joins", "join_count");
   EXPECT_EQ(std::string(carJoins.text().get()), "0");
   EXPECT_EQ(std::string(carJoins.next_sibling().name()), kGroupMembers);
-  EXPECT_FALSE(carJoins.next_sibling().first_child());
+  EXPECT_FALSE(carJoins.next_sibling().find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; }));
   EXPECT_FALSE(carJoins.next_sibling().next_sibling());
   // A cross-tab: three column entries (fld_line follows fld_cnt), samples, two sort entries, three options.
   EXPECT_EQ(entries(member(cars, "rq_fldvars", "FLD_NAME")), (std::vector<std::string>{"make", "model", "price"}));

@@ -10,8 +10,10 @@
 #include <QPushButton>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,6 +183,41 @@ TEST_F(ImporterTest, AFileIsReadAsItIsOrRefused) {
   EXPECT_EQ(list(joins, "join_cond"), (std::vector<std::string>{"sales.make = \"&lt;\""}));
   rt::Names cal = group(memo("RQSTOUT", "CARS SOLD", "rq_calvars"));
   EXPECT_EQ(list(cal, "cal_form"), (std::vector<std::string>{"New pg if %lt% # lines"}));
+}
+
+// A big file is read a record at a time: in a process that may take only 64 MB more address space than
+// it has, a file of 160 MB whose bulk is layouts loads. Read whole, it needed several times its size.
+TEST_F(ImporterTest, ABigFileLoadsInMemoryOfItsLargestRecord) {
+  const std::string text = readFile(fixture("import.vxx"));
+  const size_t rootEnd = text.rfind("</");
+  const std::string layout = "\t<FRX>\r\n\t\t<rq_name>NOT THERE</rq_name>\r\n\t\t<out_frx>BIG.FRX</out_frx>\r\n\t\t<pad>" +
+                             std::string(100000, 'x') + "</pad>\r\n\t</FRX>\r\n";
+  const std::string big = dir.file("big.vxx");
+  {
+    std::ofstream out(big, std::ios::binary);
+    out << text.substr(0, rootEnd);
+    for (int i = 0; i < 1600; ++i) out << layout;
+    out << text.substr(rootEnd);
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    statm >> pages;
+    const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{now + (64u << 20), now + (64u << 20)};
+    setrlimit(RLIMIT_AS, &limit);
+    bool loaded = false;
+    try {
+      loaded = importer->ImpFile(big) && importer->nReqs == 3 && importer->oXML->layouts.size() == 1600;
+    } catch (...) {
+    }
+    _exit(loaded ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  fs::remove(big);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the load did not fit: status " << status;
 }
 
 TEST_F(ImporterTest, WithoutTheSystemObjectTableTheLoadFailsAndTheProgramGoesOn) {
