@@ -196,20 +196,20 @@ std::optional<std::string> decodeFrom(std::string_view encoding, std::string_vie
   return convert(encoding, "UTF-8", bytes);
 }
 
-FileText readFileText(std::string_view bytes) {
-  FileText t;
-  auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+FileEncoding fileEncoding(std::string_view head) {
+  FileEncoding e;
+  auto starts = [&](std::string_view mark) { return head.substr(0, mark.size()) == mark; };
   if (starts("\xEF\xBB\xBF")) {
-    t.utf8 = std::string(bytes.substr(3));
-    return t;
+    e.kind = FileEncoding::Kind::Utf8Mark;
+    return e;
   }
   if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
-    if (std::optional<std::string> text = convert(starts("\xFF\xFE") ? "UTF-16LE" : "UTF-16BE", "UTF-8", bytes.substr(2)))
-      t.utf8 = *text;
-    return t;
+    e.kind = FileEncoding::Kind::Utf16Mark;
+    e.name = starts("\xFF\xFE") ? "UTF-16LE" : "UTF-16BE";
+    return e;
   }
   // The declaration's encoding="..." on the first line.
-  const std::string_view first = bytes.substr(0, bytes.find('\n'));
+  const std::string_view first = head.substr(0, head.find('\n'));
   std::string named;
   if (first.starts_with("<?xml")) {
     const size_t at = first.find("encoding=");
@@ -220,16 +220,30 @@ FileText readFileText(std::string_view bytes) {
     }
   }
   if (named.empty() || upperAscii(named).starts_with("UTF-16")) {
-    t.olderForm = true;
-    t.utf8 = decodeFileText(bytes);
-    return t;
+    e.olderForm = true;
+    return e;  // the code page
   }
-  if (std::optional<std::string> text = decodeFrom(named, bytes)) {
-    t.utf8 = *text;
-    return t;
+  e.kind = FileEncoding::Kind::Named;
+  e.name = named;
+  return e;
+}
+
+std::string decodeText(const FileEncoding& e, std::string_view bytes, bool fileStart) {
+  switch (e.kind) {
+    case FileEncoding::Kind::Utf8Mark: return std::string(fileStart ? bytes.substr(3) : bytes);
+    case FileEncoding::Kind::Utf16Mark:
+      return convert(e.name, "UTF-8", fileStart ? bytes.substr(2) : bytes).value_or(std::string());
+    case FileEncoding::Kind::Named:
+      if (std::optional<std::string> text = decodeFrom(e.name, bytes)) return *text;
+      return decodeFileText(bytes);  // an encoding this system does not know: the code page
+    case FileEncoding::Kind::CodePage: break;
   }
-  t.utf8 = decodeFileText(bytes);  // an encoding this system does not know: the code page
-  return t;
+  return decodeFileText(bytes);
+}
+
+FileText readFileText(std::string_view bytes) {
+  const FileEncoding e = fileEncoding(bytes);
+  return {decodeText(e, bytes, true), e.olderForm};
 }
 
 bool needsBase64(std::string_view bytes) {

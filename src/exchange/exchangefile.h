@@ -130,6 +130,16 @@ struct FileText {
   bool olderForm = false;
 };
 FileText readFileText(std::string_view bytes);
+// The same decision taken from the head of a file (its first line at least), and the decoding of any
+// part of the file by it (`fileStart`: the part begins the file, with its byte-order mark). A file
+// marked UTF-16 is decoded only whole.
+struct FileEncoding {
+  enum class Kind { Utf8Mark, Utf16Mark, Named, CodePage } kind = Kind::CodePage;
+  std::string name;        // the encoding of Utf16Mark and Named
+  bool olderForm = false;  // no declaration, or one naming UTF-16 over bytes of the code page
+};
+FileEncoding fileEncoding(std::string_view head);
+std::string decodeText(const FileEncoding& encoding, std::string_view bytes, bool fileStart);
 
 // Whether a memo's bytes go into the file in base64: it holds a control byte other than TAB, CR and LF,
 // or bytes that are not UTF-8 text.

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "exchange/exchangefile.h"
+#include "exchange/recordsplit.h"
 #include "exchange/rqstimpcheck.h"
 #include "exchange/rqstimpundo.h"
 #include "model/crqstcalcs.h"
@@ -680,22 +681,25 @@ int lineOf(const std::string& text, ptrdiff_t offset) {
   return 1 + static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n'));
 }
 
-struct Parse {
-  pugi::xml_parse_result result;
-  int line = 0;
-  bool olderForm = false;
-};
-
-// Parses the file's bytes in the encoding they are in. Line ends inside values are kept as they are.
-Parse parseBytes(pugi::xml_document& doc, const std::string& bytes) {
-  const FileText text = readFileText(bytes);
-  const std::string& utf8 = text.utf8;
-  Parse p;
-  p.olderForm = text.olderForm;
+// Parses one record of the file (UTF-8). Line ends inside values are kept as they are.
+pugi::xml_parse_result parseRecord(pugi::xml_document& doc, const std::string& utf8) {
   const unsigned options = (pugi::parse_default | pugi::parse_cdata) & ~pugi::parse_eol;
-  p.result = doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
-  if (!p.result) p.line = lineOf(utf8, p.result.offset);
-  return p;
+  return doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
+}
+
+// The message of a file that does not parse, at a line of the file.
+std::string notValid(std::string_view reason, int line) {
+  return "the file was not a valid Kelvane! import file - the XML Engine returned the following message " +
+         std::string(trimRight(reason)) + " on line " + std::to_string(line) +
+         ". You may need to edit this file before importing";
+}
+
+// The file's size and time of change, to see at the merge that it is the file that was loaded.
+std::string fileStamp(const std::string& file) {
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  const auto time = fs::last_write_time(file, ec);
+  return std::to_string(size) + "/" + std::to_string(time.time_since_epoch().count());
 }
 
 std::string readBytes(const std::string& file) {
@@ -1048,25 +1052,25 @@ LoadOutcome loadExchangeFile(const std::string& file, XmlDocument& doc) {
   LoadOutcome out;
   rt::Session& s = session();
   const int former = s.selected();
-  const Parse p = parseBytes(doc.doc, readBytes(file));
-  doc.olderForm = p.olderForm;
-  if (!p.result) {
-    std::string reason(trimRight(p.result.description()));
-    out.message = "the file was not a valid Kelvane! import file - the XML Engine returned the following message " +
-                  reason + " on line " + std::to_string(p.line) + ". You may need to edit this file before importing";
+  // The file is read a record at a time; the document keeps its root alone.
+  std::ifstream in(file, std::ios::binary);
+  RecordSplitter records(in);
+  doc.olderForm = records.encoding().olderForm;
+  doc.file = file;
+  doc.encoding = records.encoding();
+  doc.stamp = fileStamp(file);
+  doc.layouts.clear();
+  doc.doc.reset();
+  if (!records.fault().empty()) {
+    // Before its root, where nothing is read yet: the parser's own word on the whole file.
+    const FileText text = readFileText(readBytes(file));
+    pugi::xml_document whole;
+    const pugi::xml_parse_result r = parseRecord(whole, text.utf8);
+    out.message = r ? notValid(records.fault(), records.faultLine())
+                    : notValid(r.description(), lineOf(text.utf8, r.offset));
     return out;
   }
-  // One root element: a stray element beside it would be read in its place, as a file without records.
-  {
-    std::vector<std::string> roots;
-    for (pugi::xml_node c : doc.doc.children())
-      if (c.type() == pugi::node_element) roots.push_back(std::string("<") + c.name() + ">");
-    if (roots.size() > 1) {
-      out.message = "the file holds " + std::to_string(roots.size()) + " top-level elements (" + roots[0] + ", " +
-                    roots[1] + (roots.size() > 2 ? ", ..." : "") + ") where an exchange file has one";
-      return out;
-    }
-  }
+  doc.doc.append_child(records.rootName().c_str());
   if (!systemObjects()) {
     out.message = " the system object table could not be opened";
     s.select(former);
@@ -1080,11 +1084,19 @@ LoadOutcome loadExchangeFile(const std::string& file, XmlDocument& doc) {
     rt::WorkArea& included = s.byAlias(kIncluded);
     rt::WorkArea& joins = s.byAlias(kJoinWork);
     int requests = 0, dataItems = 0, relationships = 0;
-    for (pugi::xml_node e : elements(doc.doc.document_element())) {
+    RecordSpan where;
+    while (std::optional<std::string> text = records.next(where)) {
+      pugi::xml_document piece;
+      if (const pugi::xml_parse_result r = parseRecord(piece, *text); !r)
+        throw Refused{notValid(r.description(), where.line + lineOf(*text, r.offset) - 1)};
+      const pugi::xml_node e = piece.document_element();
       if (sameName(e.name(), kRequestRecord)) readRequest(e, list, ++requests);
       else if (sameName(e.name(), kDataItemRecord)) readDataItem(e, items, included, ++dataItems);
       else if (sameName(e.name(), kJoinRecord)) readJoin(e, joins, ++relationships);
+      else if (sameName(e.name(), kFrx)) doc.layouts.push_back(where);  // read again by the merge
     }
+    if (records.secondRoot()) throw Refused{records.fault()};
+    if (!records.fault().empty()) throw Refused{notValid(records.fault(), records.faultLine())};
     if (std::string why = checkLoaded(); !why.empty()) throw Refused{why};
     out.requests = liveRows(list);
     out.joins = liveRows(joins);
@@ -1233,8 +1245,13 @@ MergeOutcome mergeLoaded(const XmlDocument& doc, MergeOptions options) {
   try {
     std::string folder = workingFolder().path;
     if (folder.empty()) folder = makeWorkingFolder();
-    for (pugi::xml_node e : elements(doc.doc.document_element())) {
-      if (!sameName(e.name(), kFrx)) continue;
+    if (!doc.layouts.empty() && fileStamp(doc.file) != doc.stamp)
+      throw Refused{"the file " + doc.file + " has changed since it was loaded"};
+    for (const RecordSpan& where : doc.layouts) {
+      pugi::xml_document piece;
+      const std::optional<std::string> text = RecordSplitter::readAgain(doc.file, doc.encoding, where);
+      if (!text || !parseRecord(piece, *text)) throw Refused{"the layouts of the file " + doc.file + " cannot be read again"};
+      const pugi::xml_node e = piece.document_element();
       const std::string request = nodeText(elementAt(e, 1));
       const std::string layout(trimAll(nodeText(elementAt(e, 2))));
       if (!prefixes.count(recordedKey(doc, request)) || !safeLayoutName(layout)) continue;

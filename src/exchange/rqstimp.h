@@ -27,6 +27,7 @@
 
 #include <pugixml.hpp>
 
+#include "exchange/recordsplit.h"
 #include "model/object.h"
 
 namespace exchange {
@@ -39,6 +40,11 @@ class XmlDocument : public model::DynamicObject, public std::enable_shared_from_
   // A file of the older form (declaration "UTF-16" over bytes of the code page): its recorded request
   // names are the first 8 characters, and its dates are in the date format in force.
   bool olderForm = false;
+  // The file is read a record at a time and `doc` keeps its root element alone: the merge reads each
+  // layout (FRX element) of the file again at its place, when the file is still the one loaded.
+  std::string file, stamp;
+  FileEncoding encoding;
+  std::vector<RecordSpan> layouts;
   bool getProperty(std::string_view name, rt::Value& out) const override;
 };
 

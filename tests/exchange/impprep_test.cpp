@@ -121,7 +121,7 @@ TEST_F(StartupImportTest, WhatImportsNothingSaysWhyAndHearsNoAfterHook) {
        "Kelvane! imported nothing from the file " + dir.file("empty.vxx") + ". Nothing was imported. The file holds no request."},
       {"a stray element before the root", dir.write("stray.vxx", base.substr(0, base.find('\n') + 1) + "<stray/>\r\n" + base.substr(base.find('\n') + 1)), "", [] {}, {}, false,
        "Kelvane! could not import the file " + dir.file("stray.vxx") +
-           " because the file holds 2 top-level elements (<stray>, <KELVANEEXPORT202612261200-ANN.VXX>) where an exchange file has one."},
+           " because the file holds more than one top-level element (<stray>, <KELVANEEXPORT202612261200-ANN.VXX>) where an exchange file has one."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

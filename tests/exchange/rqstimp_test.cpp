@@ -209,7 +209,7 @@ TEST_F(ImporterTest, ABigFileLoadsInMemoryOfItsLargestRecord) {
     setrlimit(RLIMIT_AS, &limit);
     bool loaded = false;
     try {
-      loaded = importer->ImpFile(big) && importer->nReqs == 3 && importer->oXML->layouts.size() == 1600;
+      loaded = importer->ImpFile(big) && importer->nReqs == 3 && importer->oXML->layouts.size() == 1603;  // and the file's own three
     } catch (...) {
     }
     _exit(loaded ? 0 : 1);
