@@ -296,7 +296,10 @@ bool vxrptype::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut && !filling_) {
     if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) leave(watched);
   } else if (event->type() == QEvent::FocusIn) {
-    if (watched == p.cboRptOption && !filling_) {
+    // Coming back from its own drop-down, the list holds the user's pick, which is taken when the list is
+    // left: filling it again here would drop the pick.
+    const bool fromPopup = static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason;
+    if (watched == p.cboRptOption && !filling_ && !fromPopup) {
       logic_.enterSubOption();
       showState();
     }
