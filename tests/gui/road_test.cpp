@@ -62,6 +62,17 @@ class MainRoad : public GuiTest {
     type(text);
   }
 
+  // Brings W up and clicks its tab LABEL until the widget NAME of that tab shows (a click that comes while
+  // the window manager still raises W lands on the window under it).
+  bool openTab(Window w, const std::string& label, const std::string& name) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!activate(w)) return false;
+      click(widget(w, label, "tab"));
+      if (findWidget(w, [&](const Widget& g) { return g.name == name || g.kind == name; }, 50)) return true;
+    }
+    return false;
+  }
+
   // New > Detail: the Workbench with Make, Model, Sale Date and Sale Amount added on its Data Items tab
   // and the filter "Sale Amount Is More Than LIMIT" on its Filter tab.
   Window newDetailWithFilter(const std::string& limit) {
@@ -71,8 +82,7 @@ class MainRoad : public GuiTest {
     click(widget(choose, "Detail", "tab"));
     click(widget(choose, "OK", "QPushButton"));
     Window workbench = windowMatching("^Workbench for new Detail request");
-    if (!workbench || !activate(workbench)) return 0;
-    click(widget(workbench, "Data Items", "tab"));
+    if (!workbench || !openTab(workbench, "Data Items", "List1")) return 0;
     for (const std::string item : {"Make", "Model", "Sale Date", "Sale Amount"}) {
       SCOPED_TRACE(item);
       // The Workbench goes under the design preview when the preview changes: it is brought up each time.
@@ -92,8 +102,7 @@ class MainRoad : public GuiTest {
         if (!waitGone(wide)) return 0;
       }
     }
-    if (!activate(workbench)) return 0;
-    click(widget(workbench, "Filter", "tab"));
+    if (!openTab(workbench, "Filter", "workbench::cntfilteredit")) return 0;
     click(named(workbench, "cmdAdd"));
     if (!pick(workbench, "cboItem", "Sale Amount") || !pick(workbench, "cboRel", "More Than")) return 0;
     fill(workbench, "txtValue", limit);
@@ -183,6 +192,51 @@ TEST_F(MainRoad, NewDetailWithItemsAndAFilterIsSavedUnderANewName) {
   for (const char* filter : {"S FLT_CNT N 0 10 0 1:1\n", "A FLT_OPR 1 0\nC 0 -1 -1 9:More Than\n",
                              "A FLT_VAL 1 0\nC 0 -1 -1 8:30000.00\n"})
     EXPECT_NE(stored.find(filter), std::string::npos) << filter << " is not stored: " << stored;
+}
+
+// The saved request run from its design preview: the report preview says how many records it selected,
+// as many as SQLite counts in the sample tables (the same joins, the same filter), and pages to its last page.
+TEST_F(MainRoad, RunningTheNewRequestPreviewsTheRecordsTheSampleTablesHold) {
+  ASSERT_TRUE(startLoggedOn());
+  ASSERT_NE(newDetailWithFilter("30000"), 0u);
+  ASSERT_TRUE(saveAs("ROADSALES", "Sales above 30000 by make"));
+  Window preview = windowMatching("^Design Preview");
+  ASSERT_TRUE(activate(preview));
+  click(widget(preview, "Run", "QPushButton"));
+  Window report = window("Report Preview");
+  ASSERT_NE(report, 0u);
+  // The preview is ready when it shows its first page.
+  std::optional<Widget> page = findWidget(report, [](const Widget& g) { return g.label().rfind("Page 1 of ", 0) == 0; });
+  ASSERT_TRUE(page) << "the report preview shows no page";
+  const std::string pages = page->label().substr(10);
+  const std::string desc = named(report, "txtDesc").text;
+  const size_t of = desc.find(" of records selected");
+  ASSERT_NE(of, std::string::npos) << desc;
+  std::string selected = desc.substr(desc.rfind(' ', of - 1) + 1, of - desc.rfind(' ', of - 1) - 1);
+  std::erase(selected, ',');  // "1,650"
+
+  // The oracle: the sample tables read by dbfread into SQLite.
+  ASSERT_TRUE(kvtest::requirePythonModule("dbfread"));
+  kvtest::ProgramRun count = kvtest::runPythonCode(
+      "import sys, sqlite3, dbfread\n"
+      "db = sqlite3.connect(':memory:')\n"
+      "for name in ('SALES', 'CARS', 'MODELS', 'MAKES'):\n"
+      "    t = dbfread.DBF(sys.argv[1] + '/SAMPLE/' + name + '.DBF')\n"
+      "    db.execute('create table %s (%s)' % (name, ','.join(t.field_names)))\n"
+      "    db.executemany('insert into %s values (%s)' % (name, ','.join('?' * len(t.field_names))),\n"
+      "                   [list(r.values()) for r in t])\n"
+      "print(db.execute('select count(*) from SALES join CARS on SALES.CAR_ID = CARS.CAR_ID'\n"
+      "                 ' join MODELS on CARS.MODEL_ID = MODELS.MODEL_ID join MAKES on MODELS.MAKE_ID = MAKES.MAKE_ID'\n"
+      "                 ' where SALES.AMOUNT > 30000').fetchone()[0])\n",
+      {home()});
+  ASSERT_TRUE(count.ok()) << count.output;
+  EXPECT_EQ(selected + "\n", count.output) << desc;
+
+  // The last page.
+  click(widget(report, ">|", "QPushButton"));
+  EXPECT_TRUE(findWidget(report, [&](const Widget& g) { return g.label() == "Page " + pages + " of " + pages; }))
+      << "the last page is not shown";
+  expectHealthy("after paging the report preview");
 }
 
 }  // namespace
