@@ -25,6 +25,7 @@
 #include "runtime/table/dbf.h"
 #include "runtime/value/date.h"
 #include "shell/batchfile.h"
+#include "shell/filecase.h"
 #include "shell/help.h"
 #include "shell/paths.h"
 #include "shell/runlog.h"
@@ -492,13 +493,21 @@ std::string fnRqstSrvc(const std::string& given, bool& ok) {
     fnError(-3, "The request did not run: " + trimmed(request->name));
     return {};
   }
+  // The file the run wrote, by its full path: the one asked for (in any letter case), or the one of the
+  // newer form of its type that the run wrote instead (x.xlsx for x.xls).
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
+  std::optional<std::string> written;
+  for (const std::string& candidate : {path, path + "x"})
+    if (std::optional<std::string> found = shell::findFile(candidate); found && fs::is_regular_file(*found, ec)) {
+      written = found;
+      break;
+    }
+  if (!written) {
     fnError(-3, "The run left no file " + file);
     return {};
   }
   ok = true;
-  return path;
+  return fs::absolute(*written, ec).lexically_normal().string();
 }
 
 std::string answerFor(std::string_view given, const std::string& d, bool& ok) {

@@ -89,7 +89,7 @@ inline const std::vector<PythonModule>& pythonModules() {
   static const std::vector<PythonModule> table = {
       {"dbf", "python3-dbf"},           {"dbfread", "python3-dbfread"}, {"openpyxl", "python3-openpyxl"},
       {"aiosmtpd", "python3-aiosmtpd"}, {"reportlab", "python3-reportlab"}, {"pypdf", "python3-pypdf"},
-      {"PIL", "python3-pil"},
+      {"PIL", "python3-pil"},           {"dbus", "python3-dbus"},
   };
   return table;
 }

@@ -184,6 +184,8 @@ void Host::progressDestroy() {
 
 void Host::setStatus(const std::string& text) { status_ = text; }
 
+bool Host::setClipboardText(const std::string&) { return false; }
+
 bool Host::escapePressed() {
   processEvents();
   auto esc = std::find(keys_.begin(), keys_.end(), key::Esc);
