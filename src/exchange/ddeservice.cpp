@@ -471,6 +471,7 @@ std::string fnRqstSrvc(const std::string& given, bool& ok) {
 
   shell::setSetting("vx_ddeexec", Value::logical(true));
   shell::setSetting("vx_ddefailmsg", Value::text(""));
+  shell::setSetting("vx_lastfile", Value::text(""));
   std::string result;
   {
     Unattended quiet;
@@ -483,7 +484,10 @@ std::string fnRqstSrvc(const std::string& given, bool& ok) {
   }
   shell::setSetting("vx_ddeexec", Value::logical(false));
   const std::string failure = trimmed(shell::textSetting("vx_ddefailmsg"));
-  const std::string path = shell::AddOutPath(file);
+  // The file as the run wrote it (a workbook ends ".xlsx"), else the name it was given.
+  const std::string written = trimmed(shell::textSetting("vx_lastfile"));
+  std::error_code ec;
+  const std::string path = !written.empty() && fs::is_regular_file(written, ec) ? written : shell::AddOutPath(file);
   if (!failure.empty()) {
     fnError(-3, failure);
     return {};
@@ -492,7 +496,6 @@ std::string fnRqstSrvc(const std::string& given, bool& ok) {
     fnError(-3, "The request did not run: " + trimmed(request->name));
     return {};
   }
-  std::error_code ec;
   if (!fs::is_regular_file(path, ec)) {
     fnError(-3, "The run left no file " + file);
     return {};
