@@ -26,6 +26,7 @@
 #include "runtime/session/session.h"
 #include "runtime/table/dbf.h"
 #include "shell/outputname.h"
+#include "shell/values.h"
 #include "shell/help.h"
 #include "shell/text.h"
 #include "shell/vxbatch.h"
