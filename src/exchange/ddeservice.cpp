@@ -472,6 +472,7 @@ std::string fnRqstSrvc(const std::string& given, bool& ok) {
 
   shell::setSetting("vx_ddeexec", Value::logical(true));
   shell::setSetting("vx_ddefailmsg", Value::text(""));
+  shell::setSetting("vx_lastfile", Value::text(""));
   std::string result;
   {
     Unattended quiet;
@@ -484,6 +485,8 @@ std::string fnRqstSrvc(const std::string& given, bool& ok) {
   }
   shell::setSetting("vx_ddeexec", Value::logical(false));
   const std::string failure = trimmed(shell::textSetting("vx_ddefailmsg"));
+  // The file as the run wrote it (a workbook ends ".xlsx"), else the name it was given.
+  const std::string lastFile = trimmed(shell::textSetting("vx_lastfile"));
   const std::string path = shell::AddOutPath(file);
   if (!failure.empty()) {
     fnError(-3, failure);
@@ -497,8 +500,10 @@ std::string fnRqstSrvc(const std::string& given, bool& ok) {
   // newer form of its type that the run wrote instead (x.xlsx for x.xls).
   std::error_code ec;
   std::optional<std::string> written;
+  if (!lastFile.empty() && fs::is_regular_file(lastFile, ec)) written = lastFile;
   for (const std::string& candidate : {path, path + "x"})
-    if (std::optional<std::string> found = shell::findFile(candidate); found && fs::is_regular_file(*found, ec)) {
+    if (std::optional<std::string> found = shell::findFile(candidate);
+        !written && found && fs::is_regular_file(*found, ec)) {
       written = found;
       break;
     }

@@ -32,6 +32,7 @@
 #include "shell/help.h"
 #include "shell/msgsvc.h"
 #include "shell/newobj.h"
+#include "shell/outputname.h"
 #include "shell/outputtypes.h"
 #include "shell/paths.h"
 #include "shell/prompts.h"
@@ -466,9 +467,7 @@ bool copyResult(std::string_view typeWords, const std::string& file) {
 
 // The workbook name COPY TO ... TYPE XLS writes: the output file with the extension ".xlsx".
 std::string workbookFile() {
-  std::string file = text("lctmpoutfile");
-  // A name that already ends ".xlsx" (any case) is kept as the user wrote it.
-  if (!lower(file).ends_with(".xlsx")) file = STRIPEXT(file) + ".xlsx";
+  const std::string file = shell::outputFileName(text("lctmpoutfile"), "xlsx");
   assignValue("lctmpoutfile", Value::text(file));
   return file;
 }
@@ -624,9 +623,9 @@ std::string writtenFile(const std::string& dest) {
   const std::string file = trim(text("lctmpoutfile"));
   if (file.empty()) return {};
   std::vector<std::string> names{file};
-  // The report writers give the file the extension of its kind ("PDF" writes NAME.pdf).
+  // The report writers give the file the extension of its kind (a workbook ends ".xlsx").
   for (const char* kind : {"PDF", "XML", "XLS", "DOC", "HTM", "RTF", "ODT", "ODS", "TIF", "JPG"})
-    if (upper(trim(dest)).starts_with(kind)) names.push_back(STRIPEXT(file) + "." + lower(kind));
+    if (upper(trim(dest)).starts_with(kind)) names.push_back(shell::outputFileName(file, std::string(kind) == "XLS" ? "xlsx" : kind));
   for (const std::string& n : names) {
     std::error_code ec;
     if (fs::is_regular_file(n, ec)) return fs::absolute(n, ec).lexically_normal().string();

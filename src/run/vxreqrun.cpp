@@ -400,7 +400,12 @@ bool steps(std::string_view opt) {
         have = runStages().exportPdf && runStages().exportPdf();
         assign("out_sendto", Value::text(sendto));
       }
-      if (have) runStages().sendMail(out, email, {});
+      // A mail that was not sent fails the run, so that a scheduler can tell; the mail sender has said why.
+      if (!have || !runStages().sendMail(out, email, {})) {
+        shell::UpdBatch("error", Value::memo("The mail with " + out + " was not sent."));
+        ok = false;
+        assign("ret_val", Value::logical(false));
+      }
     }
     if (flag("run_onserver")) {
       shell::vxclient("QUEUE JOB");
@@ -420,6 +425,8 @@ bool steps(std::string_view opt) {
     const std::string why = "The chart of " + name + " was not drawn. Error: " + chartFailure;
     shell::UpdBatch("error", Value::memo(why));
     shell::logProblem(why);
+    // On the status line too: a headless run's log shows it.
+    rt::current().host().setStatus(why);
     ok = false;
     assign("ret_val", Value::logical(false));
   }

@@ -143,6 +143,14 @@ TEST_F(ReportExport, TheOtherKindsWriteUnderTheirOwnExtension) {
       {"TIF", "pictures.pdf", {"pictures.TIF"}},
       {"JPG", "page.pdf", {}},
       {"JPG", "shot.jpeg", {}},
+      // A stored request's file of another type takes the kind's name; a workbook always ends ".xlsx".
+      {"XLS", "SALESMAKE.PDF", {"SALESMAKE.xlsx"}},
+      {"XLS", "stored.XLS", {"stored.xlsx"}},
+      {"HTM", "SALESMAKE.PDF", {"SALESMAKE.HTM"}},
+      {"HTM", "page.html", {"page.html"}},
+      {"XML", "SALESMAKE.PDF", {"SALESMAKE.XML"}},
+      {"DOC", "SALESMAKE.PDF", {"SALESMAKE.DOC"}},
+      {"PDF", "SALESMAKE.HTM", {"SALESMAKE.PDF"}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.given);
@@ -155,6 +163,10 @@ TEST_F(ReportExport, TheOtherKindsWriteUnderTheirOwnExtension) {
     EXPECT_EQ(get("lctmpoutfile"), dir.file(c.written[0]));
     for (const std::string& w : c.written) EXPECT_TRUE(fs::is_regular_file(dir.file(w))) << w;
   }
+  // The workbooks open in openpyxl under the names they were written as.
+  for (const char* book : {"SALESMAKE.xlsx", "stored.xlsx"})
+    EXPECT_EQ(kvtest::runPythonCode("import openpyxl, sys; print(openpyxl.load_workbook(sys.argv[1]).active.max_row > 1)",
+                                    {dir.file(book)}).output, "True\n") << book;
   const std::string frames = kvtest::runPythonCode(
       "from PIL import Image; import sys; i = Image.open(sys.argv[1]); print(i.format, i.n_frames, i.info.get('dpi'))",
       {dir.file("pictures.tiff")}).output;

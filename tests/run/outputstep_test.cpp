@@ -297,6 +297,31 @@ TEST_F(OutputStep, LotusWorksheetsAndTheWorkbookReadBack) {
                    "  print(tuple(v.date().isoformat() if hasattr(v, 'date') else v for v in r))\n"));
 }
 
+// Every road of the run that writes a workbook writes an XLSX package, so its name ends ".xlsx" whatever the
+// stored name says (".XLS" named the older binary format), the status line names that file, and openpyxl
+// opens it under that name.
+TEST_F(OutputStep, EveryWorkbookIsWrittenAndNamedAsXlsx) {
+  const struct Case {
+    const char* type;
+    const char* given;
+    const char* written;
+  } cases[] = {
+      {"Spreadsheet-Excel (XLS) -- File Only", "out/CARS.XLS", "out/CARS.xlsx"},
+      {"Spreadsheet-XLS", "out/SALESMAKE.PDF", "out/SALESMAKE.xlsx"},
+      {"Spreadsheet-Excel (XLS) -- Launch", "out/launch.xls", "out/launch.xlsx"},
+      {"Graph-Excel Chart -- 3D Pie", "out/INSTOCK.DBF", "out/INSTOCK.xlsx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_TRUE(runTo(c.type, dir.file(c.given)));
+    const std::string written = fs::absolute(dir.file(c.written)).lexically_normal().string();
+    EXPECT_EQ(shell::textSetting("vx_lastfile"), written);
+    EXPECT_FALSE(fs::exists(dir.file(c.given)));
+    EXPECT_EQ(python("import openpyxl\nprint(openpyxl.load_workbook('" + written + "').worksheets[0]['A1'].value)\n"),
+              "NAME\n");
+  }
+}
+
 class FolderHost : public rt::ScriptedHost {
  public:
   std::optional<std::string> putFile(const rt::FileRequest& r) override {
