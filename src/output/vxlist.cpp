@@ -88,6 +88,8 @@ VxList::VxList(const ListArguments& args) {
     headers.push_back({i + 1, field, field, i < static_cast<int>(listed.size())});
   }
   // 5-6: widths and titles, for the columns that exist.
+  pictures = args.pictures;
+  pictures.resize(static_cast<size_t>(count));
   widths.assign(static_cast<size_t>(count), 0);
   auto w = splitList(args.widths);
   for (size_t i = 0; i < w.size() && i < widths.size(); ++i) widths[i] = std::atoi(w[i].c_str());
@@ -329,6 +331,14 @@ bool VxList::refilterShown() const {
   for (size_t i = 1; i <= ask->array->size(); ++i)
     if (asks(ask->array->at(i))) return true;
   return false;
+}
+
+std::string VxList::cellText(size_t column, const rt::Value& v) const {
+  if (v.isText()) return std::string(trimAll(v.asString()));
+  const std::string picture = column < pictures.size() ? std::string(trimAll(pictures[column])) : std::string();
+  if (v.isNumeric() && !v.isNull() && !picture.empty())
+    return std::string(trimAll(rt::transform(v, picture, rt::current().sets())));
+  return rt::plainText(v);
 }
 
 std::string VxList::recordsLabel() const {
