@@ -238,11 +238,16 @@ void forEachReportCell(const rpt::Document& doc, uint32_t maxRows, uint32_t maxC
 
 double inchesPerUnit(const rpt::Document& doc) { return doc.character ? rpt::kCharColumnInch : 1 / 10000.0; }
 
-std::vector<std::vector<TabbedText>> tabbedLines(const rpt::Document& doc, const rpt::Page& page) {
+double textOrigin(const rpt::Document& doc) {
   double origin = std::numeric_limits<double>::infinity();
   for (const auto& p : doc.pages)
     for (const auto& it : p.items)
       if (it.kind == rpt::Item::Kind::Text && !it.text.empty()) origin = std::min(origin, it.x);
+  return std::isfinite(origin) ? std::max(origin, 0.0) : 0.0;
+}
+
+std::vector<std::vector<TabbedText>> tabbedLines(const rpt::Document& doc, const rpt::Page& page) {
+  const double origin = textOrigin(doc);
   std::vector<std::vector<TabbedText>> out;
   for (const auto& line : printedLines(page)) {
     std::vector<TabbedText> texts;
@@ -274,6 +279,13 @@ void writeReportXlsx(const rpt::Document& doc, const std::string& path) {
 void writeReportRtf(const rpt::Document& doc, const std::string& path) {
   std::string r = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fmodern Courier New;}}\n";
   r += doc.character ? "\\f1\\fs20\n" : "\\f0\\fs20\n";
+  // The report's paper, its left margin where its leftmost text stands, so that each tab stop is the place
+  // its text prints at.
+  auto twips = [](double inches) { return std::to_string(std::lround(inches * 1440)); };
+  const double width = rpt::pageWidthInch(doc), height = rpt::pageHeightInch(doc);
+  const double left = std::min(textOrigin(doc) * inchesPerUnit(doc), width / 2);
+  r += "\\paperw" + twips(width) + "\\paperh" + twips(height) + "\\margl" + twips(left) + "\\margr" +
+       twips(std::min(left, 0.25)) + "\\margt360\\margb360" + (width > height ? "\\landscape" : "") + "\n";
   for (size_t i = 0; i < doc.pages.size(); ++i) {
     if (i) r += "\\page\n";
     for (const auto& line : tabbedLines(doc, doc.pages[i])) {

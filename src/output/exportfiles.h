@@ -58,6 +58,9 @@ struct TabbedText {
 std::vector<std::vector<TabbedText>> tabbedLines(const rpt::Document& doc, const rpt::Page& page);
 // Inches per layout unit of a document: of a ten-thousandth, or of a character column.
 double inchesPerUnit(const rpt::Document& doc);
+// Where the document's leftmost text starts, in layout units (0 without texts): the left margin a word
+// processor's page takes, from which the tab stops are measured.
+double textOrigin(const rpt::Document& doc);
 
 void writeReportXml(const rpt::Document& doc, const std::string& path);
 // One row per printed line; a field that printed a number or a date is a number or date cell, text is

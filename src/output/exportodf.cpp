@@ -124,12 +124,8 @@ void writeReportOds(const rpt::Document& doc, const std::string& path) {
 void writeReportOdt(const rpt::Document& doc, const std::string& path) {
   // Lengths in inches; a tab stop is measured from the page's left margin, which stands where the report's
   // leftmost text does, so that each text stands where it prints.
-  double origin = std::numeric_limits<double>::infinity();
-  for (const auto& page : doc.pages)
-    for (const auto& it : page.items)
-      if (it.kind == rpt::Item::Kind::Text && !it.text.empty()) origin = std::min(origin, it.x);
   const double unit = inchesPerUnit(doc), width = rpt::pageWidthInch(doc), height = rpt::pageHeightInch(doc);
-  const double left = std::isfinite(origin) ? std::clamp(origin * unit, 0.0, width / 2) : 0.5;
+  const double left = std::min(textOrigin(doc) * unit, width / 2);
   auto inches = [](double v) { return number(std::round(v * 10000) / 10000) + "in"; };
 
   // One paragraph style per set of tab stops (and page break before it), made as the lines need them.
