@@ -16,6 +16,7 @@
 #include "runtime/session/session.h"
 #include "runtime/session/transfer.h"
 #include "runtime/xml/cursorxml.h"
+#include "layout/vxotpict.h"
 #include "output/exportfiles.h"
 #include "shell/msgsvc.h"
 #include "shell/text.h"
@@ -377,6 +378,16 @@ ListArguments crossTabListArguments() {
       const Value& h = heads->array->at(i);
       a.titles += "," + (h.isText() ? std::string(trimAll(h.asString())) : std::string());
     }
+  // The row item's column as it comes; the totals and cells show as the value item prints them.
+  const rt::Variable* agtype = rt::current().names().find("fld_agtype");
+  const Value* aggregate = !agtype ? nullptr : agtype->isArray() ? element("fld_agtype", 1) : &agtype->value;
+  const Value* value = element("fld_key", 3);
+  if (value && value->isText()) {
+    const std::string picture = layout::vxotpict(
+        aggregate && aggregate->isText() ? trimAll(aggregate->asString()) : std::string_view(), trimAll(value->asString()));
+    a.pictures.assign(static_cast<size_t>(std::max(a.columnCount, 1)), picture);
+    a.pictures[0].clear();
+  }
   a.exportFlag = a.outputGrid = true;
   return a;
 }
