@@ -186,17 +186,21 @@ void resultsList(const std::string& type) {
     const bool all = begins(type, "BrowseData");
     auto reported = arrayOf("fld_rpt");
     std::string fields, heads;
+    std::vector<std::string> pictures;
     int shown = 0;
     for (int i = 1; i <= count && area.used() && i <= area.table().fieldCount(); ++i) {
       const bool rpt = reported && static_cast<size_t>(i) <= reported->size() ? isOn(reported->at(i)) : true;
       if (!all && !rpt) continue;
       const std::string field = area.table().fields()[static_cast<size_t>(i - 1)].name;
-      std::string h1, h2;
+      std::string h1, h2, picture;
       if (query::find_rpt_ditem(upper(trim(element("fld_key", static_cast<size_t>(i)))))) {
         rt::WorkArea& d = rt::session().byAlias("Rpt_Ditem");
         h1 = trim(shell::evalmacro(trim(d.get("rdi_hdr1").asString())));
         h2 = trim(d.get("rdi_hdr2").asString());
+        // Amounts show as the reports print them, with the item's picture.
+        picture = trim(shell::evalmacro(trim(d.get("rdi_otpict").asString())));
       }
+      pictures.push_back(picture);
       fields += (shown ? "," : "") + field;
       heads += (shown ? "," : "") + h1 + (h1.empty() ? "" : "/") + h2;
       ++shown;
@@ -210,6 +214,7 @@ void resultsList(const std::string& type) {
     a.caption = title;
     a.exportFlag = true;
     a.outputGrid = true;
+    a.pictures = std::move(pictures);
     outputServices().frmvxlist(a);
   }
   assignValue("ret_val", Value::logical(flag("plgoagain")));

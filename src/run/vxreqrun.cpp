@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -553,23 +554,25 @@ query::ChartRequest chartRequestOf() {
   c.xField = text("cal_outxaxis");
   std::string agop;
   column(c.xField, c.xName, agop);
-  c.calculation = text("cal_outcalc");
+  // The calculation is stored as its number (1 Count, 2 Sum, 3 Average) or, by older requests, as its word.
+  if (const rt::Variable* calc = names().find("cal_outcalc"); calc && !calc->isArray()) {
+    if (calc->value.isNumeric()) c.calculation = std::to_string(std::llround(calc->value.asNumber()));
+    else if (calc->value.isText()) c.calculation = calc->value.asString();
+  }
   c.yField = text("cal_outyaxis");
   if (!trim(c.yField).empty()) {
-    std::string key;
     agop.clear();
-    column(c.yField, key, agop);
-    c.yName = agop.empty() ? key : agop + " " + key;
+    column(c.yField, c.yItem, agop);
+    c.yName = agop.empty() ? c.yItem : agop + " " + c.yItem;
   }
   const rt::Variable* g = names().find("cal_outgraph");
   c.chartType = g && !g->isArray() && g->value.isNumeric() ? static_cast<int>(g->value.asNumber()) : 0;
   // The second series is read from the field itself; its caption is built like the first's.
   c.y2Field = trim(text("cal_outYAxis2"));
   if (!c.y2Field.empty()) {
-    std::string key;
     agop.clear();
-    column(c.y2Field, key, agop);
-    c.y2Name = agop.empty() ? key : agop + " " + key;
+    column(c.y2Field, c.y2Item, agop);
+    c.y2Name = agop.empty() ? c.y2Item : agop + " " + c.y2Item;
   }
   return c;
 }

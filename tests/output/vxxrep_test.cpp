@@ -212,13 +212,15 @@ TEST_F(ReportExport, ASecondExportReplacesTheFirstAndAFailureLeavesItWhole) {
   }
 }
 
+// The sheet's columns are the report's: the detail prints the region, then the amount, so the second column
+// holds the amounts and their totals.
 TEST_F(ReportExport, DisplayItemsCarryTheirValuesSoTheSpreadsheetHoldsNumbers) {
   set("rq_detsum", "");
   rt::session().current().setFilter(rt::Condition::fromText("ALLTRIM(REGION) == 'Wales'"));
   std::string file = dir.file("detail.xlsx");
   ASSERT_TRUE(exportTo("XLS", file));
   std::string out = capture("python3", "-c \"import openpyxl,sys; s=openpyxl.load_workbook(sys.argv[1]).active; "
-                            "print(sorted({type(c).__name__ for r in s.iter_rows(values_only=True) for c in r[2:] if c is not None}))\" '" +
+                            "print(sorted({type(c).__name__ for r in s.iter_rows(values_only=True) for c in r[1:] if c is not None}))\" '" +
                             file + "'");
   EXPECT_TRUE(out == "['int']\n" || out == "['float']\n" || out == "['float', 'int']\n")
       << "the amount column holds numbers, not texts: " << out;

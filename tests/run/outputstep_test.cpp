@@ -11,6 +11,7 @@
 
 #include "../reports/builder.h"
 #include "output/vxdorepo.h"
+#include "output/vxlist.h"
 #include "output/vxoutgui.h"
 #include "query/mailsender.h"
 #include "run/vxreqrun.h"
@@ -449,13 +450,16 @@ TEST_F(OutputStep, ResultsListGetsTheReportedColumnsAndItsAnswerIsTheRunsResult)
     const std::string n = trim(d.get("rdi_name").asString());
     d.replace("rdi_hdr1", Value::text(n == "Price" ? "Sale" : ""));
     d.replace("rdi_hdr2", Value::text(n));
+    d.replace("rdi_otpict", Value::text(n == "Price" ? "999,999.99" : ""));
   }
   t->names().array("fld_rpt").at(4) = Value::logical(false);
   std::vector<output::ListArguments> shown;
+  std::string price;  // a price as the list shows it
   bool escapeDuringList = true;
   bool goAgain = true;
   outputServices().frmvxlist = [&](const output::ListArguments& a) {
     shown.push_back(a);
+    price = output::VxList(a).cellText(2, Value::number(41900, 9, 2));
     escapeDuringList = rt::current().sets().escape;
     rt::current().names().assign("plgoagain", Value::logical(goAgain));
   };
@@ -467,6 +471,8 @@ TEST_F(OutputStep, ResultsListGetsTheReportedColumnsAndItsAnswerIsTheRunsResult)
   EXPECT_EQ(shown[0].fields, shown[0].sorts);
   EXPECT_EQ("Name,Sold,Sale/Price", shown[0].titles);
   EXPECT_EQ("Request: CARS SOLD [Read Only]", shown[0].caption);
+  EXPECT_EQ(shown[0].pictures, (std::vector<std::string>{"", "", "999,999.99"})) << "the items' pictures";
+  EXPECT_EQ(price, "41,900.00") << "amounts with their thousands separators";
   EXPECT_FALSE(escapeDuringList);
   EXPECT_TRUE(rt::current().sets().escape) << "Esc checking comes back";
   goAgain = false;

@@ -75,6 +75,7 @@ inline const std::vector<OutsideProgram>& outsidePrograms() {
       // A private session bus for the service's tests, and a caller on it.
       {"dbus-daemon", "dbus-daemon", ""},
       {"gdbus", "libglib2.0-bin", ""},
+      {"chromium", "chromium", ""},
   };
   return table;
 }
