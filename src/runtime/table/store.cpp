@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "runtime/besidefile.h"
 #include "runtime/error.h"
 
 namespace rt {
@@ -44,6 +45,11 @@ std::unique_ptr<FileStore> FileStore::open(const std::string& path) {
 std::unique_ptr<FileStore> FileStore::create(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) throw ioError(path);
+  // A table holding secrets gives others no permission, also while it is being written.
+  if (isPrivateFile(path) && ::fchmod(fd, fileModeFor(path)) != 0) {
+    ::close(fd);
+    throw ioError(path);
+  }
   return std::unique_ptr<FileStore>(new FileStore(fd, path));
 }
 
