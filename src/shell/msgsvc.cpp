@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <map>
 #include <optional>
 
 #include "runtime/error.h"
@@ -37,6 +38,21 @@ std::string lookupKey(std::string_view key) {
   return std::string(trimRight(upper(key.substr(0, text::byteOffsetOf(key, kKeyLength)))));
 }
 
+// What the run knows of its messages without the message table: the texts the program ships with
+// their keys (msgsvcverify), and why the table could not be read, told once.
+struct WithoutTable {
+  std::map<std::string, std::string, std::less<>> shipped;  // by lookupKey
+  std::string fault;  // the table's file and what is wrong with it
+  bool told = false;
+};
+
+WithoutTable& withoutTable() { return rt::current().get<WithoutTable>(); }
+
+void tableFault(const std::string& path, const rt::Error& e) {
+  WithoutTable& w = withoutTable();
+  if (w.fault.empty()) w.fault = "The message table " + path + " cannot be read: " + e.message();
+}
+
 // The message table, opened shared when it is not open yet. When the file is not where the setting says,
 // the user is asked to locate it. nullptr when it cannot be opened.
 rt::WorkArea* messageTable() {
@@ -50,7 +66,11 @@ rt::WorkArea* messageTable() {
     request.title = "Locate " + std::string(kAlias) + ".DBF";
     request.extensions = {"DBF"};
     path = rt::current().host().getFile(request);
-    if (!path) return nullptr;
+    if (!path) {
+      WithoutTable& w = withoutTable();
+      if (w.fault.empty()) w.fault = "The message table " + setting + " cannot be found.";
+      return nullptr;
+    }
     names().assign("vx_msgfl", rt::Value::text(*path));
   }
   int former = s.selected();
@@ -61,7 +81,8 @@ rt::WorkArea* messageTable() {
     rt::WorkArea& area = s.use(*path, options);
     s.select(former);
     return &area;
-  } catch (const rt::Error&) {
+  } catch (const rt::Error& e) {
+    tableFault(*path, e);
     s.select(former);
     return nullptr;
   }
@@ -278,10 +299,46 @@ rt::Value vxmsgsvc(const rt::Value& key, const rt::Value& values, const rt::Valu
   rt::Session& s = rt::session();
   int former = s.selected();
   rt::WorkArea* table = messageTable();
-  if (!table) return rt::Value::text("");
-
   bool forProgress = progress || (values.isText() && upper(values.asString()) == "THERM");
-  if (!findRow(*table, keyText)) {
+  bool found = false;
+  if (table) {
+    try {
+      found = findRow(*table, keyText);
+    } catch (const rt::Error& e) {
+      // A table that opens but cannot be read through.
+      tableFault(table->table().path(), e);
+      s.close(table->number());
+      table = nullptr;
+    }
+  }
+  auto withoutRow = [&]() {
+    // Without its table the message still says what it means: the program's own text of the key, or
+    // the key itself; and the first one says why the table is not there.
+    s.select(former);
+    WithoutTable& w = withoutTable();
+    auto shipped = w.shipped.find(lookupKey(keyText));
+    std::string message = shipped == w.shipped.end() ? keyText : shipped->second;
+    if (values.isText()) message = substitute(message, values.asString());
+    for (auto& c : message)
+      if (c == '|') c = '\n';
+    if (!w.told && !w.fault.empty()) {
+      w.told = true;
+      message = w.fault + "\n" + message;
+    }
+    if (forProgress) {
+      host.progressCreate(message, "");
+      return rt::Value::text("");
+    }
+    rt::MessageRequest request;
+    request.text = message;
+    request.title = "Kelvane!";
+    request.timeoutMs = timeoutSeconds("vx_timeout") * 1000;
+    showBox(host, request);
+    return rt::Value::text("");
+  };
+  if (!table) return withoutRow();
+
+  if (!found) {
     try {
       appendRow(*table, {{"ckey", keyText},
                          {"coriginal", keyText},
@@ -289,25 +346,25 @@ rt::Value vxmsgsvc(const rt::Value& key, const rt::Value& values, const rt::Valu
                          {"ctitle", "Kelvane!"},
                          {"ctimeout", "vx_timeout"}});
     } catch (const rt::Error&) {
-      // A table that cannot be written still shows the key itself below.
+      // A table that cannot be written still shows the message below.
     }
-    if (!findRow(*table, keyText)) {
-      s.select(former);
-      rt::MessageRequest request;
-      request.text = keyText;
-      request.title = "Kelvane!";
-      request.timeoutMs = timeoutSeconds("vx_timeout") * 1000;
-      showBox(host, request);
-      return rt::Value::text("");
-    }
+    if (!findRow(*table, keyText)) return withoutRow();
   }
 
-  std::string function = field(*table, "cfunction");
-  std::string kind = field(*table, "crettype");
-  std::string title = field(*table, "ctitle");
-  std::string visual = field(*table, "cguivisual");
-  int64_t timeout = timeoutSeconds(field(*table, "ctimeout"));
-  std::string message = rowText(*table);
+  std::string function, kind, title, visual, message;
+  int64_t timeout = 0;
+  try {
+    function = field(*table, "cfunction");
+    kind = field(*table, "crettype");
+    title = field(*table, "ctitle");
+    visual = field(*table, "cguivisual");
+    timeout = timeoutSeconds(field(*table, "ctimeout"));
+    message = rowText(*table);
+  } catch (const rt::Error& e) {
+    tableFault(table->table().path(), e);
+    s.close(table->number());
+    return withoutRow();
+  }
   s.select(former);
 
   if (key.isText() && values.isText()) message = substitute(message, values.asString());
@@ -377,11 +434,19 @@ void msgsvcverify(std::string_view key, std::string_view function, std::string_v
     image = "qmark.bmp";
     kind = "L";
   }
+  withoutTable().shipped.emplace(lookupKey(key), std::string(text));
   rt::Session& s = rt::session();
   int former = s.selected();
   rt::WorkArea* table = messageTable();
   if (!table) return;  // the later msgsvc call reports it
-  if (!findRow(*table, key)) {
+  bool found = false;
+  try {
+    found = findRow(*table, key);
+  } catch (const rt::Error&) {
+    s.select(former);
+    return;  // the later msgsvc call reports it
+  }
+  if (!found) {
     appendRow(*table, {{"ckey", std::string(key)},
                        {"cfunction", std::string(function)},
                        {"coriginal", std::string(text)},
