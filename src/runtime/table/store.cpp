@@ -89,6 +89,12 @@ void FileStore::unmap() {
 
 size_t FileStore::read(uint64_t off, void* buf, size_t len) {
   size_t done = 0;
+  // While the file is mapped for writing (an exclusive open), what the mapping holds is the file: read it
+  // there, without a call into the kernel for every record.
+  if (map_ && off < mapped_) {
+    done = static_cast<size_t>(std::min<uint64_t>(len, mapped_ - off));
+    std::memcpy(buf, map_ + off, done);
+  }
   while (done < len) {
     ssize_t n = ::pread(fd_, static_cast<char*>(buf) + done, len - done, static_cast<off_t>(off + done));
     if (n < 0 && errno == EINTR) continue;
