@@ -16,6 +16,7 @@
 #include "program/vxkelvane.h"
 #include "runtime/error.h"
 #include "runtime/host/scriptedhost.h"
+#include "runtime/privatetemp.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/fonts.h"
@@ -23,6 +24,7 @@
 #include "shell/vxbatch.h"
 #include "ui/mainscreen.h"
 #include "ui/qthost.h"
+#include "ui/widgetprobe.h"
 
 int main(int argc, char** argv) {
   app::CommandLine cl = app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -39,11 +41,19 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Every temporary file of the run goes into a folder of this process's own, gone at exit; what killed
+  // runs of this user left is cleared first. Static, so that an exit() from deep inside removes it too.
+  std::string tempWhy;
+  static rt::PrivateTempFolder privateTemp(tempWhy);
+  if (!tempWhy.empty()) std::fprintf(stderr, "kelvane: %s\n", tempWhy.c_str());
+
   bool offscreen = app::useOffscreen(cl.headless, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
   if (offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("Kelvane!");
   QApplication::setApplicationVersion(KV_VERSION);
+  // The real-window tests ask for the widget map (nothing happens without KV_WIDGET_PROBE).
+  if (!offscreen) ui::startWidgetProbe();
 
   rt::Runtime runtime;
   rt::RuntimeScope scope(runtime);
