@@ -171,9 +171,11 @@ TEST_F(Paper, TooWideForPortraitComesOutLandscape) {
     }
   }
   EXPECT_NEAR(ruleEnd, gen.npaper_width, 1) << "the rules span the landscape width";
-  for (const rpt::LayoutRecord& r : layout.records())
-    if (std::find(anchoredRight.begin(), anchoredRight.end(), r.expr) != anchoredRight.end())
+  for (const rpt::LayoutRecord& r : layout.records()) {
+    if (std::find(anchoredRight.begin(), anchoredRight.end(), r.expr) != anchoredRight.end()) {
       EXPECT_NEAR(r.hpos + r.width, ruleEnd, 1) << r.expr;
+    }
+  }
   EXPECT_EQ(anchoredRight.size(), 2u);
 
   // On the landscape page the page number's right edge is at the margin (the header's left margin plus the
