@@ -87,7 +87,7 @@ class MainRoad : public GuiTest {
     Window workbench = windowMatching("^Workbench for new Detail request");
     // The design preview opens with it and takes the keyboard when it comes.
     if (!workbench || !windowMatching("^Design Preview for Detail request")) return 0;
-    if (!openTab(workbench, "Data Items", "List1")) {
+    if (!openTab(workbench, "Select Data Items", "List1")) {
       ADD_FAILURE() << "the Workbench's Data Items tab does not open";
       return 0;
     }
@@ -110,7 +110,7 @@ class MainRoad : public GuiTest {
         if (!waitGone(wide)) return 0;
       }
     }
-    if (!openTab(workbench, "Filter", "workbench::cntfilteredit")) return 0;
+    if (!openTab(workbench, "Filter Results", "workbench::cntfilteredit")) return 0;
     click(named(workbench, "cmdAdd"));
     if (!pick(workbench, "cboItem", "Sale Amount") || !pick(workbench, "cboRel", "More Than")) return 0;
     fill(workbench, "txtValue", limit);
