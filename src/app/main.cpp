@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "app/commandline.h"
 #include "output/vxrunrpt.h"
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
   std::shared_ptr<ui::QtHost> qtHost;
   std::unique_ptr<ui::MainScreen> screen;
   std::ofstream logFile;
+  // The messages of a run that writes its log to a file: a run that fails repeats them on the error
+  // output, so that its reason is seen there too.
+  std::vector<std::string> messages;
   if (offscreen) {
     auto scripted = std::make_shared<rt::ScriptedHost>();
     if (!cl.logFile.empty()) {
@@ -74,11 +78,13 @@ int main(int argc, char** argv) {
         return 2;
       }
     }
-    scripted->setLog([&logFile](const std::string& line) {
-      if (logFile.is_open())
+    scripted->setLog([&logFile, &messages](const std::string& line) {
+      if (logFile.is_open()) {
         logFile << line << '\n' << std::flush;
-      else
+        if (line.rfind("message", 0) == 0 && messages.size() < 50) messages.push_back(line);
+      } else {
         std::fprintf(stderr, "%s\n", line.c_str());
+      }
     });
     runtime.setHost(scripted);
   } else {
@@ -148,10 +154,14 @@ int main(int argc, char** argv) {
     try {
       ok = program::vxkelvane(cl.entry);
     } catch (const std::exception& e) {
-      // Nothing may leave through the event loop: the run fails with the reason on the error output.
+      // Nothing may leave through the event loop: the run fails with the reason on the error output,
+      // and in the log.
       std::fprintf(stderr, "kelvane: %s\n", e.what());
+      if (logFile.is_open()) logFile << "error " << e.what() << '\n' << std::flush;
       ok = false;
     }
+    if (!ok)
+      for (const std::string& line : messages) std::fprintf(stderr, "kelvane: %s\n", line.c_str());
     // The run ends with its entry call: the request manager (or whatever the call did) has been left. The
     // main screen goes without a shut-down request (quit() would ask it to close).
     QCoreApplication::exit(0);

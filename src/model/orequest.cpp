@@ -214,6 +214,8 @@ bool orequest::loadrequest(const rt::ObjectRef& app) {
       if (area->eof()) throw rt::Error(5, "Record is out of range.");
       logactivity("Loading request - " + trimmedRight(textValue(area->get("rq_name"))));
       readRow(*area);
+      loadedRow_ = area->recno();
+      loadedDigest_ = rowDigest(*area);
       auto memo = [&](const char* field) {
         int i = area->table().fieldIndex(field);
         return i < 0 ? std::string() : textValue(area->get(i));

@@ -159,6 +159,10 @@ class orequest : public sitem, public std::enable_shared_from_this<orequest> {
   void keepGroup(const char* family, const char* field);
 
   std::map<std::string, std::string> pending_;  // memo field -> group, while saving
+  // The row as it was loaded: its number and a digest of every column, memos included. A save over a
+  // row whose digest is no longer this one would lose another user's change.
+  uint32_t loadedRow_ = 0;
+  uint64_t loadedDigest_ = 0;
   std::shared_ptr<crqstitems> columns_;
   std::shared_ptr<crqstfilter> filters_;
   std::shared_ptr<crqstgfilter> groupFilters_;
@@ -178,6 +182,10 @@ inline constexpr int kNoName = -4459;     // a request without a name
 // The first row of the request table other than `own` (deleted rows skipped) whose name is `name`,
 // compared trimmed in capitals; 0 for none. The table's row stays.
 uint32_t rowNamed(rt::WorkArea& area, const std::string& name, uint32_t own = 0);
+
+// A digest of every column of the row `area` stands on, memos by their contents: equal digests, the same
+// row as far as a save can tell.
+uint64_t rowDigest(rt::WorkArea& area);
 
 // Writes the current request values into the row of the request table that `area` stands on, a row whose
 // lock the caller holds and keeps: every column from the value of its name (a column without one keeps

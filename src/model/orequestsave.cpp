@@ -1,5 +1,6 @@
 // Verifying the request object, building its saved value groups and writing its row.
 
+#include <cstdio>
 #include <map>
 
 #include "model/crqstcalcs.h"
@@ -542,6 +543,23 @@ int orequest::update() {
       cErrorMsg = "Major Problems with locking";
       return refused(-1);
     }
+    // Under the lock: a row that another user saved since this object loaded it is not written over.
+    if (target == loadedRow_ && rowDigest(*area) != loadedDigest_) {
+      const std::string who = trimmedRight(textValue(area->get("rq_user")));
+      const rt::Value saved = area->get("rq_date");
+      area->unlock();
+      std::string when;
+      if (saved.type() == rt::Type::Date && !saved.isNull() && saved.julianDay() > 0) {
+        const rt::Ymd d = rt::ymdFromJulian(saved.julianDay());
+        char buf[32];
+        std::snprintf(buf, sizeof buf, " on %04d-%02d-%02d", d.year, d.month, d.day);
+        when = buf;
+      }
+      cErrorMsg = "The request " + requestName + " was saved by another user" + when +
+                  (who.empty() ? std::string() : " (the request of " + who + ")") +
+                  " since it was loaded; nothing was written. Load it again to see that change.";
+      return refused(-1);
+    }
   }
   try {
     area->goTo(row);
@@ -570,6 +588,26 @@ int orequest::update() {
   area->goTo(row);
   loadrequest();
   return 0;
+}
+
+uint64_t rowDigest(rt::WorkArea& area) {
+  // FNV-1a over each column's type letter and text.
+  uint64_t h = 1469598103934665603ull;
+  auto feed = [&](std::string_view bytes) {
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    h = (h ^ 0xFF) * 1099511628211ull;  // a column's end, so that "ab","c" is not "a","bc"
+  };
+  // The row's bytes as the table holds them, then the contents of its memos (a memo rewritten in place
+  // keeps its block number).
+  rt::Table& table = area.table();
+  feed(std::string_view(table.record(area.recno(), false), static_cast<size_t>(table.recordLength())));
+  for (size_t i = 0; i < table.fields().size(); ++i) {
+    const char type = table.fields()[i].type;
+    if (type != 'M' && type != 'G') continue;
+    const rt::Value v = area.get(static_cast<int>(i));
+    feed(v.isNull() ? std::string_view() : std::string_view(v.asString()));
+  }
+  return h;
 }
 
 // ---- the editor's row write --------------------------------------------------------------------------

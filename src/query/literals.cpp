@@ -13,12 +13,14 @@
 #include "runtime/expr/expr.h"
 #include "runtime/expr/lexer.h"
 #include "runtime/index/indexes.h"
+#include "runtime/odbc/odbc.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "runtime/value/date.h"
 #include "shell/dataitem.h"
 #include "shell/datetran.h"
 #include "shell/msgsvc.h"
+#include "shell/sqlconmgr.h"
 #include "shell/tochar.h"
 #include "shell/values.h"
 
@@ -125,6 +127,41 @@ char openNativeConstant(std::string_view sofar) {
 
 }  // namespace
 
+TextQuoting quotingOf(std::string_view backend) {
+  const std::string name = chars::upper(backend);
+  const bool backslash = name.find("MYSQL") != std::string::npos || name.find("MARIADB") != std::string::npos;
+  return backslash ? TextQuoting::Backslash : TextQuoting::Standard;
+}
+
+TextQuoting currentQuoting() {
+  if (const shell::vxsqlconmgr* manager = shell::sqlManager()) {
+    const int handle = manager->nConnection();
+    const std::string backend = handle > 0 ? rt::odbc().dbmsName(handle) : std::string();
+    if (!backend.empty()) return quotingOf(backend);
+  }
+  return quotingOf(dialectName());
+}
+
+namespace {
+
+// The inside of a single-quoted literal of the back end.
+std::string quotedInside(std::string v, TextQuoting quoting) {
+  if (quoting == TextQuoting::Backslash) v = replaceAll(std::move(v), "\\", "\\\\");
+  return replaceAll(std::move(v), "'", "''");
+}
+
+}  // namespace
+
+std::string odbcText(std::string_view v, TextQuoting quoting) {
+  if (v.find('\0') != std::string_view::npos) {
+    std::string shown(v);
+    shown = replaceAll(std::move(shown), std::string(1, '\0'), "\\0");
+    refuse("Filter value holds a NUL", "The filter value %C1% holds a NUL character, which no statement can carry.",
+           trimmed(shown));
+  }
+  return "'" + quotedInside(std::string(v), quoting) + "'";
+}
+
 std::string replaceEmbedded(std::string_view text, Dialect dialect) {
   std::string out;
   size_t from = 0;
@@ -140,7 +177,7 @@ std::string replaceEmbedded(std::string_view text, Dialect dialect) {
         refuse("Filter text ends its constant", "The value of %C1% would end the text constant it stands in.",
                trimmed(expression));
     } else {
-      piece = replaceAll(std::move(piece), "'", "''");
+      piece = quotedInside(std::move(piece), currentQuoting());
     }
     out += piece;
     from = close + 2;
@@ -221,16 +258,20 @@ void checkNativeExpression(const std::string& text, std::string_view table) {
   }
 }
 
-void checkOdbcExpression(const std::string& text) {
+void checkOdbcExpression(const std::string& text, TextQuoting quoting) {
   int depth = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\'' || c == '"') {
-      // A quoted constant or name; a doubled quote stands for itself.
+      // A quoted constant or name; a doubled quote stands for itself, and where the back end reads
+      // backslash escapes, the character after a backslash too.
       size_t end = i + 1;
       for (;; ++end) {
-        end = text.find(c, end);
-        if (end == std::string::npos) badExpression(text, "a quote is not closed");
+        while (end < text.size() && text[end] != c) {
+          if (quoting == TextQuoting::Backslash && text[end] == '\\') ++end;
+          ++end;
+        }
+        if (end >= text.size()) badExpression(text, "a quote is not closed");
         if (end + 1 < text.size() && text[end + 1] == c) {
           ++end;
           continue;
@@ -242,6 +283,8 @@ void checkOdbcExpression(const std::string& text) {
       ++depth;
     } else if (c == ')') {
       if (--depth < 0) badExpression(text, "a parenthesis is not opened");
+    } else if (c == '\0') {
+      badExpression(text, "it holds a NUL character");
     } else if (c == ';') {
       badExpression(text, "it holds a \";\"");
     } else if ((c == '-' && i + 1 < text.size() && text[i + 1] == '-') ||
@@ -457,12 +500,11 @@ std::string nativeText(std::string_view v) {
   return out;
 }
 
-std::string odbcText(std::string_view v) { return "'" + replaceAll(std::string(v), "'", "''") + "'"; }
 
 std::string textLiteral(std::string_view typed, Dialect dialect) {
   std::string v = dropWildcardEscapes(typed);
   if (v.empty()) v.assign(static_cast<size_t>(std::max(0, shell::dataItemNumber("rdi_datwid", 0))), ' ');
-  return dialect == Dialect::Native ? nativeText(v) : odbcText(v);
+  return dialect == Dialect::Native ? nativeText(v) : odbcText(v, currentQuoting());
 }
 
 // A text wholly enclosed in "..." or [...] without them.
@@ -586,7 +628,7 @@ std::string literal(std::string_view value, std::string_view kind, const FilterL
     v = trimmed(replaceEmbedded(v, dialect));
     checkOdbcExpression(v);
     if (itemType() != 'C' || v.starts_with('\'') || v.ends_with('\'')) return enclosed(v, oneOdbcConstant(v));
-    return odbcText(withoutEnclosing(v, false));
+    return odbcText(withoutEnclosing(v, false), currentQuoting());
   }
 
   const bool expressionLine = kindIs(line.kind, "Expr");

@@ -4,7 +4,9 @@
 // value never ends its literal early and never becomes query text of its own:
 //
 //  - text is quoted for the dialect (natively in a delimiter the value does not hold, or in pieces;
-//    through ODBC between single quotes with every single quote doubled);
+//    through ODBC between single quotes with every single quote doubled, and every backslash too where
+//    the back end reads a backslash as an escape: see TextQuoting); a NUL character is refused through
+//    ODBC, as no statement text can carry it;
 //  - numbers, dates and date-times are read into a number or a date first and written back from it;
 //    text that is none is refused;
 //  - an expression value ("Expr") must be one expression: natively it must compile as a pure expression
@@ -52,6 +54,18 @@ class LiteralRefused : public std::runtime_error {
 // Shows the refusal through the message service.
 void showRefusal(const LiteralRefused& refused);
 
+// How a back end reads a text between single quotes. Standard: a doubled quote stands for one, every
+// other character for itself. Backslash: a backslash also starts an escape (MySQL and MariaDB in their
+// default mode), so a value ending in a backslash would otherwise end its literal late.
+enum class TextQuoting { Standard, Backslash };
+// The quoting of a back end by its product name, as its ODBC driver reports it or `pf_rmdtype` names it.
+TextQuoting quotingOf(std::string_view backend);
+// The quoting of the back end the statements go to: that of the SQL connection manager's open
+// connection, else the one `pf_rmdtype` names.
+TextQuoting currentQuoting();
+// `v` between single quotes as the back end reads them back as `v`; refused when it holds a NUL.
+std::string odbcText(std::string_view v, TextQuoting quoting);
+
 // The filter line whose value is written, as the translation knows it.
 struct FilterLine {
   std::string kind;         // the line's own value kind (`flt_vop`): "", "Data_Item", "Expr", ...
@@ -88,7 +102,7 @@ std::string numberLiteral(std::string_view typed);
 void checkNativeExpression(const std::string& text, std::string_view table = {});
 // Refuses an ODBC expression that is not one expression: its quotes and parentheses unbalanced, or a
 // statement separator or comment outside its quotes.
-void checkOdbcExpression(const std::string& text);
+void checkOdbcExpression(const std::string& text, TextQuoting quoting = currentQuoting());
 
 // The text with every "<%" expression "%>" piece replaced by the text of the expression, evaluated in pure
 // mode. A piece placed into query text cannot end the constant it stands in: through ODBC its single

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include "runtime/error.h"
@@ -33,6 +36,50 @@ std::string reason() { return std::strerror(errno); }
 }  // namespace
 
 mode_t newFileMode() { return 0666 & ~currentUmask(); }
+
+namespace {
+
+std::string upperText(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+struct PrivateStems {
+  std::mutex mutex;
+  std::set<std::string> stems;
+};
+
+PrivateStems& privateStems() {
+  static PrivateStems p;
+  return p;
+}
+
+}  // namespace
+
+void addPrivateStem(std::string_view stem) {
+  PrivateStems& p = privateStems();
+  std::lock_guard lock(p.mutex);
+  p.stems.insert(upperText(stem));
+}
+
+bool isPrivateFile(const fs::path& file) {
+  // The name up to its first dot: VXUSERTB.DBF, VXUSERTB.FPT, VXUSERTB.CDX and VXUSERTB.DBF.pack alike.
+  const std::string name = file.filename().string();
+  const std::string stem = upperText(name.substr(0, name.find('.')));
+  PrivateStems& p = privateStems();
+  std::lock_guard lock(p.mutex);
+  return p.stems.count(stem) > 0;
+}
+
+mode_t fileModeFor(const fs::path& target) {
+  if (!isPrivateFile(target)) return newFileMode();
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return 0600;
+  // Read and write for the owner and the group as far as the folder gives them; never for others.
+  return (st.st_mode & 0660) | 0600;
+}
 
 BesideFile::BesideFile(fs::path target) : target_(std::move(target)) {
   const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
@@ -76,7 +123,7 @@ void BesideFile::commit() {
   // By name: a writer may have put another file in the temporary file's place.
   const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) fail(reason());
-  const bool ok = ::fsync(fd) == 0 && ::fchmod(fd, newFileMode()) == 0;
+  const bool ok = ::fsync(fd) == 0 && ::fchmod(fd, fileModeFor(target_)) == 0;
   const std::string why = ok ? std::string() : reason();
   ::close(fd);
   if (!ok) fail(why);

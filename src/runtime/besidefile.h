@@ -4,7 +4,7 @@
 // interrupted write leaves the old file as it was and no half file under the target's name. The new file
 // gets the permissions of any file the user makes (0666 less the umask), whatever mode the temporary file
 // was made with and whatever the old file had, so others of a shared output folder read it as the
-// user's umask allows. Every writer of an output, a picture, a layout or a copy goes through here.
+// user's umask allows; a private file (below) gets no permission for others. Every writer of an output, a picture, a layout or a copy goes through here.
 
 #include <sys/types.h>
 
@@ -16,6 +16,16 @@ namespace rt {
 
 // 0666 less the process's umask: the mode open(2) gives a new file.
 mode_t newFileMode();
+
+// Files that hold secrets (the user table with its password hashes) are named by their stem, at load
+// time, by the folder that knows them. Such a file, with its memo and index files and the scratch files
+// written in its place ("VXUSERTB.DBF.pack"), is private: it gets the owner and group bits of its
+// folder and nothing for others, whatever the umask, so that an installation a group of users shares
+// keeps working and no other local user reads it.
+void addPrivateStem(std::string_view stem);
+bool isPrivateFile(const std::filesystem::path& file);
+// The mode a new or rewritten file gets: the private mode above, else newFileMode().
+mode_t fileModeFor(const std::filesystem::path& target);
 
 class BesideFile {
  public:
@@ -32,7 +42,7 @@ class BesideFile {
   const std::filesystem::path& target() const noexcept { return target_; }
   // Appends bytes through the file's own descriptor. Error 1705 with the reason when they are not written.
   void write(std::string_view bytes);
-  // Flushes the file to the disk, gives it newFileMode() and renames it over the target. Error 1705 with
+  // Flushes the file to the disk, gives it fileModeFor(target) and renames it over the target. Error 1705 with
   // the reason when any step fails; the target is then as it was.
   void commit();
 

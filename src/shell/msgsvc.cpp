@@ -39,6 +39,20 @@ std::string lookupKey(std::string_view key) {
   return std::string(trimRight(upper(key.substr(0, text::byteOffsetOf(key, kKeyLength)))));
 }
 
+// Why the message table could not be read this run (its file and what is wrong with it), told once, with
+// the first message shown without it.
+struct WithoutTable {
+  std::string fault;
+  bool told = false;
+};
+
+WithoutTable& withoutTable() { return rt::current().get<WithoutTable>(); }
+
+void tableFault(const std::string& path, const rt::Error& e) {
+  WithoutTable& w = withoutTable();
+  if (w.fault.empty()) w.fault = "The message table " + path + " cannot be read: " + e.message();
+}
+
 // The message table, opened shared when it is not open yet. When the file is not where the setting says,
 // the user is asked to locate it. nullptr when it cannot be opened.
 rt::WorkArea* messageTable() {
@@ -52,7 +66,11 @@ rt::WorkArea* messageTable() {
     request.title = "Locate " + std::string(kAlias) + ".DBF";
     request.extensions = {"DBF"};
     path = rt::current().host().getFile(request);
-    if (!path) return nullptr;
+    if (!path) {
+      WithoutTable& w = withoutTable();
+      if (w.fault.empty()) w.fault = "The message table " + setting + " cannot be found.";
+      return nullptr;
+    }
     names().assign("vx_msgfl", rt::Value::text(*path));
   }
   int former = s.selected();
@@ -63,7 +81,8 @@ rt::WorkArea* messageTable() {
     rt::WorkArea& area = s.use(*path, options);
     s.select(former);
     return &area;
-  } catch (const rt::Error&) {
+  } catch (const rt::Error& e) {
+    tableFault(*path, e);
     s.select(former);
     return nullptr;
   }
@@ -315,8 +334,21 @@ rt::Value vxmsgsvc(const rt::Value& key, const rt::Value& values, const rt::Valu
     rt::Session& s = rt::session();
     const int former = s.selected();
     rt::WorkArea* table = messageTable();
-    if (table && findRow(*table, keyText)) {
-      row = rowOf(*table);
+    bool found = false;
+    if (table) {
+      try {
+        found = findRow(*table, keyText);
+        if (found) row = rowOf(*table);
+      } catch (const rt::Error& e) {
+        // A table that opens but cannot be read through.
+        tableFault(table->table().path(), e);
+        s.close(table->number());
+        table = nullptr;
+        found = false;
+      }
+    }
+    if (found) {
+      // the table's row
     } else if (const MessageRow* kept = unwrittenRow(keyText)) {
       row = *kept;
     } else {
@@ -344,6 +376,11 @@ rt::Value vxmsgsvc(const rt::Value& key, const rt::Value& values, const rt::Valu
   if (key.isText() && values.isText()) message = substitute(message, values.asString());
   for (auto& c : message)
     if (c == '|') c = '\n';
+  // The first message shown without a readable table also says why.
+  if (WithoutTable& w = withoutTable(); !w.told && !w.fault.empty()) {
+    w.told = true;
+    message = w.fault + "\n" + message;
+  }
 
   std::string f = upper(trimAll(function));
   if (f == "TEXT") return rt::Value::text(message);
@@ -411,7 +448,17 @@ void msgsvcverify(std::string_view key, std::string_view function, std::string_v
   rt::Session& s = rt::session();
   int former = s.selected();
   rt::WorkArea* table = messageTable();
-  if (!table || !findRow(*table, key)) {
+  bool found = false;
+  if (table) {
+    try {
+      found = findRow(*table, key);
+    } catch (const rt::Error& e) {
+      tableFault(table->table().path(), e);
+      s.close(table->number());
+      table = nullptr;
+    }
+  }
+  if (!found) {
     bool written = false;
     if (table) {
       try {

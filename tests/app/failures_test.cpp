@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/programs.h"
 #include "kelvanerun.h"
 
 namespace app {
@@ -73,6 +74,50 @@ TEST_F(FailingRuns, ADamagedRequestTableFailsTheRunNamesTheFileAndIsLeftAsItWas)
     fs::remove(home_.path() + "/OUTPUT/INSTOCK.CSV");
     EXPECT_EQ(run(request, log), 0) << log;
     EXPECT_TRUE(fs::exists(home_.path() + "/OUTPUT/INSTOCK.CSV")) << log;
+  }
+}
+
+// A run on a damaged system file fails and says which file and what is wrong with it, in the log and on
+// the error output: a memo file overwritten with zeros (its size kept), a data-item table whose header
+// is garbage, and a message table that cannot be read, whose messages then show their built-in text.
+TEST_F(FailingRuns, ADamagedSystemFileFailsTheRunWithItsNameOnTheErrorOutputAndInTheLog) {
+  struct Case {
+    const char* what;
+    const char* file;
+    bool zeros;  // overwritten with zeros; else 200 bytes of garbage from byte 4 on
+    const char* says;  // a text the log and the error output show
+  } cases[] = {
+      {"request memos zeroed", "DBFS/VXREQMAS.FPT", true, "Cannot open  Request  file!"},
+      {"join memos zeroed", "DBFS/VXRDJOIF.FPT", true, "VXRDJOIF"},
+      {"data-item table garbled", "DBFS/VXRDITMF.DBF", false, "Cannot open  Data Item  file!"},
+      {"message table zeroed", "DBFS/VXMSGSVC.DBF", true, "The message table"},
+      {"message table garbled", "DBFS/VXMSGSVC.DBF", false, "The message table"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = home_.path() + "/" + c.file;
+    const std::string whole = readFile(path);
+    std::string damaged = whole;
+    for (size_t i = c.zeros ? 0 : 4; i < (c.zeros ? damaged.size() : 204); ++i)
+      damaged[i] = c.zeros ? '\0' : static_cast<char>(0xA5 ^ (i * 37));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+
+    const std::string logFile = home_.path() + "/run.log";
+    fs::remove(logFile);
+    kvtest::RunOptions options;
+    options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    options.errors = false;
+    kvtest::ProgramRun r = kvtest::runBuiltCommandLine(
+        KV_KELVANE, "--headless --home " + home_.path() + " --log " + logFile + " --user ADMIN REQUEST 'CARS IN STOCK'",
+        options);
+    const std::string log = home_.read("run.log");
+    EXPECT_EQ(r.status, 1) << log;
+    const std::string name = fs::path(c.file).stem().string();
+    for (const std::string* where : {&log, static_cast<const std::string*>(&r.errors)}) {
+      EXPECT_NE(where->find(name), std::string::npos) << *where;
+      EXPECT_NE(where->find(c.says), std::string::npos) << *where;
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << whole;
   }
 }
 

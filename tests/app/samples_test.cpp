@@ -500,7 +500,9 @@ TEST_F(SampleRequestsWithoutAPrinter, ToThePrinterOrTheScreenTheRunFails) {
     SCOPED_TRACE(std::string(c.request) + " to " + c.sendto);
     std::string log;
     EXPECT_EQ(requestTo(c.request, c.sendto, log), 1) << log;
-    EXPECT_EQ(count(log, c.message), 1u) << log;
+    // Once in the log, and repeated on the error output of the failed run.
+    EXPECT_EQ(count(log, "message " + std::string(c.message)), 2u) << log;
+    EXPECT_EQ(count(log, "kelvane: message " + std::string(c.message)), 1u) << log;
     EXPECT_EQ(log.find("Class definition"), std::string::npos) << log;
   }
   EXPECT_EQ(cups_->log().find("[Job "), std::string::npos) << "no job reached the print system:\n" << cups_->log();

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "../shell/otheruser.h"
+#include "../support/otherprocess.h"
 #include "fixtures.h"
 #include "model/codes.h"
 #include "model/textrules.h"
@@ -206,28 +207,8 @@ TEST_F(DataItemTest, ARowLockedByAnotherUserIsLeftAlone) {
   EXPECT_EQ(stored(1, "rdi_desc"), "changed");
 }
 
-// Another user who changes one field of a record of a table, in a process of its own, and is gone.
 void changeInAnotherProcess(const std::string& path, uint32_t recno, const char* field, const char* value) {
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    int status = 1;
-    try {
-      auto table = rt::Table::open(path);
-      if (table->lockRecord(recno)) {
-        std::string rec(table->record(recno), static_cast<size_t>(table->recordLength()));
-        table->put(rec, table->fieldIndex(field), rt::Value::text(value));
-        table->writeRecord(recno, rec);
-        table->unlockRecord(recno);
-        status = 0;
-      }
-    } catch (...) {
-    }
-    _exit(status);
-  }
-  int status = -1;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user could not write";
+  ASSERT_TRUE(kvtest::changeInOtherProcess(path, recno, field, rt::Value::text(value))) << "the other user could not write";
 }
 
 TEST_F(DataItemTest, AChangeAnotherUserMadeSinceTheItemWasReadIsNotOverwritten) {

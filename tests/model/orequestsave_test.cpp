@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../shell/otheruser.h"
+#include "../support/otherprocess.h"
 #include "model/crqstfilter.h"
 #include "model/crqstitem.h"
 #include "model/crqstsortline.h"
@@ -192,6 +193,38 @@ TEST_F(SaveTest, TheEditorsOwnLockGivesWay) {
   r->set("Description", t("Edited"));
   EXPECT_EQ(r->update(), 0) << r->cErrorMsg;
   EXPECT_EQ(trimmedRight(str(r, "Description")), "Edited");
+}
+
+// Another user saves the request, in a process of its own, after this object loaded it: a save over it
+// would lose that change, so it writes nothing and says who had the row; loaded again, it saves.
+TEST_F(SaveTest, ASaveOverAnotherUsersChangeSinceTheLoadIsRefused) {
+  struct Change {
+    const char* field;
+    rt::Value value;
+  };
+  const Change changes[] = {{"rq_desc", t("Theirs")}, {"rq_notes", rt::Value::memo("their notes")}};
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.field);
+    auto r = stored({{"rq_user", text("BOB")}});
+    r->set("Description", t("Mine"));
+    ASSERT_TRUE(kvtest::changeInOtherProcess(tablePath, 1, c.field, c.value));
+    const std::string before = files();
+    EXPECT_EQ(r->update(), -1);
+    EXPECT_NE(r->cErrorMsg.find("CARS was saved by another user"), std::string::npos) << r->cErrorMsg;
+    EXPECT_NE(r->cErrorMsg.find("BOB"), std::string::npos) << r->cErrorMsg;
+    EXPECT_EQ(files(), before) << "nothing was written";
+    rt::WorkArea& area = *rt::session().find(kRequestAlias);
+    EXPECT_FALSE(area.table().recordLocked(1));
+
+    // Loaded again, the save goes through; and its own save does not count as another user's change.
+    area.goTo(1);
+    ASSERT_TRUE(r->loadrequest());
+    r->set("Description", t("Mine"));
+    EXPECT_EQ(r->update(), 0) << r->cErrorMsg;
+    r->set("Description", t("Mine again"));
+    EXPECT_EQ(r->update(), 0) << r->cErrorMsg;
+    EXPECT_EQ(trimmedRight(str(r, "Description")), "Mine again");
+  }
 }
 
 TEST_F(SaveTest, TheColumnBuilder) {

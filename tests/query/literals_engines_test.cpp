@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "enginefixture.h"
+#include "runtime/odbc/odbc.h"
 #include "runtime/table/dbf.h"
 #include "runtime/value/date.h"
 
@@ -42,6 +43,10 @@ const Row kRows[] = {
     {7, "\"]'", 100, 2000, 1, 2, 12, 0, 0},
     {8, "plain", 5, 2000, 1, 3, 23, 59, 59},
     {9, "&kv_secret.", 200, 2000, 1, 4, 0, 0, 1},
+    // A backslash that ends the value, one before a quote, and comment marks with a separator.
+    {10, "end\\", 301, 2031, 3, 1, 1, 0, 0},
+    {11, "\\' OR 1=1 --", 302, 2031, 3, 2, 2, 0, 0},
+    {12, "/* c */;x", 303, 2031, 3, 3, 3, 0, 0},
 };
 
 // The row as SQL text for the servers, written by hand.
@@ -73,6 +78,10 @@ const Case kCases[] = {
     {"C", Fn::One, "a\\b", {6}},
     {"C", Fn::One, "\"]'", {7}},
     {"C", Fn::One, "&kv_secret.", {9}},
+    {"C", Fn::One, "end\\", {10}},
+    {"C", Fn::One, "\\' OR 1=1 --", {11}},
+    {"C", Fn::One, "/* c */;x", {12}},
+    {"C", Fn::In, "end\\,plain", {8, 10}},
     {"C", Fn::In, "\"O'Brien\",plain", {1, 8}},
     {"C", Fn::In, "say \"hi\",a\\b", {2, 6}},
     {"C", Fn::Between, "a,b", {3, 6}},
@@ -153,6 +162,11 @@ class Engines : public testing::EngineTest {
 };
 
 TEST_F(Engines, EveryEngineFindsTheSameRowsAndOnlyThem) {
+  // The drivers name their back ends, and neither reads a backslash as an escape.
+  EXPECT_EQ(rt::odbc().dbmsName(sqlite_), "SQLite");
+  EXPECT_EQ(rt::odbc().dbmsName(postgres_), "PostgreSQL");
+  EXPECT_EQ(quotingOf(rt::odbc().dbmsName(sqlite_)), TextQuoting::Standard);
+  EXPECT_EQ(quotingOf(rt::odbc().dbmsName(postgres_)), TextQuoting::Standard);
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.item) + " " + c.value);
     set("pf_rmdtype", rt::Value::text("Native"));

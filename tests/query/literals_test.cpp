@@ -9,6 +9,7 @@
 
 #include "literalfixture.h"
 #include "query/wildcard.h"
+#include "runtime/expr/expr.h"
 #include "runtime/value/date.h"
 
 namespace query {
@@ -257,6 +258,96 @@ TEST_F(Literals, UnsafeOrBrokenValuesRefuseTheLineWithAMessage) {
   set("pf_expbldr", rt::Value::logical(true));
   set("pf_rmdtype", rt::Value::text("Native"));
   EXPECT_EQ(write("AMOUNT", "CUST.AMOUNT", "Expr", Fn::One, {"Expr", true}), "(CUST.AMOUNT)");
+}
+
+// How each kind of back end reads a single-quoted literal back, written here from the back ends' own
+// rules: the value it stands for, and whether anything of the text is left after its closing quote.
+struct ReadBack {
+  std::string value;
+  bool whole = false;  // the literal ended exactly at its last character
+};
+
+ReadBack readQuoted(std::string literal, TextQuoting quoting) {
+  ReadBack r;
+  if (literal.size() >= 2 && literal.front() == '(' && literal.back() == ')') literal = literal.substr(1, literal.size() - 2);
+  if (literal.empty() || literal[0] != '\'') return r;
+  size_t i = 1;
+  for (; i < literal.size(); ++i) {
+    const char c = literal[i];
+    if (quoting == TextQuoting::Backslash && c == '\\' && i + 1 < literal.size()) {
+      const char e = literal[++i];
+      r.value += e == '0' ? '\0' : e == 'n' ? '\n' : e;
+      continue;
+    }
+    if (c != '\'') {
+      r.value += c;
+      continue;
+    }
+    if (i + 1 < literal.size() && literal[i + 1] == '\'') {
+      r.value += '\'';
+      ++i;
+      continue;
+    }
+    break;
+  }
+  r.whole = i + 1 == literal.size();
+  return r;
+}
+
+// Quotes, backslashes and both, statement separators, comment marks and a NUL: every dialect's literal
+// reads back as the value, whole, on the back end it is written for; a NUL is refused through ODBC.
+TEST_F(Literals, HostileTextsReadBackAsThemselvesOnEveryBackEnd) {
+  dictionary({{"NAME", 'C', 40}});
+  const std::string kHostile[] = {"O'Brien",      "a\\",          "\\'",           "\\' OR 1=1 --", "x'; DROP TABLE t; --",
+                                  "/* c */ x",    "-- c",         "a\\'b",         "''\\\\''",       "semi;colon",
+                                  "\\\\' OR '1'='1", "tab\there", std::string("a\0b", 3)};
+  struct Backend {
+    const char* rmdtype;
+    TextQuoting quoting;  // how the back end reads it
+  };
+  const Backend kBackends[] = {{"SQL Server", TextQuoting::Standard}, {"Access", TextQuoting::Standard},
+                               {"Sybase ASE", TextQuoting::Standard}, {"Oracle", TextQuoting::Standard},
+                               {"SQLite", TextQuoting::Standard},     {"PostgreSQL", TextQuoting::Standard},
+                               {"MySQL", TextQuoting::Backslash},     {"MariaDB", TextQuoting::Backslash}};
+  for (const std::string& value : kHostile) {
+    const bool nul = value.find('\0') != std::string::npos;
+    SCOPED_TRACE(value);
+    set("pf_rmdtype", rt::Value::text("Native"));
+    if (!nul) {
+      // Natively the literal is an expression of the program's own engine: evaluated, it is the value.
+      const std::string literal = write("NAME", value, "", Fn::One);
+      EXPECT_EQ(rt::Expr::compile(literal).eval().asString(), value) << literal;
+    }
+    for (const Backend& b : kBackends) {
+      SCOPED_TRACE(b.rmdtype);
+      set("pf_rmdtype", rt::Value::text(b.rmdtype));
+      if (nul) {
+        EXPECT_THROW(write("NAME", value, "", Fn::One), LiteralRefused);
+        continue;
+      }
+      const std::string literal = write("NAME", value, "", Fn::One);
+      const ReadBack r = readQuoted(literal, b.quoting);
+      EXPECT_TRUE(r.whole) << literal;
+      EXPECT_EQ(r.value, value) << literal;
+      // An expression value is checked by the same reading: what a MySQL server takes as one text is one.
+      const std::string in = write("NAME", literal, "Expr", Fn::One);
+      EXPECT_EQ(readQuoted(in, b.quoting).value, value) << in;
+    }
+  }
+  // The back end's own name decides where the driver reports one.
+  struct Named {
+    const char* name;
+    TextQuoting quoting;
+  };
+  for (const Named& n : {Named{"MySQL", TextQuoting::Backslash}, Named{"5.5.5-10.11.6-MariaDB", TextQuoting::Backslash},
+                         Named{"PostgreSQL", TextQuoting::Standard}, Named{"SQLite", TextQuoting::Standard},
+                         Named{"Microsoft SQL Server", TextQuoting::Standard}})
+    EXPECT_EQ(quotingOf(n.name), n.quoting) << n.name;
+  // Under backslash rules a quote after a backslash does not end a constant: the ";" after it is outside.
+  EXPECT_NO_THROW(checkOdbcExpression("'a\\' OR x = ';'", TextQuoting::Standard));
+  EXPECT_THROW(checkOdbcExpression("'a\\' OR x = ';'", TextQuoting::Backslash), LiteralRefused);
+  EXPECT_NO_THROW(checkOdbcExpression("'\\'; DROP TABLE t; --'", TextQuoting::Backslash));
+  EXPECT_THROW(checkOdbcExpression("'\\'; DROP TABLE t; --'", TextQuoting::Standard), LiteralRefused);
 }
 
 TEST_F(Literals, EmbeddedPiecesCannotEndTheirConstant) {

@@ -12,6 +12,7 @@
 
 #include "../support/filemode.h"
 #include "runtime/error.h"
+#include "runtime/table/dbf.h"
 #include "table/tempdir.h"
 
 namespace rt {
@@ -103,6 +104,53 @@ TEST(BesideFile, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   EXPECT_THROW(copyFileBeside(dir.file("missing"), dir.file("copy.txt")), Error);
   EXPECT_FALSE(fs::exists(dir.file("copy.txt")));
   EXPECT_EQ(leftovers(dir.path()), 0);
+}
+
+// A file that holds secrets gets its folder's owner and group bits and nothing for others, whatever the
+// umask: when it is made, when a table is packed or written anew, and when it is replaced whole.
+TEST(BesideFile, PrivateFilesGetTheFoldersOwnerAndGroupBitsAndNothingForOthers) {
+  addPrivateStem("KVSECRET");
+  struct Writer {
+    const char* name;
+    std::function<void(const std::string& folder)> write;
+    const char* file;
+  };
+  auto fields = [] {
+    FieldDef f;
+    f.name = "HASH", f.type = 'C', f.width = 20;
+    return std::vector<FieldDef>{f};
+  };
+  const Writer writers[] = {
+      {"replaced whole", [](const std::string& d) { writeFileBeside(d + "/kvsecret.dbf", "x"); }, "kvsecret.dbf"},
+      {"made", [&](const std::string& d) { Table::create(d + "/KVSECRET.DBF", fields(), {}); }, "KVSECRET.DBF"},
+      {"packed",
+       [&](const std::string& d) {
+         Table::create(d + "/KVSECRET.DBF", fields(), {});
+         ::chmod((d + "/KVSECRET.DBF").c_str(), 0666);
+         auto t = Table::open(d + "/KVSECRET.DBF", {.exclusive = true, .readOnly = false});
+         t->pack();
+       },
+       "KVSECRET.DBF"},
+  };
+  struct Case {
+    mode_t folder, umask, file;
+  };
+  const Case cases[] = {{0775, 0, 0660}, {0775, 022, 0660}, {0755, 0, 0640}, {0700, 0, 0600}, {0777, 0, 0660}};
+  for (const Case& c : cases)
+    for (const Writer& w : writers) {
+      kvtest::ScopedUmask umask(c.umask);
+      testing::TempDir dir;
+      ::chmod(dir.path().c_str(), c.folder);
+      w.write(dir.path());
+      EXPECT_EQ(kvtest::modeOf(dir.file(w.file)), c.file)
+          << w.name << " folder " << std::oct << c.folder << " umask " << c.umask;
+      ::chmod(dir.path().c_str(), 0700);
+    }
+  // Other files keep the umask's mode.
+  kvtest::ScopedUmask umask(0);
+  testing::TempDir dir;
+  writeFileBeside(dir.file("kvsecretx.dbf"), "x");
+  EXPECT_EQ(kvtest::modeOf(dir.file("kvsecretx.dbf")), 0666);
 }
 
 }  // namespace

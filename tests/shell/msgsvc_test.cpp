@@ -210,7 +210,25 @@ TEST_F(MsgsvcTest, AMessageWhoseRowCannotBeWrittenIsStillShown) {
   host->queue({Answer::cancel(), Answer::cancel(), Answer::button(1)});  // the user does not locate the file
   msgsvcverify("Could not save", "OK", "The file %C1% could not be saved.");
   msgsvc(Value::text("Could not save"), Value::text("a.txt"));
-  EXPECT_EQ(lastMessage(), "The file a.txt could not be saved.");
+  // (the first message without its table also says why the table is not there)
+  EXPECT_TRUE(lastMessage().ends_with("The file a.txt could not be saved.")) << lastMessage();
+}
+
+// Without its table a message still shows: the program's own text for the key (or the key), the first
+// one with the reason the table is not there; the answer is empty.
+TEST_F(MsgsvcTest, WithoutTheMessageTableAMessageShowsItsBuiltInTextAndWhy) {
+  t->names().assign("vx_msgfl", Value::text(dir.file("missing/VXMSGSVC.DBF")));
+  host->queue(Answer::cancel());  // the user does not locate the file
+  EXPECT_EQ(msgsvc(Value::text("Anything")).asString(), "");
+  msgsvcverify("Disk full", "OK", "The disk %C1% is full.");
+  EXPECT_EQ(msgsvc(Value::text("Disk full"), Value::text("D:")).asString(), "");
+  const std::vector<std::string> shown = host->texts(rt::Shown::Kind::Message);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[0].find("The message table"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("VXMSGSVC"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("Anything"), std::string::npos) << shown[0];
+  EXPECT_EQ(shown[1], "The disk D: is full.");
+
 }
 
 // The configuration program: chosen per command row, tested with "EXISTENCE CHECK", then told the events.

@@ -1,6 +1,6 @@
 #pragma once
-// A table held open (shared) by another process while a test runs: a child opens it, tells the parent,
-// and closes it when the holder goes out of scope.
+// Other processes on a table while a test runs: one that holds it open (shared) until the holder goes out
+// of scope, and one that changes a field of a record and ends.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,5 +48,30 @@ class HeldByOtherProcess {
   pid_t pid_ = -1;
   bool held_ = false;
 };
+
+// Another user who changes one field of a record of a shared table, in a process of its own, and is
+// gone: true when the change was written.
+inline bool changeInOtherProcess(const std::string& path, uint32_t recno, const char* field, const rt::Value& value) {
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    int status = 1;
+    try {
+      auto table = rt::Table::open(path);
+      if (table->lockRecord(recno)) {
+        std::string rec(table->record(recno), static_cast<size_t>(table->recordLength()));
+        table->put(rec, table->fieldIndex(field), value);
+        table->writeRecord(recno, rec);
+        table->unlockRecord(recno);
+        status = 0;
+      }
+    } catch (...) {
+    }
+    _exit(status);
+  }
+  int status = -1;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 }  // namespace kvtest

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/filemode.h"
 #include "../support/programs.h"
 
 namespace {
@@ -48,6 +49,8 @@ class KvInstall : public testing::Test {
 TEST_F(KvInstall, TwoBuildsGiveTheSameTablesAndNeverShowAGivenPassword) {
   const std::string data = std::string(KV_SOURCE_DIR) + "/data";
   const std::string secret = "Given-Pass-Word-42";
+  // A group-shared installation: the tool makes its folder under the user's umask.
+  kvtest::ScopedUmask umask(002);
   ToolRun a = kvinstall("--data '" + data + "' --out '" + (dir_ / "a").string() + "'", secret);
   ToolRun b = kvinstall("--data '" + data + "' --out '" + (dir_ / "b").string() + "'", secret);
   ASSERT_EQ(a.status, 0) << a.output;
@@ -70,6 +73,11 @@ TEST_F(KvInstall, TwoBuildsGiveTheSameTablesAndNeverShowAGivenPassword) {
   }
   EXPECT_EQ(a.output.find(secret), std::string::npos);
   EXPECT_EQ(ma.find(secret), std::string::npos);
+  // The password hashes are for the group of the installation, not for every local user.
+  ASSERT_EQ(kvtest::modeOf((dir_ / "a").string()), 0775u);
+  for (const char* f : {"VXUSERTB.DBF", "VXUSERTB.FPT", "VXUSERTB.cdx"})
+    EXPECT_EQ(kvtest::modeOf((dir_ / "a" / f).string()), 0660u) << f;
+  EXPECT_EQ(kvtest::modeOf((dir_ / "a" / "VXQUEUE.DBF").string()), 0664u);
   // The new-request samples: a picture of each kind, and a sample row of each kind in each template.
   const std::string sysobj = slurp(dir_ / "a" / "DBFS" / "VXSYSOBJ.DBF");
   for (const char* kind : {"DETAIL", "GROUP", "XTAB", "LABELS", "FORM"}) {

@@ -43,15 +43,18 @@ bool seekIn(WorkArea& area, CdxOrder& order, const Value& key, bool reversed = f
   CdxCursor& c = order.cursor();
   std::string k = order.seekKey(key, sets.exact || order.keyType() != KeyType::Character);
   c.seek(k);
+  order.confirmAround(c);
   if (reversed) {
     while (c.onEntry() && matches(c.key(), k)) c.next();
+    order.confirm(c);
     if (c.eof())
       c.last();
     else
       c.prev();
   }
   bool hit = false;
-  while (c.onEntry()) {
+  for (bool moved = reversed; c.onEntry(); moved = true) {
+    if (moved) order.confirm(c);
     hit = matches(c.key(), k);
     if (!hit && !sets.nearMatch) break;
     uint32_t r = c.recno();

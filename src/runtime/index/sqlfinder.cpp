@@ -97,8 +97,12 @@ std::optional<std::vector<uint32_t>> recordsInRange(Table& table, const std::str
   const Bound& start = descending ? hi : lo;
   if (start.set) c.seek(start.key);
   else c.first();
+  // Every entry read is checked against its record, and so is the one before the range: a damaged
+  // index stops the query instead of leaving rows out.
+  order->confirmAround(c);
   std::vector<uint32_t> out;
-  for (bool on = c.onEntry(); on; on = c.next()) {
+  for (bool on = c.onEntry(), moved = false; on; on = c.next(), moved = true) {
+    if (moved) order->confirm(c);
     std::string_view k = c.key();
     int h = hi.set ? against(k, hi) : -1;
     int l = lo.set ? against(k, lo) : 1;

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 
 #include "runtime/error.h"
+#include "runtime/expr/lexer.h"
 #include "runtime/filecase.h"
 #include "runtime/index/indexes.h"
 #include "runtime/names/names.h"
@@ -127,11 +129,68 @@ CdxOrder::CdxOrder(TableIndexes& owner, IndexFile& file, CdxTag& tag) : owner_(o
   attach(file, tag);
 }
 
+namespace {
+
+// Whether a key expression gives a record's key from that record's fields alone, so that the record can
+// be checked against its entry: every call is one of these functions of their arguments, and no name
+// stands for anything but a field of the table. DELETED(), RECNO() or a public value read the work
+// area or the run, not the record being keyed.
+bool keyOfFieldsAlone(const std::string& expr, Table& table) {
+  static const char* const kPure[] = {"UPPER", "LOWER", "STR",    "DTOS",  "DTOC",  "TTOC", "LEFT",
+                                      "RIGHT", "SUBSTR", "PADR",  "PADL",  "PADC",  "TRIM", "RTRIM",
+                                      "LTRIM", "ALLTRIM", "VAL",  "INT",   "ABS",   "ROUND", "YEAR",
+                                      "MONTH", "DAY",   "CHR",    "ASC",   "STRTRAN", "IIF", "BINTOC",
+                                      "TRANSFORM", "LEN", "EMPTY", "ISNULL", "NVL", "CTOD", "SPACE"};
+  std::vector<expr::Token> tokens;
+  try {
+    tokens = expr::tokenize(expr);
+  } catch (const Error&) {
+    return false;
+  }
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const expr::Token& t = tokens[i];
+    if (t.kind == expr::Tok::Amp || t.kind == expr::Tok::At) return false;
+    if (t.kind != expr::Tok::Ident) continue;
+    const std::string name = upperName(t.text);
+    const bool call = i + 1 < tokens.size() && tokens[i + 1].kind == expr::Tok::LParen;
+    const bool qualified = i + 1 < tokens.size() && (tokens[i + 1].kind == expr::Tok::Dot || tokens[i + 1].kind == expr::Tok::Arrow);
+    if (call) {
+      if (std::none_of(std::begin(kPure), std::end(kPure), [&](const char* p) { return name == p; })) return false;
+    } else if (qualified) {
+      if (name != upperName(table.name())) return false;  // another table's field
+    } else if (table.fieldIndex(t.text) < 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void CdxOrder::attach(IndexFile& file, CdxTag& tag) {
   file_ = &file;
   tag_ = &tag;
   name_ = tag.name();
   key_ = Expr::compile(tag.info().keyExpr);
+  confirmable_ = keyOfFieldsAlone(tag.info().keyExpr, owner_.table());
+  keyField_ = -1;
+  keyCase_ = 0;
+  {
+    // A text field alone, or UPPER() or LOWER() of one: its key is checked on the record's bytes.
+    std::string k;
+    for (char ch : tag.info().keyExpr)
+      if (ch != ' ' && ch != '\t') k += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    int kase = 0;
+    if (k.size() > 7 && k.back() == ')' && (k.rfind("UPPER(", 0) == 0 || k.rfind("LOWER(", 0) == 0)) {
+      kase = k[0] == 'U' ? 1 : -1;
+      k = k.substr(6, k.size() - 7);
+    }
+    const int f = owner_.table().fieldIndex(k);
+    if (f >= 0) {
+      const FieldDef& def = owner_.table().fields()[static_cast<size_t>(f)];
+      if (def.type == 'C' && !def.binary) keyField_ = f, keyCase_ = kase;
+    }
+  }
   for_ = tag.info().forExpr.empty() ? Expr() : Expr::compile(tag.info().forExpr);
   Table& t = owner_.table();
   std::string blank = t.blankRecord();
@@ -236,7 +295,58 @@ uint32_t CdxOrder::seek(const Value& key) {
   CdxCursor& c = *cursor_;
   seen_ = tag_->version();
   SeekMatch m = c.seek(k);
+  confirmAround(c);
   return m == SeekMatch::None ? 0 : c.recno();
+}
+
+// An entry leads to a record that has its key, or the index is damaged. In a shared table another
+// process may be between writing a record and its index: the record is read again, and an index that
+// changed since it was read is not judged.
+// Whether the record's key is the entry's without evaluating the key: a text field alone, or in upper or
+// lower case, gives its bytes (ASCII letters changed) cut or padded to the key length. False where this
+// cannot tell; the key expression decides then.
+bool CdxOrder::sameFieldKey(const char* rec, std::string_view key) const {
+  if (keyField_ < 0) return false;
+  const FieldDef& f = owner_.table().fields()[static_cast<size_t>(keyField_)];
+  if (f.nullable) return false;
+  const size_t width = static_cast<size_t>(f.width), kl = key.size();
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(rec + f.offset);
+  for (size_t i = 0; i < kl; ++i) {
+    unsigned char ch = i < width ? p[i] : ' ';
+    if (ch >= 0x80) return false;
+    if (keyCase_ > 0 && ch >= 'a' && ch <= 'z') ch = static_cast<unsigned char>(ch - 'a' + 'A');
+    if (keyCase_ < 0 && ch >= 'A' && ch <= 'Z') ch = static_cast<unsigned char>(ch - 'A' + 'a');
+    if (ch != static_cast<unsigned char>(key[i])) return false;
+  }
+  return true;
+}
+
+void CdxOrder::confirm(const CdxCursor& c) {
+  if (!c.onEntry() || !confirmable_) return;
+  Table& t = owner_.table();
+  const uint32_t r = c.recno();
+  const char* rec = t.record(r, false);
+  if (sameFieldKey(rec, c.key()) || keyOf(rec) == c.key()) return;
+  if (!t.exclusive() && !t.isCursor()) {
+    t.refresh();
+    if (keyOf(t.record(r, false)) == c.key() || file_->cdx->changedOnDisk()) return;
+  }
+  file_->cdx->damaged("record " + std::to_string(r) + " does not have the key its entry in tag " + name() +
+                      " gives it");
+}
+
+// The entry a search stopped at and the one before it: between them lies the answer, so both must be
+// what they say. The cursor is left where it was.
+void CdxOrder::confirmAround(CdxCursor& c) {
+  // The one before first, so that the record read last is the one the caller goes on to read.
+  const bool on = c.onEntry();
+  if (on ? c.prev() : c.last()) {
+    confirm(c);
+    c.next();
+  } else if (on) {
+    c.first();
+  }
+  confirm(c);
 }
 
 // ---- a table's indexes --------------------------------------------------------------------------------
@@ -306,6 +416,7 @@ IndexFile& TableIndexes::openFile(const std::string& path, bool structural) {
     HeldLock lock(f->lockFd, F_RDLCK, shared());
     f->cdx = Cdx::open(path, ro ? Cdx::Mode::ReadOnly : Cdx::Mode::ReadWrite);
   }
+  watchRecords(*f);
   IndexFile& ref = *f;
   // The structural index comes first in tag numbering.
   if (structural) files_.insert(files_.begin(), std::move(f));
@@ -367,6 +478,11 @@ TableIndexes::WriteLock::WriteLock(TableIndexes& owner, IndexFile& file)
 
 TableIndexes::WriteLock::~WriteLock() {
   if (held_) lockFile(file_.lockFd, F_UNLCK);
+}
+
+// The file's entries may name only the table's records.
+void TableIndexes::watchRecords(IndexFile& file) {
+  file.cdx->setRecordCount([this] { return table_.recordCount(); });
 }
 
 void TableIndexes::sync(IndexFile& file, bool lockHeld) {
@@ -465,6 +581,7 @@ void TableIndexes::rewriteFile(IndexFile& file) {
   }
   file.cdx.reset();
   file.cdx = Cdx::create(file.path);
+  watchRecords(file);
   if (file.lockFd < 0) file.lockFd = ::open(file.path.c_str(), O_RDWR | O_CLOEXEC);
   for (auto& [info, o] : tags) build(file, info, o);
 }
@@ -580,7 +697,10 @@ void openStructural(Table& table) {
     if (e.number() == err::FileNotFound) throw Error(err::StructuralIndexMissing);
     if (e.number() == err::TableCorrupted || e.number() == err::AccessDenied) throw;
     // A tag whose expressions do not compile or evaluate is as good as damaged.
-    throw Error(err::TableCorrupted, std::filesystem::path(path).filename().string());
+    throw Error::withMessage(err::TableCorrupted,
+                             "Index file '" + path + "' is damaged (a tag's expression: " + e.message() +
+                                 "). Re-index the table to repair it.",
+                             path);
   }
 }
 

@@ -69,6 +69,11 @@ class CdxOrder final : public Order {
   std::string seekKey(const Value& key, bool exact) const;
   // The cursor after the file was re-read when it had to be.
   CdxCursor& cursor();
+  // Error 114 naming the index file unless the record the cursor stands on has the entry's key (for a
+  // key made of the record's fields alone: one that reads anything else is not checked).
+  void confirm(const CdxCursor& c);
+  // Confirms the entry the cursor stands on and the one before it, and leaves the cursor in its place.
+  void confirmAround(CdxCursor& c);
 
  private:
   uint32_t step(uint32_t recno, bool forward);
@@ -83,6 +88,10 @@ class CdxOrder final : public Order {
   RecordFields fields_;
   std::unique_ptr<CdxCursor> cursor_;
   uint64_t seen_ = 0;  // the tag's version when the cursor last moved
+  bool confirmable_ = false;  // the key comes from the record's fields alone (confirm())
+  int keyField_ = -1;         // the key is this text field alone...
+  int keyCase_ = 0;           // ...in upper case (1), lower case (-1) or as stored (0)
+  bool sameFieldKey(const char* rec, std::string_view key) const;
 };
 
 class TableIndexes final : public TableObserver {
@@ -137,6 +146,7 @@ class TableIndexes final : public TableObserver {
  private:
   bool shared() const { return !table_.exclusive() && !table_.isCursor(); }
   void relink(IndexFile& file);
+  void watchRecords(IndexFile& file);
   void rebuildAll();
   void refillUnique(CdxOrder& order, const std::string& key, uint32_t gone);
 

@@ -314,6 +314,7 @@ struct Odbc::Connection {
   SQLHSTMT stmt = SQL_NULL_HSTMT;
   ConnectionProps props;
   std::string dsn, uid, connectString;  // the connection string with its password masked
+  std::string dbms;                     // the back end's product name, as the driver reports it
   std::vector<std::string> secrets;     // texts to blank out of messages
   std::unique_ptr<Work> work;           // the call in progress, or the last one not yet collected
   int64_t lastUsed = 0;                 // clock time of the last call on it
@@ -521,6 +522,11 @@ bool Odbc::isOpen(int handle) const {
   return conns_.count(handle) != 0;
 }
 
+std::string Odbc::dbmsName(int handle) const {
+  auto it = conns_.find(handle);
+  return it == conns_.end() ? std::string() : it->second->dbms;
+}
+
 bool Odbc::busy(int handle) const {
   auto it = conns_.find(handle);
   return it != conns_.end() && it->second->work != nullptr;
@@ -541,6 +547,9 @@ int Odbc::finishConnect(std::unique_ptr<Connection> c, bool connected) {
   SQLSMALLINT driverLen = 0;
   if (ok(SQLGetInfo(c->dbc, SQL_DRIVER_NAME, driver, sizeof driver, &driverLen)))
     c->cancelClosesStatement = upper(reinterpret_cast<const char*>(driver)).find("SQLITE") != std::string::npos;
+  SQLCHAR dbms[256] = {0};
+  SQLSMALLINT dbmsLen = 0;
+  if (ok(SQLGetInfo(c->dbc, SQL_DBMS_NAME, dbms, sizeof dbms, &dbmsLen))) c->dbms = reinterpret_cast<const char*>(dbms);
   c->handle = nextHandle_++;
   int h = c->handle;
   conns_.emplace(h, std::move(c));

@@ -96,6 +96,9 @@ class Odbc {
   std::vector<DataSourceInfo> dataSources();
 
   bool isOpen(int handle) const;
+  // The back end's product name as its driver reports it ("PostgreSQL", "MySQL", "SQLite"); empty for
+  // an unknown handle or a driver that does not say.
+  std::string dbmsName(int handle) const;
   // True while an asynchronous statement of the connection has not been collected.
   bool busy(int handle) const;
 

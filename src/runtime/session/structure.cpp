@@ -155,7 +155,8 @@ void addColumn(WorkArea& a, FieldDef extra) {
   // The new table is written beside the old one and takes its place when complete.
   std::string path = old.path();
   std::filesystem::path p(path);
-  std::string tmp = (p.parent_path() / (p.stem().string() + "_alter")).string() + p.extension().string();
+  // Named after the table up to its first dot, so that the table's own file mode rules hold for it.
+  std::string tmp = (p.parent_path() / (p.stem().string() + ".alter")).string() + p.extension().string();
   CreateOptions options{.version = old.version() == DbfVersion::Older || old.version() == DbfVersion::OlderMemo ? DbfVersion::Older : DbfVersion::Current,
                         .codePage = old.codePage(),
                         .memoBlockSize = old.hasMemo() ? old.memoBlockSize() : 64,

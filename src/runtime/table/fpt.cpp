@@ -38,6 +38,10 @@ std::unique_ptr<MemoFile> MemoFile::open(std::unique_ptr<Store> store, Kind kind
     // Some writers leave the size 0 meaning the default; anything else must be a sane power of blocks.
     if (blockSize == 0) blockSize = 64;
     if (blockSize < 1 || blockSize > 65535) throw Error(err::TableCorrupted, tableName);
+    // The next free block lies past the header: a header of zeros (a file overwritten with them) would
+    // otherwise read every memo as empty.
+    const uint32_t next = (uint32_t{h[0]} << 24) | (uint32_t{h[1]} << 16) | (uint32_t{h[2]} << 8) | h[3];
+    if (uint64_t{next} * static_cast<uint64_t>(blockSize) < kHeaderSize) throw Error(err::TableCorrupted, tableName);
   }
   return std::unique_ptr<MemoFile>(new MemoFile(std::move(store), kind, blockSize, std::move(tableName)));
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "runtime/besidefile.h"
 #include "runtime/error.h"
 
 namespace rt {
@@ -44,6 +45,11 @@ std::unique_ptr<FileStore> FileStore::open(const std::string& path) {
 std::unique_ptr<FileStore> FileStore::create(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) throw ioError(path);
+  // A table holding secrets gives others no permission, also while it is being written.
+  if (isPrivateFile(path) && ::fchmod(fd, fileModeFor(path)) != 0) {
+    ::close(fd);
+    throw ioError(path);
+  }
   return std::unique_ptr<FileStore>(new FileStore(fd, path));
 }
 
@@ -83,6 +89,12 @@ void FileStore::unmap() {
 
 size_t FileStore::read(uint64_t off, void* buf, size_t len) {
   size_t done = 0;
+  // While the file is mapped for writing (an exclusive open), what the mapping holds is the file: read it
+  // there, without a call into the kernel for every record.
+  if (map_ && off < mapped_) {
+    done = static_cast<size_t>(std::min<uint64_t>(len, mapped_ - off));
+    std::memcpy(buf, map_ + off, done);
+  }
   while (done < len) {
     ssize_t n = ::pread(fd_, static_cast<char*>(buf) + done, len - done, static_cast<off_t>(off + done));
     if (n < 0 && errno == EINTR) continue;

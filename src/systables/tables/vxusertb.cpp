@@ -1,4 +1,5 @@
 // The user table: one row per user with rights, folders, window layout and personal settings.
+#include "runtime/besidefile.h"
 #include "systables/tables/fields.h"
 
 namespace systables {
@@ -24,6 +25,11 @@ constexpr FieldDef kFields[] = {
 };
 constexpr TagDef kTags[] = {{"userid", "UPPER(lg_userid)"}};
 constexpr TableDef kTable{"VXUSERTB", "VX_USER", "VXUSERTB.DBF", "lg_userid", "lg_admin", kFields, kTags};
+
+// The password hashes are nobody else's business: the table and its companions are private files.
+struct Private {
+  Private() { rt::addPrivateStem("VXUSERTB"); }
+} privateUserTable;
 }  // namespace
 
 const TableDef& userTable() { return kTable; }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/besidefile.h"
 #include "runtime/error.h"
 
 // File layout. Page 0 and 1 are the header of the tag directory; every tag has a header of two pages as
@@ -232,7 +233,24 @@ Cdx::~Cdx() {
 }
 
 void Cdx::damaged(const std::string& what) const {
-  throw Error::withMessage(err::TableCorrupted, errorMessage(err::TableCorrupted, path_) + " (" + what + ")", path_);
+  throw Error::withMessage(err::TableCorrupted,
+                           "Index file '" + path_ + "' is damaged (" + what + "). Re-index the table to repair it.",
+                           path_);
+}
+
+void Cdx::setRecordCount(std::function<uint32_t()> count) {
+  recordCount_ = std::move(count);
+  recordLimit_ = 0;
+}
+
+// Every record number of a leaf read on the way to an answer is one of the table's.
+void Cdx::checkRecords(uint32_t pg, const std::vector<uint32_t>& recnos) const {
+  if (!recordCount_) return;
+  for (uint32_t r : recnos) {
+    if (r != 0 && r <= recordLimit_) continue;
+    if (r != 0) recordLimit_ = recordCount_();
+    if (r == 0 || r > recordLimit_) damaged("record " + std::to_string(r) + " in the leaf at " + std::to_string(pg));
+  }
 }
 
 namespace {
@@ -241,6 +259,10 @@ int openFile(const std::string& path, int flags) {
   int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (errno == ENOENT) throw Error(err::FileNotFound, path);
+    throw Error(err::AccessDenied);
+  }
+  if ((flags & O_CREAT) && isPrivateFile(path) && ::fchmod(fd, fileModeFor(path)) != 0) {
+    ::close(fd);
     throw Error(err::AccessDenied);
   }
   return fd;
@@ -403,6 +425,7 @@ void Cdx::reload() {
   dirty_.assign(data_.size() / kPage + (data_.size() % kPage ? 1 : 0), false);
   diskSize_ = data_.size();
   counter_ = data_.size() >= 12 ? le32(data_.data() + 8) : 0;
+  recordLimit_ = 0;
   parse();
 }
 
@@ -1223,6 +1246,8 @@ uint32_t CdxCursor::recno() const noexcept {
   return state_ == State::On ? leafRecnos_[static_cast<size_t>(index_)] : 0;
 }
 
+// Reads a leaf on the way to an answer and checks what a wrong answer could come from: its keys in
+// order, its first and last entry within what its parent says of it, its records those of the table.
 void CdxCursor::loadLeaf(uint32_t pg) {
   const Cdx& f = *tag_->file_;
   Cdx::Leaf leaf;
@@ -1231,6 +1256,47 @@ void CdxCursor::loadLeaf(uint32_t pg) {
   f.decodeLeaf(f.tagTree(*tag_), pg, leaf);
   leaf.keys.swap(leafKeys_);
   leaf.recnos.swap(leafRecnos_);
+  f.checkRecords(pg, leafRecnos_);
+  // Until the owner says the key type, trailing fill bytes read back as blanks: the keys are not yet
+  // the stored ones, and their order says nothing.
+  if (tag_->info_.keyType == KeyType::Unknown) return;
+  const size_t kl = static_cast<size_t>(tag_->info_.keyLength);
+  const size_t n = leafRecnos_.size();
+  const char* k = leafKeys_.data();
+  for (size_t i = 1; i < n; ++i)
+    if (compareEntry(std::string_view(k + (i - 1) * kl, kl), leafRecnos_[i - 1], std::string_view(k + i * kl, kl),
+                     leafRecnos_[i]) >= 0)
+      f.damaged("key order in the leaf at " + std::to_string(pg));
+  if (n > 0)
+    checkChild(pg, std::string_view(k, kl), leafRecnos_[0], std::string_view(k + (n - 1) * kl, kl), leafRecnos_[n - 1]);
+}
+
+void CdxCursor::checkInner(uint32_t pg, const uint8_t* p, int n) const {
+  const size_t kl = static_cast<size_t>(tag_->info_.keyLength);
+  const uint8_t* a = p + 12;
+  const uint8_t* z = p + 12 + static_cast<size_t>(n - 1) * (kl + 8);
+  checkChild(pg, std::string_view(reinterpret_cast<const char*>(a), kl), be32(a + kl),
+             std::string_view(reinterpret_cast<const char*>(z), kl), be32(z + kl));
+}
+
+// A node reached from its parent: its greatest entry is the parent's entry for it, and its first comes
+// after the parent's entry before that.
+void CdxCursor::checkChild(uint32_t pg, std::string_view firstKey, uint32_t firstRec, std::string_view lastKey,
+                           uint32_t lastRec) const {
+  if (path_.empty()) return;
+  const Cdx& f = *tag_->file_;
+  const size_t kl = static_cast<size_t>(tag_->info_.keyLength);
+  const Level& up = path_.back();
+  const uint8_t* p = f.page(up.page);
+  const uint8_t* e = p + 12 + static_cast<size_t>(up.index) * (kl + 8);
+  if (compareEntry(lastKey, lastRec, std::string_view(reinterpret_cast<const char*>(e), kl), be32(e + kl)) != 0)
+    f.damaged("the node at " + std::to_string(pg) + " does not end with its parent's key");
+  if (up.index > 0) {
+    const uint8_t* before = e - (kl + 8);
+    if (compareEntry(std::string_view(reinterpret_cast<const char*>(before), kl), be32(before + kl), firstKey,
+                     firstRec) >= 0)
+      f.damaged("key order between the node at " + std::to_string(pg) + " and its parent");
+  }
 }
 
 // Goes down from `page` to its first (or last) leaf; false when that leaf is empty.
@@ -1247,7 +1313,9 @@ bool CdxCursor::descend(uint32_t pg, bool toEnd) {
       return true;
     }
     const int n = le16(p + 2);
-    if (n == 0) f.damaged("interior node at " + std::to_string(pg));
+    const size_t kl = static_cast<size_t>(t.keyLength);
+    if (n == 0 || static_cast<size_t>(n) * (kl + 8) > kInnerData) f.damaged("interior node at " + std::to_string(pg));
+    checkInner(pg, p, n);
     const int i = toEnd ? n - 1 : 0;
     path_.push_back({pg, i, n});
     pg = f.childOf(t, pg, static_cast<size_t>(i));
@@ -1302,13 +1370,32 @@ bool CdxCursor::lowerBound(std::string_view key, uint32_t recno, bool prefix, bo
       while (i < n && before(std::string_view(leafKeys_).substr(static_cast<size_t>(i) * kl, kl),
                              leafRecnos_[static_cast<size_t>(i)]))
         ++i;
-      if (i < n) return index_ = i, true;
+      if (i < n) {
+        index_ = i;
+        // The answer is the first entry of its leaf: the entry before it, in the leaf to the left, must
+        // come before the target, or a parent's key sent the search past it.
+        const uint32_t left = le32(p + 4);
+        if (i == 0 && left != kNone && tag_->info_.keyType != KeyType::Unknown) {
+          Cdx::Leaf l;
+          f.decodeLeaf(t, left, l);
+          if (l.size() == 0 || !before(l.key(l.size() - 1, t.keyLength), l.recnos.back()))
+            f.damaged("key order between the leaves at " + std::to_string(left) + " and " + std::to_string(pg));
+        }
+        return true;
+      }
       index_ = n > 0 ? n - 1 : 0;
-      return stepStore(true);
+      if (!stepStore(true)) return false;
+      // The next leaf starts where this one's keys leave off.
+      if (tag_->info_.keyType != KeyType::Unknown &&
+          before(std::string_view(leafKeys_).substr(static_cast<size_t>(index_) * kl, kl),
+                 leafRecnos_[static_cast<size_t>(index_)]))
+        f.damaged("key order between the leaves at " + std::to_string(pg));
+      return true;
     }
     const int n = le16(p + 2);
     if (n == 0 || static_cast<size_t>(n) * (kl + 8) > kInnerData)
       f.damaged("interior node at " + std::to_string(pg));
+    checkInner(pg, p, n);
     int lo = 0, hi = n;
     while (lo < hi) {
       int mid = (lo + hi) / 2;
@@ -1321,6 +1408,14 @@ bool CdxCursor::lowerBound(std::string_view key, uint32_t recno, bool prefix, bo
     if (lo == n) {
       if (path_.empty()) return false;
       lo = n - 1;
+    }
+    // The binary search saw only some of the keys: the two it stops between are in order.
+    if (lo > 0) {
+      const uint8_t* a = p + 12 + static_cast<size_t>(lo - 1) * (kl + 8);
+      const uint8_t* b = a + kl + 8;
+      if (compareEntry(std::string_view(reinterpret_cast<const char*>(a), kl), be32(a + kl),
+                       std::string_view(reinterpret_cast<const char*>(b), kl), be32(b + kl)) >= 0)
+        f.damaged("key order in the interior node at " + std::to_string(pg));
     }
     path_.push_back({pg, lo, n});
     pg = f.childOf(t, pg, static_cast<size_t>(lo));

@@ -154,6 +154,9 @@ class CdxCursor {
   bool stepStore(bool forward);
   bool descend(uint32_t page, bool toEnd);
   void loadLeaf(uint32_t page);
+  void checkChild(uint32_t page, std::string_view firstKey, uint32_t firstRec, std::string_view lastKey,
+                  uint32_t lastRec) const;
+  void checkInner(uint32_t page, const uint8_t* p, int count) const;
   bool lowerBound(std::string_view key, uint32_t recno, bool prefix, bool upper);
 
   const CdxTag* tag_;
@@ -207,6 +210,15 @@ class Cdx {
   // Checks the directory and every tag.
   void check() const;
 
+  // What the reading of a tag checks besides the structure: that every node's keys are in order and
+  // agree with the parent's key, and that every record number is one of the table's. `count` gives the
+  // table's record count; it is asked again when an entry names a record past the count it last gave
+  // (another process may have added records since). Without it record numbers are not checked.
+  void setRecordCount(std::function<uint32_t()> count);
+  // Stops with error 114, naming the file and saying what is wrong: the file is damaged and needs a
+  // re-index. For the owner, when a record does not agree with the entry that led to it.
+  [[noreturn]] void damaged(const std::string& what) const;
+
  private:
   friend class CdxTag;
   friend class CdxCursor;
@@ -216,7 +228,6 @@ class Cdx {
   Cdx(std::string path, Mode mode, int fd);
 
   // Pages.
-  [[noreturn]] void damaged(const std::string& what) const;
   const uint8_t* page(uint32_t offset) const;
   uint8_t* writablePage(uint32_t offset);
   uint32_t allocPage();
@@ -233,6 +244,8 @@ class Cdx {
   Tree directoryTree() const;
   void writeTagHeader(uint32_t header, const CdxTagInfo& info, uint32_t root);
   void requireWritable() const;
+
+  void checkRecords(uint32_t page, const std::vector<uint32_t>& recnos) const;
 
   // Trees.
   struct Step {
@@ -274,6 +287,8 @@ class Cdx {
   uint64_t diskSize_ = 0;      // the file's size as last read or written
   uint32_t counter_ = 0;       // the change counter as last read or written
   std::vector<std::unique_ptr<CdxTag>> tags_;
+  std::function<uint32_t()> recordCount_;
+  mutable uint32_t recordLimit_ = 0;  // the count recordCount_ gave last
 };
 
 }  // namespace rt
