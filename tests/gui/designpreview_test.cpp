@@ -77,15 +77,19 @@ TEST_F(DesignPreview, ClosingADialogOverTheBandsLeavesTheProgramRunning) {
       if (!onItem) free = p;
     }
     if (!free) continue;
-    // The Workbench's tab of a band lights the band up and shows its title without the mouse.
-    static const std::map<std::string, std::string> tabOfBand = {
-        {"Title", "Request"}, {"Detail", "Data Items"}, {"Filters", "Filter"}, {"Sorts", "Srt/Grp"}};
+    // The Workbench's tab of a band (its place among the tabs) lights the band up and shows its title
+    // without the mouse.
+    static const std::map<std::string, size_t> tabOfBand = {{"Title", 1}, {"Detail", 2}, {"Filters", 3}, {"Sorts", 4}};
     for (const std::string& button : {"Show SQL...", "Page Setup..."}) {
       SCOPED_TRACE(band.name + ", " + button);
       if (auto tab = tabOfBand.find(band.name); tab != tabOfBand.end()) {
         Window workbench = windowMatching("^Workbench for ");
         ASSERT_TRUE(activate(workbench));
-        click(widget(workbench, tab->second, "tab"));
+        std::vector<Widget> tabs;
+        for (const Widget& g : widgets(workbench))
+          if (g.kind == "tab") tabs.push_back(g);
+        ASSERT_GT(tabs.size(), tab->second);
+        click(tabs[tab->second]);
       }
       std::vector<Window> before = windows();
       click(widget(preview, button, "QPushButton"));

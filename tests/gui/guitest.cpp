@@ -400,6 +400,14 @@ Window GuiTest::findWindow(const std::string& titleText, int tries) {
   return found;
 }
 
+// What a failure to find a window adds: the windows shown instead, or how the program ended.
+std::string GuiTest::shownInstead() {
+  if (!running()) return "; the program ended: " + ended();
+  std::string shown;
+  for (Window o : windows()) shown += " \"" + x_->title(o) + "\"";
+  return "; shown:" + (shown.empty() ? std::string(" none") : shown);
+}
+
 Window GuiTest::windowMatching(const std::string& pattern) {
   Window found = 0;
   waitFor([&] {
@@ -407,25 +415,13 @@ Window GuiTest::windowMatching(const std::string& pattern) {
     found = all.empty() ? 0 : all.back();
     return found != 0;
   });
-  if (!found) {
-    std::string shown;
-    for (Window o : windows()) shown += " \"" + x_->title(o) + "\"";
-    ADD_FAILURE() << "no window like /" << pattern << "/ came"
-                  << (running() ? "; shown:" + (shown.empty() ? std::string(" none") : shown)
-                                : "; the program ended: " + ended());
-  }
+  if (!found) ADD_FAILURE() << "no window like /" << pattern << "/ came" << shownInstead();
   return found;
 }
 
 Window GuiTest::window(const std::string& titleText) {
   Window w = findWindow(titleText);
-  if (!w) {
-    std::string shown;
-    for (Window o : windows()) shown += " \"" + x_->title(o) + "\"";
-    ADD_FAILURE() << "no window \"" << titleText << "\" came"
-                  << (running() ? "; shown:" + (shown.empty() ? std::string(" none") : shown)
-                                : "; the program ended: " + ended());
-  }
+  if (!w) ADD_FAILURE() << "no window \"" << titleText << "\" came" << shownInstead();
   return w;
 }
 
@@ -462,9 +458,13 @@ Rect GuiTest::geometry(Window w) { return x_->geometry(w); }
 Window GuiTest::activeWindow() { return x_->active(); }
 
 bool GuiTest::activate(Window w) {
-  if (activeWindow() == w) return true;
-  kvtest::runProgram("xdotool", {"windowactivate", std::to_string(w)}, environment());
-  return waitFor([&] { return activeWindow() == w; });
+  // Asked again now and then: a window that the program shows meanwhile may take the keyboard first.
+  int tries = 0;
+  return waitFor([&] {
+    if (activeWindow() == w) return true;
+    if (tries++ % 25 == 0) kvtest::runProgram("xdotool", {"windowactivate", std::to_string(w)}, environment());
+    return false;
+  });
 }
 
 // ---- widgets

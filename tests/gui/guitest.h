@@ -155,6 +155,7 @@ class GuiTest : public ::testing::Test {
  private:
   void pause();
   std::string readLog();
+  std::string shownInstead();
   std::string probePath() const { return work_ + "/run/widgets"; }
 
   std::string work_, home_, out_, log_, password_;

@@ -66,7 +66,10 @@ class MainRoad : public GuiTest {
   // the window manager still raises W lands on the window under it).
   bool openTab(Window w, const std::string& label, const std::string& name) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-      if (!activate(w)) return false;
+      if (!activate(w)) {
+        ADD_FAILURE() << "\"" << title(w) << "\" does not come up (active: \"" << title(activeWindow()) << "\")";
+        return false;
+      }
       click(widget(w, label, "tab"));
       if (findWidget(w, [&](const Widget& g) { return g.name == name || g.kind == name; }, 50)) return true;
     }
@@ -82,7 +85,12 @@ class MainRoad : public GuiTest {
     click(widget(choose, "Detail", "tab"));
     click(widget(choose, "OK", "QPushButton"));
     Window workbench = windowMatching("^Workbench for new Detail request");
-    if (!workbench || !openTab(workbench, "Data Items", "List1")) return 0;
+    // The design preview opens with it and takes the keyboard when it comes.
+    if (!workbench || !windowMatching("^Design Preview for Detail request")) return 0;
+    if (!openTab(workbench, "Select Data Items", "List1")) {
+      ADD_FAILURE() << "the Workbench's Data Items tab does not open";
+      return 0;
+    }
     for (const std::string item : {"Make", "Model", "Sale Date", "Sale Amount"}) {
       SCOPED_TRACE(item);
       // The Workbench goes under the design preview when the preview changes: it is brought up each time.
@@ -102,7 +110,7 @@ class MainRoad : public GuiTest {
         if (!waitGone(wide)) return 0;
       }
     }
-    if (!openTab(workbench, "Filter", "workbench::cntfilteredit")) return 0;
+    if (!openTab(workbench, "Filter Results", "workbench::cntfilteredit")) return 0;
     click(named(workbench, "cmdAdd"));
     if (!pick(workbench, "cboItem", "Sale Amount") || !pick(workbench, "cboRel", "More Than")) return 0;
     fill(workbench, "txtValue", limit);
