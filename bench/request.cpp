@@ -408,6 +408,15 @@ size_t lineCount(const fs::path& file) {
   return static_cast<size_t>(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
 }
 
+// The peak memory of this process's own address space. The process's rusage is no use in a process that
+// another one started: it counts the peak of the address space the starter lent it until its exec.
+double ownPeakRssMb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+  return 0;
+}
+
 // One run of the stored request in this process, its figures printed for the process that started it.
 int childRun(const fs::path& home) {
   Stages stages;
@@ -419,7 +428,7 @@ int childRun(const fs::path& home) {
     std::fprintf(stderr, "the request did not run:\n%s", log.c_str());
     return 1;
   }
-  std::printf("%.6f %.6f %.6f %.1f\n", seconds, stages.engine - stages.layout, stages.output, peakRssMb());
+  std::printf("%.6f %.6f %.6f %.1f\n", seconds, stages.engine - stages.layout, stages.output, ownPeakRssMb());
   return 0;
 }
 
