@@ -14,7 +14,8 @@
 //
 // The same request is then sent to a delimited file and to a spreadsheet, each run in a process of its own
 // so that its peak memory is its own: csv_seconds= and xlsx_seconds= (with the output stage alone as
-// csv_output_seconds= and xlsx_output_seconds=) and csv_peak_rss_mb= and xlsx_peak_rss_mb=. Their floors run
+// csv_output_seconds= and xlsx_output_seconds=), csv_peak_rss_mb= and xlsx_peak_rss_mb=, and the peaks when
+// the query was done, csv_query_peak_rss_mb= and xlsx_query_peak_rss_mb=. Their floors run
 // SQLite's SELECT and write its rows with a plain buffered CSV writer and with libxlsxwriter in
 // constant-memory mode (the same cells: text, the date as a date cell, the amount as a number):
 // csv_floor_seconds=, xlsx_floor_seconds=, and the writing part alone, csv_write_floor_seconds= and
@@ -24,7 +25,6 @@
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -200,10 +200,13 @@ struct Stages {
   double queryPeakMb = 0;  // the process's peak memory when the query and layout were done
 };
 
+// The peak memory of this process's own address space. Not the process's rusage: in a process that another
+// one started, that counts the peak of the address space the starter lent it until its exec.
 double peakRssMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+  return 0;
 }
 
 bool runRequest(const fs::path& home, const std::string& request, Stages& stages, std::string& log) {
@@ -408,15 +411,6 @@ size_t lineCount(const fs::path& file) {
   return static_cast<size_t>(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
 }
 
-// The peak memory of this process's own address space. The process's rusage is no use in a process that
-// another one started: it counts the peak of the address space the starter lent it until its exec.
-double ownPeakRssMb() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  return 0;
-}
-
 // One run of the stored request in this process, its figures printed for the process that started it.
 int childRun(const fs::path& home) {
   Stages stages;
@@ -428,12 +422,13 @@ int childRun(const fs::path& home) {
     std::fprintf(stderr, "the request did not run:\n%s", log.c_str());
     return 1;
   }
-  std::printf("%.6f %.6f %.6f %.1f\n", seconds, stages.engine - stages.layout, stages.output, ownPeakRssMb());
+  std::printf("%.6f %.6f %.6f %.1f %.1f\n", seconds, stages.engine - stages.layout, stages.output, stages.queryPeakMb,
+              peakRssMb());
   return 0;
 }
 
 struct FileRun {
-  double seconds = 0, query = 0, output = 0, peakMb = 0;
+  double seconds = 0, query = 0, output = 0, queryPeakMb = 0, peakMb = 0;
 };
 
 // The request run to `type` by this program in a process of its own.
@@ -442,7 +437,7 @@ FileRun fileRun(const fs::path& home, const std::string& type, const std::string
   const std::string command = "'" + fs::read_symlink("/proc/self/exe").string() + "' --child '" + home.string() + "'";
   std::FILE* pipe = popen(command.c_str(), "r");
   FileRun run;
-  if (!pipe || std::fscanf(pipe, "%lf %lf %lf %lf", &run.seconds, &run.query, &run.output, &run.peakMb) != 4 ||
+  if (!pipe || std::fscanf(pipe, "%lf %lf %lf %lf %lf", &run.seconds, &run.query, &run.output, &run.queryPeakMb, &run.peakMb) != 5 ||
       pclose(pipe) != 0) {
     std::fprintf(stderr, "the request to %s did not run\n", type.c_str());
     std::exit(1);
@@ -521,7 +516,8 @@ int main(int argc, char** argv) {
                 name, run.output);
     std::printf("%s_floor_seconds=%.3f\n%s_write_floor_seconds=%.3f\n", name, floorSeconds, name,
                 std::max(0.0, floorSeconds - select));
-    std::printf("%s_vs_floor_ratio=%.3f\n%s_peak_rss_mb=%.1f\n", name, run.seconds / floorSeconds, name, run.peakMb);
+    std::printf("%s_vs_floor_ratio=%.3f\n%s_query_peak_rss_mb=%.1f\n%s_peak_rss_mb=%.1f\n", name, run.seconds / floorSeconds,
+                name, run.queryPeakMb, name, run.peakMb);
   }
   return 0;
 }
