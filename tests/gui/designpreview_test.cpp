@@ -79,7 +79,8 @@ TEST_F(DesignPreview, ClosingADialogOverTheBandsLeavesTheProgramRunning) {
     if (!free) continue;
     // The Workbench's tab of a band lights the band up and shows its title without the mouse.
     static const std::map<std::string, std::string> tabOfBand = {
-        {"Title", "Request"}, {"Detail", "Data Items"}, {"Filters", "Filter"}, {"Sorts", "Srt/Grp"}};
+        {"Title", "Describe Request"}, {"Detail", "Select Data Items"}, {"Filters", "Filter Results"},
+        {"Sorts", "Sort and Group Results"}};
     for (const std::string& button : {"Show SQL...", "Page Setup..."}) {
       SCOPED_TRACE(band.name + ", " + button);
       if (auto tab = tabOfBand.find(band.name); tab != tabOfBand.end()) {

@@ -82,7 +82,7 @@ class MainRoad : public GuiTest {
     click(widget(choose, "Detail", "tab"));
     click(widget(choose, "OK", "QPushButton"));
     Window workbench = windowMatching("^Workbench for new Detail request");
-    if (!workbench || !openTab(workbench, "Data Items", "List1")) return 0;
+    if (!workbench || !openTab(workbench, "Select Data Items", "List1")) return 0;
     for (const std::string item : {"Make", "Model", "Sale Date", "Sale Amount"}) {
       SCOPED_TRACE(item);
       // The Workbench goes under the design preview when the preview changes: it is brought up each time.
@@ -102,7 +102,7 @@ class MainRoad : public GuiTest {
         if (!waitGone(wide)) return 0;
       }
     }
-    if (!openTab(workbench, "Filter", "workbench::cntfilteredit")) return 0;
+    if (!openTab(workbench, "Filter Results", "workbench::cntfilteredit")) return 0;
     click(named(workbench, "cmdAdd"));
     if (!pick(workbench, "cboItem", "Sale Amount") || !pick(workbench, "cboRel", "More Than")) return 0;
     fill(workbench, "txtValue", limit);
