@@ -1,5 +1,6 @@
 #include "workbench/frmreqedit.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -118,10 +119,27 @@ void layOutAt(QWidget& w, QSize size) {
   w.resize(size);
   QResizeEvent resized(size, old);
   QCoreApplication::sendEvent(&w, &resized);
+  // The widgets inside that it resized lay themselves out too (parents before their children).
+  for (QWidget* c : w.findChildren<QWidget*>()) {
+    if (c->isWindow() || !c->testAttribute(Qt::WA_PendingResizeEvent)) continue;
+    c->setAttribute(Qt::WA_PendingResizeEvent, false);
+    QResizeEvent pending(c->size(), QSize());
+    QCoreApplication::sendEvent(c, &pending);
+  }
 }
 
 // The least size from `start` on at which every control the panel shows lies inside it: the panels place
 // their controls from their width and height, so the panel grows until nothing reaches past its edges.
+// Where the shown controls of `w` stand, in `panel`'s coordinates: its children and theirs (an option panel
+// inside the panel holds controls of its own), not the insides of lists and scroll areas.
+void addControls(const QWidget& panel, const QWidget& w, QRect& used) {
+  for (QWidget* c : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (c->isHidden() || c->isWindow()) continue;
+    used |= QRect(c->mapTo(&panel, QPoint(0, 0)), c->size());
+    if (!qobject_cast<QAbstractScrollArea*>(c)) addControls(panel, *c, used);
+  }
+}
+
 // A control that keeps reaching past by as much after the panel grew follows the panel's edge: growing
 // does not help it, and the panel stops there.
 QSize controlsSize(QWidget& panel, QSize start) {
@@ -130,8 +148,7 @@ QSize controlsSize(QWidget& panel, QSize start) {
   for (int pass = 0; pass < 8; ++pass) {
     layOutAt(panel, size);
     QRect used;
-    for (QWidget* w : panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      if (!w->isHidden() && !w->isWindow()) used |= w->geometry();
+    addControls(panel, panel, used);
     const int overWidth = used.right() + 1 - size.width(), overHeight = used.bottom() + 1 - size.height();
     QSize next = size;
     if (overWidth > 0 && overWidth < lastOverWidth) next.setWidth(size.width() + overWidth + 2);

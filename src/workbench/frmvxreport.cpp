@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -328,7 +329,19 @@ void frmvxreport::activated() {
 void frmvxreport::raiseWorkbench() {
   vxrepset* set = logic_.formSet();
   auto* floating = set ? dynamic_cast<QWidget*>(set->Form2()) : nullptr;
-  if (floating && floating->isVisible() && isVisible()) floating->raise();
+  if (!floating || !floating->isVisible() || !isVisible()) return;
+  // Shown before this window was mapped (the editor opens with it floating), it is shown again once, so
+  // that the window manager stacks it with this window.
+  if (!workbenchRemapped_) {
+    workbenchRemapped_ = true;
+    floating->hide();
+    floating->show();
+  }
+  floating->raise();
+  // Once more after the window manager has handled this activation (it may raise this window last).
+  QTimer::singleShot(0, floating, [floating] {
+    if (floating->isVisible()) floating->raise();
+  });
 }
 
 bool frmvxreport::event(QEvent* e) {

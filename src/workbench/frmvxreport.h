@@ -122,6 +122,7 @@ class frmvxreport : public ui::vxform, public DesignView {
   bool closing_ = false;
   bool layingOut_ = false;
   bool shownOnce_ = false;
+  bool workbenchRemapped_ = false;
   QPointer<QWidget> mainBar_;      // the main screen's menu bar while the designer's replaces it
   QPointer<QWidget> designerBar_;  // the designer's menu bar, once installed
 };

@@ -466,18 +466,20 @@ TEST_F(SampleRequestsWithoutAPrinter, EachFileDestinationWritesItsFile) {
     ASSERT_EQ(request("SALES BY MAKE", log), 0) << log;
     const std::string file = home_.path() + "/OUTPUT/" + c.file;
     ASSERT_TRUE(fs::exists(file)) << log;
-    if (std::string(c.sendto) != "XLS")
+    if (std::string(c.sendto) != "XLS") {
       EXPECT_EQ(kvtest::runPython(std::string(KV_TEST_DIR) + "/samples/destinations.py",
                                   {c.sendto, file, home_.path() + "/SAMPLE", std::to_string(pages)})
                     .output,
                 "OK\n");
+    }
     // Headings above their values, the grand total's caption on its row, amounts as numbers with their
     // picture, and in a text document each amount at the right tab stop of its column.
-    if (c.columns)
+    if (c.columns) {
       EXPECT_EQ(kvtest::runPython(std::string(KV_TEST_DIR) + "/samples/reportcolumns.py",
                                   {c.sendto, file, home_.path() + "/SAMPLE"})
                     .output,
                 "OK\n");
+    }
   }
   // A spreadsheet program reads the OpenDocument spreadsheet.
   const kvtest::ProgramRun converted =

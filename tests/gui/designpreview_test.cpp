@@ -80,7 +80,7 @@ TEST_F(DesignPreview, ClosingADialogOverTheBandsLeavesTheProgramRunning) {
     // The Workbench's tab of a band (its place among the tabs) lights the band up and shows its title
     // without the mouse.
     static const std::map<std::string, size_t> tabOfBand = {{"Title", 1}, {"Detail", 2}, {"Filters", 3}, {"Sorts", 4}};
-    for (const std::string& button : {"Show SQL...", "Page Setup..."}) {
+    for (std::string button : {"Show SQL...", "Page Setup..."}) {
       SCOPED_TRACE(band.name + ", " + button);
       if (auto tab = tabOfBand.find(band.name); tab != tabOfBand.end()) {
         Window workbench = windowMatching("^Workbench for ");

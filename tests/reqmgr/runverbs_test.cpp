@@ -526,7 +526,9 @@ TEST(DefaultExtension, EveryOutputTypeAndItsDefaultName) {
     const std::string ext = rq_DftExt(c.type);
     EXPECT_EQ(ext.empty() ? std::string() : "SALES" + ext, c.name);
     // The default name already says the format written: the writers keep it as it is.
-    if (!ext.empty()) EXPECT_EQ(shell::outputFileName(c.name, ext), c.name);
+    if (!ext.empty()) {
+      EXPECT_EQ(shell::outputFileName(c.name, ext), c.name);
+    }
   }
 }
 

@@ -171,8 +171,12 @@ TEST_F(DataItemsPanelTest, TheCountAndTheLengthStandApart) {
     docked->resize(width, 300);
     const QWidget* parts[] = {docked->lblItemsSel, docked->lblItemsSelCap, docked->lblLine1Cap, docked->lblLine1};
     for (const QWidget* a : parts)
-      for (const QWidget* b : parts)
-        if (a != b) EXPECT_FALSE(a->geometry().intersects(b->geometry())) << a->objectName().toStdString() << " over " << b->objectName().toStdString();
+      for (const QWidget* b : parts) {
+        if (a != b) {
+          EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+              << a->objectName().toStdString() << " over " << b->objectName().toStdString();
+        }
+      }
     for (const ui::vx80label* l : {docked->lblItemsSel, docked->lblItemsSelCap, docked->lblLine1Cap, docked->lblLine1})
       EXPECT_GE(l->width(), QFontMetrics(l->font()).horizontalAdvance(l->text())) << l->objectName().toStdString();
     EXPECT_GE(docked->lblItemsSel->y(), docked->List2->geometry().bottom()) << "under the list";

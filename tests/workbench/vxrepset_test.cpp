@@ -379,7 +379,9 @@ TEST_F(EditorTest, TheActivationHookRunsOnceAndTheMenuBarComesOnce) {
   auto qtHost = std::make_shared<ui::QtHost>();
   std::vector<std::function<void()>> timers;
   qtHost->setScheduler([&](int64_t ms, QObject*, std::function<void()> fire) {
-    if (ms == 500) return;  // the live preview's refresh timer
+    // The live preview's refresh timer, and the Sort/Group tab's redraw timer of the Workbench shown again
+    // once its design window shows.
+    if (ms == 500 || ms == 100) return;
     EXPECT_EQ(ms, 1000);
     timers.push_back(std::move(fire));
   });

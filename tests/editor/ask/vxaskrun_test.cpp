@@ -204,8 +204,9 @@ TEST_F(AskRunTest, ANumberBoxIsJudgedByTheTextItShows) {
       EXPECT_TRUE(messages().empty()) << shown;
     if (!c.closes) continue;
     EXPECT_EQ(textOf("flt_opr", 2), c.opr);
-    if (std::string(c.opr) != "Ignore")
+    if (std::string(c.opr) != "Ignore") {
       EXPECT_EQ(rt::chars::trim(textOf("flt_val", 2)), c.value);
+    }
   }
   // Without a window the box's value is judged: a number is an answer, text as the box would show it.
   lines({{"Amount", "More Than", "45000", true}});
