@@ -4,6 +4,7 @@
 #include "output/previewtoolbars.h"
 
 #include <QComboBox>
+#include <QToolButton>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -309,6 +310,33 @@ TEST_F(Toolbars, CloseBrowseAndEditRequestLeaveTheirChoice) {
 
 // The request toolbar's text: name and description trimmed on the first line, the record count on the
 // second, the notes as the tooltip; nothing when there is no current request.
+// A cross-tab's preview steps between its stripes: the toolbar says which of how many is shown, and
+// Previous and Next close the preview for the output loop to show the neighbouring one. Other previews
+// have neither control.
+TEST_F(Toolbars, ACrossTabPreviewStepsThroughItsStripes) {
+  testing::app();
+  for (const bool crossTab : {false, true}) {
+    SCOPED_TRACE(crossTab);
+    shell::setSetting("glxtab", Value::logical(crossTab));
+    shell::setSetting("lnstripcnt", Value::number(crossTab ? 5 : 0));
+    shell::setSetting("lnstrip", Value::number(2));
+    vxtlbar bar;
+    EXPECT_EQ(bar.cmdNextStripe != nullptr, crossTab);
+    EXPECT_EQ(bar.cmdPrevStripe != nullptr, crossTab);
+    if (!crossTab) continue;
+    EXPECT_EQ(bar.lblStripe->text().toStdString(), "Stripe 2 of 5");
+    for (auto [button, choice] : {std::pair{bar.cmdNextStripe, "Next"}, {bar.cmdPrevStripe, "Prev"}}) {
+      set("opb_form", "");
+      int closed = 0;
+      bar.logic().closeHost = [&] { ++closed; };
+      button->click();
+      EXPECT_EQ(shell::textSetting("opb_form"), choice);
+      EXPECT_EQ(closed, 1);
+    }
+  }
+  set("opb_form", "");
+}
+
 TEST_F(Toolbars, TheRequestToolbarShowsTheCurrentRequest) {
   struct Case {
     const char *name, *desc, *notes, *tally;
