@@ -22,6 +22,7 @@
 #include "shell/vxbatch.h"
 #include "ui/mainscreen.h"
 #include "ui/qthost.h"
+#include "ui/widgetprobe.h"
 
 int main(int argc, char** argv) {
   app::CommandLine cl = app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("Kelvane!");
   QApplication::setApplicationVersion(KV_VERSION);
+  // The real-window tests ask for the widget map (nothing happens without KV_WIDGET_PROBE).
+  if (!offscreen) ui::startWidgetProbe();
 
   rt::Runtime runtime;
   rt::RuntimeScope scope(runtime);

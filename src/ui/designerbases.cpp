@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include "runtime/runtime.h"
 #include "shell/text.h"
@@ -88,7 +89,19 @@ void cntrepband::setBackColor(int color) {
   apply();
 }
 
+namespace {
+
+// True while a band changes its look for the mouse. Showing or hiding a title (or a band's item) under the
+// mouse makes Qt report an enter or a leave at once, from inside setVisible, for the widget that is under
+// the mouse now; that report is the band's own change, not a move of the mouse, and handling it would
+// change the look again, and again (a band's highlight first clears every band's, its own title included).
+bool bandChanging = false;
+
+}  // namespace
+
 void cntrepband::mouseEntered() {
+  if (bandChanging) return;
+  QScopedValueRollback<bool> changing(bandChanging, true);
   // The preview surface first takes the highlight away from its other bands.
   if (auto* surface = dynamic_cast<HighlightSurface*>(parentWidget())) surface->ClearHighlight();
   colors_.mouseEntered();
@@ -96,6 +109,8 @@ void cntrepband::mouseEntered() {
 }
 
 void cntrepband::mouseLeft() {
+  if (bandChanging) return;
+  QScopedValueRollback<bool> changing(bandChanging, true);
   colors_.mouseLeft();
   apply();
 }

@@ -12,7 +12,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -444,8 +446,14 @@ inline ProgramRun runBuiltCommandLine(const std::string& path, const std::string
   return detail::run("/bin/sh", {"sh", "-c", shellQuote(path) + (rest.empty() ? "" : " " + rest)}, options);
 }
 
-// A program of the table that runs beside the test (a server) and is stopped with SIGTERM when the object
-// goes. readLine() reads what it prints, a line at a time.
+// A program of this build started by BackgroundProgram (it is in no package table).
+struct BuiltProgram {
+  std::string path;
+};
+
+// A program of the table (or of this build) that runs beside the test (a server, the program under test)
+// and is stopped with SIGTERM when the object goes; one that does not end on it within a few seconds is
+// killed. readLine() reads what it prints, a line at a time; ended() tells whether it ended by itself.
 class BackgroundProgram {
  public:
   BackgroundProgram(const std::string& name, const std::vector<std::string>& args, const RunOptions& options = {}) {
@@ -454,6 +462,84 @@ class BackgroundProgram {
       problem_ = notInstalledMessage(name);
       return;
     }
+    start(path, name, args, options);
+  }
+  BackgroundProgram(const BuiltProgram& built, const std::vector<std::string>& args, const RunOptions& options = {}) {
+    if (access(built.path.c_str(), X_OK) != 0) {
+      problem_ = built.path + " is not built";
+      return;
+    }
+    start(built.path, built.path, args, options);
+  }
+  ~BackgroundProgram() { stop(); }
+  BackgroundProgram(const BackgroundProgram&) = delete;
+  BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+  bool started() const { return pid_ > 0 || endedBy_ != 0; }
+  const std::string& problem() const { return problem_; }  // why it did not start
+  pid_t pid() const { return pid_; }
+
+  // True once the program has ended by itself (it is reaped then); `how()` says how it ended.
+  bool ended() {
+    if (pid_ <= 0) return endedBy_ != 0;
+    int status = 0;
+    pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r != pid_) return false;
+    reaped(status);
+    return true;
+  }
+  // "exit status N" or "signal N (name)" once it has ended; empty while it runs.
+  std::string how() const {
+    if (endedBy_ == 1) return "exit status " + std::to_string(exitStatus_);
+    if (endedBy_ == 2) return "signal " + std::to_string(signal_) + " (" + strsignal(signal_) + ")";
+    return {};
+  }
+  int exitStatus() const { return endedBy_ == 1 ? exitStatus_ : -1; }
+  int signal() const { return endedBy_ == 2 ? signal_ : 0; }
+
+  // Waits up to MS milliseconds for the program to end; true when it has.
+  bool waitEnd(int ms) {
+    if (ended()) return true;
+    int fd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (fd < 0) return ended();
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, ms) < 0 && errno == EINTR) {
+    }
+    close(fd);
+    return ended();
+  }
+
+  // The next line it printed (without its line end); empty at the end of its output.
+  std::string readLine() {
+    std::string line;
+    char c;
+    while (out_ >= 0 && read(out_, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+
+  // Stops it (SIGTERM, SIGKILL when it is still there five seconds later) and waits for it; its exit
+  // status, or -1.
+  int stop() {
+    if (out_ >= 0) close(out_);
+    out_ = -1;
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      if (!waitEnd(5000)) {
+        kill(pid_, SIGKILL);
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        reaped(status);
+      }
+    }
+    if (!errFile_.empty()) std::remove(errFile_.c_str());
+    errFile_.clear();
+    return exitStatus();
+  }
+
+ private:
+  void start(const std::string& path, const std::string& name, const std::vector<std::string>& args,
+             const RunOptions& options) {
     std::vector<std::string> argv{name};
     argv.insert(argv.end(), args.begin(), args.end());
     detail::Spawned s = detail::spawn(path, std::move(argv), options);
@@ -465,37 +551,22 @@ class BackgroundProgram {
     out_ = s.out;
     errFile_ = s.errFile;
   }
-  ~BackgroundProgram() { stop(); }
-  BackgroundProgram(const BackgroundProgram&) = delete;
-  BackgroundProgram& operator=(const BackgroundProgram&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  const std::string& problem() const { return problem_; }  // why it did not start
-  pid_t pid() const { return pid_; }
-
-  // The next line it printed (without its line end); empty at the end of its output.
-  std::string readLine() {
-    std::string line;
-    char c;
-    while (out_ >= 0 && read(out_, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-  }
-
-  // Stops it (SIGTERM) and waits for it; its exit status, or -1.
-  int stop() {
-    if (pid_ <= 0) return -1;
-    if (out_ >= 0) close(out_);
-    out_ = -1;
-    kill(pid_, SIGTERM);
-    int status = detail::waitFor(pid_);
+  void reaped(int status) {
+    if (WIFSIGNALED(status)) {
+      endedBy_ = 2;
+      signal_ = WTERMSIG(status);
+    } else {
+      endedBy_ = 1;
+      exitStatus_ = WEXITSTATUS(status);
+    }
     pid_ = -1;
-    if (!errFile_.empty()) std::remove(errFile_.c_str());
-    return status;
   }
 
- private:
   pid_t pid_ = -1;
   int out_ = -1;
+  int endedBy_ = 0;  // 1 exited, 2 killed by a signal
+  int exitStatus_ = -1;
+  int signal_ = 0;
   std::string errFile_;
   std::string problem_;
 };
