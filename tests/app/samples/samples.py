@@ -416,12 +416,11 @@ def seller_months():
         problems.append(f"{len(rows[0])} columns, 14 expected (seller, total, twelve months)")
 
 
-def seller_month_cells():
-    """What SQLite sums for the cross-tab: {(seller, month heading): total} and the row and column sums."""
+def cross_tab_cells(sql):
+    """What SQLite sums for a cross-tab from SQL's (row, column heading, total) rows: {(row, column): total},
+    with the row sums under "Sum" and the column sums in the row "Sum"."""
     cells = {}
-    for name, month, total in query("""SELECT se.name, strftime('%Y-%m', s.sale_date), SUM(s.amount) FROM SALES s
-                                       JOIN CARS c ON c.car_id = s.car_id JOIN SELLERS se ON se.seller_id = c.seller_id
-                                       WHERE s.sale_date LIKE '2025-%' GROUP BY se.name, 2"""):
+    for name, month, total in query(sql):
         cells[(name, month)] = money(total)
     for name in {n for n, _ in list(cells)}:
         cells[(name, "Sum")] = sum(v for (n, _), v in cells.items() if n == name)
@@ -429,6 +428,87 @@ def seller_month_cells():
         cells[("Sum", month)] = sum(v for (n, m), v in cells.items() if m == month and n != "Sum")
     cells[("Sum", "Sum")] = sum(v for (n, m), v in cells.items() if m == "Sum" and n != "Sum")
     return cells
+
+
+def seller_month_cells():
+    return cross_tab_cells("""SELECT se.name, strftime('%Y-%m', s.sale_date), SUM(s.amount) FROM SALES s
+                              JOIN CARS c ON c.car_id = s.car_id JOIN SELLERS se ON se.seller_id = c.seller_id
+                              WHERE s.sale_date LIKE '2025-%' GROUP BY se.name, 2""")
+
+
+def pdf_cross_tab(want):
+    """A cross-tab as a report in stripes: each page's cells read by their position under the column
+    headings (pdftotext's word boxes) and compared cell by cell with SQLite's sums; every column heading
+    once, in order, across the stripes."""
+    import html
+    out = subprocess.run(["pdftotext", "-bbox", path, "-"], capture_output=True, text=True, check=True).stdout
+    box = re.compile(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>')
+    got, stripes = {}, []
+    for page in re.findall(r"<page [^>]*>(.*?)</page>", out, re.S):
+        words = [(float(a), float(b), float(c), html.unescape(w)) for a, b, c, _, w in box.findall(page)]
+        months = [w for w in words if re.fullmatch(r"\d{4}-\d\d", w[3])]
+        if not months:
+            problems.append("a page without month headings")
+            continue
+        top = months[0][1]
+        # The headings: the months and the row sums' "Sum" on the heading line.
+        heads = [w for w in words if abs(w[1] - top) < 2 and (w in months or w[3] == "Sum")]
+        if not stripes or stripes[-1] != [h[3] for h in heads]:
+            stripes.append([h[3] for h in heads])
+        lines = {}
+        for w in words:
+            if w[1] > top + 5:
+                lines.setdefault(round(w[1]), []).append(w)
+        for y, line in sorted(lines.items()):
+            figure = [w for w in line if re.fullmatch(r"[\d,]+\.\d\d", w[3])]
+            label = " ".join(w[3] for w in sorted(line) if w not in figure)
+            if label.startswith("Page") or not figure:
+                continue
+            for x0, _, x1, text in figure:
+                # A figure stands right-aligned under its heading: the heading whose right edge is nearest.
+                head = min(heads, key=lambda h: abs(h[2] - x1))
+                if (label, head[3]) in got:
+                    problems.append(f"{label} / {head[3]} printed twice")
+                got[(label, head[3])] = amount(text)
+    same("cells of the cross-tab", sorted(got.items()), sorted(want.items()))
+    months = sorted({m for _, m in want if m != "Sum"})
+    if [h for s in stripes for h in s] != ["Sum"] + months:
+        problems.append(f"the stripes' columns {stripes}, expected Sum and the months in order, each once")
+
+
+def makes_by_month_workbook():
+    """The cross-tab made with New sent from its preview as a workbook: the pivoted table, a row per make
+    (and the row of the column sums), the make, its sum and one column per month in ascending order."""
+    import openpyxl
+    rows = list(openpyxl.load_workbook(path).active.iter_rows(values_only=True))
+    want = makes_by_month_cells()
+    months = sorted({m for _, m in want if m != "Sum"})
+    if len(rows[0]) != len(months) + 2:
+        problems.append(f"{len(rows[0])} columns, {len(months) + 2} expected (make, sum and each month): {rows[0][:4]}")
+        return
+    got = {}
+    for r in rows[1:]:
+        if not r[0]:
+            continue
+        for head, v in zip(["Sum"] + months, r[1:]):
+            if v is not None:
+                got[(r[0].rstrip(), head)] = money(v)
+    same("cells of the pivoted table", sorted(got.items()), sorted(want.items()))
+
+
+def seller_months_pdf():
+    pdf_cross_tab(seller_month_cells())
+
+
+def makes_by_month_cells():
+    """A cross-tab made with New: the sum of sale amount, make down the rows, sale month across."""
+    return cross_tab_cells("""SELECT mk.make_name, strftime('%Y-%m', s.sale_date), SUM(s.amount) FROM SALES s
+                              JOIN CARS c ON c.car_id = s.car_id JOIN MODELS m ON m.model_id = c.model_id
+                              JOIN MAKES mk ON mk.make_id = m.make_id GROUP BY 1, 2""")
+
+
+def makes_by_month_pdf():
+    pdf_cross_tab(makes_by_month_cells())
 
 
 def seller_months_headed():
@@ -454,48 +534,6 @@ def seller_months_headed():
             if v is not None:
                 got[(r[0].rstrip(), head)] = money(v)
     same("cells under their headings", sorted(got.items()), sorted(want.items()))
-
-
-def seller_months_pdf():
-    """The cross-tab as a report in stripes: each page's cells read by their position under the column
-    headings (pdftotext's word boxes) and compared cell by cell with SQLite's sums."""
-    import html
-    out = subprocess.run(["pdftotext", "-bbox", path, "-"], capture_output=True, text=True, check=True).stdout
-    box = re.compile(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>')
-    got, stripes = {}, []
-    for page in re.findall(r"<page [^>]*>(.*?)</page>", out, re.S):
-        words = [(float(a), float(b), float(c), html.unescape(w)) for a, b, c, _, w in box.findall(page)]
-        months = [w for w in words if re.fullmatch(r"\d{4}-\d\d", w[3])]
-        if not months:
-            problems.append("a page without month headings")
-            continue
-        top = months[0][1]
-        # The headings: the months and the row sums' "Sum" on the heading line.
-        heads = [w for w in words if abs(w[1] - top) < 2 and (w in months or w[3] == "Sum")]
-        first = min(h[0] for h in heads)
-        if not stripes or stripes[-1] != [h[3] for h in heads]:
-            stripes.append([h[3] for h in heads])
-        lines = {}
-        for w in words:
-            if w[1] > top + 5:
-                lines.setdefault(round(w[1]), []).append(w)
-        for y, line in sorted(lines.items()):
-            figure = [w for w in line if re.fullmatch(r"[\d,]+\.\d\d", w[3])]
-            label = " ".join(w[3] for w in sorted(line) if w not in figure)
-            values = figure
-            if label.startswith("Page") or not values:
-                continue
-            for x0, _, x1, text in values:
-                # A figure stands right-aligned under its heading: the heading whose right edge is nearest.
-                head = min(heads, key=lambda h: abs(h[2] - x1))
-                if (label, head[3]) in got:
-                    problems.append(f"{label} / {head[3]} printed twice")
-                got[(label, head[3])] = amount(text)
-    want = seller_month_cells()
-    same("cells of the cross-tab", sorted(got.items()), sorted(want.items()))
-    months = sorted({m for _, m in want if m != "Sum"})
-    if [h for s in stripes for h in s] != ["Sum"] + months:
-        problems.append(f"the stripes' columns {stripes}, expected Sum and the months in order, each once")
 
 
 def seller_months_concordance():
@@ -535,6 +573,8 @@ CHECKS = {
     "SELLER MONTHS CONCORDANCE": seller_months_concordance,
     "SELLER MONTHS PDF": seller_months_pdf,
     "SELLER MONTHS HEADED": seller_months_headed,
+    "MAKES BY MONTH PDF": makes_by_month_pdf,
+    "MAKES BY MONTH WORKBOOK": makes_by_month_workbook,
 }
 
 CHECKS[request]()
