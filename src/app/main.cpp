@@ -15,6 +15,7 @@
 #include "program/vxkelvane.h"
 #include "runtime/error.h"
 #include "runtime/host/scriptedhost.h"
+#include "runtime/privatetemp.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "shell/fonts.h"
@@ -38,6 +39,12 @@ int main(int argc, char** argv) {
     std::fputs(app::usageText().c_str(), stdout);
     return 0;
   }
+
+  // Every temporary file of the run goes into a folder of this process's own, gone at exit; what killed
+  // runs of this user left is cleared first. Static, so that an exit() from deep inside removes it too.
+  std::string tempWhy;
+  static rt::PrivateTempFolder privateTemp(tempWhy);
+  if (!tempWhy.empty()) std::fprintf(stderr, "kelvane: %s\n", tempWhy.c_str());
 
   bool offscreen = app::useOffscreen(cl.headless, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
   if (offscreen) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -6,7 +6,10 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <string>
 
+#include "runtime/expr/chars.h"
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "shell/status.h"
@@ -66,7 +69,10 @@ vxrpopts::vxrpopts(std::shared_ptr<output::LayoutOptions> logic, shell::ObjectAr
     auto* t = new ui::vxtextbox(this);
     t->setObjectName(name);
     t->controlsource = bound;
-    t->setMaximumWidth(110);
+    // As wide as the text it holds (at least the 110 pixels of a short one), so the text is whole and the
+    // box never squeezes over its label.
+    const QString shown = QString::fromStdString(std::string(rt::chars::trim(shell::textSetting(bound))));
+    t->setMinimumWidth(std::max(110, t->fontMetrics().horizontalAdvance(shown) + 16));
     return t;
   };
 

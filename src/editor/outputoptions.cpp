@@ -2,6 +2,8 @@
 
 #include "editor/outputoptions.h"
 
+#include "runtime/expr/chars.h"
+
 #include <filesystem>
 
 #include "editor/layoutpath.h"
@@ -178,14 +180,14 @@ OutputOptions::Shown OutputOptions::show_it() {
     const bool printerOff = !shell::flagSetting("vx_english", true) && characterStyle();
     if (sendTo == "None" || (sendTo == "Printer" && printerOff)) set_sendto("Screen");
     s.printerButton = !printerOff;
-    s.screenButton = s.fileButton = true;
+    s.screenButton = s.fileButton = s.pdfButton = true;
     s.saveAs = s.chooseLayout = v.flag("pf_pickfrx") || full;
     s.edit = (v.flag("pf_editfrx") || full) && !(character && v.flag("pg_guionly"));
     s.autoFormat = !frx.empty() && (v.flag("pf_editfrx") || full);
   } else if (type == "Browse") {
     set_sendto("Screen");
   } else if (begins(type, "XML")) {
-    if (sendTo == "None" || sendTo == "Printer") set_sendto("Screen");
+    if (sendTo == "None" || sendTo == "Printer" || sendTo == "PDF") set_sendto("Screen");
     s.screenButton = s.fileButton = true;
     s.edit = s.autoFormat = true;
   } else if (begins(type, "Graph")) {
@@ -201,7 +203,7 @@ OutputOptions::Shown OutputOptions::show_it() {
   }
   const std::string dest = trimmed(v, "ot_sendto");
   const bool toFile = begins(dest, "File"), toPrinter = dest == "Printer";
-  s.sendTo = toFile ? File : toPrinter ? Printer : dest == "Screen" ? Screen : None;
+  s.sendTo = toFile ? File : toPrinter ? Printer : dest == "Screen" ? Screen : dest == "PDF" ? Pdf : None;
 
   // 4. The printer list, "Setup..." and the print options.
   const std::string printer = trimmed(v, "ot_printr");
@@ -320,8 +322,16 @@ bool OutputOptions::pressSendTo(SendTo to) {
   if (locked()) return false;
   RequestValues v;
   const std::string before = trimmed(v, "ot_sendto");
-  set_sendto(to == Printer ? "Printer" : to == Screen ? "Screen" : "File...");
+  set_sendto(to == Printer ? "Printer" : to == Screen ? "Screen" : to == Pdf ? "PDF" : "File...");
   if (trimmed(v, "ot_sendto") != before) v.setFlag("ot_change", true);
+  if (to == Pdf) {
+    // The PDF file is named after the request unless a PDF file is named already.
+    const std::string file = trimmed(v, "ot_file");
+    if (file.size() < 4 || rt::chars::upper(file.substr(file.size() - 4)) != ".PDF") {
+      const std::string name = trimmed(v, "rq_name");
+      v.setText("ot_file", (name.empty() ? std::string("Untitled") : name) + ".PDF");
+    }
+  }
   if (to == File) val_sendto();
   return to == Printer;
 }

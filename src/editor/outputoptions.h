@@ -37,8 +37,8 @@ class OutputOptions {
 
   OutputChoice& choice() { return *choice_; }
 
-  // The destinations, as the three option buttons number them.
-  enum SendTo { None = 0, Printer = 1, Screen = 2, File = 3 };
+  // The destinations, as the option buttons number them; PDF writes the report or labels as a PDF file.
+  enum SendTo { None = 0, Printer = 1, Screen = 2, File = 3, Pdf = 4 };
 
   // What the controls show after show_it.
   struct Shown {
@@ -50,7 +50,7 @@ class OutputOptions {
     std::string styleValue;  // "<Custom>", the style's entry, or blank
     std::vector<std::string> styles;
     SendTo sendTo = None;
-    bool printerButton = false, screenButton = false, fileButton = false;
+    bool printerButton = false, screenButton = false, fileButton = false, pdfButton = false;
     bool saveAs = false, chooseLayout = false, edit = false, autoFormat = false;
     bool printerList = false;
     std::string printerValue;  // blank while the list does not apply

@@ -113,14 +113,16 @@ sprreqout::sprreqout(QWidget* parent) : ui::vxcontainer(parent) {
   opgSendTo = new ui::vxoptiongrp(this);
   opgSendTo->setObjectName("opgSendTo");
   opgSendTo->vxhelpno = rt::Value::number(kSendPrinter.focus);
-  for (const char* caption : {"Printer", "Screen", "File..."}) opgSendTo->addOption(caption);
+  for (const char* caption : {"Printer", "Screen", "File...", "PDF"}) opgSendTo->addOption(caption);
   const QList<QRadioButton*> options = opgSendTo->findChildren<QRadioButton*>();
   optPrinter = options.at(0);
   optScreen = options.at(1);
   optFile = options.at(2);
+  optPdf = options.at(3);
   optPrinter->setObjectName("optPrinter");
   optScreen->setObjectName("optScreen");
   optFile->setObjectName("optFile");
+  optPdf->setObjectName("optPdf");
   auto* lblSendTo = label("Send To");
   cmdHelp = button("cmdHelp", "\\<Help...", {0, 0});
 
@@ -222,7 +224,7 @@ vxrptype::vxrptype(std::shared_ptr<output::OutputTypes> handed, shell::ObjectArg
 
   sprreqout& p = *sprReqOut;
   for (QObject* watched : std::initializer_list<QObject*>{p.cboRptType, p.cboRptOption, p.cboStyle, p.cboDosPrint,
-                                                           p.optPrinter, p.optScreen, p.optFile})
+                                                           p.optPrinter, p.optScreen, p.optFile, p.optPdf})
     watched->installEventFilter(this);
   auto clicked = [this](ui::vxcmdbtn* b, std::function<void()> act) {
     connect(b, &QPushButton::clicked, this, [this, act] {
@@ -247,7 +249,10 @@ vxrptype::vxrptype(std::shared_ptr<output::OutputTypes> handed, shell::ObjectArg
   else
     connect(p.cmdHelp, &QPushButton::clicked, this, [this] { logic_.help(); });
   const std::pair<QRadioButton*, OutputOptions::SendTo> destinations[] = {
-      {p.optPrinter, OutputOptions::Printer}, {p.optScreen, OutputOptions::Screen}, {p.optFile, OutputOptions::File}};
+      {p.optPrinter, OutputOptions::Printer},
+      {p.optScreen, OutputOptions::Screen},
+      {p.optFile, OutputOptions::File},
+      {p.optPdf, OutputOptions::Pdf}};
   for (const auto& [option, to] : destinations)
     connect(option, &QRadioButton::clicked, this, [this, to = to] {
       const bool toPrinters = logic_.pressSendTo(to);
@@ -280,7 +285,7 @@ void vxrptype::tabOrder() {
                               p.cmdEdit,       p.cmdChoose,    p.cmdSaveAs,       p.cmdAutoFrx,  p.cmdRptOptions,
                               p.cboDosPrint,   p.txt_ntv_file, p.cmdPrintSetup,   p.cmdPrintOptions,
                               p.cmdRptSpec,    p.cmdCancel,    p.optPrinter,      p.optScreen,   p.optFile,
-                              p.cmdHelp};
+                              p.optPdf,        p.cmdHelp};
   for (const char* added : {"chkEmail", "txtEmail"})
     if (auto* w = p.findChild<QWidget*>(added)) order.push_back(w);
   for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
@@ -291,13 +296,16 @@ bool vxrptype::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut && !filling_) {
     if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) leave(watched);
   } else if (event->type() == QEvent::FocusIn) {
-    if (watched == p.cboRptOption && !filling_) {
+    // Coming back from its own drop-down, the list holds the user's pick, which is taken when the list is
+    // left: filling it again here would drop the pick.
+    const bool fromPopup = static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason;
+    if (watched == p.cboRptOption && !filling_ && !fromPopup) {
       logic_.enterSubOption();
       showState();
     }
     // The destination buttons' help and status texts.
     const std::pair<QObject*, Help> options[] = {
-        {p.optPrinter, kSendPrinter}, {p.optScreen, kSendScreen}, {p.optFile, kSendFile}};
+        {p.optPrinter, kSendPrinter}, {p.optScreen, kSendScreen}, {p.optFile, kSendFile}, {p.optPdf, kSendFile}};
     for (const auto& [option, h] : options)
       if (watched == option) {
         ui::controlFocused(rt::Value::number(h.focus), "");
@@ -362,7 +370,10 @@ void vxrptype::showState() {
   p.txt_ntv_file->setText(QString::fromStdString(s.file));
 
   const std::pair<QRadioButton*, OutputOptions::SendTo> destinations[] = {
-      {p.optPrinter, OutputOptions::Printer}, {p.optScreen, OutputOptions::Screen}, {p.optFile, OutputOptions::File}};
+      {p.optPrinter, OutputOptions::Printer},
+      {p.optScreen, OutputOptions::Screen},
+      {p.optFile, OutputOptions::File},
+      {p.optPdf, OutputOptions::Pdf}};
   // No destination ("None") leaves every button unticked, which an exclusive group would refuse.
   QButtonGroup* group = p.optPrinter->group();
   if (group) group->setExclusive(false);
@@ -371,6 +382,7 @@ void vxrptype::showState() {
   p.optPrinter->setEnabled(s.printerButton);
   p.optScreen->setEnabled(s.screenButton);
   p.optFile->setEnabled(s.fileButton);
+  p.optPdf->setEnabled(s.pdfButton);
 
   p.cmdSaveAs->setEnabled(s.saveAs);
   p.cmdChoose->setEnabled(s.chooseLayout);

@@ -38,7 +38,7 @@ class sprreqout : public ui::vxcontainer {
   ui::vxcmdbtn *cmdEdit, *cmdChoose, *cmdSaveAs, *cmdAutoFrx, *cmdRptOptions;
   ui::vxcmdbtn *cmdPrintSetup, *cmdPrintOptions, *cmdRptSpec, *cmdCancel, *cmdHelp;
   ui::vxoptiongrp* opgSendTo;
-  QRadioButton *optPrinter, *optScreen, *optFile;
+  QRadioButton *optPrinter, *optScreen, *optFile, *optPdf;
   QBoxLayout* buttonRow;  // OK, Cancel and Help: kept last under what the customisation adds
 };
 

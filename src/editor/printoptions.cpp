@@ -45,6 +45,7 @@ void PrintOptionsForm::refresh() {
   const bool libraries = options_->libraries;
   if (!libraries) {
     d.noteShown = true;
+    d.note = options_->printers ? kNoLibraries : kNoPrinter;
     rt::Session& s = rt::session();
     if (rt::WorkArea* paper = s.find("VXPAPER"); paper && paper->used() && !paper->eof()) {
       d.printer = trimAll(text(paper->get("printernam")));

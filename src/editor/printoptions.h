@@ -16,6 +16,7 @@ class PrintOptionsForm {
  public:
   static constexpr const char* kCaption = "Print Options for Reports and Labels";
   static constexpr const char* kNoLibraries = "(Print Support libraries not installed)";
+  static constexpr const char* kNoPrinter = "(No printer is installed)";
   static constexpr const char* kUserLocked = "Could not update User fi";
   static constexpr const char* kPreferenceLocked = "Could not update Preference fi";
   static constexpr int kDefaultHelp = 350, kPromptHelp = 608, kModifyHelp = 447, kSaveHelp = 448;
@@ -30,7 +31,8 @@ class PrintOptionsForm {
     bool saveShown = false, saveEnabled = false;        // "Save Print Options as Default"
     bool promptEnabled = true;                          // "Prompt for Print Options at Runtime"
     bool cancelEnabled = true;
-    bool noteShown = false;  // the libraries are not loaded
+    bool noteShown = false;  // the printer services are not loaded, and why
+    std::string note;
   };
   const Display& display() const noexcept { return display_; }
   void refresh();

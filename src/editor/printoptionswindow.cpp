@@ -46,7 +46,7 @@ vxrpgprt::vxrpgprt(std::shared_ptr<output::PrintOptions> options, shell::ObjectA
   prompt_ = new QCheckBox("Prompt for Print Options at Runtime", this);
   prompt_->setChecked(logic_.options().prompt);
   body_->addWidget(prompt_);
-  note_ = new QLabel(PrintOptionsForm::kNoLibraries, this);
+  note_ = new QLabel(this);
   body_->addWidget(note_);
 
   connect(modify_, &QPushButton::clicked, this, [this] {
@@ -90,6 +90,7 @@ void vxrpgprt::refreshShown() {
   save_->setEnabled(d.saveEnabled);
   prompt_->setEnabled(d.promptEnabled);
   cancel_->setEnabled(d.cancelEnabled);
+  note_->setText(QString::fromStdString(d.note));
   note_->setVisible(d.noteShown);
 }
 

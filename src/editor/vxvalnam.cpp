@@ -120,8 +120,12 @@ bool HighbitOK(std::string_view text) {
   return shell::internationalLetter(rt::chars::decode(rt::chars::slice(text, 0, 1)));
 }
 
-bool vxvalnam(std::string& name) {
+bool vxvalnam(std::string& name, std::string_view stored) {
   if (rt::current().host().lastKey() == rt::key::Esc || trimAll(name).empty()) return true;
+  if (!trimAll(stored).empty() && upper(trimAll(name)) == upper(trimAll(stored))) {
+    name = std::string(trimAll(stored));
+    return true;
+  }
   const int selected = rt::session().selected();
   const bool ok = rules(name, Use::Entered);
   rt::session().select(selected);
@@ -137,10 +141,12 @@ bool validStoredName(std::string& name) {
 }
 
 namespace {
-// VXVALNAM(name): a name passed by reference (@name) gets the normalised name back.
-const rt::FunctionRegistrar registerFunctions{{"VXVALNAM", 1, 1, [](std::vector<rt::CallArg>& args) {
+// VXVALNAM(name [, stored]): a name passed by reference (@name) gets the normalised name back; `stored`
+// is the edited request's stored name.
+const rt::FunctionRegistrar registerFunctions{{"VXVALNAM", 1, 2, [](std::vector<rt::CallArg>& args) {
                                                  std::string name = textOf(args[0].value);
-                                                 const bool ok = vxvalnam(name);
+                                                 const std::string stored = args.size() > 1 ? textOf(args[1].value) : "";
+                                                 const bool ok = vxvalnam(name, stored);
                                                  if (args[0].value.isText()) args[0].value = rt::Value::text(name);
                                                  return rt::Value::logical(ok);
                                                }}};

@@ -12,7 +12,11 @@ namespace editor {
 // at once, the name untouched), the name comes back trimmed, its blanks made "_" and padded to the
 // request-name width, accepted or not. The first rule it breaks shows its one message. The selected work
 // area and the request table's row and filter are as they were.
-bool vxvalnam(std::string& name);
+//
+// `stored` is the name the edited request is stored under (empty for a new request): a name that reads
+// as it (blanks around it and letter case aside) is no change and is accepted as it stands, so that a
+// stored name such as "CARS IN STOCK" is never rewritten to "CARS_IN_STOCK" by merely passing its box.
+bool vxvalnam(std::string& name, std::string_view stored = {});
 
 // The same rules for a name about to be stored, whatever a window did before: no Esc bypass, an empty
 // name refused, and cut to the request-name width. A request of that name is not refused here: whether

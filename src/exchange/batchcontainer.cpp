@@ -53,12 +53,12 @@ batchcontainer::batchcontainer(QWidget* parent) : reqmgr::BatchPanel(parent) {
   for (QWidget* w : std::initializer_list<QWidget*>{lblRunCaption, lblRunConditions, cmdRunConditions, lblBatch,
                                                     cmdQueue, lblNotYet})
     w->hide();
-  setMinimumHeight(kRow + 4);
   Resize();
 }
 
 void batchcontainer::showfilter(const rt::ObjectRef& request) {
   lblRuntime->setText(QString::fromStdString(runtimeCaption(request)));
+  Resize();
 }
 
 void batchcontainer::showbatchoptions(uint32_t stepRecord, const std::string& batchName) {
@@ -75,13 +75,18 @@ void batchcontainer::showbatchoptions(uint32_t stepRecord, const std::string& ba
 }
 
 void batchcontainer::Resize() {
-  const int left = width() - cmdEditFilter->width() * 3 / 2;
-  cmdEditFilter->move(left, cmdEditFilter->y());
-  cmdRunConditions->move(left, cmdRunConditions->y());
-  cmdQueue->move(left, cmdQueue->y());
-  lblRunConditions->resize(std::max(0, left - lblRunConditions->x() - 5), lblRunConditions->height());
-  lblRuntime->resize(lblRunConditions->width(), lblRuntime->height());
-  lblBatch->resize(std::max(0, left - lblBatch->x() - 5), lblBatch->height());
+  const int text = lblRuntime->fontMetrics().horizontalAdvance(lblRuntime->text()) + 4;
+  const PanelLayout l = panelLayout(width(), cmdEditFilter->width(), lblRunConditions->x(), kRow, text);
+  const int shift = l.rowShift * kRow;
+  cmdEditFilter->move(l.buttonLeft, cmdEditFilter->y());
+  lblRuntime->setGeometry(l.promptLeft, 2 + l.promptTop + 3, l.promptWidth, kRow - 4);
+  lblRunCaption->move(lblRunCaption->x(), 2 + kRow + shift + 3);
+  lblRunConditions->setGeometry(lblRunConditions->x(), 2 + kRow + shift + 3, l.captionWidth, kRow - 4);
+  cmdRunConditions->move(l.buttonLeft, 2 + kRow + shift);
+  lblBatch->setGeometry(lblBatch->x(), 2 + 2 * kRow + shift + 3, std::max(0, l.buttonLeft - lblBatch->x() - 5), kRow - 4);
+  cmdQueue->move(l.buttonLeft, 2 + 2 * kRow + shift);
+  lblNotYet->move(lblNotYet->x(), 2 + 3 * kRow + shift + 3);
+  setMinimumHeight(l.height);
 }
 
 void batchcontainer::resizeEvent(QResizeEvent* event) {

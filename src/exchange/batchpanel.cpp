@@ -1,5 +1,7 @@
 #include "exchange/batchpanel.h"
 
+#include <algorithm>
+
 #include <filesystem>
 
 #include "model/vxapplication.h"
@@ -95,6 +97,25 @@ std::optional<std::string> schedulerCaption(const std::string& folder, std::stri
   }
   s.select(former);
   return caption;
+}
+
+PanelLayout panelLayout(int width, int buttonWidth, int captionEnd, int rowHeight, int textWidth) {
+  PanelLayout l;
+  l.buttonLeft = width - buttonWidth * 3 / 2;
+  const int between = l.buttonLeft - captionEnd - 5;
+  l.captionWidth = std::max(0, between);
+  if (between >= std::max(kPromptMinWidth, textWidth)) {
+    l.promptLeft = captionEnd;
+    l.promptWidth = between;
+    l.height = rowHeight + 4;
+  } else {  // a narrow panel: the captions below the prompt, the whole width
+    l.promptLeft = 5;
+    l.promptTop = rowHeight;
+    l.promptWidth = std::max(0, width - 10);
+    l.rowShift = 1;
+    l.height = 2 * rowHeight + 4;
+  }
+  return l;
 }
 
 }  // namespace exchange

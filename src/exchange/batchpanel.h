@@ -27,4 +27,19 @@ std::string conditionsCaption(std::string_view b4gen);
 // column cgroup is given it (text 30) when it can be opened exclusively.
 std::optional<std::string> schedulerCaption(const std::string& folder, std::string_view batchName);
 
+// Where the panel's parts go when it is `width` pixels wide, its rows `rowHeight` high: the buttons half
+// their width from the right edge; the prompt captions (`textWidth` pixels of text) between the "Prompt"
+// caption (which ends at `captionEnd`) and the buttons while they fit there (and at least kPromptMinWidth
+// pixels are left), else on a row of their own below the prompt, across the panel, the other rows one
+// row lower.
+inline constexpr int kPromptMinWidth = 80;
+struct PanelLayout {
+  int buttonLeft = 0;
+  int promptLeft = 0, promptTop = 0, promptWidth = 0;  // the captions of the ask-at-runtime filters
+  int captionWidth = 0;                                 // the other rows' captions, from captionEnd
+  int rowShift = 0;                                     // rows the run-condition and queue rows move down
+  int height = 0;                                       // what the shown rows need
+};
+PanelLayout panelLayout(int width, int buttonWidth, int captionEnd, int rowHeight, int textWidth);
+
 }  // namespace exchange

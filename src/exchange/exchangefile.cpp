@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 
+#include "runtime/xml/cursorxml.h"
 #include "runtime/runtime.h"
 #include "runtime/table/codepage.h"
 
@@ -192,20 +196,20 @@ std::optional<std::string> decodeFrom(std::string_view encoding, std::string_vie
   return convert(encoding, "UTF-8", bytes);
 }
 
-FileText readFileText(std::string_view bytes) {
-  FileText t;
-  auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+FileEncoding fileEncoding(std::string_view head) {
+  FileEncoding e;
+  auto starts = [&](std::string_view mark) { return head.substr(0, mark.size()) == mark; };
   if (starts("\xEF\xBB\xBF")) {
-    t.utf8 = std::string(bytes.substr(3));
-    return t;
+    e.kind = FileEncoding::Kind::Utf8Mark;
+    return e;
   }
   if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
-    if (std::optional<std::string> text = convert(starts("\xFF\xFE") ? "UTF-16LE" : "UTF-16BE", "UTF-8", bytes.substr(2)))
-      t.utf8 = *text;
-    return t;
+    e.kind = FileEncoding::Kind::Utf16Mark;
+    e.name = starts("\xFF\xFE") ? "UTF-16LE" : "UTF-16BE";
+    return e;
   }
   // The declaration's encoding="..." on the first line.
-  const std::string_view first = bytes.substr(0, bytes.find('\n'));
+  const std::string_view first = head.substr(0, head.find('\n'));
   std::string named;
   if (first.starts_with("<?xml")) {
     const size_t at = first.find("encoding=");
@@ -216,16 +220,30 @@ FileText readFileText(std::string_view bytes) {
     }
   }
   if (named.empty() || upperAscii(named).starts_with("UTF-16")) {
-    t.olderForm = true;
-    t.utf8 = decodeFileText(bytes);
-    return t;
+    e.olderForm = true;
+    return e;  // the code page
   }
-  if (std::optional<std::string> text = decodeFrom(named, bytes)) {
-    t.utf8 = *text;
-    return t;
+  e.kind = FileEncoding::Kind::Named;
+  e.name = named;
+  return e;
+}
+
+std::string decodeText(const FileEncoding& e, std::string_view bytes, bool fileStart) {
+  switch (e.kind) {
+    case FileEncoding::Kind::Utf8Mark: return std::string(fileStart ? bytes.substr(3) : bytes);
+    case FileEncoding::Kind::Utf16Mark:
+      return convert(e.name, "UTF-8", fileStart ? bytes.substr(2) : bytes).value_or(std::string());
+    case FileEncoding::Kind::Named:
+      if (std::optional<std::string> text = decodeFrom(e.name, bytes)) return *text;
+      return decodeFileText(bytes);  // an encoding this system does not know: the code page
+    case FileEncoding::Kind::CodePage: break;
   }
-  t.utf8 = decodeFileText(bytes);  // an encoding this system does not know: the code page
-  return t;
+  return decodeFileText(bytes);
+}
+
+FileText readFileText(std::string_view bytes) {
+  const FileEncoding e = fileEncoding(bytes);
+  return {decodeText(e, bytes, true), e.olderForm};
 }
 
 bool needsBase64(std::string_view bytes) {
@@ -308,6 +326,108 @@ std::string decodeFileText(std::string_view bytes) {
   out.reserve(bytes.size());
   rt::CodePage::get(currentCodePage()).decode(bytes, out);
   return out;
+}
+
+// ---- whole group members -------------------------------------------------------------------------
+
+MemberText memberText(const rt::Value& v) {
+  MemberText out;
+  out.attributes = std::string(" t=\"") + v.typeLetter() + "\"";
+  if (v.isNumeric())
+    out.attributes += " w=\"" + std::to_string(v.width()) + "\" d=\"" + std::to_string(v.decimals()) + "\"";
+  if (v.isNull()) {
+    out.attributes += " null=\"1\"";
+    return out;
+  }
+  char buf[64];
+  switch (v.type()) {
+    case rt::Type::Text:
+    case rt::Type::Memo:
+    case rt::Type::Blob: {
+      const std::string& t = v.asString();
+      if (needsBase64(t) || v.type() == rt::Type::Blob) {
+        out.attributes += " " + std::string(kEncodingAttribute) + "=\"" + std::string(kBase64) + "\"";
+        out.content = rt::base64(t);
+      } else if (!t.empty()) {
+        out.content = cdataSection(t);
+      }
+      break;
+    }
+    case rt::Type::Number:
+    case rt::Type::Float:
+    case rt::Type::Double:
+      std::snprintf(buf, sizeof buf, "%.17g", v.asNumber());
+      out.content = buf;
+      break;
+    case rt::Type::Integer:
+    case rt::Type::Currency:
+    case rt::Type::Date:
+    case rt::Type::DateTime: out.content = std::to_string(v.asInteger()); break;
+    case rt::Type::Logical: out.content = v.asLogical() ? "T" : "F"; break;
+    default: break;  // an object reference or an undefined value: its type alone
+  }
+  return out;
+}
+
+std::optional<rt::Value> memberValue(const MemberAttributes& a, std::string content, std::string& fault) {
+  fault.clear();
+  auto bad = [&](const std::string& why) {
+    fault = why;
+    return std::nullopt;
+  };
+  if (a.type.size() != 1 || std::string_view("CMNFBIYDTLGOU").find(a.type[0]) == std::string_view::npos)
+    return bad("the type \"" + a.type + "\" is no value type");
+  const rt::Type type = static_cast<rt::Type>(a.type[0]);
+  if (a.null == "1") return rt::Value::null(type);
+  if (a.encoding == kBase64) content = rt::unbase64(content);
+  auto whole = [&](int64_t& out) {
+    auto [p, ec] = std::from_chars(content.data(), content.data() + content.size(), out);
+    return ec == std::errc() && p == content.data() + content.size();
+  };
+  auto real = [&](double& out) {
+    char* end = nullptr;
+    out = std::strtod(content.c_str(), &end);
+    return !content.empty() && end == content.c_str() + content.size();
+  };
+  rt::Value v;
+  int64_t i = 0;
+  double d = 0;
+  switch (type) {
+    case rt::Type::Text: return rt::Value::text(std::move(content));
+    case rt::Type::Memo: return rt::Value::memo(std::move(content));
+    case rt::Type::Blob: return rt::Value::blob(std::move(content));
+    case rt::Type::Number:
+    case rt::Type::Float:
+    case rt::Type::Double:
+      if (!real(d)) return bad("\"" + content + "\" is no number");
+      v = type == rt::Type::Number ? rt::Value::number(d) : type == rt::Type::Float ? rt::Value::floatNumber(d) : rt::Value::doubleNumber(d);
+      break;
+    case rt::Type::Integer:
+    case rt::Type::Currency:
+    case rt::Type::Date:
+    case rt::Type::DateTime:
+      if (!whole(i)) return bad("\"" + content + "\" is no whole number");
+      if (type == rt::Type::Integer) v = rt::Value::integer(i);
+      else if (type == rt::Type::Currency) v = rt::Value::currency(i);
+      else if (type == rt::Type::Date) v = rt::Value::date(static_cast<int32_t>(i));
+      else v = rt::Value::dateTime(i);
+      break;
+    case rt::Type::Logical:
+      if (content != "T" && content != "F") return bad("\"" + content + "\" is no logical value");
+      return rt::Value::logical(content == "T");
+    default: return rt::Value();
+  }
+  if (v.isNumeric()) {
+    int w = -1, dec = -1;
+    auto number = [](const std::string& s, int& out) {
+      if (s.empty()) return true;
+      auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+      return ec == std::errc() && p == s.data() + s.size() && out >= -1 && out <= 32767;
+    };
+    if (!number(a.width, w) || !number(a.decimals, dec)) return bad("the width or decimals of a number are wrong");
+    v.setWidth(w, dec);
+  }
+  return v;
 }
 
 }  // namespace exchange

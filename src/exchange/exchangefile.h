@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/value/value.h"
+
 namespace exchange {
 
 // Record elements, children of the root (readers compare them without regard to case).
@@ -48,6 +50,28 @@ inline constexpr std::string_view kOutFrx = "out_frx";
 inline constexpr std::string_view kValueGroupColumns[] = {"rq_fldvars", "rq_fltvars", "rq_srtvars",
                                                           "rq_calvars", "rq_joins",   "rq_grpvars"};
 bool isValueGroupColumn(std::string_view column);
+
+// Every member of a saved value group travels whole after the positional members of its fldvalue: one
+// kGroupMembers element holds one element per name of the family that model::groupNames() describes and the
+// group holds, named by it. A single value carries its type letter (t), a number its width and decimals (w,
+// d), a null value null="1"; an array carries rows and cols and one kGroupEntry per element, each a value
+// of that form. Text is a CDATA section, or base64 (kEncodingAttribute) where XML cannot carry its bytes.
+// A reader that finds kGroupMembers takes the group from it alone; an older reader ignores it.
+inline constexpr std::string_view kGroupMembers = "members";
+inline constexpr std::string_view kGroupEntry = "e";
+// A value of a group member as the file writes it: the attributes of its element (each with a leading
+// blank) and its content in written form.
+struct MemberText {
+  std::string attributes;
+  std::string content;
+};
+MemberText memberText(const rt::Value& v);
+// A value read back from its element's attributes and its raw content (CDATA or text, not trimmed);
+// nullopt with `fault` set when the attributes or the content are not of that form.
+struct MemberAttributes {
+  std::string type, width, decimals, null, encoding;
+};
+std::optional<rt::Value> memberValue(const MemberAttributes& a, std::string content, std::string& fault);
 
 // The folders under the current folder that keep copies of written and imported exchange files.
 inline constexpr std::string_view kExportedFolder = "Exported";
@@ -106,6 +130,16 @@ struct FileText {
   bool olderForm = false;
 };
 FileText readFileText(std::string_view bytes);
+// The same decision taken from the head of a file (its first line at least), and the decoding of any
+// part of the file by it (`fileStart`: the part begins the file, with its byte-order mark). A file
+// marked UTF-16 is decoded only whole.
+struct FileEncoding {
+  enum class Kind { Utf8Mark, Utf16Mark, Named, CodePage } kind = Kind::CodePage;
+  std::string name;        // the encoding of Utf16Mark and Named
+  bool olderForm = false;  // no declaration, or one naming UTF-16 over bytes of the code page
+};
+FileEncoding fileEncoding(std::string_view head);
+std::string decodeText(const FileEncoding& encoding, std::string_view bytes, bool fileStart);
 
 // Whether a memo's bytes go into the file in base64: it holds a control byte other than TAB, CR and LF,
 // or bytes that are not UTF-8 text.

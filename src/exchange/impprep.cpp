@@ -40,6 +40,32 @@ void importerError(const std::string& text) {
   rt::current().host().messageBox(box);
 }
 
+// What an import did, for the person and the log.
+void importerNote(const std::string& text) {
+  rt::MessageRequest box;
+  box.title = "Request Importer";
+  box.text = text;
+  box.buttons = rt::Buttons::Ok;
+  box.icon = rt::Icon::Information;
+  rt::current().host().messageBox(box);
+}
+
+// A reason as the middle of a sentence: without the full stops it may end in.
+std::string clause(std::string_view reason) {
+  std::string out(trimAll(reason));
+  while (!out.empty() && out.back() == '.') out.pop_back();
+  return out;
+}
+
+int liveRows(rt::WorkArea& a) {
+  int n = 0;
+  for (uint32_t r = 1; r <= a.table().recordCount(); ++r) {
+    a.goTo(r);
+    n += !a.deleted();
+  }
+  return n;
+}
+
 // The file name as the messages show it: trimmed, upper-cased, with one ".DBF" ending.
 std::string shownName(std::string_view file) {
   std::string n = upper(trimAll(file));
@@ -119,7 +145,8 @@ bool fn_prepimpfiles(const std::string& requestTable, const std::string& dataIte
   closeAlias(kChosen);
   std::string temp(trimAll(shell::textSetting("vx_tempdir")));
   if (temp.empty()) temp = fs::temp_directory_path().string();
-  const std::string file = (fs::path(temp) / ("X" + rt::Expr::compile("SYS(3)").eval().asString().substr(0, 7) + ".DBF")).string();
+  // SYS(3) whole: unique within the process, whose temporary folder is its own.
+  const std::string file = (fs::path(temp) / ("X" + rt::Expr::compile("SYS(3)").eval().asString() + ".DBF")).string();
   rt::Session& s = session();
   s.select(0);
   s.createTable(file, fields);
@@ -203,7 +230,7 @@ bool vximpprep(const std::string& file, const std::string& request) {
       std::shared_ptr<XmlDocument> doc;
       std::string reason;
       if (!fn_impXML(file, doc, &reason)) {
-        importerError("Kelvane! could not import the file " + std::string(trimAll(file)) + " because " + reason + ".");
+        importerError("Kelvane! could not import the file " + std::string(trimAll(file)) + " because " + clause(reason) + ".");
       } else {
         rt::WorkArea& list = s.byAlias("RQSTOUT");
         rt::WorkArea& chosen = s.byAlias(kChosen);
@@ -228,9 +255,14 @@ bool vximpprep(const std::string& file, const std::string& request) {
           const MergeOutcome outcome = vximprqst(*doc);
           if (!outcome.merged) {
             importerError("Kelvane! could not import the file " + std::string(trimAll(file)) + " because " +
-                          outcome.reason + ".");
+                          clause(outcome.reason) + ".");
+          } else if (!outcome.anything()) {
+            // Nothing of the file was taken: the import failed, and says why.
+            importerError("Kelvane! imported nothing from the file " + std::string(trimAll(file)) + ". " +
+                          mergeSummary(outcome) + (liveRows(list) == 0 ? " The file holds no request." : ""));
           } else {
             merged = true;
+            importerNote("From the file " + std::string(trimAll(file)) + ": " + mergeSummary(outcome));
             if (!outcome.imported.empty()) shell::hook("AFTER XML IMPORT SUCCESS");
           }
         }

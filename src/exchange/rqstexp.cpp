@@ -14,6 +14,7 @@
 #include "exchange/exchangefile.h"
 #include "exchange/rqstimp.h"
 #include "model/crqstcalcs.h"
+#include "model/requestgroups.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
 #include "runtime/expr/expr.h"
@@ -515,6 +516,37 @@ void writeJoins(XmlText& out, const Group& g) {
   w.list("join_tlevel", "tlevel", j, Kind::Number, Fallback::Empty);
 }
 
+// Every member of the column's group that the group holds, whole, after the positional ones
+// (exchangefile.h): the names come from the description of the groups.
+void writeMembers(XmlText& out, const Group& g, std::string_view column) {
+  const model::RequestGroup* family = nullptr;
+  for (const model::RequestGroup& rg : model::requestGroups())
+    if (sameName(rg.field, column)) family = &rg;
+  if (!family) return;
+  const std::string prefix = upper(family->family);
+  const int depth = GroupWriter::kMember;
+  out.open(depth, kGroupMembers);
+  for (const model::GroupName& n : model::groupNames()) {
+    if (upper(n.name).rfind(prefix, 0) != 0) continue;
+    const rt::Variable* v = g.find(n.name);
+    if (!v) continue;
+    if (!v->isArray()) {
+      const MemberText t = memberText(v->value);
+      out.element(depth + 1, n.name, t.content, t.attributes.substr(1));
+      continue;
+    }
+    const rt::Array& a = *v->array;
+    out.line(depth + 1, "<" + std::string(n.name) + " rows=\"" + std::to_string(a.rows()) + "\" cols=\"" +
+                            std::to_string(a.cols()) + "\">");
+    for (const rt::Value& item : a.items()) {
+      const MemberText t = memberText(item);
+      out.element(depth + 2, kGroupEntry, t.content, t.attributes.substr(1));
+    }
+    out.close(depth + 1, n.name);
+  }
+  out.close(depth, kGroupMembers);
+}
+
 void writeGrpvars(XmlText& out, const Group& g) {
   GroupWriter w(out, g);
   w.scalarFrom("grp_cnt", "grp_count", Kind::Number, Fallback::None);
@@ -631,6 +663,7 @@ class ExportWriter {
         else if (col == "rq_calvars") writeCalvars(out_, group, keys);
         else if (col == "rq_joins") writeJoins(out_, group);
         else writeGrpvars(out_, group);
+        writeMembers(out_, group, col);
         out_.close(3, kFldValue);
         out_.close(2, kField);
       } else if (col == "out_frx") {

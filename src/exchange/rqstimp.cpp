@@ -10,11 +10,13 @@
 #include <sstream>
 
 #include "exchange/exchangefile.h"
+#include "exchange/recordsplit.h"
 #include "exchange/rqstimpcheck.h"
 #include "exchange/rqstimpundo.h"
 #include "model/crqstcalcs.h"
 #include "model/groups.h"
 #include "model/object.h"
+#include "model/requestgroups.h"
 #include "runtime/error.h"
 #include "runtime/expr/chars.h"
 #include "runtime/expr/expr.h"
@@ -435,6 +437,59 @@ std::string groupOptionsGroup(pugi::xml_node fv) {
   return g.save("grp_");
 }
 
+// The text of an element as it stands: its text and CDATA children, blanks kept.
+std::string rawText(pugi::xml_node node) {
+  std::string out;
+  for (pugi::xml_node c : node.children())
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
+  return out;
+}
+
+// The group a fldvalue carries whole (exchangefile.h), or nullopt for a file without it. A member that
+// the description of the column's family does not name, or a value the description does not allow,
+// refuses the load.
+std::optional<std::string> wholeGroup(std::string_view column, pugi::xml_node fldvalue, const RecordPlace& place) {
+  pugi::xml_node members;
+  for (pugi::xml_node k : elements(fldvalue))
+    if (sameName(k.name(), kGroupMembers)) members = k;
+  if (!members) return std::nullopt;
+  if (elements(members).empty()) return std::string();  // the request kept no value of the group
+  std::string family;
+  for (const model::RequestGroup& g : model::requestGroups())
+    if (sameName(g.field, column)) family = upper(g.family);
+  const std::string where = place.what + ", column " + rt::chars::lower(column);
+  rt::Names names;
+  auto valueOf = [&](pugi::xml_node e, const std::string& member) {
+    MemberAttributes a{e.attribute("t").value(), e.attribute("w").value(), e.attribute("d").value(),
+                       e.attribute("null").value(), e.attribute(std::string(kEncodingAttribute).c_str()).value()};
+    std::string fault;
+    std::optional<rt::Value> v = memberValue(a, rawText(e), fault);
+    if (!v) throw Refused{where + ", member " + member + ": " + fault};
+    return *v;
+  };
+  for (pugi::xml_node m : elements(members)) {
+    const model::GroupName* g = model::describedName(m.name());
+    const std::string member = m.name();
+    if (!g || family.empty() || upper(g->name).rfind(family, 0) != 0)
+      throw Refused{where + ": \"" + member + "\" is no member of the group"};
+    if (!m.attribute("rows")) {
+      names.assign(g->name, valueOf(m, member));
+      continue;
+    }
+    const long long rows = m.attribute("rows").as_llong(-1), cols = m.attribute("cols").as_llong(-1);
+    const std::vector<pugi::xml_node> entries = elements(m);
+    if (rows < 1 || rows > 65000 || cols < 0 || cols > 65000 ||
+        entries.size() != static_cast<size_t>(rows * std::max(cols, 1LL)))
+      throw Refused{where + ", member " + member + ": its rows, columns and entries do not agree"};
+    rt::Array& a = names.dimension(g->name, static_cast<size_t>(rows), static_cast<size_t>(cols));
+    for (size_t i = 0; i < entries.size(); ++i) a.items()[i] = valueOf(entries[i], member);
+  }
+  std::string memo = names.saveGroup(family + "*");
+  if (const std::vector<std::string> faults = model::checkGroup(memo); !faults.empty())
+    throw Refused{where + ": " + faults.front()};
+  return memo;
+}
+
 // ---- working tables -------------------------------------------------------------------------------
 
 // Opens the system-object table when it is not open; false when it cannot be.
@@ -571,7 +626,8 @@ void readRequest(pugi::xml_node record, rt::WorkArea& list, int number) {
     if (!elementAt(f, 1)) continue;
     FieldParts p = partsOf(f);
     if (isValueGroupColumn(p.name)) {
-      storeByType(list, p.name, "M", rebuildGroup(p.name, elementAt(f, 5), type), place);
+      const std::optional<std::string> whole = wholeGroup(p.name, elementAt(f, 5), place);
+      storeByType(list, p.name, "M", whole ? *whole : rebuildGroup(p.name, elementAt(f, 5), type), place);
       continue;
     }
     if (sameName(p.name, "rq_name")) shell::vxmessag(rt::Value::text("Loading Request " + p.value));
@@ -625,22 +681,25 @@ int lineOf(const std::string& text, ptrdiff_t offset) {
   return 1 + static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n'));
 }
 
-struct Parse {
-  pugi::xml_parse_result result;
-  int line = 0;
-  bool olderForm = false;
-};
-
-// Parses the file's bytes in the encoding they are in. Line ends inside values are kept as they are.
-Parse parseBytes(pugi::xml_document& doc, const std::string& bytes) {
-  const FileText text = readFileText(bytes);
-  const std::string& utf8 = text.utf8;
-  Parse p;
-  p.olderForm = text.olderForm;
+// Parses one record of the file (UTF-8). Line ends inside values are kept as they are.
+pugi::xml_parse_result parseRecord(pugi::xml_document& doc, const std::string& utf8) {
   const unsigned options = (pugi::parse_default | pugi::parse_cdata) & ~pugi::parse_eol;
-  p.result = doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
-  if (!p.result) p.line = lineOf(utf8, p.result.offset);
-  return p;
+  return doc.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
+}
+
+// The message of a file that does not parse, at a line of the file.
+std::string notValid(std::string_view reason, int line) {
+  return "the file was not a valid Kelvane! import file - the XML Engine returned the following message " +
+         std::string(trimRight(reason)) + " on line " + std::to_string(line) +
+         ". You may need to edit this file before importing";
+}
+
+// The file's size and time of change, to see at the merge that it is the file that was loaded.
+std::string fileStamp(const std::string& file) {
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  const auto time = fs::last_write_time(file, ec);
+  return std::to_string(size) + "/" + std::to_string(time.time_since_epoch().count());
 }
 
 std::string readBytes(const std::string& file) {
@@ -993,14 +1052,25 @@ LoadOutcome loadExchangeFile(const std::string& file, XmlDocument& doc) {
   LoadOutcome out;
   rt::Session& s = session();
   const int former = s.selected();
-  const Parse p = parseBytes(doc.doc, readBytes(file));
-  doc.olderForm = p.olderForm;
-  if (!p.result) {
-    std::string reason(trimRight(p.result.description()));
-    out.message = "the file was not a valid Kelvane! import file - the XML Engine returned the following message " +
-                  reason + " on line " + std::to_string(p.line) + ". You may need to edit this file before importing";
+  // The file is read a record at a time; the document keeps its root alone.
+  std::ifstream in(file, std::ios::binary);
+  RecordSplitter records(in);
+  doc.olderForm = records.encoding().olderForm;
+  doc.file = file;
+  doc.encoding = records.encoding();
+  doc.stamp = fileStamp(file);
+  doc.layouts.clear();
+  doc.doc.reset();
+  if (!records.fault().empty()) {
+    // Before its root, where nothing is read yet: the parser's own word on the whole file.
+    const FileText text = readFileText(readBytes(file));
+    pugi::xml_document whole;
+    const pugi::xml_parse_result r = parseRecord(whole, text.utf8);
+    out.message = r ? notValid(records.fault(), records.faultLine())
+                    : notValid(r.description(), lineOf(text.utf8, r.offset));
     return out;
   }
+  doc.doc.append_child(records.rootName().c_str());
   if (!systemObjects()) {
     out.message = " the system object table could not be opened";
     s.select(former);
@@ -1014,11 +1084,19 @@ LoadOutcome loadExchangeFile(const std::string& file, XmlDocument& doc) {
     rt::WorkArea& included = s.byAlias(kIncluded);
     rt::WorkArea& joins = s.byAlias(kJoinWork);
     int requests = 0, dataItems = 0, relationships = 0;
-    for (pugi::xml_node e : elements(doc.doc.document_element())) {
+    RecordSpan where;
+    while (std::optional<std::string> text = records.next(where)) {
+      pugi::xml_document piece;
+      if (const pugi::xml_parse_result r = parseRecord(piece, *text); !r)
+        throw Refused{notValid(r.description(), where.line + lineOf(*text, r.offset) - 1)};
+      const pugi::xml_node e = piece.document_element();
       if (sameName(e.name(), kRequestRecord)) readRequest(e, list, ++requests);
       else if (sameName(e.name(), kDataItemRecord)) readDataItem(e, items, included, ++dataItems);
       else if (sameName(e.name(), kJoinRecord)) readJoin(e, joins, ++relationships);
+      else if (sameName(e.name(), kFrx)) doc.layouts.push_back(where);  // read again by the merge
     }
+    if (records.secondRoot()) throw Refused{records.fault()};
+    if (!records.fault().empty()) throw Refused{notValid(records.fault(), records.faultLine())};
     if (std::string why = checkLoaded(); !why.empty()) throw Refused{why};
     out.requests = liveRows(list);
     out.joins = liveRows(joins);
@@ -1073,6 +1151,14 @@ MergeOutcome mergeLoaded(const XmlDocument& doc, MergeOptions options) {
   if (!full && !userMayImport()) return refuse("you do not have the right to import requests");
   const bool mayReplace = reqmgr::importlist::mayImportRelationships();
 
+  // The request and data-item tables are locked before a request is looked for and stay locked until
+  // the new rows are in: two imports at once never both find a request missing and both add it.
+  for (auto [area, what] : {std::pair{&requests, "request"}, std::pair{&items, "data item"}}) {
+    if (area->isFLocked()) continue;
+    if (!lockInRounds(*area)) return refuse("the " + std::string(what) + " table is in use by another user");
+    locked.push_back(area);
+  }
+
   // Requests that exist already: asked about one by one, unless a standing answer covers them. Nothing
   // changes yet: the answers only decide which rows are taken.
   int standing = 0;
@@ -1090,9 +1176,11 @@ MergeOutcome mergeLoaded(const XmlDocument& doc, MergeOptions options) {
         standing = askOverwrite("Request " + raw + " already exists in the current request file.");
       if (standing != 1 && standing != 2) {
         answeredNo.push_back(r);
+        out.notImported.push_back(raw + " (it exists already and was not overwritten)");
         continue;
       }
       replaced.insert(name);
+      out.replaced.push_back("request " + raw);
     }
     taken.push_back(r);
   }
@@ -1129,7 +1217,9 @@ MergeOutcome mergeLoaded(const XmlDocument& doc, MergeOptions options) {
       return refuse("only a user with full access may replace the data item " +
                     std::string(trimRight(fromFile->get("rdi_name").asString())) + " of the dictionary");
     itemRows.push_back(r);
+    if (dictionary.count(name)) out.replaced.push_back("data item " + std::string(trimAll(fromFile->get("rdi_name").asString())));
   }
+  out.dataItems = static_cast<int>(itemRows.size());
   dictionary.insert(takenItems.begin(), takenItems.end());
   // The file's relationships come with its requests, or alone from a file of relationships only; a file
   // whose every request was answered No brings none of them.
@@ -1155,8 +1245,13 @@ MergeOutcome mergeLoaded(const XmlDocument& doc, MergeOptions options) {
   try {
     std::string folder = workingFolder().path;
     if (folder.empty()) folder = makeWorkingFolder();
-    for (pugi::xml_node e : elements(doc.doc.document_element())) {
-      if (!sameName(e.name(), kFrx)) continue;
+    if (!doc.layouts.empty() && fileStamp(doc.file) != doc.stamp)
+      throw Refused{"the file " + doc.file + " has changed since it was loaded"};
+    for (const RecordSpan& where : doc.layouts) {
+      pugi::xml_document piece;
+      const std::optional<std::string> text = RecordSplitter::readAgain(doc.file, doc.encoding, where);
+      if (!text || !parseRecord(piece, *text)) throw Refused{"the layouts of the file " + doc.file + " cannot be read again"};
+      const pugi::xml_node e = piece.document_element();
       const std::string request = nodeText(elementAt(e, 1));
       const std::string layout(trimAll(nodeText(elementAt(e, 2))));
       if (!prefixes.count(recordedKey(doc, request)) || !safeLayoutName(layout)) continue;
@@ -1166,14 +1261,12 @@ MergeOutcome mergeLoaded(const XmlDocument& doc, MergeOptions options) {
     return refuse(r.reason);
   }
 
-  // The file locks of the tables the merge changes; another user's lock refuses the import.
+  // The relationship table's file lock too; another user's lock refuses the import.
   const std::string joinFile(trimAll(shell::textSetting("pf_joinfl")));
   rt::WorkArea* joinTable = withJoins ? &openAgain(joinFile, "tmpjoins") : nullptr;
-  const std::pair<rt::WorkArea*, const char*> targets[] = {{&requests, "request"}, {&items, "data item"}, {joinTable, "relationship"}};
-  for (auto [area, what] : targets) {
-    if (!area || area->isFLocked()) continue;
-    if (!lockInRounds(*area)) return refuse("the " + std::string(what) + " table is in use by another user");
-    locked.push_back(area);
+  if (joinTable && !joinTable->isFLocked()) {
+    if (!lockInRounds(*joinTable)) return refuse("the relationship table is in use by another user");
+    locked.push_back(joinTable);
   }
 
   // The changes: new rows first, then the rows they replace marked deleted; any error undoes them all.
@@ -1231,6 +1324,9 @@ MergeOutcome mergeLoaded(const XmlDocument& doc, MergeOptions options) {
     // Relationships: the file's rows replace the whole relationship table.
     if (joinTable) {
       const uint32_t before = joinTable->table().recordCount();
+      out.replaced.push_back("the relationships (" + std::to_string(liveRows(*joinTable)) + " rows, now the file's " +
+                             std::to_string(liveRows(*joins)) + ")");
+      out.relationships = true;
       for (uint32_t r = 1; r <= joins->table().recordCount(); ++r) {
         joins->goTo(r);
         if (joins->deleted()) continue;
@@ -1266,6 +1362,26 @@ MergeOutcome mergeLoaded(const XmlDocument& doc, MergeOptions options) {
   out.hooksLeftOut = hooksLeftOut;
   finish();
   tellHooksLeftOut(hooksLeftOut);
+  return out;
+}
+
+std::string mergeSummary(const MergeOutcome& outcome) {
+  auto list = [](const auto& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+  };
+  std::string out;
+  if (!outcome.imported.empty())
+    out += "Imported " + std::string(outcome.imported.size() == 1 ? "the request " : "the requests ") + list(outcome.imported) + ".";
+  else if (outcome.anything())
+    out += "Imported no request.";
+  else
+    out += "Nothing was imported.";
+  if (outcome.dataItems > 0)
+    out += " " + std::to_string(outcome.dataItems) + (outcome.dataItems == 1 ? " data item" : " data items") + " imported.";
+  if (!outcome.replaced.empty()) out += " Replaced: " + list(outcome.replaced) + ".";
+  if (!outcome.notImported.empty()) out += " Not imported: " + list(outcome.notImported) + ".";
   return out;
 }
 

@@ -27,6 +27,7 @@
 
 #include <pugixml.hpp>
 
+#include "exchange/recordsplit.h"
 #include "model/object.h"
 
 namespace exchange {
@@ -39,6 +40,11 @@ class XmlDocument : public model::DynamicObject, public std::enable_shared_from_
   // A file of the older form (declaration "UTF-16" over bytes of the code page): its recorded request
   // names are the first 8 characters, and its dates are in the date format in force.
   bool olderForm = false;
+  // The file is read a record at a time and `doc` keeps its root element alone: the merge reads each
+  // layout (FRX element) of the file again at its place, when the file is still the one loaded.
+  std::string file, stamp;
+  FileEncoding encoding;
+  std::vector<RecordSpan> layouts;
   bool getProperty(std::string_view name, rt::Value& out) const override;
 };
 
@@ -89,11 +95,12 @@ int askOverwrite(const std::string& warning);
 // Merges the loaded file. `chosen`: the upper-cased names of the requests to take (the start-up import);
 // none: every row of the import list.
 //
-// Before anything changes: the user needs the import right (AllowImport) or full access, and replacing
+// The file locks of the request and data-item tables are had first, before a request is looked for, and
+// kept to the end. Before anything changes: the user needs the import right (AllowImport) or full access, and replacing
 // data items of the dictionary or its relationships needs full access (or no logons); every data item
 // the requests left after the overwrite question name is in the dictionary after the import; every new
-// folder name is one the folder object takes; the layouts are made ready; the file locks of the request,
-// data-item and relationship tables are had. Then new rows are appended before the rows they replace are
+// folder name is one the folder object takes; the layouts are made ready; the relationship table's file
+// lock is had. Then new rows are appended before the rows they replace are
 // marked deleted, and layouts are written beside their targets and renamed; any error undoes it all.
 // Imported rows belong to the importing user (pf_user) unless the user has full access, and keep their
 // hook code only for a user with full access in a set that allows custom processing (pf_execute).
@@ -106,7 +113,15 @@ struct MergeOutcome {
   std::string reason;                      // why nothing was merged, a phrase in lower case
   std::set<std::string> imported;          // the names imported, upper-cased and trimmed
   std::vector<std::string> hooksLeftOut;   // the requests whose hook code was not taken
+  std::vector<std::string> notImported;    // "NAME (why)" for each request of the file left out
+  std::vector<std::string> replaced;       // what the merge replaced: "request X", "data item Y", ...
+  int dataItems = 0;                       // the data items taken from the file
+  bool relationships = false;              // the relationship table was replaced by the file's
+  // Whether anything of the file went into the report set.
+  bool anything() const { return !imported.empty() || dataItems > 0 || relationships; }
 };
+// What a merge did, for the user and the log: what was imported, what it replaced and what was left out.
+std::string mergeSummary(const MergeOutcome& outcome);
 MergeOutcome mergeLoaded(const XmlDocument& doc, MergeOptions options = {});
 
 // Shared by the readers: closes the alias when it is open; the run's application object (the main

@@ -12,6 +12,7 @@
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
 #include "runtime/table/dbf.h"
+#include "shell/paths.h"
 #include "shell/text.h"
 #include "shell/validate.h"
 #include "workbench/customprocessing.h"
@@ -125,6 +126,10 @@ std::string checkRequest(rt::WorkArea& a, std::string& column) {
     std::string why;
     if (!workbench::ValidateExpression(text(a, column.c_str()), why)) return "the program is refused: " + why;
   }
+  // The output file goes into the output folder, as a run through the service puts it.
+  column = "out_file";
+  if (const std::string file = text(a, "out_file"); !trimAll(file).empty() && !shell::isPlainFileName(file))
+    return "the output file name " + quoted(file) + " is refused: only a plain file name, inside the output folder, is imported";
   column = "rq_joins";
   rt::Names joins = restored(text(a, "rq_joins"));
   for (const char* list : {"join_cond", "join_where", "join_akey1", "join_akey2"})
@@ -138,8 +143,14 @@ std::string checkRequest(rt::WorkArea& a, std::string& column) {
       if (std::string why = fileFault(e); !why.empty()) return why;
   column = "rq_fltvars";
   rt::Names filters = restored(text(a, "rq_fltvars"));
-  for (const std::string& e : textEntries(filters, "flt_val"))
-    if (std::string why = embeddedFault(e); !why.empty()) return why;
+  for (const char* list : {"flt_val", "flt_dval"})
+    for (const std::string& e : textEntries(filters, list))
+      if (std::string why = embeddedFault(e); !why.empty()) return why;
+  // A column's condition is an expression the report evaluates.
+  column = "rq_fldvars";
+  rt::Names columns = restored(text(a, "rq_fldvars"));
+  for (const std::string& e : textEntries(columns, "fld_condExp"))
+    if (std::string why = expressionFault(e); !why.empty()) return why;
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include "model/classes.h"
 #include "model/crqstfltline.h"
 #include "model/filtergroup.h"
+#include "model/orequest.h"
 #include "model/savedrows.h"
 #include "model/textrules.h"
 #include "runtime/runtime.h"
@@ -136,7 +137,12 @@ void FilterLines::fillWithoutItem(const rt::ObjectRef& l, std::string_view item,
   setText(l, "Modify", "No");
 }
 
+void FilterLines::linesChanged() const {
+  if (auto request = std::dynamic_pointer_cast<orequest>(Request())) request->listFilters();
+}
+
 bool FilterLines::moveitem(const rt::Value& from, const rt::Value& to) {
+  Relist relist{*this};
   return moveLine(from, to, crqstfltline::propertyNames());
 }
 
@@ -216,6 +222,7 @@ void crqstfilter::Init(const rt::ObjectRef& app, const rt::ObjectRef& request) {
 
 bool crqstfilter::additem(std::string_view item, std::string_view is, std::string_view relationship,
                           std::string_view value, bool runtime) {
+  Relist relist{*this};
   rt::ObjectRef l = newLine();
   if (!l) return false;
   append(l);
@@ -240,6 +247,7 @@ bool crqstfilter::additem(std::string_view item, std::string_view is, std::strin
 }
 
 bool crqstfilter::remove(const rt::Value& n) {
+  Relist relist{*this};
   if (!n.isNumeric() || n.isNull()) return false;
   if (n.asNumber() >= 1) removeAt(static_cast<size_t>(n.asNumber()));
   return true;
@@ -307,6 +315,7 @@ void crqstgfilter::Init(const rt::ObjectRef& app, const rt::ObjectRef& request) 
 
 bool crqstgfilter::additem(std::string_view item, std::string_view is, std::string_view relationship,
                            std::string_view value, bool runtime) {
+  Relist relist{*this};
   rt::ObjectRef l = newLine();
   if (!l) return false;
   append(l);
@@ -326,11 +335,13 @@ bool crqstgfilter::additem(std::string_view item, std::string_view is, std::stri
 }
 
 bool crqstgfilter::remove(const rt::Value& n) {
+  Relist relist{*this};
   if (n.isNumeric() && !n.isNull() && n.asNumber() >= 1) removeAt(static_cast<size_t>(n.asNumber()));
   return true;
 }
 
 void crqstgfilter::trytoremove(std::string_view name) {
+  Relist relist{*this};
   if (size_t n = firstLineNamed(*this, name)) removeAt(n);
 }
 
@@ -485,6 +496,7 @@ AddArgs addArgs(const std::vector<rt::Value>& args) {
 }  // namespace
 
 void FilterLines::ClearItems() {
+  Relist relist{*this};
   while (Count() > 0) removeAt(Count());
   vkelinfo::ClearItems();
 }

@@ -42,7 +42,15 @@ class FilterLines : public crqstcollections {
   bool setProperty(std::string_view name, const rt::Value& v) override;
   bool callMethod(std::string_view name, const std::vector<rt::Value>& args, rt::Value& result) override;
 
+  // Lists the lines again in the owning request's aFilters, after any change of the lines.
+  void linesChanged() const;
+
  protected:
+  // Calls linesChanged when the change it guards is done, on every way out.
+  struct Relist {
+    const FilterLines& lines;
+    ~Relist() { lines.linesChanged(); }
+  };
   size_t pastEnd() const override { return Count(); }
   // The options from the saved single values.
   void loadOptions();

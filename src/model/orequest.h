@@ -88,7 +88,13 @@ class orequest : public sitem, public std::enable_shared_from_this<orequest> {
   // again from the row.
   int update();
   bool Update() override { return update() == 0; }
+  // Whether a filter line is asked at run time, as aFilters lists them.
   bool hasruntimeprompts() const;
+  // aFilters again from the filter collections: a row per record filter line (its caption, item and
+  // "ask at runtime" when it is asked), a bar row and the group filter lines; "No Filters Defined" when
+  // there is none. The collections call it whenever their lines change, and so does the filter-line
+  // editor when it writes a line.
+  void listFilters();
   // The named current request value, or `fallback` when no value has that name.
   rt::Value getvarvalue(std::string_view name, const rt::Value& fallback) const;
   std::string getcustomcontent(std::string_view type);

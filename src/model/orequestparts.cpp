@@ -92,6 +92,29 @@ rt::WorkArea* parseContent(const std::string& xml, bool fullWidth) {
 
 // ---- display lists ----------------------------------------------------------------------------------------
 
+void orequest::listFilters() {
+  DisplayList rows;
+  auto add = [&rows](const crqstcollections* c) {
+    if (!c) return;
+    for (const rt::ObjectRef& o : c->lines()) {
+      auto l = std::dynamic_pointer_cast<crqstfltline>(o);
+      if (!l) continue;
+      // The caption as stored (a connector's in capitals), without the read rules' run-time marks.
+      std::string caption = trimmedRight(l->storedCaption());
+      if (trimmedRight(l->dataItemName()).empty()) caption = rt::chars::upper(caption);
+      if (l->runtime()) caption += " (ask at runtime)";
+      rows.push_back({caption, trimmedRight(l->dataItemName()), l->runtime() ? "ask at runtime" : ""});
+    }
+  };
+  add(filters_.get());
+  if (groupFilters_ && groupFilters_->Count() > 0) {
+    rows.push_back({"", "", ""});  // the group filter bar
+    add(groupFilters_.get());
+  }
+  if (rows.empty()) rows = {{"No Filters Defined", "No Filters Defined", "No Filters Defined"}};
+  aFilters = std::move(rows);
+}
+
 void orequest::buildDisplayLists() {
   aDataItems.clear();
   if (columns_)

@@ -68,6 +68,7 @@ bool vxrpgprt(bool& changed) {
   const RequestPrinter before = RequestPrinter::current();
   auto options = std::make_shared<PrintOptions>();
   options->libraries = flagSetting("pg_loadlibs");
+  options->printers = plat::printers().any();
   options->tag = before.tag, options->tag2 = before.tag2, options->printerName = before.name;
   options->orientation = static_cast<int>(before.orientation), options->paper = static_cast<int>(before.paper);
   options->useDefault = options->libraries && flagSetting("out_wdftpr");

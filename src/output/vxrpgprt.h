@@ -18,6 +18,7 @@ class PrintOptions : public shell::FormLogic {
   std::string className() const override { return "PrintOptions"; }
 
   bool libraries = false;  // the printer services are loaded (else the window shows the paper table's row)
+  bool printers = true;    // a printer is installed (without one the services stay unloaded)
   // The request's own printer (out_wtag, out_wtag2, out_wprnam, out_worien, out_wpaper).
   std::string tag, tag2, printerName;
   int orientation = 0, paper = 0;

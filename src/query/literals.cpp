@@ -265,8 +265,8 @@ void checkPromptRight(bool expression, const FilterLine& line, std::string_view 
 
 // ---- numbers ----
 
-// The number a typed text gives, written back: "$" and the thousands separator removed, the decimal mark
-// read as ".", an empty text 0. Anything but an optional sign, digits and one decimal mark is refused.
+}  // namespace
+
 std::string numberLiteral(std::string_view typed) {
   const rt::Settings& s = sets();
   std::string t(typed);
@@ -296,6 +296,8 @@ std::string numberLiteral(std::string_view typed) {
   if (negative && out.find_first_not_of("0.") != std::string::npos) out = "-" + out;
   return out;
 }
+
+namespace {
 
 // ---- dates and date-times ----
 

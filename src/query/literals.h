@@ -78,6 +78,10 @@ std::string flt_btwn_val(std::string_view value, std::string_view kind, const Fi
 // empty answer of the item's type from here.
 rt::Value qry_tokeytype(const rt::Value& value);
 
+// The literal of a typed number: "$" and the thousands separator removed, the decimal mark read as ".",
+// an empty text "0". Anything but an optional sign, digits and one decimal mark is refused.
+std::string numberLiteral(std::string_view typed);
+
 // Refuses (LiteralRefused) a native expression that is not one pure expression (no effects) whose names
 // are fields of the request's tables (alias.field or alias->field) and whose calls are functions. With
 // `table` naming an open table, that table's fields may be named too, alone or after its alias.

@@ -1,5 +1,7 @@
 #include "reqmgr/actionarea.h"
 
+#include "shell/filecase.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include "runtime/host/host.h"
 #include "runtime/runtime.h"
 #include "runtime/value/date.h"
+#include "shell/filecase.h"
 #include "shell/paths.h"
 #include "shell/text.h"
 #include "shell/values.h"
@@ -97,6 +100,11 @@ std::string joinPath(std::string_view folder, std::string_view name) {
 }
 
 std::string importsFolder() { return folderSetting("pf_impdr", "Imports"); }
+std::string listedFile(std::string_view folder, std::string_view listedName) {
+  const std::string path = joinPath(folder, listedName);
+  return shell::findFile(path).value_or(path);
+}
+
 std::string importedFolder() { return joinPath(importsFolder(), "Imported"); }
 std::string exportsFolder() { return folderSetting("pf_expdr", "Exports"); }
 std::string savedExportsFolder() { return joinPath(exportsFolder(), "Exported"); }
@@ -282,7 +290,7 @@ FileTarget fileTarget(std::string_view key, std::string_view parentKey, Mode mod
   const std::string listFolder = mode == Mode::Dashboard ? dashboardFolder() : batchFolder();
   auto folder = [](std::string f, bool batch, Mode rebuild) { return FileTarget{K::Folder, std::move(f), {}, batch, rebuild}; };
   auto file = [&](std::string f, size_t skip, bool batch) {
-    FileTarget t{K::File, f, joinPath(f, key.substr(skip)), batch, Mode::None};
+    FileTarget t{K::File, f, listedFile(f, key.substr(skip)), batch, Mode::None};
     std::error_code ec;
     if (!fs::is_regular_file(t.path, ec)) t.kind = K::None;
     return t;

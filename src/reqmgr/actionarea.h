@@ -36,6 +36,10 @@ std::string batchFolder();
 std::string dashboardFolder();     // "DASHBOARDS" below the working folder
 // A folder and a file name joined with this platform's separator.
 std::string joinPath(std::string_view folder, std::string_view name);
+// The file of `folder` that a listed name stands for: the list shows names in capitals, while the file
+// system's names keep their letter case, so the file of that name in any letter case (the exact name
+// first); the plain join when there is none.
+std::string listedFile(std::string_view folder, std::string_view listedName);
 
 // An exchange file ends in "VXX" or "XML" (its last three characters, any letter case); a batch or
 // dashboard file ends in ".DBF".

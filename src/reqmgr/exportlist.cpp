@@ -203,9 +203,8 @@ std::string exportRequests(const rt::ObjectRef& exporter, const ExportServices& 
   const bool defs = shell::flagSetting("plDefs");
   exporter->setProperty("IncludeDataitems", rt::Value::logical(defs));
   exporter->setProperty("IncludeJoins", rt::Value::logical(defs));
-  exporter->setProperty("IncludeLayouts", rt::Value::logical(services.switchesFollowChoices ? defs : true));
-  if (services.switchesFollowChoices)
-    exporter->setProperty("IncludeFolder", rt::Value::logical(shell::flagSetting("plFolder")));
+  exporter->setProperty("IncludeLayouts", rt::Value::logical(services.layoutsFollowDefinitions ? defs : true));
+  exporter->setProperty("IncludeFolder", rt::Value::logical(shell::flagSetting("plFolder")));
   // A file that was not written is neither mailed nor copied; the export list stays for another try.
   const rt::Value written = call(exporter, "RunExport");
   if (written.type() != rt::Type::Logical || !written.asLogical()) return {};

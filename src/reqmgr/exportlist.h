@@ -58,11 +58,10 @@ struct ExportServices {
   // The mail sender (file, recipient, note, subject).
   std::function<bool(const std::string&, const std::string&, const std::string&, const std::string&)> mail;
   // The dialog's first choices: include the dictionary definitions (plDefs) and the folder names
-  // (plFolder).
-  bool definitions = false, folders = false;
-  // Whether the layouts follow the definitions choice and the exporter's folder switch the folder
-  // choice; otherwise layouts are always included and the folder switch stays the exporter's.
-  bool switchesFollowChoices = false;
+  // (plFolder). The exporter's folder switch follows the folder choice in either window.
+  bool definitions = false, folders = true;
+  // Whether the layouts follow the definitions choice; otherwise layouts are always included.
+  bool layoutsFollowDefinitions = false;
 };
 
 // The Export button (everything but rebuilding the tree and EXPORT mode, which the window does whatever

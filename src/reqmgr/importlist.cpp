@@ -153,7 +153,7 @@ NodeLoad loadFromNode(const rt::ObjectRef& importer, std::string_view key) {
   const std::string folder = prefix == "_i"   ? action::importsFolder()
                              : prefix == "_I" ? action::importedFolder()
                                               : action::savedExportsFolder();
-  load.path = action::joinPath(folder, key.substr(std::min<size_t>(2, key.size())));
+  load.path = action::listedFile(folder, key.substr(std::min<size_t>(2, key.size())));
   load.label = std::string(prefix == "_E" ? "Contents of export file:" : "Contents of import file:") + " " + load.path;
   load.loaded = loadFile(importer, load.path, load.reason);
   return load;

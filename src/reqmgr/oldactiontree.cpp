@@ -201,7 +201,7 @@ std::string nodeFile(std::string_view key) {
 std::string nodePath(std::string_view key) {
   const std::string file = nodeFile(key);
   const PaneTable* t = file.empty() ? nullptr : tableOfFile(key);
-  return t ? action::joinPath(paneFolder(t->pane), file) : std::string();
+  return t ? action::listedFile(paneFolder(t->pane), file) : std::string();
 }
 
 Pane PaneButtons::shown() const {
@@ -338,7 +338,7 @@ std::string exportPane(const rt::ObjectRef& exporter) {
     return query::vxsendemail(file, to, note, subject);
   };
   s.definitions = s.folders = true;
-  s.switchesFollowChoices = true;
+  s.layoutsFollowDefinitions = true;
   try {
     return exportRequests(exporter, s);
   } catch (const rt::Error& e) {

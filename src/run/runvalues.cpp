@@ -1,7 +1,9 @@
 #include "run/runvalues.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -65,8 +67,13 @@ fs::path tempFolderPath() {
 std::string runTempFolder() {
   const fs::path p = tempFolderPath();
   std::error_code ec;
-  fs::create_directories(p, ec);
-  if (ec) throw rt::Error::withMessage(rt::err::AccessDenied, "The temporary folder " + p.string() + " cannot be made.");
+  fs::create_directories(p.parent_path(), ec);
+  // Made for this user alone; one that is there already is taken only when it is this user's own folder.
+  struct stat st{};
+  const bool made = ::mkdir(p.c_str(), 0700) == 0;
+  if (!made && (errno != EEXIST || ::lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()))
+    throw rt::Error::withMessage(rt::err::AccessDenied, "The temporary folder " + p.string() + " cannot be made.");
+  if (!made) ::chmod(p.c_str(), 0700);
   return p.string();
 }
 

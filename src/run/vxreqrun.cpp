@@ -187,9 +187,7 @@ bool ddeRules() {
     return false;
   }
   const std::string file = trim(text("gcdderfile"));
-  const bool bare = !file.empty() && file != "." && file != ".." && file.find('/') == std::string::npos &&
-                    file.find('\\') == std::string::npos && file.find(':') == std::string::npos;
-  if (!bare) {
+  if (!shell::isPlainFileName(file)) {
     shell::setSetting("vx_ddefailmsg", Value::text("The DDE file must be a plain file name!"));
     return false;
   }

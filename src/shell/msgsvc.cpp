@@ -456,10 +456,14 @@ std::string LoadConfig() {
   if (rt::WorkArea* batch = s.find("VX_Batch")) {
     name = batch->eof() ? std::string() : std::string(trimAll(batch->get("config").asString()));
     if (!name.empty() && upper(name) != "NOCONFIG" && upper(name) != upper(*configured())) {
-      UpdBatch("error", rt::Value::memo("The row names the configuration program " + name +
-                                        ", which is not the one this installation runs (" +
-                                        (configured()->empty() ? std::string("none") : *configured()) +
-                                        "); the row runs without a configuration program."));
+      const std::string refusal = "The row names the configuration program " + name +
+                                  ", which is not the one this installation runs (" +
+                                  (configured()->empty() ? std::string("none") : *configured()) +
+                                  "); the row runs without a configuration program.";
+      // The run asks again at each of its steps: the row says it once.
+      const rt::Value error = batch->get("error");
+      if (!error.isText() || error.asString().find(refusal) == std::string::npos)
+        UpdBatch("error", rt::Value::memo(refusal));
       return "NoConfig";
     }
   } else {

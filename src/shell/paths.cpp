@@ -112,6 +112,12 @@ std::string AddOutPath(std::string_view name) {
   return joinFolder(folder.asString(), trimmed);
 }
 
+bool isPlainFileName(std::string_view name) {
+  const std::string_view n = text::trimAll(name);
+  return !n.empty() && n != "." && n != ".." && n.find_first_of("/\\:") == std::string_view::npos &&
+         n.find('\0') == std::string_view::npos;
+}
+
 std::string fileComponent(std::string_view name, std::string_view fallback) {
   std::string out;
   for (char c : text::trimAll(name)) {

@@ -28,6 +28,9 @@ std::string Addfrxpath(std::string_view name);
 // An output file name with the output folder in front when it names no folder: the user's own folder
 // (lg_outdir) when the user overrides the folders (lg_ovrpath), else the preference set's (pf_outdir).
 std::string AddOutPath(std::string_view name);
+// Whether a trimmed name is a plain file name, which AddOutPath puts inside the output folder: not empty,
+// not "." or "..", and without a folder or drive part of either kind ("/", "\\", ":").
+bool isPlainFileName(std::string_view name);
 // A name (a request's) as one file-name component: path separators, reserved and control characters
 // become "_", leading and trailing dots and blanks go (so no ".." is left), at most 100 characters;
 // `fallback` when nothing is left. A name made this way cannot point outside the folder it is joined to.

@@ -20,6 +20,7 @@
 #include "ui/vx80listbox.h"
 #include "workbench/itemdialog.h"
 #include "workbench/labelitems.h"
+#include "workbench/lblitem.h"
 #include "workbench/panelcontrols.h"
 
 namespace workbench {
@@ -345,15 +346,15 @@ bool cntpdffiller::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::DragEnter:
       case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
-        const bool column = onAvailable && drag->mimeData()->hasFormat(kColumnMimeType);
+        const bool column = onAvailable && drag->mimeData()->hasFormat(kItemLabelMime);
         if ((drag->source() == other || column) && !logic_.itemsLocked()) drag->acceptProposedAction();
         else drag->ignore();
         return true;
       }
       case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        if (onAvailable && drop->mimeData()->hasFormat(kColumnMimeType)) {
-          logic_.dropColumn(drop->mimeData()->data(kColumnMimeType).toInt());
+        if (onAvailable && drop->mimeData()->hasFormat(kItemLabelMime)) {
+          logic_.dropColumn(drop->mimeData()->data(kItemLabelMime).toInt());
           showState();
           List1->setFocus();
         } else if (drop->source() == other) {

@@ -4,8 +4,9 @@
 // items that fill them, Fill, Clear and Create, the item's description and the count of filled fields.
 // Every rule is FormFillLogic's (pdffiller.h); the panel shows its state and hands it the user's
 // actions. It opens the live design's data-item and item appearance dialogs ("frmitemeditquick_rdf",
-// "frmitemformat_rdf"). A column button of the design preview is dropped on the available list as
-// kColumnMimeType data holding the column's number. Its members carry their own names as Qt object names.
+// "frmitemformat_rdf"). A column of the design preview (its item label, whose drag carries kItemLabelMime
+// data holding the column's number) dropped on the available list leaves the request. Its members carry
+// their own names as Qt object names.
 
 #include <QPoint>
 #include <QPointer>
@@ -25,8 +26,6 @@ class vxtextbox;
 }  // namespace ui
 
 namespace workbench {
-
-inline constexpr const char* kColumnMimeType = "application/x-kelvane-column";
 
 class cntpdffiller : public cnttabcontainer {
   Q_OBJECT

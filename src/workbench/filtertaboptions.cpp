@@ -164,14 +164,20 @@ void FilterTabOptions::TopN(const Value& caller) {
     for (const auto& l : sorts) values.push_back(element(*l));
     v.setArray(array, values);
   }
-  // The Top N settings go to the dialog and come back whichever button closed it.
+  // The Top N settings go to the dialog; they come back, and the request counts as changed, only when the
+  // dialog was confirmed with a change (which it says through ed_change).
   static constexpr std::pair<const char*, const char*> kTopN[] = {
       {"UseTopN", "rq_usetopn"},     {"Percent", "rq_percent"}, {"WithTies", "rq_wthties"},
       {"TopNRecords", "top_no"},     {"TopNKey", "top_srtkey"}, {"TopNCalc", "top_srtago"}};
   for (const auto& [property, name] : kTopN) v.set(name, r.value(property));
   v.set("rq_name", r.value("RequestName"));
   v.set("rq_reqtype", r.value("RequestType"));
+  const bool changedBefore = v.flag("ed_change");
+  v.setFlag("ed_change", false);
   editor::vxtopten(caller);
+  const bool changed = v.flag("ed_change");
+  v.setFlag("ed_change", changedBefore || changed);
+  if (!changed) return;
   for (const auto& [property, name] : kTopN) r.set(property, v.value(name));
   showChanges(false);
 }

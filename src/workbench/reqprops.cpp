@@ -128,10 +128,11 @@ bool standInNameRules(std::string& name) {
   return true;
 }
 
-bool requestNameRules(std::string& name) {
+bool requestNameRules(std::string& name, const std::string& stored) {
   const rt::FunctionInfo* check = rt::functions().find("VXVALNAM");
   if (!check) return standInNameRules(name);
-  std::vector<rt::CallArg> args{rt::CallArg{rt::Value::text(name), nullptr, {}}};
+  std::vector<rt::CallArg> args{rt::CallArg{rt::Value::text(name), nullptr, {}},
+                                rt::CallArg{rt::Value::text(stored), nullptr, {}}};
   const rt::Value ok = check->fn(args);
   if (args[0].value.isText()) name = args[0].value.asString();
   return !(ok.type() == rt::Type::Logical && !ok.asLogical());
@@ -178,7 +179,7 @@ NameCheck validateRequestName(model::orequest& request, const std::string& typed
     result.restore = present;
     return result;
   }
-  const bool accepted = requestNameRules(name);
+  const bool accepted = requestNameRules(name, isNew ? std::string() : present);
   if (!shell::flagSetting("ed_change") && (isNew || trimmed(name) != trimmed(present)))
     shell::setSetting("ed_change", rt::Value::logical(true), false);
   if (accepted) {

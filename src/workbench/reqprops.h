@@ -34,7 +34,8 @@ bool rightInForce(const model::orequest& request, const std::string& right);
 // message of the first rule it breaks. The editor's rules (VXVALNAM of the function registry) when the
 // program has them; else a stand-in that normalises the name (blanks to underscores, padded to the name
 // width) and checks its characters (a letter A to Z first, then letters, digits and underscores).
-bool requestNameRules(std::string& name);
+// `stored`: the edited request's stored name, which the editor's rules accept as it stands.
+bool requestNameRules(std::string& name, const std::string& stored = {});
 bool standInNameRules(std::string& name);
 
 // Whether the logged-on user may change the request's permissions: an administrator, or the request's

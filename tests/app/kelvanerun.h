@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../support/programs.h"
 #include "shell/site.h"
@@ -40,10 +41,11 @@ class Installation {
 };
 
 // Runs the program without a display; returns its exit status and fills `out` with what it printed. ARGS
-// is the rest of its command line, quoted by the caller.
-inline int runKelvane(const std::string& args, std::string& out) {
+// is the rest of its command line, quoted by the caller; `env` "NAME=value" settings for it alone.
+inline int runKelvane(const std::string& args, std::string& out, const std::vector<std::string>& env = {}) {
   kvtest::RunOptions options;
   options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  options.env = env;
   kvtest::ProgramRun r = kvtest::runBuiltCommandLine(KV_KELVANE, args, options);
   out = r.output;
   return r.status;

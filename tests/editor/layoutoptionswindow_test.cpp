@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -268,6 +270,25 @@ TEST_F(LayoutOptionsWindowTest, FromTheKeyboardOnly) {
   });
   EXPECT_EQ(number("ot_colspc"), 2);
   EXPECT_EQ(text("okcan"), "Cancel");
+}
+
+// The item count boxes show their texts whole, each right of its label.
+TEST_F(LayoutOptionsWindowTest, TheCountBoxesShowTheirTextsBesideTheirLabels) {
+  set("fld_lbltot", "Grand total of the records selected");
+  set("fld_lblcnt", "Records in this group");
+  open([](vxrpopts& w) {
+    for (ui::vxtextbox* box : {w.txtFldDispCnt, w.txtFldLblCnt, w.txtfldlblTot}) {
+      SCOPED_TRACE(box->objectName().toStdString());
+      const int needed = box->fontMetrics().horizontalAdvance(box->text()) + 8;
+      EXPECT_GE(box->width(), needed) << box->text().toStdString() << " is cut";
+      for (QLabel* l : w.findChildren<QLabel*>())
+        if (l->buddy() == box) {
+          EXPECT_FALSE(l->geometry().intersects(box->geometry())) << "the box covers its label";
+          EXPECT_GE(l->width(), l->sizeHint().width()) << "the label is whole";
+        }
+    }
+    w.cmdCancel->click();
+  });
 }
 
 TEST_F(LayoutOptionsWindowTest, MadeByClassNameAndItsPicture) {

@@ -105,6 +105,48 @@ TEST_F(OutputOptionsTest, TheTypeDecidesTheDestinationAndTheButtons) {
   }
 }
 
+// A report (as labels) may be sent to a PDF file, as on every other way of choosing the output; the file is
+// named after the request unless a PDF file is named already, and OK stores the destination.
+TEST_F(OutputOptionsTest, ReportsAndLabelsMayGoToAPdfFile) {
+  struct Case {
+    const char* type;
+    const char* file;       // the file named before
+    bool offered;
+    const char* fileAfter;  // the file named after PDF was pressed
+  } cases[] = {
+      {"Report-Columns", "", true, "SALES.PDF"},
+      {"Report-Columns", "SALES.TXT", true, "SALES.PDF"},
+      {"Report-Columns", "BIG.pdf", true, "BIG.pdf"},
+      {"ASCII-SDF (fixed length)", "", false, ""},
+  };
+  v().setText("rq_name", "SALES");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.file);
+    v().setText("out_type", c.type);
+    v().setText("out_sendto", "Screen");
+    v().setText("out_file", c.file);
+    dialog([&](OutputOptions& o) {
+      Shown s = o.show_it();
+      EXPECT_EQ(s.pdfButton, c.offered);
+      if (!c.offered) return;
+      o.pressSendTo(OutputOptions::Pdf);
+      s = o.show_it();
+      EXPECT_EQ(s.sendTo, OutputOptions::Pdf);
+      EXPECT_EQ(ot("ot_file"), c.fileAfter);
+      EXPECT_TRUE(o.ok());
+    });
+    if (c.offered) {
+      EXPECT_EQ(v().text("out_sendto"), "PDF");
+    }
+  }
+  // A stored PDF destination reads back as PDF; an XML output cannot take it and shows on the screen.
+  v().setText("out_type", "Report-Columns");
+  v().setText("out_sendto", "PDF");
+  dialog([&](OutputOptions& o) { EXPECT_EQ(o.show_it().sendTo, OutputOptions::Pdf); });
+  v().setText("out_type", "XML-Use Default Stylesheet");
+  dialog([&](OutputOptions& o) { EXPECT_EQ(o.show_it().sendTo, OutputOptions::Screen); });
+}
+
 TEST_F(OutputOptionsTest, CharacterStylesAndCrossTabsDecideThePrinterList) {
   styleTable();
   struct Case {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -239,6 +241,37 @@ class OutputWizardTest : public OutputWindowTest {
     std::filesystem::copy(std::filesystem::path(KV_SOURCE_DIR) / "data" / "files" / "BMPS", dir.file("BMPS"));
   }
 };
+
+// A sub-option picked with the mouse: the list gets the focus back from its drop-down with the pick in it,
+// and leaving it takes the pick, as the keyboard does.
+TEST_F(OutputWizardTest, ASubOptionPickedWithTheMouseIsKept) {
+  std::string before, picked;
+  open([&](vxrptype& w) {
+    auto* page = qobject_cast<sproutwiz*>(w.sprReqOut);
+    ASSERT_TRUE(page);
+    QComboBox* list = page->cboRptOption;
+    ASSERT_TRUE(list->isEnabled());
+    ASSERT_GT(list->count(), 1);
+    before = ot("ot_type");
+    list->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    const int other = list->currentIndex() == 0 ? 1 : 0;
+    picked = list->itemText(other).toStdString();
+    // The drop-down takes the focus, the pick is made in it, and it gives the focus back.
+    QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(list, &out);
+    list->setCurrentIndex(other);
+    emit list->activated(other);
+    QFocusEvent in(QEvent::FocusIn, Qt::PopupFocusReason);
+    QApplication::sendEvent(list, &in);
+    EXPECT_EQ(list->currentText().toStdString(), picked) << "the pick stays in the box";
+    page->frame->cmdBack->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    page->frame->cmdBack->click();
+  });
+  EXPECT_NE(ot("out_type"), before);
+  EXPECT_NE(ot("out_type").find(picked), std::string::npos) << ot("out_type") << " for " << picked;
+}
 
 TEST_F(OutputWizardTest, TheWizardPageKeepsItsChoicesOnTheWayBack) {
   v().setFlag("ed_change", false);

@@ -164,6 +164,11 @@ TEST_F(PrintOptions, WithoutThePrinterServices) {
   EXPECT_EQ(d.orientation, "Landscape");
   EXPECT_FALSE(d.defaultShown || d.modifyShown || d.saveShown || d.cancelEnabled);
   EXPECT_TRUE(d.promptEnabled && d.noteShown);
+  EXPECT_EQ(d.note, "(Print Support libraries not installed)");
+  // The services are also left unloaded when no printer is installed: the note says that instead.
+  o->printers = false;
+  form.refresh();
+  EXPECT_EQ(form.display().note, "(No printer is installed)");
   form.setPrompt(true);
   EXPECT_TRUE(o->prompt);
   form.ok();

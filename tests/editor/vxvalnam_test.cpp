@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "editingfixture.h"
+#include "editor/windows/requestboxes.h"
 #include "runtime/expr/expr.h"
 #include "shell/text.h"
+#include "shell/values.h"
 
 namespace editor {
 namespace {
@@ -114,6 +116,40 @@ TEST_F(NameRulesTest, EscAcceptsAtOnceButNotForAStoredName) {
   EXPECT_EQ(name, "A_NAME_LONGER_T");
   name = "OTHER";  // whether a stored request may be overwritten is the save's question
   EXPECT_TRUE(validStoredName(name));
+}
+
+// Every shipped request name holds blanks, which the rules make "_": the stored name of the request being
+// edited passes as it stands, so that stepping through the editor's or the wizard's name box renames
+// nothing; a name the user changed follows the rules.
+TEST_F(NameRulesTest, AStoredNameIsKeptUnlessTheUserChangesIt) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+    const char* after;
+  } cases[] = {
+      {"CARS IN STOCK", "CARS IN STOCK", "CARS IN STOCK"},
+      {" cars in stock ", "CARS IN STOCK", "CARS IN STOCK"},
+      {"CARS IN STOCK 2", "CARS IN STOCK", "CARS_IN_STOCK_2"},
+      {"CARS IN STOCK", "", "CARS_IN_STOCK"},  // a new request
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::string name = c.typed;
+    EXPECT_TRUE(vxvalnam(name, c.stored));
+    EXPECT_EQ(std::string(shell::text::trimRight(name)), c.after);
+  }
+  // The name box of the request editor and of the wizard's first step.
+  stored({{{"rq_name", text("CARS IN STOCK")}, {"rq_desc", text("Cars still for sale")}}});
+  for (const char* typed : {"CARS IN STOCK", "CARS IN STOCK 2"}) {
+    SCOPED_TRACE(typed);
+    const bool renamed = std::string(typed) != "CARS IN STOCK";
+    set("rq_name", text(typed));
+    set("ed_change", Value::logical(false));
+    EXPECT_TRUE(checkRequestName().valid);
+    EXPECT_EQ(std::string(shell::text::trimRight(shell::textSetting("rq_name"))),
+              renamed ? "CARS_IN_STOCK_2" : "CARS IN STOCK");
+    EXPECT_EQ(shell::flagSetting("ed_change"), renamed) << "only a changed name changes the request";
+  }
 }
 
 TEST_F(NameRulesTest, CalledByNameTheReferenceGetsTheNormalName) {

@@ -114,7 +114,14 @@ TEST_F(StartupImportTest, WhatImportsNothingSaysWhyAndHearsNoAfterHook) {
        "Kelvane! could not import the file " + hostile + " because data item record 1 (Make), column rdi_rptexp: the expression"},
       {"no import right", plain, "", [&] { set("vx_seclvl", "U"); }, {}, false,
        "Kelvane! could not import the file " + plain + " because you do not have the right to import requests."},
-      {"every request answered No", plain, "newreq", [] {}, {"No"}, true, ""},
+      {"every request answered No", plain, "newreq", [] {}, {"No"}, false,
+       "Kelvane! imported nothing from the file " + plain +
+           ". Nothing was imported. Not imported: NEWREQ (it exists already and was not overwritten)."},
+      {"a file without records", dir.write("empty.vxx", "<a/>"), "", [] {}, {}, false,
+       "Kelvane! imported nothing from the file " + dir.file("empty.vxx") + ". Nothing was imported. The file holds no request."},
+      {"a stray element before the root", dir.write("stray.vxx", base.substr(0, base.find('\n') + 1) + "<stray/>\r\n" + base.substr(base.find('\n') + 1)), "", [] {}, {}, false,
+       "Kelvane! could not import the file " + dir.file("stray.vxx") +
+           " because the file holds more than one top-level element (<stray>, <KELVANEEXPORT202612261200-ANN.VXX>) where an exchange file has one."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,6 +139,7 @@ TEST_F(StartupImportTest, WhatImportsNothingSaysWhyAndHearsNoAfterHook) {
     } else {
       ASSERT_FALSE(shown.empty());
       EXPECT_EQ(shown.back().substr(0, c.message.size()), c.message);
+      EXPECT_NE(shown.back().substr(shown.back().size() - 2), "..") << "one full stop: " << shown.back();
     }
     EXPECT_TRUE(leftOver().empty());
     set("vx_seclvl", "*");

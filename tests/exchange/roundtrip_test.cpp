@@ -2,12 +2,16 @@
 // folder, its data item, its layout and the relationships come back as they were.
 
 #include <gmock/gmock.h>
+#include <sched.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <map>
 #include <set>
+
+#include <pugixml.hpp>
 
 #include "../support/programs.h"
 #include "exchange/exchangefile.h"
@@ -198,6 +202,12 @@ class SampleRoundTrip : public ::testing::Test {
       shell::setSetting(name, rt::Value::text(value));
     shell::setSetting("pf_execute", rt::Value::logical(true));
     run->sets().deleted = true;
+    openTables();
+    app->addProperty("Groups", rt::Value::object(groups));
+    shell::setSetting("loVX", rt::Value::object(app));
+  }
+  // The installation's tables opened as the program opens them, and its folders loaded.
+  void openTables() {
     for (auto [file, alias] : {std::pair{"VXREQMAS.DBF", "Rpt_Rqst"}, std::pair{"VXRDITMF.DBF", "Rpt_Ditem"},
                                std::pair{"VXRDITMF.DBF", "_VXITEMS"}, std::pair{"VXREQGRP.DBF", "_VXGRPS"},
                                std::pair{"VXRDJOIF.DBF", "Rpt_Join"}}) {
@@ -209,8 +219,6 @@ class SampleRoundTrip : public ::testing::Test {
     }
     groups->Init("_VXGRPS", nullptr);
     groups->loadgroups();
-    app->addProperty("Groups", rt::Value::object(groups));
-    shell::setSetting("loVX", rt::Value::object(app));
   }
   ~SampleRoundTrip() override {
     working.reset();
@@ -228,8 +236,7 @@ class SampleRoundTrip : public ::testing::Test {
         if (skipped.count(name)) continue;
         const rt::Value v = a.get(static_cast<int>(f));
         std::string shown = trimmed(v);
-        // A cross-tab's groups have fixed entry counts of their own; the fixture tests read them.
-        if (isValueGroupColumn(name)) shown = crossTab(a) ? std::string() : travelling(v.asString());
+        if (isValueGroupColumn(name)) shown = wholeGroup(v.asString());
         line += name + "=" + shown + "|";
       }
       out.push_back(line);
@@ -238,39 +245,83 @@ class SampleRoundTrip : public ::testing::Test {
     return out;
   }
 
-  static bool crossTab(rt::WorkArea& a) {
-    return a.table().fieldIndex("rq_reqtype") >= 0 && rt::chars::trim(a.get("rq_reqtype").asString()).rfind("Cross", 0) == 0;
-  }
-  // The members of a saved group that the exchange file carries, entry by entry, by value.
-  static std::string travelling(const std::string& memo) {
-    static const char* const members[] = {
-        "fld_cnt", "fld_key", "fld_name", "fld_rpt", "fld_agop", "fld_hdr1", "fld_hdr2", "fld_line",
-        "flt_cnt", "flt_key", "flt_not", "flt_opr", "flt_val", "flt_ask", "flt_rqd", "srt_cnt", "srt_key",
-        "srt_ord", "srt_grp", "cal_cnt", "cal_key", "cal_cagop", "cal_form", "cal_lines", "join_count",
-        "join_cond", "join_where", "join_a1oj", "join_a2oj", "join_level", "grp_count", "grp_key"};
+  // A saved group whole: every name with its type, width and value, in the group text's own form (an
+  // empty group and no group read alike).
+  static std::string wholeGroup(const std::string& memo) {
     if (rt::chars::trim(memo).empty()) return {};
     rt::Names g;
     g.restoreGroup(memo);
-    std::string out;
-    // An entry nothing supplied (false) and an empty one read alike.
-    auto shownValue = [](const rt::Value& v) {
-      if (v.type() == rt::Type::Logical) return std::string(v.asLogical() ? ".T." : "");
-      if (v.isNumeric()) return std::to_string(v.asNumber());
-      return std::string(rt::chars::trimRight(v.asString()));
-    };
-    for (const char* m : members) {
-      const rt::Variable* v = g.find(m);
-      if (!v) continue;
-      out += std::string(m) + ":";
-      if (v->isArray()) {
-        rt::Array& a = g.array(m);
-        for (size_t i = 1; i <= a.size(); ++i) out += shownValue(a.at(i)) + ",";
-      } else {
-        out += shownValue(v->value);
-      }
-      out += ";";
+    if (g.visible("*").empty()) return {};
+    return g.saveGroup("*");
+  }
+
+  // A command table `name` in the installation, of one row per entry of `rows` (column -> value), each
+  // logged on by the trusted logon as ADMIN.
+  std::string commandTable(const std::string& name, const std::vector<std::map<std::string, std::string>>& rows,
+                           const std::string& installation = {}) {
+    const std::string& home = installation.empty() ? this->home : installation;
+    std::ofstream(home + "/KELVANE.CFG") << "TrustedLogon=ON\n";
+    const std::string table = home + "/" + name + ".dbf";
+    fs::remove(table);
+    fs::remove(home + "/" + name + ".fpt");
+    rt::Table::create(table, shell::batchFields());
+    rt::UseOptions o;
+    o.alias = "COMMANDROWS";
+    o.area = 0;
+    rt::WorkArea& a = rt::session().use(table, o);
+    for (const auto& row : rows) {
+      a.appendBlank();
+      a.replace("user_id", rt::Value::text("ADMIN"));
+      a.replace("use_login", rt::Value::logical(true));
+      for (const auto& [column, value] : row)
+        a.replace(column, a.table().fields()[static_cast<size_t>(a.table().fieldIndex(column))].type == 'M'
+                              ? rt::Value::memo(value)
+                              : rt::Value::text(value));
     }
-    return out;
+    rt::session().close(a.number());
+    return table;
+  }
+  static std::vector<std::string> programArgs(const std::string& home, const std::string& table, const std::string& log) {
+    return {"--headless", "--home", home, "--log", log, "--batch", table, "REQUEST"};
+  }
+  static kvtest::RunOptions headless() {
+    kvtest::RunOptions options;
+    options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    return options;
+  }
+  // Runs the program headless on a command table of these rows; its exit status, and in `log` what it
+  // printed and its log.
+  int runRows(const std::vector<std::map<std::string, std::string>>& rows, std::string& log,
+              const std::string& installation = {}) {
+    const std::string& home = installation.empty() ? this->home : installation;
+    const std::string table = commandTable("commands", rows, home), logFile = home + "/run.log";
+    fs::remove(logFile);
+    kvtest::ProgramRun r = kvtest::runBuilt(KV_KELVANE, programArgs(home, table, logFile), headless());
+    log = r.output + readFile(logFile);
+    return r.status;
+  }
+
+  // The names of the live requests.
+  std::vector<std::string> requestNames() {
+    std::vector<std::string> names;
+    rt::WorkArea& reqs = rt::session().byAlias("Rpt_Rqst");
+    eachLiveRow(reqs, [&] { names.push_back(std::string(rt::chars::trimRight(reqs.get("rq_name").asString()))); });
+    return names;
+  }
+  // Exports every request into `file`, deletes them all and imports the file again.
+  void exportDeleteImport(const std::string& file) {
+    const std::vector<std::string> names = requestNames();
+    auto exporter = std::make_shared<cRqstExport>();
+    for (const std::string& n : names) exporter->AddRequest(n);
+    exporter->cExpFile = file;
+    ASSERT_TRUE(exporter->RunExport());
+    exporter.reset();
+    rt::WorkArea& reqs = rt::session().byAlias("Rpt_Rqst");
+    eachLiveRow(reqs, [&] { reqs.deleteRecord(); });
+    auto importer = std::make_shared<cImpRqst>();
+    ASSERT_TRUE(importer->ImpFile(file)) << importer->cMsg;
+    EXPECT_EQ(importer->nReqs, static_cast<double>(names.size()));
+    ASSERT_TRUE(importer->Import()) << importer->cMsg;
   }
 
   std::string home;
@@ -288,29 +339,198 @@ TEST_F(SampleRoundTrip, TheBundledRequestsComeBackAsTheyWere) {
   const std::vector<std::string> joinsBefore = rowsOf("Rpt_Join", {});
   ASSERT_FALSE(joinsBefore.empty());
   ASSERT_GT(requestsBefore.size(), 3u);
-  std::vector<std::string> names;
-  rt::WorkArea& reqs = rt::session().byAlias("Rpt_Rqst");
-  for (uint32_t r = 1; r <= reqs.table().recordCount(); ++r) {
-    reqs.goTo(r);
-    if (!reqs.deleted()) names.push_back(std::string(rt::chars::trimRight(reqs.get("rq_name").asString())));
-  }
-  auto exporter = std::make_shared<cRqstExport>();
-  for (const std::string& n : names) exporter->AddRequest(n);
-  exporter->cExpFile = home + "/SAMPLES.VXX";
-  ASSERT_TRUE(exporter->RunExport());
-  exporter.reset();
-
-  for (uint32_t r = 1; r <= reqs.table().recordCount(); ++r) {
-    reqs.goTo(r);
-    if (!reqs.deleted()) reqs.deleteRecord();
-  }
-  auto importer = std::make_shared<cImpRqst>();
-  ASSERT_TRUE(importer->ImpFile(home + "/SAMPLES.VXX")) << importer->cMsg;
-  EXPECT_EQ(importer->nReqs, static_cast<double>(names.size()));
-  ASSERT_TRUE(importer->Import()) << importer->cMsg;
+  exportDeleteImport(home + "/SAMPLES.VXX");
   EXPECT_EQ(rowsOf("Rpt_Rqst", untravelled), requestsBefore);
   EXPECT_EQ(rowsOf("_VXITEMS", {}), itemsBefore);
   EXPECT_EQ(rowsOf("Rpt_Join", {}), joinsBefore);
+}
+
+// Every bundled request, run into a PDF file before its round trip and after it, prints the same text (or
+// fails the same way both times).
+TEST_F(SampleRoundTrip, EveryBundledRequestPrintsTheSameAfterItsRoundTrip) {
+  kvtest::requireProgram("pdftotext");
+  const std::vector<std::string> names = requestNames();
+  ASSERT_GT(names.size(), 3u);
+  auto runAll = [&](const std::string& folder) {
+    fs::create_directories(home + "/" + folder);
+    std::vector<std::map<std::string, std::string>> rows;
+    for (size_t i = 0; i < names.size(); ++i)
+      rows.push_back({{"request", names[i]}, {"action", "RUN"}, {"sendto", "PDF"},
+                      {"outputfile", home + "/" + folder + "/R" + std::to_string(i) + ".PDF"}});
+    std::string log;
+    rt::session().closeAll();
+    runRows(rows, log);
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::string pdf = home + "/" + folder + "/R" + std::to_string(i) + ".PDF";
+      texts.push_back(names[i] + ": " + (fs::exists(pdf) ? kvtest::programOutput("pdftotext", {"-layout", pdf, "-"}) : "no file"));
+    }
+    return std::make_pair(texts, log);
+  };
+  const auto [before, beforeLog] = runAll("before");
+  size_t printed = 0;
+  for (const std::string& t : before) printed += t.find(": no file") == std::string::npos;
+  EXPECT_GT(printed, names.size() / 2) << beforeLog;
+  openTables();
+  exportDeleteImport(home + "/SAMPLES.VXX");
+  const auto [after, afterLog] = runAll("after");
+  EXPECT_EQ(after, before) << afterLog;
+}
+
+// Each exchange file of the tests imported headless into a fresh installation. One whose requests name a
+// data item that neither the file nor the dictionary holds is refused with that reason and changes
+// nothing. One that imports replaces a data item of a name the dictionary holds (never a second row of one
+// name) and the relationship table with the file's relationships, and its log names what it replaced;
+// every bundled request then runs or says why it cannot.
+TEST_F(SampleRoundTrip, AnImportReplacesTheDictionarysRowsAndEveryRequestRunsOrSaysWhy) {
+  const std::vector<std::string> names = requestNames();
+  auto exporter = std::make_shared<cRqstExport>();
+  exporter->AddRequest("SALES BY MAKE");
+  exporter->cExpFile = home + "/OWN.VXX";
+  ASSERT_TRUE(exporter->RunExport());
+  exporter.reset();
+  rt::session().closeAll();
+  auto liveValues = [](const std::string& table, const char* column) {
+    std::shared_ptr<rt::Table> t = rt::Table::open(table);
+    std::vector<std::string> out;
+    const int at = t->fieldIndex(column);
+    for (uint32_t r = 1; r <= t->recordCount(); ++r)
+      if (t->record(r)[0] != '*') out.push_back(rt::chars::upper(rt::chars::trim(t->get(t->record(r), at).asString())));
+    return out;
+  };
+  struct Case {
+    std::string file;
+    const char* refusal;  // empty: it imports
+    bool replacesItems;   // it holds data items of names the dictionary holds
+  } cases[] = {
+      {home + "/OWN.VXX", "", true},  // exported from an installation like it
+      {fixture("export-hard.vxx"), "", false},
+      {fixture("export-golden.vxx"), "the request CARS names the data item Extra, which neither the file nor the dictionary holds",
+       false},
+      {fixture("import.vxx"), "the request CARS SOLD names the data item Region, which neither the file nor the dictionary holds",
+       false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string fresh = home + "/fresh" + std::to_string(++n);
+    fs::copy(KV_INSTALL_DIR, fresh, fs::copy_options::recursive);
+    const std::string& exchange = c.file;
+    if (c.replacesItems) {  // the request itself is not there, its data items are
+      std::shared_ptr<rt::Table> t = rt::Table::open(fresh + "/DBFS/VXREQMAS.DBF");
+      for (uint32_t r = 1; r <= t->recordCount(); ++r)
+        if (rt::chars::trimRight(t->get(t->record(r), t->fieldIndex("rq_name")).asString()) == "SALES BY MAKE") {
+          std::string row(t->record(r), static_cast<size_t>(t->recordLength()));
+          row[0] = '*';
+          t->writeRecord(r, row);
+        }
+    }
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(exchange.c_str()));
+    size_t joinRows = 0;
+    for (pugi::xml_node e : doc.document_element().children()) joinRows += std::string(e.name()) == "JoinRecord";
+    const std::vector<std::string> joinsBefore = liveValues(fresh + "/DBFS/VXRDJOIF.DBF", "alias1");
+    std::string log;
+    const int status = runRows({{{"request", ""}, {"action", "IMPORT"}, {"cxmlfile", exchange}}}, log, fresh);
+    std::vector<std::string> items = liveValues(fresh + "/DBFS/VXRDITMF.DBF", "rdi_name");
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(std::adjacent_find(items.begin(), items.end()), items.end()) << "a data item name stored twice";
+    if (*c.refusal) {
+      EXPECT_EQ(status, 1);
+      EXPECT_NE(log.find("could not import the file " + exchange + " because " + c.refusal + "."), std::string::npos) << log;
+      EXPECT_EQ(liveValues(fresh + "/DBFS/VXRDJOIF.DBF", "alias1"), joinsBefore);
+      continue;
+    }
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("From the file " + exchange + ": Imported"), std::string::npos) << log;
+    if (c.replacesItems) {
+      EXPECT_NE(log.find("Replaced: data item "), std::string::npos) << log;
+    }
+    ASSERT_GT(joinRows, 0u);
+    EXPECT_EQ(liveValues(fresh + "/DBFS/VXRDJOIF.DBF", "alias1").size(), joinRows) << "the relationships are replaced";
+    EXPECT_NE(log.find("the relationships (" + std::to_string(joinsBefore.size()) + " rows, now the file's " +
+                       std::to_string(joinRows) + ")"),
+              std::string::npos)
+        << log;
+    for (const std::string& name : names) {
+      const std::string pdf = fresh + "/OUTPUT/R.PDF";
+      fs::remove(pdf);
+      if (runRows({{{"request", name}, {"action", "RUN"}, {"sendto", "PDF"}, {"outputfile", pdf}}}, log, fresh) == 0)
+        EXPECT_TRUE(fs::exists(pdf)) << name << "\n" << log;
+      else
+        EXPECT_NE(log.find("\nmessage "), std::string::npos) << name << " failed without a word:\n" << log;
+    }
+  }
+}
+
+// Whether the process's main thread sleeps in a timed wait (the pause between two tries of a lock it
+// cannot have), asked until it does; false when the process has ended.
+bool sleepsInATimedWait(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  for (;;) {
+    std::ifstream stat(proc + "/stat");
+    std::string pidText, name, state;
+    if (!(stat >> pidText >> name >> state) || state == "Z" || state == "X") return false;
+    std::ifstream call(proc + "/syscall");
+    std::string number;
+    if (call >> number && (number == "230" || number == "35")) return true;  // clock_nanosleep, nanosleep
+    sched_yield();
+  }
+}
+
+// Twelve copies of the program import the same file into one installation at once. The request table is
+// locked by another user until every copy waits for it, so that each has loaded the file and come as far
+// as its merge goes without the table: the request is then stored once, the first import takes it and
+// every other says that it exists already; none fails on a file in use.
+TEST_F(SampleRoundTrip, ImportsAtOnceStoreTheRequestOnce) {
+  auto exporter = std::make_shared<cRqstExport>();
+  exporter->AddRequest("SALES BY MAKE");
+  exporter->cExpFile = home + "/SALES.VXX";
+  ASSERT_TRUE(exporter->RunExport());
+  exporter.reset();
+  rt::WorkArea& reqs = rt::session().byAlias("Rpt_Rqst");
+  eachLiveRow(reqs, [&] {
+    if (rt::chars::trimRight(reqs.get("rq_name").asString()) == "SALES BY MAKE") reqs.deleteRecord();
+  });
+  constexpr size_t kCopies = 12;
+  std::vector<std::string> tables, logs;
+  for (size_t i = 0; i < kCopies; ++i) {
+    tables.push_back(commandTable("import" + std::to_string(i),
+                                  {{{"request", "SALES BY MAKE"}, {"action", "IMPORT"}, {"cxmlfile", home + "/SALES.VXX"}}}));
+    logs.push_back(home + "/import" + std::to_string(i) + ".log");
+  }
+  rt::session().closeAll();
+  std::vector<pid_t> started;
+  {
+    std::shared_ptr<rt::Table> held = rt::Table::open(home + "/DBFS/VXREQMAS.DBF");
+    ASSERT_TRUE(held->lockFile());
+    for (size_t i = 0; i < kCopies; ++i) {
+      kvtest::RunOptions options = headless();
+      options.log = logs[i] + ".out";
+      started.push_back(kvtest::startBuilt(KV_KELVANE, programArgs(home, tables[i], logs[i]), options));
+    }
+    for (size_t i = 0; i < kCopies; ++i) EXPECT_TRUE(sleepsInATimedWait(started[i])) << readFile(logs[i] + ".out") + readFile(logs[i]);
+    held->unlockAll();
+  }
+  int imported = 0;
+  for (size_t i = 0; i < kCopies; ++i) {
+    const int status = kvtest::waitBuilt(started[i]);
+    const std::string log = readFile(logs[i] + ".out") + readFile(logs[i]);
+    SCOPED_TRACE(log);
+    EXPECT_EQ(log.find("in use"), std::string::npos);
+    if (status == 0) {
+      ++imported;
+      EXPECT_NE(log.find("Imported the request SALES BY MAKE"), std::string::npos);
+    } else {
+      EXPECT_NE(log.find("SALES BY MAKE (it exists already and was not overwritten)"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(imported, 1);
+  std::shared_ptr<rt::Table> t = rt::Table::open(home + "/DBFS/VXREQMAS.DBF");
+  int stored = 0;
+  const int name = t->fieldIndex("rq_name");
+  for (uint32_t r = 1; r <= t->recordCount(); ++r)
+    stored += t->record(r)[0] != '*' && rt::chars::trimRight(t->get(t->record(r), name).asString()) == "SALES BY MAKE";
+  EXPECT_EQ(stored, 1);
 }
 
 // The program itself, headless, on a command table with one "IMPORT" row: a good file merges and the run

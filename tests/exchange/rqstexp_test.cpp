@@ -355,10 +355,12 @@ TEST_F(ExporterTest, RecordsCarryTheRequestsTheirItemsLayoutsAndRelationships) {
   EXPECT_EQ(entries(member(sales, "rq_calvars", "cal_form")), (std::vector<std::string>{""}));
   EXPECT_EQ(member(sales, "rq_calvars", "cal_pckfrm").text().get(), std::string("1"));
   EXPECT_EQ(entries(member(sales, "rq_srtvars", "srt_opt")), (std::vector<std::string>{" "}));
-  // A group the request never saved: its join list holds only the count 0.
+  // A group the request never saved: its join list holds only the count 0, and no member whole.
   pugi::xml_node carJoins = member(cars, "rq_joins", "join_count");
   EXPECT_EQ(std::string(carJoins.text().get()), "0");
-  EXPECT_FALSE(carJoins.next_sibling());
+  EXPECT_EQ(std::string(carJoins.next_sibling().name()), kGroupMembers);
+  EXPECT_FALSE(carJoins.next_sibling().find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; }));
+  EXPECT_FALSE(carJoins.next_sibling().next_sibling());
   // A cross-tab: three column entries (fld_line follows fld_cnt), samples, two sort entries, three options.
   EXPECT_EQ(entries(member(cars, "rq_fldvars", "FLD_NAME")), (std::vector<std::string>{"make", "model", "price"}));
   EXPECT_EQ(entries(member(cars, "rq_fldvars", "fld_line")).size(), 4u);

@@ -10,8 +10,10 @@
 #include <QPushButton>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -183,6 +185,41 @@ TEST_F(ImporterTest, AFileIsReadAsItIsOrRefused) {
   EXPECT_EQ(list(cal, "cal_form"), (std::vector<std::string>{"New pg if %lt% # lines"}));
 }
 
+// A big file is read a record at a time: in a process that may take only 64 MB more address space than
+// it has, a file of 160 MB whose bulk is layouts loads. Read whole, it needed several times its size.
+TEST_F(ImporterTest, ABigFileLoadsInMemoryOfItsLargestRecord) {
+  const std::string text = readFile(fixture("import.vxx"));
+  const size_t rootEnd = text.rfind("</");
+  const std::string layout = "\t<FRX>\r\n\t\t<rq_name>NOT THERE</rq_name>\r\n\t\t<out_frx>BIG.FRX</out_frx>\r\n\t\t<pad>" +
+                             std::string(100000, 'x') + "</pad>\r\n\t</FRX>\r\n";
+  const std::string big = dir.file("big.vxx");
+  {
+    std::ofstream out(big, std::ios::binary);
+    out << text.substr(0, rootEnd);
+    for (int i = 0; i < 1600; ++i) out << layout;
+    out << text.substr(rootEnd);
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    statm >> pages;
+    const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{now + (64u << 20), now + (64u << 20)};
+    setrlimit(RLIMIT_AS, &limit);
+    bool loaded = false;
+    try {
+      loaded = importer->ImpFile(big) && importer->nReqs == 3 && importer->oXML->layouts.size() == 1603;  // and the file's own three
+    } catch (...) {
+    }
+    _exit(loaded ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  fs::remove(big);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the load did not fit: status " << status;
+}
+
 TEST_F(ImporterTest, WithoutTheSystemObjectTableTheLoadFailsAndTheProgramGoesOn) {
   if (rt::WorkArea* a = rt::session().find("VXSYSOBJ")) rt::session().close(a->number());
   fs::remove(dir.file("VXSYSOBJ.DBF"));
@@ -195,6 +232,15 @@ TEST_F(ImporterTest, WithoutTheSystemObjectTableTheLoadFailsAndTheProgramGoesOn)
     const rt::Variable* v = run->names().find(done);
     EXPECT_TRUE(!v || v->value.type() != rt::Type::Logical || !v->value.asLogical()) << done;
   }
+}
+
+// The file with the first request's columns carried whole as `members` (the members block of exchangefile.h).
+std::string withMembers(const std::string& text, const std::string& members) {
+  const size_t column = text.find("<fldname>rq_fldvars</fldname>");
+  const size_t end = text.find("</fldvalue>", column);
+  std::string out = text;
+  out.insert(end, "<members>" + members + "</members>");
+  return out;
 }
 
 // Each damaged or hostile file is refused whole: the reason names the record and the column, and no
@@ -237,6 +283,23 @@ TEST_F(ImporterTest, ADamagedOrHostileFileIsRefusedWhole) {
       {"field name", withField(base, "DataItemRecord", "rdi_fldnam", "C", "make-up"),
        "column rdi_fldnam: the field name rules refuse"},
       {"filter value piece", replaceAll(base, "Smith & Sons", "<%MESSAGEBOX('hi')%>"), "column rq_fltvars: the expression"},
+      {"a member the groups do not hold", withMembers(base, "<fld_bogus t=\"C\">x</fld_bogus>"),
+       "request record 1 (CARS SOLD), column rq_fldvars: \"fld_bogus\" is no member of the group"},
+      {"a member of another group", withMembers(base, "<flt_key rows=\"1\" cols=\"0\"><e t=\"C\">x</e></flt_key>"),
+       "column rq_fldvars: \"flt_key\" is no member of the group"},
+      {"a value of a type the group does not keep", withMembers(base, "<fld_cnt t=\"C\">three</fld_cnt>"),
+       "column rq_fldvars: FLD_CNT: type C where N"},
+      {"a number that is none", withMembers(base, "<fld_cnt t=\"N\">three</fld_cnt>"),
+       "column rq_fldvars, member fld_cnt: \"three\" is no number"},
+      {"entries that do not fit the rows", withMembers(base, "<fld_key rows=\"3\" cols=\"0\"><e t=\"C\">x</e></fld_key>"),
+       "column rq_fldvars, member fld_key: its rows, columns and entries do not agree"},
+      {"a column condition with an effect",
+       withMembers(base, "<fld_condExp rows=\"1\" cols=\"0\"><e t=\"C\">MESSAGEBOX('hi')</e></fld_condExp>"),
+       "column rq_fldvars: the expression"},
+      {"an output file outside the output folder", withField(base, "RequestRecord", "out_file", "C", "../../x.csv"),
+       "column out_file: the output file name \"../../x.csv\" is refused"},
+      {"an output file by its full path", withField(base, "RequestRecord", "out_file", "C", "/tmp/x.csv"),
+       "column out_file: the output file name \"/tmp/x.csv\" is refused"},
   };
   dir.write("hostile.vxx", "");
   const std::set<std::string> before = folderListing(dir.path());

@@ -255,6 +255,37 @@ TEST(BatchPanel, ShowsTheStepAndHandsItsButtonsToTheWindow) {
   grab(*panel, "batchcontainer");
 }
 
+// The captions of the ask-at-runtime filters are visible at every width of the panel: beside the prompt
+// caption while there is room between it and the Edit button, else on a row of their own below it; never
+// under the button, never outside the panel.
+TEST(BatchPanel, ThePromptCaptionsAreVisibleAtEveryWidth) {
+  qtApp();
+  rt::TestRuntime run;
+  run->setHost(std::make_shared<rt::ScriptedHost>());
+  workingSet({"SALES"});
+  std::unique_ptr<reqmgr::BatchPanel> made(reqmgr::exchangeServices().batchcontainer(nullptr));
+  auto* panel = dynamic_cast<batchcontainer*>(made.get());
+  ASSERT_NE(panel, nullptr);
+  struct Case {
+    int width;
+    bool ownRow;
+  } cases[] = {{180, true}, {300, true}, {400, false}, {1000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    panel->resize(c.width, 30);
+    panel->Resize();
+    panel->resize(c.width, panel->minimumHeight());
+    const QRect label = panel->lblRuntime->geometry();
+    EXPECT_GE(label.width(), std::min(c.width - 10, panel->lblRuntime->fontMetrics().horizontalAdvance(panel->lblRuntime->text())))
+        << "the whole text";
+    EXPECT_TRUE(panel->rect().contains(label)) << label.x() << "," << label.y() << " " << label.width() << "x" << label.height();
+    EXPECT_FALSE(label.intersects(panel->cmdEditFilter->geometry()));
+    EXPECT_FALSE(label.intersects(panel->lblPrompt->geometry()));
+    EXPECT_EQ(label.top() > panel->cmdEditFilter->geometry().bottom(), c.ownRow);
+    grab(*panel, ("batchcontainer-" + std::to_string(c.width)).c_str());
+  }
+}
+
 TEST(ScriptOptions, NodesOfTheFunctionFileAndThePriorSteps) {
   rt::TestRuntime run;
   std::vector<ScriptNode> none = scriptNodes(std::nullopt);

@@ -184,6 +184,20 @@ TEST_F(RequestTest, CollectionsAndDisplayListsComeFromTheGroups) {
   // Two tables: SALES (Price, Region) and CARS (Make).
   EXPECT_EQ(r->DataSourceCount, 2);
   EXPECT_EQ(r->aDataSources, (std::vector<std::string>{"SALES", "CARS"}));
+
+  // The list follows the lines as they change: the collections list them as the load did.
+  const DisplayList loaded = r->aFilters;
+  r->listFilters();
+  EXPECT_EQ(r->aFilters, loaded);
+  ASSERT_TRUE(r->filters()->remove(n(3)));
+  EXPECT_FALSE(r->hasruntimeprompts()) << "the last asked line went";
+  ASSERT_TRUE(r->filters()->additem("Make", "Is", "Like", "G", true));
+  EXPECT_TRUE(r->hasruntimeprompts()) << "a new asked line";
+  EXPECT_EQ(r->aFilters.back(), (std::vector<std::string>{"Make Is Like G (ask at runtime)", "Make", "ask at runtime"}));
+  ASSERT_TRUE(r->filters()->moveitem(n(3), n(1)));
+  EXPECT_EQ(r->aFilters.front()[2], "ask at runtime");
+  r->filters()->ClearItems();
+  EXPECT_EQ(r->aFilters, (DisplayList{{"No Filters Defined", "No Filters Defined", "No Filters Defined"}}));
 }
 
 // Writes what the collections hold back into the current values: every group but the columns', which

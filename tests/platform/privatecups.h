@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "../runtime/table/tempdir.h"
+#include "../support/folderwait.h"
 #include "../support/programs.h"
 #include "platformtesting.h"
 
@@ -33,24 +34,10 @@ namespace plat::testing {
 
 namespace fs = std::filesystem;
 
-constexpr int kWaitMs = 60000;  // the most a daemon start or a job may take before the test gives up
-
 // Waits until `found` answers something, asking it again whenever a file in `folder` is made, written or
 // moved there; its answer, or empty when nothing came in time.
 inline std::string waitFor(const fs::path& folder, const std::function<std::string()>& found) {
-  int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (fd < 0) return {};
-  inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
-  std::string answer;
-  while ((answer = found()).empty()) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, kWaitMs) <= 0) break;
-    char buf[4096];
-    while (read(fd, buf, sizeof buf) > 0) {
-    }
-  }
-  close(fd);
-  return answer;
+  return kvtest::waitInFolder(folder, found);
 }
 
 // A PDF file of `folder` whose name contains `part` and that is written to its end.

@@ -207,6 +207,32 @@ TEST_F(ActionAreaTest, FileActionsTestFolderKeysBeforeFilePrefixes) {
   }
 }
 
+// On a file system where letter case counts, a listed file is reached by the name it has on disk: its
+// node shows it in capitals, and the node's key leads to the file.
+TEST_F(ActionAreaTest, EveryListedFileIsOpenedByItsNameOnDisk) {
+  const std::string exported = touch("Exports/Exported/KelvaneExport202612281750-ann.VXX");
+  const std::string pending = touch("Imports/Mixed Case.xml");
+  const std::string imported = touch("Imports/Imported/old.vxx");
+  struct Case {
+    Mode mode;
+    std::string file, caption;
+  } cases[] = {{Mode::Export, exported, "KELVANEEXPORT202612281750-ANN.VXX"},
+               {Mode::Import, exported, "KELVANEEXPORT202612281750-ANN.VXX"},
+               {Mode::Import, pending, "MIXED CASE.XML"},
+               {Mode::Import, imported, "OLD.VXX"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ModeBuild b = buildMode(c.mode);
+    const Node* listed = nullptr;
+    for (const Node& n : b.nodes)
+      if (n.caption.rfind(c.caption + " (", 0) == 0) listed = &n;
+    ASSERT_NE(listed, nullptr) << "the file is listed in capitals";
+    const FileTarget t = fileTarget(listed->key, listed->parent, c.mode);
+    EXPECT_EQ(t.kind, FileTarget::Kind::File);
+    EXPECT_EQ(t.path, c.file);
+  }
+}
+
 TEST_F(ActionAreaTest, DeleteAllReachesOnlyTheFilesTheNodeLists) {
   touch("Imports/A.VXX");
   touch("Imports/b.xml");

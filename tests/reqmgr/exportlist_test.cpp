@@ -221,6 +221,29 @@ TEST_F(ExportListTest, ExportWritesMailsWithoutARecipientAndKeepsASavedCopy) {
   EXPECT_TRUE(pendingRows().empty());
 }
 
+// "Include folder structure" starts ticked in both windows, and the box decides whether the folder names
+// are written.
+TEST_F(ExportListTest, TheFolderBoxStartsTickedAndDecidesTheFolderNames) {
+  for (const bool older : {false, true}) {
+    for (const bool ticked : {true, false}) {
+      SCOPED_TRACE(std::string(older ? "the older window" : "the live window") + (ticked ? ", ticked" : ", unticked"));
+      addToExport(exporter, {pad("CUSTLIST", 15)});
+      ExportServices s;
+      if (older) s.definitions = s.layoutsFollowDefinitions = true;
+      bool startedTicked = false;
+      s.dialog = [&](const std::string& p) {
+        startedTicked = t->names().value("plFolder").asLogical();
+        t->names().assign("plFolder", Value::logical(ticked));
+        return p;
+      };
+      exporter->props["INCLUDEFOLDER"] = Value::logical(!ticked);
+      ASSERT_FALSE(exportRequests(exporter, s).empty());
+      EXPECT_TRUE(startedTicked);
+      EXPECT_EQ(exporter->props["INCLUDEFOLDER"].asLogical(), ticked);
+    }
+  }
+}
+
 TEST_F(ExportListTest, ACancelledDialogWritesAndMailsNothingAndAnEmptyListDoesNotExport) {
   ExportServices s;
   int dialogs = 0;

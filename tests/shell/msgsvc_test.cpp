@@ -286,12 +286,16 @@ TEST_F(ConfigTest, ARowNamingAnotherProgramRunsWithoutOne) {
     b.replace("config", Value::memo(c.row));
     const std::string chosen = LoadConfig();
     EXPECT_EQ(chosen, c.want);
+    if (c.refused) {
+      EXPECT_EQ(LoadConfig(), c.want) << "asked again, at the next step of the run";
+    }
     t->names().assign("pg_config", Value::text(chosen));
     hook("BEFORE RUN");
     const std::string error = b.get("error").asString();
     if (c.refused) {
       EXPECT_EQ(trace(), "<none>") << "the row's program is not called";
       EXPECT_NE(error.find(std::string("configuration program ") + c.row), std::string::npos) << error;
+      EXPECT_EQ(error.find("The row names", error.find("The row names") + 1), std::string::npos) << "said once: " << error;
     } else {
       EXPECT_EQ(error, "");
       if (std::string(c.row) == "VXCONFIG") {

@@ -435,6 +435,23 @@ inline ProgramRun runBuilt(const std::string& path, const std::vector<std::strin
   return detail::run(path, std::move(argv), options);
 }
 
+// Starts a program of this build at PATH with ARGS beside the test (what it prints goes to OPTIONS' log,
+// which should be set); its process id, or -1 when it could not be started. The caller waits for it with
+// waitBuilt (or waitpid).
+inline pid_t startBuilt(const std::string& path, const std::vector<std::string>& args, const RunOptions& options) {
+  if (access(path.c_str(), X_OK) != 0) {
+    ADD_FAILURE() << path << " is not built";
+    return -1;
+  }
+  std::vector<std::string> argv{path};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const detail::Spawned s = detail::spawn(path, std::move(argv), options);
+  if (s.out >= 0) close(s.out);
+  return s.pid;
+}
+// Waits for a program started with startBuilt; its exit status (-1 when it was killed).
+inline int waitBuilt(pid_t pid) { return detail::waitFor(pid); }
+
 // Runs a program of this build at PATH with the rest of its command line REST (quoted by the caller)
 // through /bin/sh.
 inline ProgramRun runBuiltCommandLine(const std::string& path, const std::string& rest,

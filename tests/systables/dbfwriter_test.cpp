@@ -120,7 +120,7 @@ TEST_F(WrittenInstallation, TheSystemTableOpenerAcceptsEveryTableAndKeepsThisPla
       {"Label Layouts", "VX_LABELS", "DBFS/VXLABELS.DBF", "TYPE", "CSPACEBTWN", 13},
       {"System Object", "VXSYSOBJ", "DBFS/VXSYSOBJ.DBF", "", "", 23},  // with the 15 new-request samples
       {"User Table", "VX_USER", "VXUSERTB.DBF", "LG_USERID", "LG_ADMIN", 1},
-      {"Message file", "VXMsgSvc", "DBFS/VXMSGSVC.DBF", "", "", 24},
+      {"Message file", "VXMsgSvc", "DBFS/VXMSGSVC.DBF", "", "", 25},
       {"Report Set", "VXPREFER", "VXPREFER.DBF", "PF_NAME", "PF_COLSPC", 1},
   };
   for (const Case& c : cases) {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "runtime/index/indexes.h"
+#include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "shell/newobj.h"
 #include "systables/tabledef.h"
 
 namespace ui::testing {
@@ -86,6 +88,28 @@ inline void makeHelpTable(const std::string& path, const std::vector<HelpRow>& r
   }
   s.close(h.number());
   s.select(former);
+}
+
+// The values the help service reads, over these message and help tables, and the service itself as the
+// start-up makes it (by name, from the class registry) in gohelp; answers the service.
+inline rt::Value startHelpService(const std::string& messageTable, const std::string& helpTable) {
+  rt::Names& names = rt::current().names();
+  auto set = [&names](const char* name, rt::Value v) {
+    if (!names.exists(name)) names.declarePublic(name);
+    names.assign(name, std::move(v));
+  };
+  using rt::Value;
+  for (auto [name, value] : std::initializer_list<std::pair<const char*, Value>>{
+           {"vx_msgfl", Value::text(messageTable)}, {"pg_helpfl", Value::text(helpTable)},
+           {"pg_flthlp", Value::text("")}, {"pg_nohelpmsg", Value::text("No help available")},
+           {"pg_nomessage", Value::logical(false)}, {"help_file", Value::text("")}, {"help_var", Value::text("")},
+           {"help_msgno", Value::number(0)}, {"Help_TextNo", Value::number(0)}, {"vx_nomsg", Value::logical(false)},
+           {"pf_helpwrt", Value::logical(false)}, {"vx_debug", Value::logical(false)}, {"vx_wait", Value::number(30)}})
+    set(name, value);
+  shell::ObjectArgs none;
+  Value service = shell::vxnewobj("vxhelp", Value::text("vxhelp"), none);
+  set("gohelp", service);
+  return service;
 }
 
 }  // namespace ui::testing

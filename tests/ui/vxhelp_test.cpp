@@ -34,17 +34,7 @@ class HelpServiceTest : public ::testing::Test {
     testing::makeHelpTable(dir.file("VXMSGHLP.DBF"), {{"", 187, "Choose the request to run  ", "The full help.", "Run"},
                                                        {"EXPLAINER", 190, "Explained", "How it works"},
                                                        {"", 190, "The plain one"}});
-    for (auto [name, value] : std::initializer_list<std::pair<const char*, Value>>{
-             {"vx_msgfl", Value::text(dir.file("VXMSGSVC.DBF"))}, {"pg_helpfl", Value::text(dir.file("VXMSGHLP.DBF"))},
-             {"pg_flthlp", Value::text("")}, {"pg_nohelpmsg", Value::text("No help available")},
-             {"pg_nomessage", Value::logical(false)}, {"help_file", Value::text("")}, {"help_var", Value::text("")},
-             {"help_msgno", Value::number(0)}, {"Help_TextNo", Value::number(0)}, {"vx_nomsg", Value::logical(false)},
-             {"pf_helpwrt", Value::logical(false)}, {"vx_debug", Value::logical(false)}, {"vx_wait", Value::number(30)}})
-      set(name, value);
-    // The service as the start-up makes it: by name, from the class registry.
-    shell::ObjectArgs none;
-    Value service = shell::vxnewobj("vxhelp", Value::text("vxhelp"), none);
-    set("gohelp", service);
+    Value service = testing::startHelpService(dir.file("VXMSGSVC.DBF"), dir.file("VXMSGHLP.DBF"));
     help = std::dynamic_pointer_cast<vxhelp>(service.asObject());
   }
   void set(const char* name, Value v) {

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -17,6 +19,7 @@
 #include "labelrequests.h"
 #include "ui/newobj.h"
 #include "ui/vx80listbox.h"
+#include "workbench/lblitem.h"
 
 namespace workbench {
 namespace {
@@ -124,6 +127,22 @@ TEST_F(FormPanelTest, PickFillAndClearByButtonsKeysAndDrops) {
   window.Requery(0);
   EXPECT_EQ(rows(*floating().List2)[2], "City=");
   EXPECT_EQ(req->columns()->Count(), 1u);
+  // A column dragged from the design preview (its item label's drag) and dropped on the available items
+  // leaves the request.
+  {
+    QMimeData column;
+    column.setData(kItemLabelMime, QByteArray::number(1));
+    QWidget* target = docked->List1->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &column, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted()) << "the preview's drag is taken";
+    QDropEvent drop(QPointF(5, 5), Qt::MoveAction, &column, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    window.Requery(0);
+    EXPECT_EQ(req->columns()->Count(), 0u);
+    req->columns()->additem("Buyer Name");
+    window.Requery(0);
+  }
 
   // The owner ANN locked the data items and the output; BOB may look only.
   req->set("LockDataItems", rt::Value::logical(true));

@@ -196,6 +196,41 @@ TEST_F(FilterOptionsTest, TopNNeedsASortAndTakesTheDialogsValues) {
   EXPECT_EQ(v.text("srt_ord"), "D");
 }
 
+TEST_F(FilterOptionsTest, TopNChangesTheRequestOnlyWhenConfirmedWithAChange) {
+  struct Case {
+    const char* what;
+    bool confirm;
+    double records;
+    Texts calls;
+    double kept;
+  };
+  const Case cases[] = {
+      {"cancelled after a change", false, 9, {}, 3},
+      {"confirmed without a change", true, 3, {}, 3},
+      {"confirmed with a change", true, 9, {"ShowChanges"}, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = over({"Sale Amount"});
+    ASSERT_TRUE(r->sorts()->additem("Sale Amount", "D"));
+    r->set("UseTopN", Value::logical(true));
+    r->set("TopNRecords", Value::number(3));
+    filterDialogs([&](editor::FilterOptionsLogic& logic) {
+      logic.values().tp_no = c.records;
+      logic.values().ll_usetopn = true;
+      if (c.confirm) logic.ok();
+      else logic.cancel();
+    });
+    options.Requery(r);
+    window.calls.clear();
+    options.TopN();
+    EXPECT_EQ(windows, 1);
+    windows = 0;
+    EXPECT_EQ(window.calls, c.calls) << "only a change enables Save";
+    EXPECT_EQ(r->number("TopNRecords"), c.kept);
+  }
+}
+
 TEST_F(FilterOptionsTest, MergeChangesTheRequestOnlyWhenConfirmed) {
   struct Case {
     const char* what;

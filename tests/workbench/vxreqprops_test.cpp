@@ -217,6 +217,25 @@ TEST_F(ReqPropsTest, RenamingALockedRequestOfAnotherUser) {
   }
 }
 
+// The General tab's name box on a stored request whose name holds blanks: passing it changes nothing.
+TEST_F(ReqPropsTest, AStoredNameWithBlanksIsKeptUnlessTheUserChangesIt) {
+  logOn(true, true);
+  requests({{{"rq_name", text("SALES BY MAKE")}, {"rq_desc", text("Sales by make")}}});
+  auto r = load();
+  vxreqprops dialog(r);
+  cntreqprops& general = *dialog.general();
+  for (const char* typed : {"SALES BY MAKE", "sales by make", "SALES BY MAKE 2"}) {
+    SCOPED_TRACE(typed);
+    const bool renamed = std::string(typed) == "SALES BY MAKE 2";
+    shell::setSetting("ed_change", rt::Value::logical(false), false);
+    general.txtName->setText(typed);
+    general.ValidateRequestName();
+    EXPECT_EQ(std::string(shell::text::trimAll(r->text("RequestName"))), renamed ? "SALES_BY_MAKE_2" : "SALES BY MAKE");
+    EXPECT_EQ(shell::flagSetting("ed_change"), renamed);
+    if (!renamed) r->set("RequestName", rt::Value::text("SALES BY MAKE"));
+  }
+}
+
 TEST_F(ReqPropsTest, ViewListAndTypeSentence) {
   app->aViews = rt::Array(2, 0);
   app->aViews.at(1) = rt::Value::text("East");

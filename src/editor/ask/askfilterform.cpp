@@ -3,8 +3,11 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "editor/ask/adderhost.h"
 #include "editor/ask/charcontrols.h"
@@ -279,9 +282,24 @@ void frmAskFilter::showHelp() {
 }
 
 void frmAskFilter::pressOk() {
-  if (logic_->ok()) accept();
-  else
-    refreshControls();
+  // Number boxes answer with the text they show; a refused OK leaves them showing it.
+  std::vector<std::pair<QLineEdit*, QString>> numberTexts;
+  for (AskRow& r : logic_->rows) {
+    r.shownText.reset();
+    if (!r.numberBox) continue;
+    QWidget* control = member(r.adderClass.empty() ? r.controlName : "AAROBJ" + std::to_string(r.line));
+    if (!control) control = member(r.controlName);
+    if (auto* box = qobject_cast<QLineEdit*>(control)) {
+      r.shownText = box->text().toStdString();
+      numberTexts.emplace_back(box, box->text());
+    }
+  }
+  if (logic_->ok()) {
+    accept();
+    return;
+  }
+  refreshControls();
+  for (const auto& [box, shown] : numberTexts) box->setText(shown);
 }
 
 void frmAskFilter::pressCancel() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <tuple>
 #include <map>
@@ -543,18 +544,28 @@ class SecondFamilyAdder : public vxctladdr {
 
  private:
   bool centuryOn() const { return rt::current().sets().century; }
-  Value wide(double design, double run) const { return Value::number(designTime() ? design : run); }
+  // The tables give heights in text rows and widths in characters of the value font; the form places
+  // controls in pixels.
+  Value rows(double n) const {
+    const AdderHost* h = host();
+    return Value::number(h ? std::ceil(n * h->charHeight(valueFont())) : n);
+  }
+  Value columns(double n) const {
+    const AdderHost* h = host();
+    return Value::number(h ? std::ceil(n * h->charWidth(valueFont())) : n);
+  }
+  Value wide(double design, double run) const { return columns(designTime() ? design : run); }
 
   void between() const {
     const auto [first, second] = betweenHalves(fvcurval);
-    double holderHeight = 1.2;
+    double holderHeight = rows(1.2).asNumber();
     for (char side : {'L', 'R'}) {
       const std::string p = halfPath(side);
       const Value part = side == 'L' ? first : second;
       switch (kind_) {
         case Kind::Currency:
           put(p, "Value", part);
-          put(p, "Height", Value::number(1.2));
+          put(p, "Height", rows(1.2));
           put(p, "Visible", Value::logical(true));
           put(p, "Width", Value::number(fvwidth));
           put(p, "Format", Value::text("K$"));
@@ -562,7 +573,7 @@ class SecondFamilyAdder : public vxctladdr {
           break;
         case Kind::CharText:
           put(p, "Value", Value::text(""));
-          put(p, "Height", Value::number(1.2));
+          put(p, "Height", rows(1.2));
           put(p, "Visible", Value::logical(true));
           put(p, "Format", Value::text(fvformat));
           put(p, "ControlSource", Value::text(trimmed(fvgetvarname)));
@@ -573,14 +584,14 @@ class SecondFamilyAdder : public vxctladdr {
           break;
         case Kind::CharCombo:
           put(p, "Value", part);
-          put(p, "Height", Value::number(1.2));
+          put(p, "Height", rows(1.2));
           put(p, "Visible", Value::logical(true));
           put(p, "Width", Value::number(fvwidth));
           putFont(p, fixedFont());
           break;
         case Kind::Attribute:
           put(p, "Value", Value::date(0));
-          put(p, "Height", Value::number(1.2));
+          put(p, "Height", rows(1.2));
           put(p, "Visible", Value::logical(true));
           put(p, "Width", Value::number(fvwidth));
           putFont(p, fixedFont());
@@ -614,16 +625,16 @@ class SecondFamilyAdder : public vxctladdr {
     std::vector<std::pair<const char*, Value>> settings;
     switch (kind_) {
       case Kind::Currency:
-        settings = {{"Height", number(1)}, {"Visible", shown}, {"Width", wide(30, 45)}, {"MaxLength", longest}};
+        settings = {{"Height", rows(1)}, {"Visible", shown}, {"Width", wide(30, 45)}, {"MaxLength", longest}};
         break;
       case Kind::CharText:
         settings = {{"Format", Value::text(fvformat)}, {"cFormType", Value::text(fvvxformtype)},
                     {"cOperator", Value::text(fvoperator)}, {"Visible", shown}, {"Width", wide(38, 48)},
                     {"MaxLength", longest}};
         break;
-      case Kind::CharCombo: settings = {{"Height", number(1.2)}, {"Visible", shown}, {"Width", wide(30, 45)}}; break;
+      case Kind::CharCombo: settings = {{"Height", rows(1.2)}, {"Visible", shown}, {"Width", wide(30, 45)}}; break;
       case Kind::Attribute:
-        settings = {{"Height", number(1)}, {"Format", Value::text(fvformat)}, {"Visible", shown},
+        settings = {{"Height", rows(1)}, {"Format", Value::text(fvformat)}, {"Visible", shown},
                     {"Width", wide(30, 45)}, {"MaxLength", longest}};
         break;
       case Kind::DateText:
@@ -648,7 +659,7 @@ class SecondFamilyAdder : public vxctladdr {
         put(p, "Value", fvcurval);
         put(p, "Top", Value::number(fvcontrolpostop));
         put(p, "Left", Value::number(fvcontrolposleft));
-        put(p, "Height", Value::number(1.2));
+        put(p, "Height", rows(1.2));
         put(p, "ControlSource", Value::text(trimmed(fvgetvarname)));
         put(p, "Visible", Value::logical(true));
         put(p, "Width", Value::number(fvwidth));
@@ -669,7 +680,7 @@ class SecondFamilyAdder : public vxctladdr {
         put(p, "Top", Value::number(fvcontrolpostop));
         put(p, "Left", Value::number(fvcontrolposleft));
         put(p, "aar_fltvar", Value::text(trimmed(fvgetvarname)));
-        put(p, "Height", Value::number(1.2));
+        put(p, "Height", rows(1.2));
         put(p, "Visible", Value::logical(true));
         put(p, "Format", Value::text(fvformat));
         put(p, "Width", Value::number(fvwidth));

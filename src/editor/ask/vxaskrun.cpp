@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "editor/filters/valuetexts.h"
 #include "editor/filters/vxfltval.h"
@@ -43,6 +44,8 @@ constexpr const char* kRequiredKey = "Required Ask at Runtime";
 constexpr const char* kRequiredText = "Required Ask at Runtime: asked filter line %C1% needs a value.";
 constexpr const char* kBracketsKey = "You may not use '[' or ']' in ";
 constexpr const char* kBracketsText = "You may not use '[' or ']' in the subtitle.";
+constexpr const char* kRefusedKey = "Ask at Runtime value refused";
+constexpr const char* kRefusedText = "Asked filter line %C1%: %C2%";
 constexpr const char* kNoEditorKey = "Expression Editor not supporte";
 constexpr const char* kNoEditorText = "Expression Editor not supported for this value.";
 constexpr int kRowStep = 30;
@@ -83,6 +86,19 @@ bool noAnswer(const Value& v) {
   if (v.isText()) return trimmed(v.asString()).empty() || askText(v);
   if (v.type() == rt::Type::Date || v.type() == rt::Type::DateTime) return flt_valempty(v);
   return false;
+}
+
+bool numericType(char t) { return t == 'N' || t == 'F' || t == 'I' || t == 'Y' || t == 'B'; }
+
+// A number box's text without a digit: only blanks, "$", the thousands separator and the decimal mark
+// (what a cleared box, or one whose picture left its marks, shows).
+bool blankNumber(std::string_view shown) {
+  const rt::Settings& s = rt::current().sets();
+  for (char c : shown)
+    if (c != ' ' && c != '$' && s.separator.find(c) == std::string::npos && s.point.find(c) == std::string::npos &&
+        c != '.')
+      return false;
+  return true;
 }
 
 // The type letter of the current data item.
@@ -450,6 +466,7 @@ bool AskPrompt::build() {
     }
     r.controlName = "txtField" + std::to_string(n);
     r.controlClass = r.type == 'L' && !r.countLine ? "aarLogical" : "aartextbox";
+    r.numberBox = numericType(r.type) && !list;
     const int valuePixels = r.valueWidth * entryAvg;
     r.width = std::max(valuePixels + 2, static_cast<int>(std::floor(1.65 * valuePixels)) + 2);
     r.left = columnLeft - 5;
@@ -534,6 +551,9 @@ bool AskPrompt::ask_readvalid() {
   for (const AskRow& r : rows) {
     Value a = answer(r);
     if (a.isUndefined()) a = Value::text("");
+    // A number box answers with the text it shows: a number of the box's own type would take a cleared
+    // box, or a text that is no number, for 0.
+    if (r.numberBox && r.shownText) a = Value::text(*r.shownText);
     typed.push_back(a);
     if (!a.isText() && query::find_rpt_ditem(trimmed(model::filterLine(r.line).key)))
       putElement("flt_val", r.line, writtenText(r, a));
@@ -543,6 +563,23 @@ bool AskPrompt::ask_readvalid() {
     const model::FilterLine l = model::filterLine(r.line);
     if (!query::find_rpt_ditem(trimmed(l.key))) return false;
     Value a = typed[k];
+    if (r.numberBox && a.isText() && !askText(a)) {
+      if (blankNumber(a.asString())) {
+        a = Value::text("");
+      } else {
+        try {
+          const std::string literal = query::numberLiteral(a.asString());
+          const size_t point = literal.find('.');
+          a = Value::number(std::strtod(literal.c_str(), nullptr), -1,
+                            point == std::string::npos ? 0 : static_cast<int>(literal.size() - point - 1));
+        } catch (const query::LiteralRefused& refused) {
+          const std::string why =
+              messageShownText(refused.key().c_str(), refused.text().c_str(), refused.value());
+          message(kRefusedKey, kRefusedText, std::to_string(r.place) + "~" + why);
+          return false;
+        }
+      }
+    }
     const bool ignoreChoice = r.controlClass == "aarLogical" && a.isText() && trimmed(a.asString()) == "Ignore";
     // A required line needs a value; "Ignore" is no answer to it.
     if (r.required && (noAnswer(a) || ignoreChoice)) {

@@ -51,6 +51,11 @@ struct AskRow {
   std::string adderClass, customClass, itemName;
   std::vector<std::string> customLines;
   int adderWidth = 0;  // the width the adder gets: the value width, or each Between half's
+  // A single number typed into a box (not a list or a Between, not a logical choice): its answer is judged
+  // by the text the box shows, which the window reads into `shownText` at OK. A box without a digit is no
+  // answer; a text that is no number is refused.
+  bool numberBox = false;
+  std::optional<std::string> shownText;
 };
 
 // The place of a line's first value control among the prompt's value controls (its entry in ask_objs,

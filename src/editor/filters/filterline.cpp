@@ -1225,18 +1225,16 @@ bool FilterLineEdit::SaveFilter() {
   if (oRequest && nRow > 0 && !c_.readOnly) {
     auto filters = oRequest->filters();
     auto groups = oRequest->groupFilters();
-    bool moved = false;
     if (lGrouped && !GroupFilter) {
       filters->remove(rt::Value::number(nRow));
       groups->additem(DataItemCaption, Is, Relationship, Value, Runtime);
       nRow = static_cast<int>(groups->Count());
-      GroupFilter = moved = true;
+      GroupFilter = true;
     } else if (!lGrouped && GroupFilter) {
       groups->remove(rt::Value::number(nRow));
       filters->additem(DataItemCaption, Is, Relationship, Value, Runtime);
       nRow = static_cast<int>(filters->Count());
       GroupFilter = false;
-      moved = true;
     }
     rt::ObjectRef line = GroupFilter ? groups->line(static_cast<size_t>(nRow)) : filters->line(static_cast<size_t>(nRow));
     if (line) {
@@ -1250,15 +1248,9 @@ bool FilterLineEdit::SaveFilter() {
       putText(line, "Modify", Modify);
       put(line, "Required", rt::Value::logical(Required));
       putText(line, "Calculation", Calculation);
-      // The request's summary row of a loaded line (a line added or moved here is not one of them).
-      const double index = model::numberProperty(line, "Index", 0);
-      if (!moved && !lAdding && index >= 1 && index <= static_cast<double>(oRequest->aFilters.size())) {
-        std::vector<std::string>& row = oRequest->aFilters[static_cast<size_t>(index) - 1];
-        if (row.size() < 3) row.resize(3);
-        row[0] = text(line, "Caption");
-        row[2] = Runtime ? "ask at runtime" : "";
-      }
     }
+    // The request's list of its filters follows the lines.
+    oRequest->listFilters();
   }
   lAdding = lGrouped = false;
   nRow = -1;

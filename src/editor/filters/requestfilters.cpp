@@ -391,13 +391,18 @@ bool FilterPageLogic::okPressed() {
   // Only lines that passed the checks count as confirmed; a refused OK leaves the form as it was.
   if (!fl_okcan_val()) return false;
   list_->ok();
-  if (flag("rq_reqmgr")) reqmgr::rq_menubtn(1);
+  backToManager(true);
   return true;
 }
 
 void FilterPageLogic::cancelPressed() {
   list_->cancel();
-  if (flag("rq_reqmgr")) reqmgr::rq_menubtn(1);
+  backToManager(true);
+}
+
+void FilterPageLogic::backToManager(bool fromWizard) {
+  // At run time the form belongs to the run, which its OK lets go on and its Cancel ends.
+  if (flag("rq_reqmgr") && (fromWizard || !wizard_) && !runtime()) reqmgr::rq_menubtn(1);
 }
 
 void FilterPageLogic::restoreIfWrittenBack() {
@@ -411,7 +416,7 @@ void FilterPageLogic::unload() {
   // Anything but OK (Cancel, the close box) keeps none of the lines, also not those that Top N or
   // Union wrote back into the request before their dialog.
   restoreIfWrittenBack();
-  if (flag("rq_reqmgr") && !wizard_) reqmgr::rq_menubtn(1);
+  backToManager(false);
 }
 
 void FilterPageLogic::setDistinct(bool on) {

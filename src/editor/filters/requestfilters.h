@@ -125,6 +125,9 @@ class FilterPageLogic : public shell::FormLogic {
   void lineButtons();
   void keepGroupBar();
   void restoreIfWrittenBack();
+  // Back to the request manager's page when the editor was opened from it (`fromWizard`: also in the
+  // wizard); never at run time.
+  void backToManager(bool fromWizard);
   void beep() const;
   static double now();
 

@@ -603,8 +603,8 @@ bool vxreqflt(bool runtime) {
   if (L::okcan() != "OK") L::setOkcan("Cancel");
   // 10. The save, unless the wizard's Finish saved already.
   if (!shell::flagSetting("rq_wizfin")) flt_save();
-  // 11.
-  return L::change();
+  // 11. At run time OK lets the run go on and anything else ends it; in the editor, whether the list changed.
+  return runtime ? L::okcan() == "OK" : L::change();
 }
 
 namespace {

@@ -44,7 +44,7 @@ NameCheck checkRequestName() {
     v.setText("rq_name", stored);
     return {};
   }
-  const bool valid = vxvalnam(name);
+  const bool valid = vxvalnam(name, isNew ? std::string() : stored);
   v.setText("rq_name", name);
   if (isNew || rt::chars::upper(trimmed(name)) != rt::chars::upper(stored)) v.setFlag("ed_change", true);
   return {valid, true};

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "askfixture.h"
 #include "editor/expressioneditorform.h"
 #include "shell/newobj.h"
+#include "runtime/expr/chars.h"
 #include "shell/windows.h"
 #include "ui/qthost.h"
 
@@ -78,6 +80,40 @@ TEST_F(AskFilterFormTest, OkWritesTheAnswersAndTheWindowIsNamedWhileUp) {
   EXPECT_EQ(bound1, "flt_val[1]");
   EXPECT_EQ(shell::textSetting("fl_btnok"), "OK");
   EXPECT_EQ(textOf("flt_val", 1), "East");
+}
+
+// A cleared number box and one holding no number keep the window up with what the user typed; a number
+// closes it.
+TEST_F(AskFilterFormTest, ANumberBoxThatHoldsNoNumberKeepsTheWindowWithItsText) {
+  lines({{"Amount", "More than", "45000", true}});
+  std::vector<std::string> said, keptTexts;
+  std::vector<bool> stayed;
+  ui::testing::whenModalIs<frmAskFilter>([&](frmAskFilter& f) {
+    auto* box = dynamic_cast<windows::aartextbox*>(f.member("txtField1"));
+    ASSERT_TRUE(box);
+    for (const char* typed : {"", "abc", "40000"}) {
+      box->setText(typed);
+      emit box->textEdited(box->text());
+      if (*typed != '4')  // the refusal's message box
+        ui::testing::whenModalIs<QMessageBox>([&](QMessageBox& m) {
+          said.push_back(m.text().toStdString());
+          m.accept();
+        });
+      f.cmdok->click();
+      stayed.push_back(f.isVisible());
+      keptTexts.push_back(box->text().toStdString());
+    }
+  });
+  EXPECT_TRUE(vxaskrun());
+  ASSERT_EQ(stayed.size(), 3u);
+  EXPECT_TRUE(stayed[0] && stayed[1]);
+  EXPECT_FALSE(stayed[2]);
+  EXPECT_EQ(keptTexts[0], "");
+  EXPECT_EQ(keptTexts[1], "abc");
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_NE(said[0].find("line 1 needs a value"), std::string::npos) << said[0];
+  EXPECT_NE(said[1].find("abc is not a number"), std::string::npos) << said[1];
+  EXPECT_EQ(rt::chars::trim(textOf("flt_val", 1)), "40000");
 }
 
 TEST_F(AskFilterFormTest, TheTimeOutCancelsAndChangesNoLine) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QMessageBox>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@
 #include "query/vxreqpro.h"
 #include "runtime/expr/chars.h"
 #include "runtime/resultset.h"
+#include "runtime/value/date.h"
 #include "shell/newobj.h"
 #include "shell/sqlconmgr.h"
 #include "ui/qthost.h"
@@ -149,6 +152,69 @@ TEST_F(AskInjectionTest, ATypedAnswerIsOneLiteral) {
   ASSERT_TRUE(whole);
   EXPECT_EQ(static_cast<size_t>(whole->rows.at(0).at(0).asNumber()), salesCount_) << "the remote table is whole";
   EXPECT_EQ(rt::session().byAlias("SALES").table().recordCount(), salesCount_);
+}
+
+// The sample request BIG SALES 2025 (the sales of 2025 above an amount) with its amount line asked and
+// required: a cleared box or "abc" never runs, however often OK is pressed; 40000 gives the rows that
+// SQLite finds for the same filter over the same sales.
+TEST_F(AskInjectionTest, AnAskedAmountRunsOnlyWithANumber) {
+  ASSERT_TRUE(sqlite_->exec("CREATE TABLE BIGSALES (amount real, sale_date text)"));
+  std::string rows;
+  rt::WorkArea& sales = rt::session().byAlias("SALES");
+  for (sales.goTop(); !sales.eof(); sales.skip()) {
+    const rt::Ymd ymd = rt::ymdFromJulian(sales.get("sale_date").julianDay());
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", ymd.year, ymd.month, ymd.day);
+    rows += std::string(rows.empty() ? "(" : ", (") + std::to_string(sales.get("amount").asNumber()) + ", '" + date +
+            "')";
+  }
+  ASSERT_TRUE(sqlite_->exec("INSERT INTO BIGSALES VALUES " + rows));
+  ASSERT_TRUE(sqlite_->getrs(
+      "SELECT COUNT(*) AS n FROM BIGSALES WHERE amount > 40000 AND substr(sale_date, 1, 4) = '2025'", "expected"));
+  const size_t expected = static_cast<size_t>(rt::findCursor("expected")->rows.at(0).at(0).asNumber());
+  ASSERT_GT(expected, 0u);
+  ASSERT_LT(expected, salesCount_);
+
+  engine(false);
+  for (const char* typed : {"", "abc", "40000"}) {
+    SCOPED_TRACE(std::string("typed: \"") + typed + "\"");
+    lines({{"Sale Amount", "More Than", "45000", true}, {"Sale Year", "Equal to", "2025", false, "Is", "", false}});
+    set("run_resultcursor", Value::text(""));
+    const bool number = *typed == '4';
+    std::vector<std::string> said;
+    bool stayed = false;
+    ui::testing::whenModalIs<frmAskFilter>([&](frmAskFilter& f) {
+      auto* box = dynamic_cast<QLineEdit*>(f.member("txtField1"));
+      ASSERT_TRUE(box);
+      box->setText(typed);
+      emit box->textEdited(box->text());
+      for (int press = 0; press < (number ? 1 : 2); ++press) {
+        if (!number)
+          ui::testing::whenModalIs<QMessageBox>([&](QMessageBox& m) {
+            said.push_back(m.text().toStdString());
+            m.accept();
+          });
+        f.cmdok->click();
+      }
+      stayed = f.isVisible();
+      if (stayed) f.cmdcancel->click();
+    });
+    Value display, tally, tallyText, statement;
+    const bool ok = query::VXREQPRO("RUN", display, tally, tallyText, statement);
+    const rt::ResultSet* rs = rt::findCursor(shell::textSetting("run_resultcursor"));
+    if (number) {
+      ASSERT_TRUE(ok);
+      EXPECT_FALSE(stayed);
+      ASSERT_TRUE(rs);
+      EXPECT_EQ(rs->rows.size(), expected) << statement.asString();
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_TRUE(stayed) << "the prompt stays up with the typed text";
+      EXPECT_EQ(said.size(), 2u) << "each OK says why";
+      EXPECT_FALSE(rs) << "nothing ran";
+      EXPECT_EQ(shell::textSetting("fl_btnok"), "Cancel");
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+
 #include <QApplication>
 #include <QWidget>
 #include <filesystem>
@@ -240,6 +242,34 @@ TEST_F(AdderTest, ABetweenValueIsSplitAtItsFirstCommaAndCharacterHalvesStartEmpt
   r->setValue(Value::text("Fiat"));
   EXPECT_EQ(holder->LostFocus().toStdString(), "Audi,Fiat");
   EXPECT_EQ(textOf("flt_val", 1), "Audi,Fiat");
+}
+
+// The second family's tables give heights in text rows and widths in characters: a Between pair of the
+// number adder gets two boxes at least a line of the value font high, side by side inside their holder,
+// and an In the List box as wide as its characters.
+TEST_F(AdderTest, SecondFamilySizesAreRowsAndCharactersOfTheValueFont) {
+  rt::ObjectRef a = adder("vxcurtextadd", "aartextbox", "Between", Value::text("5,9"));
+  ASSERT_TRUE(a);
+  call(a, "AddControl");
+  call(a, "SetProps");
+  QWidget* holder = host_->member("AAROBJ1");
+  QWidget* l = host_->member("AAROBJ1.AAROBJ1L");
+  QWidget* r = host_->member("AAROBJ1.AAROBJ1R");
+  ASSERT_TRUE(holder && l && r);
+  const QFontMetrics metrics(l->font());
+  for (QWidget* half : {l, r}) {
+    EXPECT_GE(half->height(), metrics.height()) << "a box a line high, not 1 pixel";
+    EXPECT_GE(half->y(), 0);
+    EXPECT_LE(half->y() + half->height(), holder->height()) << "inside its holder";
+  }
+  EXPECT_GE(r->x(), l->x() + l->width()) << "side by side";
+  call(a, "delcontrol");
+
+  a = adder("vxcurtextadd", "aartextbox", "In the List:");
+  call(a, "AddControl");
+  call(a, "SetProps");
+  EXPECT_GE(host_->member("AAROBJ1")->width(), 45 * metrics.averageCharWidth() - 1) << "45 characters, not pixels";
+  call(a, "delcontrol");
 }
 
 TEST_F(AdderTest, CustomLinesSetOpenSettingsInOrderAndARefusedLineEndsTheRest) {

@@ -165,6 +165,57 @@ TEST_F(AskRunTest, OkChecksAndWritesBackEveryAnswer) {
   EXPECT_EQ(textOf("flt_val", 6), "3,5");
 }
 
+// A number box answers with the text it shows: a cleared box is no answer and a text that is no number is
+// refused, each naming its line, so neither runs as 0.
+TEST_F(AskRunTest, ANumberBoxIsJudgedByTheTextItShows) {
+  struct Case {
+    const char* name;
+    bool required;
+    const char* shown;
+    bool closes;
+    const char* message;  // part of the message shown, when one is
+    const char* opr;      // the line's operator after OK
+    const char* value;    // and its value
+  } cases[] = {
+      {"a cleared required box", true, "", false, "Required Ask at Runtime: asked filter line 2", "", ""},
+      {"only the picture's marks", true, "   ,   .  ", false, "asked filter line 2 needs a value", "", ""},
+      {"a text that is no number", true, "abc", false, "Asked filter line 2: The filter value abc is not a number.",
+       "", ""},
+      {"two decimal marks", false, "1.2.3", false, "is not a number", "", ""},
+      {"a number", true, "40000", true, "", "More Than", "40000"},
+      {"a number with its separators", true, "$40,000", true, "", "More Than", "40000"},
+      {"a cleared optional box is left out", false, "", true, "", "Ignore", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host->clearShown();
+    lines({{"Region", "Like", "East"}, {"Amount", "More Than", "45000", c.required}});
+    auto p = prompt();
+    ASSERT_EQ(p->rows.size(), 2u);
+    ASSERT_TRUE(p->rows[1].numberBox);
+    EXPECT_FALSE(p->rows[0].numberBox);
+    // The box's own value reads any text as a number; what it shows decides.
+    p->setAnswer(p->rows[1], Value::number(0));
+    p->rows[1].shownText = c.shown;
+    EXPECT_EQ(p->ok(), c.closes);
+    const std::string shown = messages().empty() ? std::string() : lastMessage();
+    if (*c.message) EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
+    else
+      EXPECT_TRUE(messages().empty()) << shown;
+    if (!c.closes) continue;
+    EXPECT_EQ(textOf("flt_opr", 2), c.opr);
+    if (std::string(c.opr) != "Ignore")
+      EXPECT_EQ(rt::chars::trim(textOf("flt_val", 2)), c.value);
+  }
+  // Without a window the box's value is judged: a number is an answer, text as the box would show it.
+  lines({{"Amount", "More Than", "45000", true}});
+  auto p = prompt();
+  p->setAnswer(p->rows[0], Value::text("abc"));
+  EXPECT_FALSE(p->ok());
+  p->setAnswer(p->rows[0], Value::number(0));
+  EXPECT_TRUE(p->ok()) << "0 typed as 0 is an answer";
+}
+
 TEST_F(AskRunTest, CancelChangesNoLine) {
   lines({{"Region", "Like", "East", true}});
   auto p = prompt();

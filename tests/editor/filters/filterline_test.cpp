@@ -236,6 +236,18 @@ TEST_F(FilterLineTest, AskAndTheRuntimeList) {
   EXPECT_FALSE(edit.controls().runtimeVisible);
   edit.accept();
   EXPECT_FALSE(saved(r)[0].asked);
+  // The request's list of asked lines (which the Filters tab's run-time buttons follow) follows each save.
+  EXPECT_TRUE(r->hasruntimeprompts()) << "line 2 is still asked";
+  ASSERT_TRUE(edit.ShowRow(2));
+  edit.setAsk(false);
+  edit.accept();
+  EXPECT_FALSE(r->hasruntimeprompts()) << "no line is asked any more";
+  addLine(edit, r);
+  edit.chooseItem(entry("Make"));
+  edit.leaveValue("F");
+  edit.setAsk(true);
+  edit.accept();
+  EXPECT_TRUE(r->hasruntimeprompts()) << "a new asked line";
 }
 
 TEST_F(FilterLineTest, ChangingTheItemTypeAndTheHeadingRow) {

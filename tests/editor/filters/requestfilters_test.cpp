@@ -386,7 +386,7 @@ TEST_F(FilterPageTest, ALockedRequestKeepsItsLinesThroughTheDriver) {
   }
 }
 
-TEST_F(FilterPageTest, InManagerModeOkCancelAndClosingReturnToTheRequestManager) {
+TEST_F(FilterPageTest, InManagerModeOkCancelAndClosingReturnToTheRequestManagerExceptAtRunTime) {
   set("rq_reqmgr", Value::logical(true));
   const std::vector<std::pair<const char*, std::function<void(FilterPageLogic&)>>> ends = {
       {"OK", [](FilterPageLogic& p) { EXPECT_TRUE(p.okPressed()); }},
@@ -397,6 +397,13 @@ TEST_F(FilterPageTest, InManagerModeOkCancelAndClosingReturnToTheRequestManager)
     set("ed_optbtn", Value::text(""));
     end(page({"A"}, 1));
     EXPECT_EQ(shell::textSetting("ed_optbtn"), "REQMGR") << what;
+  }
+  // A run that opens the form (Edit Entire Filter) goes on or ends there: no editor page is chosen.
+  openList(true);
+  for (const auto& [what, end] : ends) {
+    set("ed_optbtn", Value::text(""));
+    end(page({"A"}, 1));
+    EXPECT_EQ(shell::textSetting("ed_optbtn"), "") << "at run time: " << what;
   }
 }
 

@@ -300,6 +300,12 @@ TEST_F(FilterListDriverTest, AtRunTimeUnansweredOptionalLinesAreIgnoredAndNothin
   Form::act = [](FilterListLogic& f) { f.cancel(); };
   EXPECT_FALSE(vxreqflt(true));
   EXPECT_EQ(model::filterLines()[0].opr, "Like");
+  // Also after a change of the list: Cancel ends the run.
+  Form::act = [](FilterListLogic& f) {
+    L::setChange(true);
+    f.cancel();
+  };
+  EXPECT_FALSE(vxreqflt(true)) << "a changed list cancelled does not run";
   // With nothing the user may change at run time, nothing is shown.
   lines({condition("Colour", "RED")});
   Form::shown = 0;
