@@ -117,6 +117,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     cl.entry.function = rt::Value::text(positional[p++]);
   for (; p < positional.size(); ++p) requests.push_back(positional[p]);
 
+  // Without a function word the entry call has nothing to do; a caller's command table holds its own.
+  if (!cl.help && !cl.version && cl.batchFile.empty() &&
+      (!cl.entry.function.isText() || cl.entry.function.asString().find_first_not_of(' ') == std::string::npos)) {
+    cl.error = "no function word: say what to do (REQUEST, IMPORT, DATA ITEM, UTILITIES or UPDATE)";
+    return cl;
+  }
+
   if (requests.size() == 1) {
     cl.entry.request = rt::Value::text(requests.front());
   } else if (requests.size() > 1) {

@@ -104,6 +104,16 @@ std::string& shortcutProgram() {
   return program;
 }
 
+// One word for the shell: in single quotes unless it needs none.
+std::string shellWord(const std::string& word) {
+  if (!word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-./=:,+@%") ==
+                           std::string::npos)
+    return word;
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
 plat::Shortcut batchShortcut(std::string_view shortcutName, std::string_view batchName) {
   std::error_code ec;
   plat::Shortcut s;
@@ -116,6 +126,12 @@ plat::Shortcut batchShortcut(std::string_view shortcutName, std::string_view bat
   s.workingFolder = installation;
   s.arguments = {"--home", installation.string(), "--batch", reqmgr::savedBatchFile(batchName)};
   return s;
+}
+
+std::string scheduleCommand(const plat::Shortcut& shortcut) {
+  std::string command = shellWord(shortcut.target);
+  for (const std::string& a : shortcut.arguments) command += " " + shellWord(a);
+  return command;
 }
 
 bool createBatchShortcut(std::string_view shortcutName, std::string_view batchName,
@@ -194,12 +210,16 @@ std::optional<std::string> RunBatchLogic::ok() {
 std::optional<std::string> RunBatchLogic::schedule() {
   const std::string name(trim(BatchName));
   if (!makeBatchShortcut(shortcutName, name, folders_, true)) return std::nullopt;
-  // There is no scheduler here: the user learns what the shortcut runs, and may run the batch now.
-  const std::string command = plat::readDesktopEntry(plat::desktopEntry(batchShortcut(shortcutName, name)))["Exec"];
-  shell::msgsvcverify("Batch Shortcut Made", "OK",
-                      "Kelvane! has created a shortcut named %C1% that you can double-click at any time to run this "
-                      "batch. The shortcut runs:|%C2%||Scheduling is not available on this platform.");
-  shell::msgsvc(rt::Value::text("Batch Shortcut Made"), rt::Value::text(std::string(trim(shortcutName)) + "~" + command));
+  // The desktop's own scheduler runs the command the shortcut runs: the steps for a crontab line or a
+  // systemd user timer, with that command quoted for the shell.
+  const std::string command = scheduleCommand(batchShortcut(shortcutName, name));
+  shell::msgsvcverify("Schedule Batch?", "YN", kScheduleSteps);
+  if (!yes(shell::msgsvc(rt::Value::text("Schedule Batch?"), rt::Value::text(std::string(trim(shortcutName)) + "~" + command))))
+    return std::nullopt;
+  if (!rt::current().host().setClipboardText(command)) {
+    shell::msgsvcverify("No Clipboard", "OK", "There is no clipboard here; the command is:|%C1%");
+    shell::msgsvc(rt::Value::text("No Clipboard"), rt::Value::text(command));
+  }
   handBack();
   shell::msgsvcverify("Run Batch Now?", "YN", "Do you want to run the batch now?");
   return yes(shell::msgsvc(rt::Value::text("Run Batch Now?"))) ? "Now" : "";

@@ -22,9 +22,21 @@ std::string batchDisplayName(std::string_view file);
 std::string& shortcutProgram();
 // The desktop shortcut that starts this program on the batch: the kelvane executable with --home and the
 // installation (the working folder), --batch and the batch file where the request manager window saves
-// it (the dashboard folder for a dashboard), each one argument. There is no scheduler here: started from
-// the desktop, the program asks who logs on and runs the batch's steps.
+// it (the dashboard folder for a dashboard), each one argument. Started from the desktop or a scheduler,
+// the program asks who logs on and runs the batch's steps.
 plat::Shortcut batchShortcut(std::string_view shortcutName, std::string_view batchName);
+// The shortcut's command line for a shell: the program and its arguments, each quoted where it needs it.
+std::string scheduleCommand(const plat::Shortcut& shortcut);
+// The "Schedule Batch?" message: the shortcut (%C1%), the command it runs (%C2%), and the steps that give
+// that command to the desktop's own scheduler, as a crontab line or a systemd user timer.
+inline constexpr const char* kScheduleSteps =
+    "Kelvane! has created a shortcut named %C1% that you can double-click at any time to run this batch. It "
+    "runs:|%C2%||Here are the steps to schedule the batch with the desktop's own scheduler:||1. Either run "
+    "crontab -e and add a line with the times and the command, for example every weekday at 6:00:|0 6 * * 1-5 "
+    "%C2%||2. Or make a systemd user timer: in ~/.config/systemd/user, a file kelvane-batch.service with the "
+    "lines [Service] and ExecStart=%C2%, and a file kelvane-batch.timer with the lines [Timer], "
+    "OnCalendar=Mon..Fri 06:00, [Install] and WantedBy=timers.target; then run systemctl --user enable --now "
+    "kelvane-batch.timer.||On Yes the command is put on the clipboard.||Do you want to schedule the batch now?";
 // Writes it to the user's desktop; false after a message saying why it could not be written (a shortcut
 // name that is not one plain file name among the reasons).
 bool createBatchShortcut(std::string_view shortcutName, std::string_view batchName,
@@ -54,9 +66,9 @@ class RunBatchLogic {
   // Nothing, and the dialog stays open, when the shortcut was asked for and could not be made.
   std::optional<std::string> runNow();
   std::optional<std::string> ok();
-  // Schedule...: the batch file (asked before an existing one is rewritten) and the shortcut, the message
-  // that names the command it runs, then "Run Batch Now?". The result when the dialog closes ("Now" or
-  // empty); nothing when it stays open.
+  // Schedule...: the batch file (asked before an existing one is rewritten) and the shortcut, then the
+  // "Schedule Batch?" steps with the command it runs; on Yes the command goes on the clipboard, then "Run
+  // Batch Now?". The result when the dialog closes ("Now" or empty); nothing when it stays open (No).
   std::optional<std::string> schedule();
 
  private:

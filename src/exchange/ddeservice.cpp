@@ -25,6 +25,7 @@
 #include "runtime/table/dbf.h"
 #include "runtime/value/date.h"
 #include "shell/batchfile.h"
+#include "shell/filecase.h"
 #include "shell/help.h"
 #include "shell/paths.h"
 #include "shell/runlog.h"
@@ -471,6 +472,7 @@ std::string fnRqstSrvc(const std::string& given, bool& ok) {
 
   shell::setSetting("vx_ddeexec", Value::logical(true));
   shell::setSetting("vx_ddefailmsg", Value::text(""));
+  shell::setSetting("vx_lastfile", Value::text(""));
   std::string result;
   {
     Unattended quiet;
@@ -483,6 +485,8 @@ std::string fnRqstSrvc(const std::string& given, bool& ok) {
   }
   shell::setSetting("vx_ddeexec", Value::logical(false));
   const std::string failure = trimmed(shell::textSetting("vx_ddefailmsg"));
+  // The file as the run wrote it (a workbook ends ".xlsx"), else the name it was given.
+  const std::string lastFile = trimmed(shell::textSetting("vx_lastfile"));
   const std::string path = shell::AddOutPath(file);
   if (!failure.empty()) {
     fnError(-3, failure);
@@ -492,13 +496,23 @@ std::string fnRqstSrvc(const std::string& given, bool& ok) {
     fnError(-3, "The request did not run: " + trimmed(request->name));
     return {};
   }
+  // The file the run wrote, by its full path: the one asked for (in any letter case), or the one of the
+  // newer form of its type that the run wrote instead (x.xlsx for x.xls).
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
+  std::optional<std::string> written;
+  if (!lastFile.empty() && fs::is_regular_file(lastFile, ec)) written = lastFile;
+  for (const std::string& candidate : {path, path + "x"})
+    if (std::optional<std::string> found = shell::findFile(candidate);
+        !written && found && fs::is_regular_file(*found, ec)) {
+      written = found;
+      break;
+    }
+  if (!written) {
     fnError(-3, "The run left no file " + file);
     return {};
   }
   ok = true;
-  return path;
+  return fs::absolute(*written, ec).lexically_normal().string();
 }
 
 std::string answerFor(std::string_view given, const std::string& d, bool& ok) {

@@ -57,15 +57,6 @@ std::string clause(std::string_view reason) {
   return out;
 }
 
-int liveRows(rt::WorkArea& a) {
-  int n = 0;
-  for (uint32_t r = 1; r <= a.table().recordCount(); ++r) {
-    a.goTo(r);
-    n += !a.deleted();
-  }
-  return n;
-}
-
 // The file name as the messages show it: trimmed, upper-cased, with one ".DBF" ending.
 std::string shownName(std::string_view file) {
   std::string n = upper(trimAll(file));

@@ -666,15 +666,6 @@ void readJoin(pugi::xml_node record, rt::WorkArea& joins, int number) {
   }
 }
 
-int liveRows(rt::WorkArea& a) {
-  int n = 0;
-  for (uint32_t r = 1; r <= a.table().recordCount(); ++r) {
-    a.goTo(r);
-    n += !a.deleted();
-  }
-  return n;
-}
-
 // The line of an offset into a text, counted from 1.
 int lineOf(const std::string& text, ptrdiff_t offset) {
   offset = std::clamp<ptrdiff_t>(offset, 0, static_cast<ptrdiff_t>(text.size()));
@@ -955,6 +946,15 @@ void tellHooksLeftOut(const std::vector<std::string>& requests) {
 }  // namespace
 
 // ---- public helpers ---------------------------------------------------------------------------------
+
+int liveRows(rt::WorkArea& a) {
+  int n = 0;
+  for (uint32_t r = 1; r <= a.table().recordCount(); ++r) {
+    a.goTo(r);
+    n += !a.deleted();
+  }
+  return n;
+}
 
 void closeAlias(std::string_view alias) {
   if (rt::WorkArea* a = session().find(alias)) session().close(a->number());

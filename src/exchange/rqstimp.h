@@ -30,6 +30,10 @@
 #include "exchange/recordsplit.h"
 #include "model/object.h"
 
+namespace rt {
+class WorkArea;
+}
+
 namespace exchange {
 
 // The parsed exchange file, held as the run-time object oXML.
@@ -127,6 +131,8 @@ MergeOutcome mergeLoaded(const XmlDocument& doc, MergeOptions options = {});
 // Shared by the readers: closes the alias when it is open; the run's application object (the main
 // window's oVX, else the start-up's loVX), or nullptr; every occurrence of `from` replaced.
 void closeAlias(std::string_view alias);
+// The rows of an area that are not deleted.
+int liveRows(rt::WorkArea& area);
 rt::ObjectRef applicationObject();
 std::string replaceAll(std::string s, std::string_view from, std::string_view to);
 

@@ -40,15 +40,16 @@ int leadingNumber(std::string_view s) {
   return n;
 }
 
-// The calculation as a number: 1 count, 2 sum, 3 average (5: average without grouping); the words the
-// calculation list shows are understood as well.
+// The calculation as a number: 1 count, 2 sum, 3 average (5: average without grouping), 0 none; the words
+// the calculation list shows are understood as well, and any other word is -1.
 int calculationOf(std::string_view calc) {
   std::string t = upper(trim(calc));
   if (!t.empty() && std::isdigit(static_cast<unsigned char>(t[0]))) return leadingNumber(t);
   if (t.rfind("COUNT", 0) == 0) return 1;
   if (t.rfind("SUM", 0) == 0 || t.rfind("TOTAL", 0) == 0) return 2;
   if (t.rfind("AV", 0) == 0) return 3;
-  return 0;
+  // No calculation ("None"), or a word that names none (-1).
+  return t.empty() || t == "NONE" ? 0 : -1;
 }
 
 // The chart type numbers the chart settings store.
@@ -96,6 +97,8 @@ plat::Rgb colourOf(std::string_view text, plat::Rgb fallback) {
 }
 
 constexpr const char* kScalePicture = "999,999,999.99";
+// A count is whole: its scale shows no decimals.
+constexpr const char* kCountPicture = "999,999,999";
 
 // Decimals of a number picture ("999,999,999.99" has two).
 int decimalsOf(std::string_view picture) {
@@ -187,14 +190,26 @@ plat::ChartSpec chartSpecOf(const query::ChartRequest& r, const std::string& opt
     case 3: case 5: title = "Average " + yName + " by " + xName; break;
     default: break;
   }
+  // Without a calculation the rows are drawn as they are, which needs a value field.
+  const bool known = calc == 1 || calc == 2 || calc == 3 || ((calc == 0 || calc == 5) && !trim(r.yField).empty());
+  if (!known)
+    throw rt::Error::withMessage(rt::err::InvalidArgument,
+                                 "The chart's calculation \"" + trim(r.calculation) +
+                                     "\" is not known: it is 1 (Count), 2 (Sum) or 3 (Average)");
   // A count keeps a single series.
   const bool second = !trim(r.y2Field).empty() && calc != 1;
 
   rt::WorkArea& area = rt::session().byAlias(resultOf(r.request));
   plat::ChartSpec def;
   if (calc == 1 || calc == 2 || calc == 3) {
-    std::vector<std::string> fields{"NTOTAL"}, names{yName};
-    if (second) fields.push_back("NTOTAL2"), names.push_back(trim(r.y2Name));
+    // A series is named by its calculation and item ("Count of Sale Number"), never by its working column.
+    auto seriesName = [&](const std::string& item, const std::string& caption) {
+      const char* word = calc == 1 ? "Count" : calc == 2 ? "Sum" : "Average";
+      if (!trim(item).empty()) return std::string(word) + " of " + trim(item);
+      return trim(caption).empty() ? std::string(word) : trim(caption);
+    };
+    std::vector<std::string> fields{"NTOTAL"}, names{seriesName(r.yItem, yName)};
+    if (second) fields.push_back("NTOTAL2"), names.push_back(seriesName(r.y2Item, r.y2Name));
     plat::readChartData(def, grouped(area, r, calc, second), "FIELD1", fields, names);
   } else {
     std::vector<std::string> fields{trim(r.yField)}, names{yName};
@@ -209,8 +224,8 @@ plat::ChartSpec chartSpecOf(const query::ChartRequest& r, const std::string& opt
   def.valueTitle = trim(r.y2Field).empty() ? yName : std::string();
   def.kind = kindOf(r.chartType);
   def.title = title;
-  def.valuePicture = kScalePicture;
-  def.valueDecimals = decimalsOf(kScalePicture);
+  def.valuePicture = calc == 1 ? kCountPicture : kScalePicture;
+  def.valueDecimals = decimalsOf(def.valuePicture);
   if (def.valueTitle.empty() && !title.empty()) def.valueTitle = title.substr(0, title.find(' ') + 1);
   def.valuesOnShapes = false;
 

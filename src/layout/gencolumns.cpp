@@ -187,14 +187,22 @@ void genreport::columns() {
     } else if (type == "G") {
       bmp_obj("DETL-COLUMN", 0, row, pos, value, comment, alignment, bottom);
     } else {
+      // A count is a number whatever it counts, printed as its totals are.
+      const bool counts = same(agop, "Count") || same(agop, "Distinct Count");
       std::optional<std::string> pict;
       if (same(agop, "Distinct Count")) {
         pict = std::string();
+      } else if (counts) {
+        pict = ccount_pict;
       } else if (type == "N" && outerJoined(textOf(item("rdi_alias1")))) {
         std::string own(trimAll(evalmacro(textOf(item("rdi_otpict")))));
         pict = addpictfn(own, "Z");
       }
-      expr_obj("DETL-COLUMN", 0, row, pos, value, width, pict, {}, comment, alignment, bottom);
+      // A number takes the width of its column's totals, so that the values and totals of the column share
+      // one right edge.
+      const std::optional<double> valueWidth = type == "N" || counts ? std::optional<double>(col_width) : width;
+      expr_obj("DETL-COLUMN", 0, row, pos, value, valueWidth, pict, counts ? "N" : "", comment,
+               counts ? std::nullopt : alignment, bottom);
     }
     if (grouped || counted <= repeat) no_repeat();
     const std::string when(trimAll(textOf(item("rdi_frxwhn"))));

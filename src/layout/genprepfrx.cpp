@@ -92,9 +92,18 @@ bool genreport::prepfrx(double titleRows, double pageHeaderRows) {
     r.hpos = 2000;
     break;
   }
-  // 2. Lines that span the template's page span the usable width.
+  // 2. Lines that span the template's page span the usable width. On a page wider than the template's
+  //    (landscape), the objects that end at the template's right margin (the date, the page number) move
+  //    right with it, or widen when they begin at the left margin too; on a narrower one they stay where
+  //    the template has them.
   for (rpt::LayoutRecord& r : records)
     if (r.objtype == rpt::obj::Line && spansPage(r)) r.width = npaper_width - 2 * r.hpos;
+  if (const double wider = npaper_width - kFullWidthLine; wider > 0)
+    for (rpt::LayoutRecord& r : records) {
+      if (!endsAtRightMargin(r, platform)) continue;
+      if (std::abs(r.hpos) < kMarginSlack) r.width += wider;
+      else r.hpos += wider;
+    }
 
   // 3. Where the page header, page footer and summary bands begin in the template.
   double pageHeaderOffset = 0, pageFooterOffset = 0, summaryOffset = 0;

@@ -124,7 +124,10 @@ void genreport::normaltotals(int level) {
     std::optional<std::string> picture;
     if (same(agop, "Distinct Count")) picture = std::string();
     else if (same(agop, "Count")) picture = ccount_pict;
-    expr_obj(band, level, totalRow, col_hpos, col_value, width, picture, {}, comment, col_align);
+    // A count is a number, right-aligned as the counts of the detail lines are, whatever item it counts.
+    const bool counts = same(agop, "Count") || same(agop, "Distinct Count");
+    expr_obj(band, level, totalRow, col_hpos, col_value, width, picture, counts ? "N" : "", comment,
+             counts ? std::nullopt : col_align);
     if (theForm.records().size() > from) {
       calc_sum(level, aggregate.calculation);
       last().name = last().tag2 = agop + " " + resultName;
@@ -181,7 +184,8 @@ void genreport::othertotal(int level) {
     // A count of the item's values prints with the count picture; other totals take the item's picture.
     const std::optional<std::string> picture = calculation == 1 ? std::optional<std::string>(ccount_pict) : std::nullopt;
     const size_t before = theForm.records().size();
-    expr_obj(band, level, totalRow, col_hpos, own.empty() ? col_value : own, width, picture, {}, comment, col_align);
+    expr_obj(band, level, totalRow, col_hpos, own.empty() ? col_value : own, width, picture, calculation == 1 ? "N" : "",
+             comment, calculation == 1 ? std::nullopt : col_align);
     if (theForm.records().size() > before) {
       calc_sum(level, calculation);
       last().name = last().tag2 = fieldName;

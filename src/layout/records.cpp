@@ -104,6 +104,22 @@ bool spansPage(const rpt::LayoutRecord& r) {
   return r.objtype == rpt::obj::Line && std::llround(r.width * 1000) == std::llround(kFullWidthLine * 1000);
 }
 
+bool endsAtRightMargin(const rpt::LayoutRecord& r, std::string_view platform) {
+  switch (r.objtype) {
+    case rpt::obj::Text:
+    case rpt::obj::Field:
+    case rpt::obj::Box:
+    case rpt::obj::Picture:
+      break;
+    case rpt::obj::Line:
+      if (spansPage(r)) return false;
+      break;
+    default:
+      return false;
+  }
+  return onPlatform(r, platform) && r.width > 0 && std::abs(r.hpos + r.width - kFullWidthLine) < kMarginSlack;
+}
+
 bool keepsPrinterDestination(const rpt::LayoutRecord& header) { return hasMarkerLine(header.comment, kKeepDestination); }
 bool keepsPrinterAttributes(const rpt::LayoutRecord& header) { return hasMarkerLine(header.comment, kKeepAttributes); }
 

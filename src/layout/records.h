@@ -54,6 +54,11 @@ bool isReportDescription(const rpt::LayoutRecord& r);
 bool isRequestNotes(const rpt::LayoutRecord& r);
 // A line whose width is exactly kFullWidthLine (to three decimals): it spans the page.
 bool spansPage(const rpt::LayoutRecord& r);
+// How far from a margin (in units) an object may end and still count as standing on it.
+inline constexpr double kMarginSlack = 10;
+// An object of the page (not a header, band or page-spanning line) of `platform` whose right edge is the
+// template's right margin, where a page-spanning line at the left margin ends (kFullWidthLine).
+bool endsAtRightMargin(const rpt::LayoutRecord& r, std::string_view platform = kWindows);
 // The header record's comment asks to keep the template's own printer destination or attributes.
 inline constexpr const char* kKeepDestination = "#DO NOT REPLACE PRINTER DESTINATION INFORMATION";
 inline constexpr const char* kKeepAttributes = "#DO NOT REPLACE PRINTER ATTRIBUTES INFORMATION";

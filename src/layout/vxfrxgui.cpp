@@ -4,6 +4,7 @@
 #include "layout/vxfrxgui.h"
 #include "layout/vxgenxtb.h"
 
+#include <tuple>
 #include <vector>
 
 #include "layout/genvalues.h"
@@ -89,6 +90,10 @@ bool xtabgen::prepfrx(double titleRows, double pageHeaderRows) {
   std::vector<std::pair<size_t, double>> spans;
   for (size_t i = 0; i < records.size(); ++i)
     if (records[i].objtype == rpt::obj::Line && spansPage(records[i])) spans.emplace_back(i, records[i].width);
+  // The cross-tab places its own columns: the objects at the template's right margin stay where it has them.
+  std::vector<std::tuple<size_t, double, double>> anchored;
+  for (size_t i = 0; i < records.size(); ++i)
+    if (endsAtRightMargin(records[i])) anchored.emplace_back(i, records[i].hpos, records[i].width);
 
   if (!genreport::prepfrx(titleRows, pageHeaderRows)) return false;
   if (header >= 0) {
@@ -97,6 +102,7 @@ bool xtabgen::prepfrx(double titleRows, double pageHeaderRows) {
     if (printerText.find("ORIENTATION=0") == std::string::npos) h.expr = printerText;
   }
   for (const auto& [i, width] : spans) records[i].width = width;
+  for (const auto& [i, hpos, width] : anchored) records[i].hpos = hpos, records[i].width = width;
   return true;
 }
 

@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 
 #include "platform/workbook.h"
+#include "reports/layout.h"
 #include "reports/painter.h"
 #include "runtime/besidefile.h"
 #include "runtime/error.h"
@@ -28,14 +30,25 @@ void writeReplacing(const std::string& path, std::string_view bytes) {
 }
 
 std::vector<std::vector<const rpt::Item*>> printedLines(const rpt::Page& page) {
-  std::map<long long, std::vector<const rpt::Item*>> byTop;
+  std::vector<const rpt::Item*> texts;
   for (const auto& it : page.items)
-    if (it.kind == rpt::Item::Kind::Text && !it.text.empty()) byTop[std::llround(it.y)].push_back(&it);
+    if (it.kind == rpt::Item::Kind::Text && !it.text.empty()) texts.push_back(&it);
+  std::stable_sort(texts.begin(), texts.end(), [](const rpt::Item* a, const rpt::Item* b) { return a->y < b->y; });
+  // A text is on a line when its middle is within half a height of the middle of the line's first text.
   std::vector<std::vector<const rpt::Item*>> lines;
-  for (auto& [top, items] : byTop) {
-    std::stable_sort(items.begin(), items.end(), [](const rpt::Item* a, const rpt::Item* b) { return a->x < b->x; });
-    lines.push_back(std::move(items));
+  for (const rpt::Item* it : texts) {
+    if (!lines.empty()) {
+      const rpt::Item* first = lines.back().front();
+      const double half = std::max({first->h, it->h, 1.0}) / 2;
+      if (std::abs((it->y + it->h / 2) - (first->y + first->h / 2)) < half) {
+        lines.back().push_back(it);
+        continue;
+      }
+    }
+    lines.push_back({it});
   }
+  for (auto& line : lines)
+    std::stable_sort(line.begin(), line.end(), [](const rpt::Item* a, const rpt::Item* b) { return a->x < b->x; });
   return lines;
 }
 
@@ -126,43 +139,139 @@ void writeReportXml(const rpt::Document& doc, const std::string& path) {
   writeReplacing(path, x);
 }
 
+namespace {
+
+struct Span {
+  double left = 0, right = 0;
+};
+
+// Where a text stands in its line: its right edge when right-aligned, its middle when centred, else its left.
+double edgeOf(const rpt::Item& it) {
+  return it.align == rpt::Align::Right ? it.x + it.w : it.align == rpt::Align::Center ? it.x + it.w / 2 : it.x;
+}
+
+// The report's columns, left to right: the places of the detail lines' fields, else of the group footers',
+// else of every text, each run of overlapping places one column.
+std::vector<Span> reportColumns(const rpt::Document& doc) {
+  std::vector<Span> spans;
+  for (int band : {rpt::band::Detail, rpt::band::GroupFooter, -2}) {
+    for (const auto& page : doc.pages)
+      for (const auto& it : page.items)
+        if (it.kind == rpt::Item::Kind::Text && !it.text.empty() && (band == -2 || (it.band == band && !it.value.isUndefined())))
+          spans.push_back({it.x, it.x + std::max(it.w, 0.0)});
+    if (!spans.empty()) break;
+  }
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
+  std::vector<Span> columns;
+  for (const Span& s : spans) {
+    if (!columns.empty() && s.left < columns.back().right) columns.back().right = std::max(columns.back().right, s.right);
+    else columns.push_back(s);
+  }
+  return columns;
+}
+
+// The column a text stands in: the one its edge is in, else the nearest.
+uint32_t columnOf(const std::vector<Span>& columns, const rpt::Item& it) {
+  const double edge = edgeOf(it);
+  size_t best = 0;
+  double distance = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const double d = edge < columns[i].left ? columns[i].left - edge : edge > columns[i].right ? edge - columns[i].right : 0;
+    if (d < distance) distance = d, best = i;
+  }
+  return static_cast<uint32_t>(best);
+}
+
+std::string trimmed(std::string_view s) {
+  const size_t a = s.find_first_not_of(' ');
+  if (a == std::string_view::npos) return {};
+  return std::string(s.substr(a, s.find_last_not_of(' ') - a + 1));
+}
+
+}  // namespace
+
 void forEachReportCell(const rpt::Document& doc, uint32_t maxRows, uint32_t maxColumns,
                        const std::function<void(const ReportCell&)>& cell) {
-  std::vector<long long> lefts;
-  for (const auto& page : doc.pages)
-    for (const auto& it : page.items)
-      if (it.kind == rpt::Item::Kind::Text && !it.text.empty()) lefts.push_back(std::llround(it.x));
-  std::sort(lefts.begin(), lefts.end());
-  lefts.erase(std::unique(lefts.begin(), lefts.end()), lefts.end());
-  if (lefts.size() > maxColumns) lefts.resize(maxColumns);
+  const std::vector<Span> columns = reportColumns(doc);
   uint32_t row = 0;
   for (const auto& page : doc.pages) {
     for (const auto& line : printedLines(page)) {
       if (row >= maxRows) return;
-      uint32_t lastColumn = 0;
-      bool any = false;
+      std::map<uint32_t, std::vector<const rpt::Item*>> cells;
       for (const rpt::Item* it : line) {
-        auto at = std::lower_bound(lefts.begin(), lefts.end(), std::llround(it->x));
-        if (at == lefts.end()) continue;
-        uint32_t column = static_cast<uint32_t>(at - lefts.begin());
-        if (any && column <= lastColumn) column = lastColumn + 1;  // two items on one left edge
-        if (column >= maxColumns) break;
-        cell({row, column, it, typedCell(it->value)});
-        lastColumn = column, any = true;
+        const uint32_t column = columnOf(columns, *it);
+        if (column < maxColumns) cells[column].push_back(it);
+      }
+      // A caption and its value in one column ("Avg of Sale Amount" and the average): the value, a number
+      // or date, takes the next column when nothing else of the line stands there.
+      for (auto at = cells.begin(); at != cells.end(); ++at) {
+        auto& items = at->second;
+        const uint32_t next = at->first + 1;
+        if (items.size() > 1 && typedCell(items.back()->value) && next < maxColumns && !cells.count(next)) {
+          cells[next].push_back(items.back());
+          items.pop_back();
+        }
+      }
+      for (const auto& [column, items] : cells) {
+        ReportCell c{row, column, items.front(), {}, false, -1, false};
+        for (const rpt::Item* it : items) {
+          const std::string t = trimmed(it->text);
+          if (!t.empty()) c.text += (c.text.empty() ? "" : " ") + t;
+        }
+        c.typed = items.size() == 1 && typedCell(items.front()->value);
+        if (c.typed && items.front()->value.isNumeric()) {
+          // The number's format as it printed: its decimals and whether it grouped its thousands.
+          const size_t dot = c.text.find('.');
+          c.decimals = 0;
+          if (dot != std::string::npos)
+            while (dot + 1 + static_cast<size_t>(c.decimals) < c.text.size() &&
+                   std::isdigit(static_cast<unsigned char>(c.text[dot + 1 + static_cast<size_t>(c.decimals)])))
+              ++c.decimals;
+          c.thousands = c.text.find(',') != std::string::npos;
+        }
+        cell(c);
       }
       ++row;
     }
   }
 }
 
+double inchesPerUnit(const rpt::Document& doc) { return doc.character ? rpt::kCharColumnInch : 1 / 10000.0; }
+
+double textOrigin(const rpt::Document& doc) {
+  double origin = std::numeric_limits<double>::infinity();
+  for (const auto& p : doc.pages)
+    for (const auto& it : p.items)
+      if (it.kind == rpt::Item::Kind::Text && !it.text.empty()) origin = std::min(origin, it.x);
+  return std::isfinite(origin) ? std::max(origin, 0.0) : 0.0;
+}
+
+std::vector<std::vector<TabbedText>> tabbedLines(const rpt::Document& doc, const rpt::Page& page) {
+  const double origin = textOrigin(doc);
+  std::vector<std::vector<TabbedText>> out;
+  for (const auto& line : printedLines(page)) {
+    std::vector<TabbedText> texts;
+    for (const rpt::Item* it : line) texts.push_back({edgeOf(*it) - origin, it->align, true, it});
+    std::stable_sort(texts.begin(), texts.end(), [](const TabbedText& a, const TabbedText& b) { return a.stop < b.stop; });
+    // The stops of a line rise: a text at the place of the one before it follows it at the next stop.
+    for (size_t k = 1; k < texts.size(); ++k) texts[k].stop = std::max(texts[k].stop, texts[k - 1].stop + 1);
+    if (!texts.empty() && texts.front().align == rpt::Align::Left && texts.front().stop < 1) texts.front().tab = false;
+    out.push_back(std::move(texts));
+  }
+  return out;
+}
+
 void writeReportXlsx(const rpt::Document& doc, const std::string& path) {
   plat::Workbook book(path);
   plat::Worksheet& sheet = book.addWorksheet("Report");
   forEachReportCell(doc, plat::kMaxSheetRows, plat::kMaxSheetColumns, [&](const ReportCell& c) {
-    if (c.typed)
+    if (c.typed && c.decimals >= 0)
+      sheet.writeNumber(c.row, c.column, c.item->value.asNumber(), plat::NumberStyle{c.decimals, c.thousands},
+                        c.item->font.bold);
+    else if (c.typed)
       sheet.write(c.row, c.column, c.item->value, c.item->font.bold);
     else
-      sheet.writeText(c.row, c.column, c.item->text, c.item->font.bold);
+      sheet.writeText(c.row, c.column, c.text, c.item->font.bold);
   });
   book.save();
 }
@@ -170,15 +279,29 @@ void writeReportXlsx(const rpt::Document& doc, const std::string& path) {
 void writeReportRtf(const rpt::Document& doc, const std::string& path) {
   std::string r = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fmodern Courier New;}}\n";
   r += doc.character ? "\\f1\\fs20\n" : "\\f0\\fs20\n";
+  // The report's paper, its left margin where its leftmost text stands, so that each tab stop is the place
+  // its text prints at.
+  auto twips = [](double inches) { return std::to_string(std::lround(inches * 1440)); };
+  const double width = rpt::pageWidthInch(doc), height = rpt::pageHeightInch(doc);
+  const double left = std::min(textOrigin(doc) * inchesPerUnit(doc), width / 2);
+  r += "\\paperw" + twips(width) + "\\paperh" + twips(height) + "\\margl" + twips(left) + "\\margr" +
+       twips(std::min(left, 0.25)) + "\\margt360\\margb360" + (width > height ? "\\landscape" : "") + "\n";
   for (size_t i = 0; i < doc.pages.size(); ++i) {
     if (i) r += "\\page\n";
-    for (const auto& line : printedLines(doc.pages[i])) {
-      for (size_t k = 0; k < line.size(); ++k) {
-        if (k) r += "\\tab ";
-        const rpt::Item* it = line[k];
-        if (it->font.bold) r += "{\\b ";
-        r += rtfText(it->text);
-        if (it->font.bold) r += "}";
+    for (const auto& line : tabbedLines(doc, doc.pages[i])) {
+      // The paragraph's tab stops, in twips, of the kind of each text's edge.
+      r += "\\pard";
+      for (const TabbedText& t : line) {
+        if (!t.tab) continue;
+        r += t.align == rpt::Align::Right ? "\\tqr" : t.align == rpt::Align::Center ? "\\tqc" : "";
+        r += "\\tx" + std::to_string(std::lround(t.stop * inchesPerUnit(doc) * 1440));
+      }
+      r += " ";
+      for (const TabbedText& t : line) {
+        if (t.tab) r += "\\tab ";
+        if (t.item->font.bold) r += "{\\b ";
+        r += rtfText(trimmed(t.item->text));
+        if (t.item->font.bold) r += "}";
       }
       r += "\\par\n";
     }

@@ -24,25 +24,50 @@ namespace output {
 // folder does not exist or the file cannot be written.
 void writeReplacing(const std::string& path, std::string_view bytes);
 
-// The text items of a page grouped into printed lines: top to bottom, each line left to right.
+// The text items of a page grouped into printed lines: top to bottom, each line left to right. Texts of one
+// line share its height: a caption whose box sits a little lower than the fields beside it is on their line.
 std::vector<std::vector<const rpt::Item*>> printedLines(const rpt::Page& page);
 
-// The cells of a sheet of the report: a row per printed line and a column per distinct left edge of the
-// document's texts (so columns line up across lines), at most `maxRows` rows and `maxColumns` columns.
-// `typed` says that the item printed a number or a date, which a sheet keeps as a number or date.
+// The cells of a sheet of the report: a row per printed line and a column per column of the report, at most
+// `maxRows` rows and `maxColumns` columns. The report's columns are the side-by-side places of its detail
+// lines' fields (of the group footers' when the detail prints nothing); each text goes in the column its
+// edge stands in (the right edge of a right-aligned text, the left edge of others), the nearest when it
+// stands in none, so that headings stand above their values and totals under them; texts of one line in one
+// column share a cell. `typed` says that the cell's one item printed a number or a date, which a sheet keeps
+// as a number or date; `decimals` and `thousands` are the number's format as it printed.
 struct ReportCell {
   uint32_t row = 0, column = 0;
-  const rpt::Item* item = nullptr;
+  const rpt::Item* item = nullptr;  // the first item of the cell
+  std::string text;                 // the cell's texts, trimmed, parted by a blank
   bool typed = false;
+  int decimals = -1;
+  bool thousands = false;
 };
 void forEachReportCell(const rpt::Document& doc, uint32_t maxRows, uint32_t maxColumns,
                        const std::function<void(const ReportCell&)>& cell);
+
+// A printed line as a word processor's tab stops hold it: each text after a tab to a stop at its edge (the
+// right edge of a right-aligned text, the middle of a centred one, the left edge of others), measured in
+// layout units from the document's leftmost text; the first text of a line at that edge has no tab before it.
+struct TabbedText {
+  double stop = 0;
+  rpt::Align align = rpt::Align::Left;
+  bool tab = true;
+  const rpt::Item* item = nullptr;
+};
+std::vector<std::vector<TabbedText>> tabbedLines(const rpt::Document& doc, const rpt::Page& page);
+// Inches per layout unit of a document: of a ten-thousandth, or of a character column.
+double inchesPerUnit(const rpt::Document& doc);
+// Where the document's leftmost text starts, in layout units (0 without texts): the left margin a word
+// processor's page takes, from which the tab stops are measured.
+double textOrigin(const rpt::Document& doc);
 
 void writeReportXml(const rpt::Document& doc, const std::string& path);
 // One row per printed line; a field that printed a number or a date is a number or date cell, text is
 // text. Each distinct left edge of the document is a column, so columns line up across lines.
 void writeReportXlsx(const rpt::Document& doc, const std::string& path);
-// RTF: the lines of each page, items separated by tabs, a page break after every page but the last.
+// RTF: the lines of each page, each text after a tab to a stop at its place on the page (tabbedLines), a page
+// break after every page but the last.
 void writeReportRtf(const rpt::Document& doc, const std::string& path);
 // HTML: the pages as they print. One <div class="page"> per page, of the paper's size, holding every text,
 // line, box and picture at its own position (absolute CSS positions in pixels of 96 to the inch), with the

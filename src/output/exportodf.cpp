@@ -1,14 +1,12 @@
 #include "output/exportodf.h"
 
-#include <QFont>
-#include <QString>
-#include <QTextBlockFormat>
-#include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextDocumentWriter>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <map>
+#include <set>
 
 #include "output/exportfiles.h"
 #include "platform/xlsxpackage.h"
@@ -37,7 +35,8 @@ constexpr const char* kNamespaces =
     " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
     " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
     " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
-    " xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" office:version=\"1.2\"";
+    " xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\""
+    " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.2\"";
 
 // The cell styles: bold text, and dates shown as the report prints them (month/day/year).
 constexpr const char* kCellStyles =
@@ -48,13 +47,25 @@ constexpr const char* kCellStyles =
     "<style:style style:name=\"bold\" style:family=\"table-cell\"><style:text-properties fo:font-weight=\"bold\"/></style:style>"
     "<style:style style:name=\"date\" style:family=\"table-cell\" style:data-style-name=\"mdy\"/>"
     "<style:style style:name=\"bolddate\" style:family=\"table-cell\" style:data-style-name=\"mdy\">"
-    "<style:text-properties fo:font-weight=\"bold\"/></style:style>"
-    "</office:automatic-styles>";
+    "<style:text-properties fo:font-weight=\"bold\"/></style:style>";
+
+// The style of a number cell shown as the report printed it: its decimals, its thousands grouped or not.
+std::string numberStyleName(int decimals, bool thousands, bool bold) {
+  return "n" + std::to_string(decimals) + (thousands ? "t" : "") + (bold ? "b" : "");
+}
+std::string numberStyle(int decimals, bool thousands, bool bold) {
+  const std::string name = numberStyleName(decimals, thousands, bold);
+  return "<number:number-style style:name=\"" + name + "f\"><number:number number:decimal-places=\"" +
+         std::to_string(decimals) + "\" number:min-integer-digits=\"1\"" + (thousands ? " number:grouping=\"true\"" : "") +
+         "/></number:number-style><style:style style:name=\"" + name + "\" style:family=\"table-cell\" style:data-style-name=\"" +
+         name + "f\">" + (bold ? "<style:text-properties fo:font-weight=\"bold\"/>" : "") + "</style:style>";
+}
 
 }  // namespace
 
 void writeReportOds(const rpt::Document& doc, const std::string& path) {
-  std::string rows;
+  std::string rows, numberStyles;
+  std::set<std::string> styled;
   uint32_t usedColumns = 0;
   int64_t row = -1;
   uint32_t nextColumn = 0;
@@ -73,15 +84,23 @@ void writeReportOds(const rpt::Document& doc, const std::string& path) {
     rows += "<table:table-cell";
     const rt::Value& v = it.value;
     const bool date = c.typed && (v.type() == rt::Type::Date || v.type() == rt::Type::DateTime);
-    if (date) rows += it.font.bold ? " table:style-name=\"bolddate\"" : " table:style-name=\"date\"";
-    else if (it.font.bold) rows += " table:style-name=\"bold\"";
+    const bool formatted = c.typed && !date && c.decimals >= 0;
+    if (date) {
+      rows += it.font.bold ? " table:style-name=\"bolddate\"" : " table:style-name=\"date\"";
+    } else if (formatted) {
+      const std::string name = numberStyleName(c.decimals, c.thousands, it.font.bold);
+      if (styled.insert(name).second) numberStyles += numberStyle(c.decimals, c.thousands, it.font.bold);
+      rows += " table:style-name=\"" + name + "\"";
+    } else if (it.font.bold) {
+      rows += " table:style-name=\"bold\"";
+    }
     if (date)
       rows += " office:value-type=\"date\" office:date-value=\"" + plat::isoDateText(v) + "\"";
     else if (c.typed)
       rows += " office:value-type=\"float\" office:value=\"" + number(v.asNumber()) + "\"";
     else
       rows += " office:value-type=\"string\"";
-    rows += "><text:p>" + escapeMarkup(it.text) + "</text:p></table:table-cell>";
+    rows += "><text:p>" + escapeMarkup(c.text) + "</text:p></table:table-cell>";
     nextColumn = c.column + 1;
     usedColumns = std::max(usedColumns, nextColumn);
   });
@@ -90,6 +109,7 @@ void writeReportOds(const rpt::Document& doc, const std::string& path) {
   content += kNamespaces;
   content += ">";
   content += kCellStyles;
+  content += numberStyles + "</office:automatic-styles>";
   content += "<office:body><office:spreadsheet><table:table table:name=\"Report\">";
   content += "<table:table-column table:number-columns-repeated=\"" + std::to_string(std::max<uint32_t>(usedColumns, 1)) + "\"/>";
   content += rows.empty() ? "<table:table-row><table:table-cell/></table:table-row>" : rows;
@@ -102,34 +122,73 @@ void writeReportOds(const rpt::Document& doc, const std::string& path) {
 }
 
 void writeReportOdt(const rpt::Document& doc, const std::string& path) {
-  rpt::ensureGui();
-  QTextDocument text;
-  QFont base(doc.character ? "Courier New" : "Arial", 10);
-  if (doc.character) base.setStyleHint(QFont::Monospace);
-  text.setDefaultFont(base);
-  QTextCursor cursor(&text);
-  bool first = true;
+  // Lengths in inches; a tab stop is measured from the page's left margin, which stands where the report's
+  // leftmost text does, so that each text stands where it prints.
+  const double unit = inchesPerUnit(doc), width = rpt::pageWidthInch(doc), height = rpt::pageHeightInch(doc);
+  const double left = std::min(textOrigin(doc) * unit, width / 2);
+  auto inches = [](double v) { return number(std::round(v * 10000) / 10000) + "in"; };
+
+  // One paragraph style per set of tab stops (and page break before it), made as the lines need them.
+  std::map<std::string, std::string> styleOf;
+  std::string styles, body;
   for (size_t p = 0; p < doc.pages.size(); ++p) {
     bool pageStart = true;
-    for (const auto& line : printedLines(doc.pages[p])) {
-      QTextBlockFormat block;
-      if (pageStart && p > 0) block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-      if (first) cursor.setBlockFormat(block);
-      else cursor.insertBlock(block);
-      first = false, pageStart = false;
-      for (size_t k = 0; k < line.size(); ++k) {
-        QTextCharFormat plain;
-        if (k) cursor.insertText("\t", plain);
-        QTextCharFormat run;
-        run.setFontWeight(line[k]->font.bold ? QFont::Bold : QFont::Normal);
-        cursor.insertText(QString::fromStdString(line[k]->text), run);
+    for (const auto& line : tabbedLines(doc, doc.pages[p])) {
+      std::string stops = pageStart && p > 0 ? "B" : "";
+      for (const TabbedText& t : line)
+        if (t.tab)
+          stops += std::string(t.align == rpt::Align::Right ? "r" : t.align == rpt::Align::Center ? "c" : "l") +
+                   inches(t.stop * unit) + ";";
+      auto [at, made] = styleOf.emplace(stops, "P" + std::to_string(styleOf.size() + 1));
+      if (made) {
+        styles += "<style:style style:name=\"" + at->second + "\" style:family=\"paragraph\" style:parent-style-name=\"Report\">"
+                  "<style:paragraph-properties" + std::string(pageStart && p > 0 ? " fo:break-before=\"page\"" : "") +
+                  "><style:tab-stops>";
+        for (const TabbedText& t : line)
+          if (t.tab)
+            styles += "<style:tab-stop style:position=\"" + inches(t.stop * unit) + "\"" +
+                      (t.align == rpt::Align::Right    ? " style:type=\"right\""
+                       : t.align == rpt::Align::Center ? " style:type=\"center\""
+                                                       : "") +
+                      "/>";
+        styles += "</style:tab-stops></style:paragraph-properties></style:style>";
       }
+      body += "<text:p text:style-name=\"" + at->second + "\">";
+      for (const TabbedText& t : line) {
+        if (t.tab) body += "<text:tab/>";
+        std::string text(t.item->text);
+        text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+        text.erase(text.find_last_not_of(' ') + 1);
+        body += t.item->font.bold ? "<text:span text:style-name=\"B\">" + escapeMarkup(text) + "</text:span>" : escapeMarkup(text);
+      }
+      body += "</text:p>";
+      pageStart = false;
     }
   }
-  rt::BesideFile file(path);
-  QTextDocumentWriter writer(QString::fromStdString(file.path()), "ODF");
-  if (!writer.write(&text)) throw rt::Error::withMessage(rt::err::InvalidPath, path + ": the document cannot be written");
-  file.commit();
+  if (body.empty()) body = "<text:p/>";
+  const std::string face = doc.character ? "Courier New" : "Arial";
+  std::string content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content";
+  content += kNamespaces;
+  content += "><office:font-face-decls><style:font-face style:name=\"" + face + "\" svg:font-family=\"'" + face +
+             "'\"/></office:font-face-decls><office:automatic-styles>" + styles +
+             "<style:style style:name=\"B\" style:family=\"text\"><style:text-properties fo:font-weight=\"bold\"/>"
+             "</style:style></office:automatic-styles><office:body><office:text>" +
+             body + "</office:text></office:body></office:document-content>";
+  std::string pageStyles = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles";
+  pageStyles += kNamespaces;
+  pageStyles += "><office:font-face-decls><style:font-face style:name=\"" + face + "\" svg:font-family=\"'" + face +
+                "'\"/></office:font-face-decls><office:styles><style:style style:name=\"Report\" style:family=\"paragraph\">"
+                "<style:paragraph-properties fo:margin-top=\"0in\" fo:margin-bottom=\"0in\"/>"
+                "<style:text-properties style:font-name=\"" + face + "\" fo:font-size=\"9pt\"/></style:style></office:styles>"
+                "<office:automatic-styles><style:page-layout style:name=\"PageSize\"><style:page-layout-properties"
+                " fo:page-width=\"" + inches(width) + "\" fo:page-height=\"" + inches(height) +
+                "\" style:print-orientation=\"" + (width > height ? "landscape" : "portrait") +
+                "\" fo:margin-left=\"" + inches(left) + "\" fo:margin-right=\"" + inches(std::min(left, 0.25)) +
+                "\" fo:margin-top=\"0.25in\" fo:margin-bottom=\"0.25in\"/></style:page-layout></office:automatic-styles>"
+                "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"PageSize\"/>"
+                "</office:master-styles></office:document-styles>";
+  plat::writeOdfPackage(path, "application/vnd.oasis.opendocument.text",
+                        {{"content.xml", std::move(content)}, {"styles.xml", std::move(pageStyles)}});
 }
 
 }  // namespace output

@@ -1,8 +1,9 @@
 #pragma once
-// A report's pages as OpenDocument files: a text document (the printed lines of each page, the items of a
-// line parted by tabs, a page break after every page but the last, as the RTF file has them) and a
-// spreadsheet (one row per printed line, laid out as the XLSX spreadsheet of the report is: a number or
-// date that printed is a number or date cell). Written beside the file's name and renamed into place.
+// A report's pages as OpenDocument files: a text document on the report's paper (the printed lines of each
+// page, each text after a tab to a stop at its place, a page break after every page but the last, as the
+// RTF file has them) and a spreadsheet (one row per printed line, laid out as the XLSX spreadsheet of the
+// report is: each text in its report column, a number or date that printed a number or date cell, numbers
+// shown as they printed). Written beside the file's name and renamed into place.
 
 #include <string>
 

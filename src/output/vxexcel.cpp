@@ -167,8 +167,9 @@ Value pivot(const std::vector<rt::CallArg>& args) {
       if (comma == std::string::npos) break;
       from = comma + 1;
     }
-    // A column of the result's own totals keeps its function ("AVG of Amount" is averaged, not summed)
-    // and is captioned with an underscore, apart from its heading; a count of items is summed up.
+    // A column of the result's own totals keeps its function ("AVG of Amount" is averaged, not summed); a
+    // count of items is summed up. Its caption is its name with a blank after it: a pivot table's data
+    // field may not be named as a field of its source, and a reader sees the name as it is.
     struct Aggregate {
       const char* prefix;
       plat::PivotFunction function;
@@ -182,7 +183,7 @@ Value pivot(const std::vector<rt::CallArg>& args) {
       std::string u = upper(trimAll(name));
       plat::PivotDataField field{name, std::string(), plat::PivotFunction::Sum};
       for (const Aggregate& a : kAggregates)
-        if (u.starts_with(a.prefix)) field.caption = name + "_", field.function = a.function;
+        if (u.starts_with(a.prefix)) field.caption = name + " ", field.function = a.function;
       pivot.dataFields.push_back(field);
     }
     rt::WorkArea& area = rt::session().current();

@@ -16,6 +16,7 @@
 #include "runtime/session/session.h"
 #include "runtime/session/transfer.h"
 #include "runtime/xml/cursorxml.h"
+#include "layout/vxotpict.h"
 #include "output/exportfiles.h"
 #include "shell/msgsvc.h"
 #include "shell/text.h"
@@ -88,6 +89,8 @@ VxList::VxList(const ListArguments& args) {
     headers.push_back({i + 1, field, field, i < static_cast<int>(listed.size())});
   }
   // 5-6: widths and titles, for the columns that exist.
+  pictures = args.pictures;
+  pictures.resize(static_cast<size_t>(count));
   widths.assign(static_cast<size_t>(count), 0);
   auto w = splitList(args.widths);
   for (size_t i = 0; i < w.size() && i < widths.size(); ++i) widths[i] = std::atoi(w[i].c_str());
@@ -331,6 +334,14 @@ bool VxList::refilterShown() const {
   return false;
 }
 
+std::string VxList::cellText(size_t column, const rt::Value& v) const {
+  if (v.isText()) return std::string(trimAll(v.asString()));
+  const std::string picture = column < pictures.size() ? std::string(trimAll(pictures[column])) : std::string();
+  if (v.isNumeric() && !v.isNull() && !picture.empty())
+    return std::string(trimAll(rt::transform(v, picture, rt::current().sets())));
+  return rt::plainText(v);
+}
+
 std::string VxList::recordsLabel() const {
   const rt::WorkArea& a = rt::session().area(area_);
   return "Records: " + std::to_string(a.used() ? a.table().recordCount() : 0);
@@ -367,6 +378,16 @@ ListArguments crossTabListArguments() {
       const Value& h = heads->array->at(i);
       a.titles += "," + (h.isText() ? std::string(trimAll(h.asString())) : std::string());
     }
+  // The row item's column as it comes; the totals and cells show as the value item prints them.
+  const rt::Variable* agtype = rt::current().names().find("fld_agtype");
+  const Value* aggregate = !agtype ? nullptr : agtype->isArray() ? element("fld_agtype", 1) : &agtype->value;
+  const Value* value = element("fld_key", 3);
+  if (value && value->isText()) {
+    const std::string picture = layout::vxotpict(
+        aggregate && aggregate->isText() ? trimAll(aggregate->asString()) : std::string_view(), trimAll(value->asString()));
+    a.pictures.assign(static_cast<size_t>(std::max(a.columnCount, 1)), picture);
+    a.pictures[0].clear();
+  }
   a.exportFlag = a.outputGrid = true;
   return a;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/session/condition.h"
+#include "runtime/value/value.h"
 
 namespace output {
 
@@ -34,6 +35,8 @@ struct ListArguments {
   std::string widths;
   bool exportFlag = false;
   bool outputGrid = false;
+  // Per column: the picture its numbers are shown with (the data item's), empty: as the value comes.
+  std::vector<std::string> pictures;
 };
 
 class VxList {
@@ -53,7 +56,12 @@ class VxList {
   std::vector<std::string> columnFields;
   std::vector<SortHeader> headers;
   std::vector<int> widths;  // 0: fitted
+  std::vector<std::string> pictures;
   bool closed = false;
+
+  // A cell's text: a text trimmed, a number through its column's picture (trimmed) when it has one, any
+  // other value as the run time writes it.
+  std::string cellText(size_t column, const rt::Value& v) const;
 
   // A double click on a heading. A SortHeader: every caption back, then sort and mark " (a)" / " (d)".
   // A plain heading: the first column's calls sortcol unless it is held down (inMove).

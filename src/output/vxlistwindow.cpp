@@ -59,8 +59,7 @@ class ListModel : public QAbstractTableModel {
     std::string text;
     const std::string& field = list_.columnFields[static_cast<size_t>(index.column())];
     if (!field.empty()) {
-      rt::Value v = a.get(field);
-      text = v.isText() ? std::string(shell::text::trimAll(v.asString())) : rt::plainText(v);
+      text = list_.cellText(static_cast<size_t>(index.column()), a.get(field));
     }
     if (here > 0) a.goTo(here);
     return QString::fromStdString(text);

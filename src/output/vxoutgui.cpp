@@ -16,6 +16,7 @@
 #include "runtime/session/session.h"
 #include "runtime/xml/cursorxml.h"
 #include "shell/msgsvc.h"
+#include "shell/outputname.h"
 #include "shell/filer.h"
 #include "shell/outerror.h"
 #include "shell/paths.h"
@@ -50,16 +51,18 @@ void status(const std::string& key, const std::string& text, const std::string& 
 // Whether the user cancelled the save dialog of the current export.
 bool saveCancelled = false;
 
-// The save dialog on the output folder with the request name and the extension; empty when cancelled.
+// The save dialog on the output folder with the request name and the extension of the format written;
+// empty when cancelled. A typed extension is kept unless it is another output type's.
 std::string defaultFile(const std::string& ext) {
   rt::FileRequest r;
   r.title = "Save As";
   r.folder = shell::textSetting("pf_outdir");
   r.fileName = fileComponent(shell::textSetting("rq_name"), "output") + "." + ext;
-  r.extensions = {ext};
+  // "*" keeps a typed extension: the format's own is added only to a name without one.
+  r.extensions = {ext, "*"};
   std::optional<std::string> chosen = rt::current().host().putFile(r);
   if (!chosen || chosen->empty()) saveCancelled = true;
-  return chosen ? *chosen : std::string();
+  return chosen ? shell::outputFileName(*chosen, ext) : std::string();
 }
 
 // The selected cursor as a result set: every column, the records it shows.
@@ -147,7 +150,7 @@ std::string properCase(std::string word) {
 
 bool excelExport(const std::string& choice) {
   const bool chart = upper(choice).find("EXCEL CHART") != std::string::npos;
-  std::string file = defaultFile("XLS");
+  std::string file = defaultFile("xlsx");
   if (file.empty()) return false;
   status("Creating XLS spreadsheet: %C1%...", "Creating XLS spreadsheet: %C1%...", file);
   if (!copyto(file, chart ? "TYPE XL5" : "TYPE XLS")) return false;
@@ -344,7 +347,7 @@ std::optional<bool> exportByTable(const std::string& choice) {
   if (is("PDF")) return fileExport("PDF", "PDF");
   if (is("XML (Formatted)")) return fileExport("XML", "XML");
   if (is("XML")) return xmlExport(choice);
-  if (is("Excel-Formatted")) return fileExport("XLS", "XLS");
+  if (is("Excel-Formatted")) return fileExport("XLS", "xlsx");
   if (is("Word Document")) return fileExport("DOC", "DOC");
   if (is("HTML Document")) return fileExport("HTM", "HTM");
   if (is("Excel")) return excelExport(choice);

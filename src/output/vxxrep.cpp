@@ -17,6 +17,7 @@
 #include "runtime/session/session.h"
 #include "runtime/expr/chars.h"
 #include "shell/msgsvc.h"
+#include "shell/outputname.h"
 #include "shell/text.h"
 #include "shell/values.h"
 
@@ -59,23 +60,10 @@ Kind kindOf(const std::string& sendTo) {
   return Kind::Preview;
 }
 
-// The file of a kind that names its files by their extension: the target when it has one of the kind's
-// extensions (in any case), else the target with the kind's own extension in its place.
+// The file a kind writes: the target under the extension of the kind's format.
 std::string fileOfKind(Kind kind, const std::string& target) {
-  std::vector<const char*> extensions;
-  switch (kind) {
-    case Kind::Rtf: extensions = {".RTF"}; break;
-    case Kind::Odt: extensions = {".ODT"}; break;
-    case Kind::Ods: extensions = {".ODS"}; break;
-    case Kind::Tif: extensions = {".TIF", ".TIFF"}; break;
-    case Kind::Jpg: extensions = {".JPG", ".JPEG"}; break;
-    default: return target;
-  }
-  fs::path p(target);
-  const std::string has = upper(p.extension().string());
-  for (const char* e : extensions)
-    if (has == e) return target;
-  return (p.parent_path() / (p.stem().string() + extensions.front())).string();
+  static const char* const ext[] = {"PDF", "XML", "xlsx", "DOC", "HTM", "RTF", "ODT", "ODS", "TIF", "JPG", ""};
+  return shell::outputFileName(target, ext[static_cast<size_t>(kind)]);
 }
 
 rpt::ReportCommand commandFor(const std::string& layout) {

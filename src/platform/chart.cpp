@@ -133,6 +133,25 @@ QCategoryAxis* scaledAxis(const ValueScale& scale) {
   return axis;
 }
 
+// Values written on bars in dark digits that a reader can take in: whole, with thousands separators, at
+// the end of each bar and outside it where the bars stand side by side (upright on columns, which are
+// narrower than their numbers), centred in the bar's share where bars are stacked.
+void labelBars(QChart* chart, QAbstractBarSeries* bars, ChartKind kind, size_t categories, int decimals) {
+  chart->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  chart->setLocalizeNumbers(true);
+  bars->setLabelsFormat("@value");
+  bars->setLabelsPrecision(15);
+  const bool stacked = kind != ChartKind::Column && kind != ChartKind::Bar;
+  bars->setLabelsPosition(stacked ? QAbstractBarSeries::LabelsCenter : QAbstractBarSeries::LabelsOutsideEnd);
+  if (!isHorizontal(kind) && !stacked && categories > 3) bars->setLabelsAngle(-90);
+  const double scale = std::pow(10.0, std::clamp(decimals, 0, 6));
+  for (QBarSet* set : bars->barSets()) {
+    set->setLabelColor(stacked ? QColor(Qt::black) : QColor(40, 40, 40));
+    // The numbers as the picture rounds them, so that no tail of binary digits is written.
+    for (qsizetype i = 0; i < set->count(); ++i) set->replace(i, std::round(set->at(i) * scale) / scale);
+  }
+}
+
 }  // namespace
 
 void readChartData(ChartSpec& settings, rt::WorkArea& area, const std::string& categoryField, const std::vector<std::string>& valueFields,
@@ -207,13 +226,8 @@ QChart* Chart::build() const {
     axis->setTitleText(q(s.valueTitle));
     chart->addAxis(axis, where);
     scaled.push_back(axis);
-    // Numbers along the bottom that the chart would cut short keep every other tick, as often as needed.
-    if (where == Qt::AlignBottom)
-      QObject::connect(axis, &QAbstractAxis::labelsTruncatedChanged, axis, [axis](bool cut) {
-        const QStringList labels = axis->categoriesLabels();
-        if (!cut || labels.size() <= 2) return;
-        for (qsizetype i = 1; i < labels.size(); i += 2) axis->remove(labels[i]);
-      });
+    // Numbers along the bottom that the chart would cut short stand upright, every tick keeping its label.
+    fitAlong(axis, where);
     return axis;
   };
   auto categoryAxis = [&](Qt::Alignment where) {
@@ -266,6 +280,7 @@ QChart* Chart::build() const {
       bars->append(set);
     }
     bars->setLabelsVisible(s.valuesOnShapes);
+    if (s.valuesOnShapes) labelBars(chart, bars, kind, n, s.valueDecimals);
     chart->addSeries(bars);
     bool across = isHorizontal(kind);
     bars->attachAxis(categoryAxis(across ? Qt::AlignLeft : Qt::AlignBottom));
@@ -465,6 +480,14 @@ QImage Chart::image() const {
   QRectF area(0, 0, settings_.width, settings_.height);
   chart->setGeometry(area);
   QImage image(settings_.width, settings_.height, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    // The first drawing lays the chart out; labels that would be cut then stand upright, which the chart
+    // lays out again before the drawing that is kept.
+    QPainter first(&image);
+    scene.render(&first, area, area);
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   image.fill(Qt::white);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);

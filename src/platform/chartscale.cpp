@@ -25,15 +25,15 @@ double niceNumber(double x, bool ceiling) {
   return r * z;
 }
 
-// Ticks at round values over a range that covers [lo, hi].
-ValueScale rounded(double lo, double hi) {
+// Ticks at round values over a range that covers [lo, hi], at least `least` apart.
+ValueScale rounded(double lo, double hi, double least) {
   ValueScale s;
   if (!(hi > lo)) {
     const double pad = std::max(1.0, std::fabs(hi) * 0.05);
     lo = lo == 0 ? 0 : lo - pad;
     hi = hi + pad;
   }
-  const double step = niceNumber(niceNumber(hi - lo, true) / (kTicks - 1), false);
+  const double step = std::max(least, niceNumber(niceNumber(hi - lo, true) / (kTicks - 1), false));
   const double first = std::floor(lo / step + 1e-9), last = std::ceil(hi / step - 1e-9);
   s.low = first * step, s.high = last * step;
   for (double i = first; i <= last + 0.5; i += 1) {
@@ -53,6 +53,17 @@ ValueScale even(double lo, double hi) {
 
 double valueAt(const ChartSeries& se, size_t i) {
   return i < se.values.size() && std::isfinite(se.values[i]) ? se.values[i] : 0.0;
+}
+
+// The decimals the axis labels show: the picture's, else the chart's count.
+int labelDecimals(const ChartSpec& chart) {
+  const std::string_view picture = rt::chars::trim(chart.valuePicture);
+  if (picture.empty()) return std::clamp(chart.valueDecimals, 0, 15);
+  const size_t dot = picture.find('.');
+  if (dot == std::string_view::npos) return 0;
+  int n = 0;
+  for (size_t i = dot + 1; i < picture.size() && picture[i] == '9'; ++i) ++n;
+  return n;
 }
 
 }  // namespace
@@ -82,10 +93,12 @@ ValueScale valueScale(const ChartSpec& c) {
     for (const ChartSeries& se : c.series)
       for (size_t i = 0; i < n; ++i) lowest = std::min(lowest, valueAt(se, i)), highest = std::max(highest, valueAt(se, i));
   }
+  // A tick between two values the labels can show would repeat its neighbour's label (a count's 0.5).
+  const double least = std::pow(10.0, -labelDecimals(c));
   ValueScale s;
   switch (kind) {
     case ChartKind::FullStackedColumn: case ChartKind::FullStackedBar: case ChartKind::FullStackedArea:
-      s = rounded(0, 100);
+      s = rounded(0, 100, least);
       break;
     case ChartKind::PairedBars: {
       // Both sides reach as far, so that the pairs compare at a glance.
@@ -97,11 +110,11 @@ ValueScale valueScale(const ChartSpec& c) {
     case ChartKind::Line: case ChartKind::Points: case ChartKind::Scatter: {
       // Room at the ends, so that a point on the edge is not cut.
       const double pad = (highest - lowest) * 0.05;
-      s = rounded(lowest == 0 ? 0 : lowest - pad, highest == 0 ? 0 : highest + pad);
+      s = rounded(lowest == 0 ? 0 : lowest - pad, highest == 0 ? 0 : highest + pad, least);
       break;
     }
     default:
-      s = rounded(lowest, highest);
+      s = rounded(lowest, highest, least);
       break;
   }
   for (double v : s.ticks) s.labels.push_back(valueLabel(v, c));

@@ -16,8 +16,9 @@ namespace query {
 // The chart a request asks for (cal_outgraph), as the run hands it to the chart builder after the query.
 struct ChartRequest {
   std::string request, xField, xName, calculation, yField, yName;
+  std::string yItem;  // the value column's data item, without its aggregate: it names the chart's series
   int chartType = 0;
-  std::string y2Field, y2Name;
+  std::string y2Field, y2Name, y2Item;
 };
 
 struct RunServices {

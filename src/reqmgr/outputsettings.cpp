@@ -80,6 +80,8 @@ std::string rq_DftExt(std::string_view given, bool code) {
   else if (is("Data-Cursor")) c = "Cur";
   else if (is("Data-Array")) c = "Ary";
   if (code) return c;
+  // Workbooks are written as XLSX packages, the Excel charts among them.
+  if (c == "XLS") return ".xlsx";
   if (is("Graph") || is("Data-Cursor")) return ".DBF";
   if (is("Data-Array") || c.empty()) return {};
   return "." + upper(c);
@@ -154,11 +156,11 @@ bool applyRowSendTo() {
     put("out_aftout", "");
   } else if ((begins("EXCEL") || begins("XLS")) && upper(val("out_type")).starts_with("REPORT")) {
     put("out_sendto", "XLS");
-    put("out_file", name + ".XLS");
+    put("out_file", name + ".xlsx");
   } else if (begins("EXCEL") || begins("XLS")) {
     put("out_type", "Spreadsheet-Excel (XLS) -- Launch");
     put("out_sendto", "File");
-    put("out_file", name + ".XLS");
+    put("out_file", name + ".xlsx");
   } else if (begins("DOC")) {
     reportType();
     put("out_sendto", "DOC");

@@ -18,7 +18,8 @@ std::string commandField(std::string_view field);
 
 // The default file extension of an output type (matched by its beginning; "Excel Chart" anywhere). With
 // `code` the request table's short type code ("Rpt", "Ary", ...); without it a file extension (".RPT"),
-// where "Graph" and "Data-Cursor" give ".DBF" and "Data-Array" gives nothing.
+// where the workbooks (the Excel spreadsheets and charts) give ".xlsx", the other "Graph" types and
+// "Data-Cursor" give ".DBF" and "Data-Array" gives nothing.
 std::string rq_DftExt(std::string_view type, bool code = false);
 
 // The output folder: the user's own (lg_outdir) when the user overrides the folders (lg_ovrpath), else

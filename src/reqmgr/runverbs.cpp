@@ -153,7 +153,7 @@ bool applyTarget(const std::string& target, const std::string& oldSendTo) {
     putText("out_file", "");
   } else if (target == "EXCEL") {
     set("Spreadsheet-Excel (XLS) -- Launch", "File...");
-    putText("out_file", name + ".XLS");
+    putText("out_file", name + ".xlsx");
   } else if (target == "PDF") {
     if (upper(trimAll(val("rq_reqtype"))) == "CROSS-TAB") {
       shell::msgsvcverify(kNoPdfCrossTabs, "YN",
@@ -519,7 +519,8 @@ std::string runVerb(std::string_view given) {
   } else if (locked) {
     area->unlock(row);
   }
-  // 15. The working name undone.
+  // 15. The working name undone, once the run has said where its output went.
+  if (ok) working.tellWrittenFile();
   working.undo();
   return ok ? std::string(kDone) : unsuccessful;
 }

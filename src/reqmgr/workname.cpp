@@ -11,8 +11,10 @@
 #include "shell/filer.h"
 #include "shell/msgsvc.h"
 #include "shell/paths.h"
+#include "shell/runlog.h"
 #include "shell/text.h"
 #include "shell/values.h"
+#include "shell/vxbatch.h"
 
 namespace reqmgr {
 
@@ -26,6 +28,7 @@ constexpr std::string_view kInUseText = "Request in Use text";
 constexpr std::string_view kNameTaken = "That output name is in use, tr";
 constexpr std::string_view kFileInUse = "Output file is in use. Substit";
 constexpr std::string_view kNoCopy = "Kelvane! was unable to copy th";
+constexpr std::string_view kWrittenElsewhere = "Output written to another file";
 constexpr int kTries = 20;  // names offered before the choice counts as cancelled
 
 std::string val(std::string_view name) { return shell::textSetting(name); }
@@ -151,6 +154,7 @@ bool WorkingName::apply(std::string_view verb) {
       shell::msgsvc(rt::Value::text(std::string(kFileInUse)), rt::Value::text(renamed));
     }
     outFile_ = placed;
+    heldFile_ = shell::AddOutPath(outFile);
     putText("out_file", renamed);
   }
   const std::string type = upper(val("out_type"));
@@ -182,6 +186,23 @@ bool WorkingName::apply(std::string_view verb) {
   return true;
 }
 
+void WorkingName::tellWrittenFile() const {
+  if (heldFile_.empty()) return;
+  // The file as the output step wrote it (its extension may follow the format), else the placeholder.
+  std::string written(trimAll(val("vx_lastfile")));
+  if (written.empty()) written = outFile_;
+  std::error_code ec;
+  if (!fs::is_regular_file(written, ec) || fs::file_size(written, ec) == 0) return;
+  written = fs::absolute(written, ec).lexically_normal().string();
+  const std::string held = fs::absolute(heldFile_, ec).lexically_normal().string();
+  shell::msgsvcverify(kWrittenElsewhere, "OK", "The output file %C1% is in use by another run. The output was written to %C2%.",
+                      "info.bmp");
+  shell::msgsvc(rt::Value::text(std::string(kWrittenElsewhere)), rt::Value::text(held + "~" + written));
+  const std::string note = "The output file " + held + " is in use by another run. The output was written to " + written + ".";
+  shell::logProblem(note);
+  shell::UpdBatch("error", rt::Value::memo(note));
+}
+
 void WorkingName::undo() {
   std::error_code ec;
   if (!layoutCopy_.empty() && fs::exists(layoutCopy_, ec)) shell::vxfiler("DELETE", layoutCopy_);
@@ -191,6 +212,7 @@ void WorkingName::undo() {
     if (!file->empty() && fs::exists(*file, ec) && fs::file_size(*file, ec) == 0) fs::remove(*file, ec);
     file->clear();
   }
+  heldFile_.clear();
   if (applied_) {
     putText("rq_name", wasName_);
     putText("out_file", wasFile_);

@@ -34,12 +34,16 @@ class WorkingName {
   // Puts the name on rq_name, the output file and the custom layout (a copy); false when the user does
   // not want to run without the layout that could not be copied.
   bool apply(std::string_view verb);
+  // After a run that wrote its output under the working name: says which file it wrote in place of the
+  // one another run holds, in a message, the problem log and the command row's error.
+  void tellWrittenFile() const;
   // Puts the request's names back and removes the placeholder files and the layout copy.
   void undo();
 
  private:
   std::string runFile_;                         // the placeholder in the output folder
   std::string outFile_;                         // the placeholder of the output file, when one was made
+  std::string heldFile_;                        // the output file another run holds, when outFile_ stands in
   std::string layoutCopy_;                      // the copy of the custom layout
   std::string wasName_, wasFile_, wasLayout_;   // wasrqout
   bool applied_ = false;

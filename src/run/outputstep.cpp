@@ -32,6 +32,7 @@
 #include "shell/help.h"
 #include "shell/msgsvc.h"
 #include "shell/newobj.h"
+#include "shell/outputname.h"
 #include "shell/outputtypes.h"
 #include "shell/paths.h"
 #include "shell/prompts.h"
@@ -185,17 +186,21 @@ void resultsList(const std::string& type) {
     const bool all = begins(type, "BrowseData");
     auto reported = arrayOf("fld_rpt");
     std::string fields, heads;
+    std::vector<std::string> pictures;
     int shown = 0;
     for (int i = 1; i <= count && area.used() && i <= area.table().fieldCount(); ++i) {
       const bool rpt = reported && static_cast<size_t>(i) <= reported->size() ? isOn(reported->at(i)) : true;
       if (!all && !rpt) continue;
       const std::string field = area.table().fields()[static_cast<size_t>(i - 1)].name;
-      std::string h1, h2;
+      std::string h1, h2, picture;
       if (query::find_rpt_ditem(upper(trim(element("fld_key", static_cast<size_t>(i)))))) {
         rt::WorkArea& d = rt::session().byAlias("Rpt_Ditem");
         h1 = trim(shell::evalmacro(trim(d.get("rdi_hdr1").asString())));
         h2 = trim(d.get("rdi_hdr2").asString());
+        // Amounts show as the reports print them, with the item's picture.
+        picture = trim(shell::evalmacro(trim(d.get("rdi_otpict").asString())));
       }
+      pictures.push_back(picture);
       fields += (shown ? "," : "") + field;
       heads += (shown ? "," : "") + h1 + (h1.empty() ? "" : "/") + h2;
       ++shown;
@@ -209,6 +214,7 @@ void resultsList(const std::string& type) {
     a.caption = title;
     a.exportFlag = true;
     a.outputGrid = true;
+    a.pictures = std::move(pictures);
     outputServices().frmvxlist(a);
   }
   assignValue("ret_val", Value::logical(flag("plgoagain")));
@@ -466,9 +472,7 @@ bool copyResult(std::string_view typeWords, const std::string& file) {
 
 // The workbook name COPY TO ... TYPE XLS writes: the output file with the extension ".xlsx".
 std::string workbookFile() {
-  std::string file = text("lctmpoutfile");
-  // A name that already ends ".xlsx" (any case) is kept as the user wrote it.
-  if (!lower(file).ends_with(".xlsx")) file = STRIPEXT(file) + ".xlsx";
+  const std::string file = shell::outputFileName(text("lctmpoutfile"), "xlsx");
   assignValue("lctmpoutfile", Value::text(file));
   return file;
 }
@@ -624,9 +628,9 @@ std::string writtenFile(const std::string& dest) {
   const std::string file = trim(text("lctmpoutfile"));
   if (file.empty()) return {};
   std::vector<std::string> names{file};
-  // The report writers give the file the extension of its kind ("PDF" writes NAME.pdf).
+  // The report writers give the file the extension of its kind (a workbook ends ".xlsx").
   for (const char* kind : {"PDF", "XML", "XLS", "DOC", "HTM", "RTF", "ODT", "ODS", "TIF", "JPG"})
-    if (upper(trim(dest)).starts_with(kind)) names.push_back(STRIPEXT(file) + "." + lower(kind));
+    if (upper(trim(dest)).starts_with(kind)) names.push_back(shell::outputFileName(file, std::string(kind) == "XLS" ? "xlsx" : kind));
   for (const std::string& n : names) {
     std::error_code ec;
     if (fs::is_regular_file(n, ec)) return fs::absolute(n, ec).lexically_normal().string();

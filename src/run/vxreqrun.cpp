@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -400,7 +401,12 @@ bool steps(std::string_view opt) {
         have = runStages().exportPdf && runStages().exportPdf();
         assign("out_sendto", Value::text(sendto));
       }
-      if (have) runStages().sendMail(out, email, {});
+      // A mail that was not sent fails the run, so that a scheduler can tell; the mail sender has said why.
+      if (!have || !runStages().sendMail(out, email, {})) {
+        shell::UpdBatch("error", Value::memo("The mail with " + out + " was not sent."));
+        ok = false;
+        assign("ret_val", Value::logical(false));
+      }
     }
     if (flag("run_onserver")) {
       shell::vxclient("QUEUE JOB");
@@ -420,6 +426,8 @@ bool steps(std::string_view opt) {
     const std::string why = "The chart of " + name + " was not drawn. Error: " + chartFailure;
     shell::UpdBatch("error", Value::memo(why));
     shell::logProblem(why);
+    // On the status line too: a headless run's log shows it.
+    rt::current().host().setStatus(why);
     ok = false;
     assign("ret_val", Value::logical(false));
   }
@@ -546,23 +554,25 @@ query::ChartRequest chartRequestOf() {
   c.xField = text("cal_outxaxis");
   std::string agop;
   column(c.xField, c.xName, agop);
-  c.calculation = text("cal_outcalc");
+  // The calculation is stored as its number (1 Count, 2 Sum, 3 Average) or, by older requests, as its word.
+  if (const rt::Variable* calc = names().find("cal_outcalc"); calc && !calc->isArray()) {
+    if (calc->value.isNumeric()) c.calculation = std::to_string(std::llround(calc->value.asNumber()));
+    else if (calc->value.isText()) c.calculation = calc->value.asString();
+  }
   c.yField = text("cal_outyaxis");
   if (!trim(c.yField).empty()) {
-    std::string key;
     agop.clear();
-    column(c.yField, key, agop);
-    c.yName = agop.empty() ? key : agop + " " + key;
+    column(c.yField, c.yItem, agop);
+    c.yName = agop.empty() ? c.yItem : agop + " " + c.yItem;
   }
   const rt::Variable* g = names().find("cal_outgraph");
   c.chartType = g && !g->isArray() && g->value.isNumeric() ? static_cast<int>(g->value.asNumber()) : 0;
   // The second series is read from the field itself; its caption is built like the first's.
   c.y2Field = trim(text("cal_outYAxis2"));
   if (!c.y2Field.empty()) {
-    std::string key;
     agop.clear();
-    column(c.y2Field, key, agop);
-    c.y2Name = agop.empty() ? key : agop + " " + key;
+    column(c.y2Field, c.y2Item, agop);
+    c.y2Name = agop.empty() ? c.y2Item : agop + " " + c.y2Item;
   }
   return c;
 }

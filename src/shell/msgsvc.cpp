@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <map>
 #include <optional>
 
 #include "runtime/error.h"
@@ -13,6 +14,7 @@
 #include "shell/features.h"
 #include "shell/filecase.h"
 #include "shell/handlers.h"
+#include "shell/runlog.h"
 #include "shell/shipped.h"
 #include "shell/text.h"
 #include "shell/values.h"
@@ -103,6 +105,36 @@ std::string rowText(rt::WorkArea& table) {
     if (!trimAll(translated).empty()) return translated;
   }
   return table.get("coriginal").asString();
+}
+
+// What a message row says: its buttons, the kind of answer, title, picture, time-out and text.
+struct MessageRow {
+  std::string function, kind, title, visual;
+  std::string timeout = "vx_timeout";
+  std::string text;
+};
+
+MessageRow rowOf(rt::WorkArea& table) {
+  MessageRow row;
+  row.function = field(table, "cfunction");
+  row.kind = field(table, "crettype");
+  row.title = field(table, "ctitle");
+  row.visual = field(table, "cguivisual");
+  row.timeout = field(table, "ctimeout");
+  row.text = rowText(table);
+  return row;
+}
+
+// The rows the program gave that the message table could not take (it is read-only, or cannot be
+// opened), by lookup key, for this run: their messages are shown as the program wrote them.
+struct UnwrittenRows {
+  std::map<std::string, MessageRow> rows;
+};
+std::map<std::string, MessageRow>& unwrittenRows() { return rt::current().get<UnwrittenRows>().rows; }
+const MessageRow* unwrittenRow(std::string_view key) {
+  const auto& rows = unwrittenRows();
+  auto it = rows.find(lookupKey(key));
+  return it == rows.end() ? nullptr : &it->second;
 }
 
 // Where a place holder ("%C1%") begins in a text from `from`, in either letter case.
@@ -280,40 +312,39 @@ rt::Value vxmsgsvc(const rt::Value& key, const rt::Value& values, const rt::Valu
   }
 
   std::string keyText = key.isText() ? key.asString() : std::string();
-  rt::Session& s = rt::session();
-  int former = s.selected();
-  rt::WorkArea* table = messageTable();
-  if (!table) return rt::Value::text("");
-
   bool forProgress = progress || (values.isText() && upper(values.asString()) == "THERM");
-  if (!findRow(*table, keyText)) {
-    try {
-      appendRow(*table, {{"ckey", keyText},
-                         {"coriginal", keyText},
-                         {"cfunction", forProgress ? "THERM" : "Ok"},
-                         {"ctitle", "Kelvane!"},
-                         {"ctimeout", "vx_timeout"}});
-    } catch (const rt::Error&) {
-      // A table that cannot be written still shows the key itself below.
+  // The key's row: from the table; else as the program gave it when the table could not take it; else
+  // the key itself, added for the site to reword (the table may refuse that too: the key is shown still).
+  MessageRow row;
+  {
+    rt::Session& s = rt::session();
+    const int former = s.selected();
+    rt::WorkArea* table = messageTable();
+    if (table && findRow(*table, keyText)) {
+      row = rowOf(*table);
+    } else if (const MessageRow* kept = unwrittenRow(keyText)) {
+      row = *kept;
+    } else {
+      row.function = forProgress ? "THERM" : "Ok";
+      row.title = "Kelvane!";
+      row.text = keyText;
+      if (table) {
+        try {
+          appendRow(*table, {{"ckey", keyText},
+                             {"coriginal", keyText},
+                             {"cfunction", row.function},
+                             {"ctitle", row.title},
+                             {"ctimeout", "vx_timeout"}});
+        } catch (const rt::Error&) {
+          // A table that cannot be written still shows the key itself.
+        }
+      }
     }
-    if (!findRow(*table, keyText)) {
-      s.select(former);
-      rt::MessageRequest request;
-      request.text = keyText;
-      request.title = "Kelvane!";
-      request.timeoutMs = timeoutSeconds("vx_timeout") * 1000;
-      showBox(host, request);
-      return rt::Value::text("");
-    }
+    s.select(former);
   }
-
-  std::string function = field(*table, "cfunction");
-  std::string kind = field(*table, "crettype");
-  std::string title = field(*table, "ctitle");
-  std::string visual = field(*table, "cguivisual");
-  int64_t timeout = timeoutSeconds(field(*table, "ctimeout"));
-  std::string message = rowText(*table);
-  s.select(former);
+  const std::string function = row.function, kind = row.kind, title = row.title, visual = row.visual;
+  const int64_t timeout = timeoutSeconds(row.timeout);
+  std::string message = row.text;
 
   if (key.isText() && values.isText())
     message = substitute(message, forProgress && upper(values.asString()) == "THERM" ? std::string() : values.asString());
@@ -389,15 +420,30 @@ void msgsvcverify(std::string_view key, std::string_view function, std::string_v
   rt::Session& s = rt::session();
   int former = s.selected();
   rt::WorkArea* table = messageTable();
-  if (!table) return;  // the later msgsvc call reports it
-  if (!findRow(*table, key)) {
-    appendRow(*table, {{"ckey", std::string(key)},
-                       {"cfunction", std::string(function)},
-                       {"coriginal", std::string(text)},
-                       {"ctimeout", "vx_timeout"},
-                       {"cscheme", "Dialog"},
-                       {"cguivisual", image},
-                       {"crettype", kind}});
+  if (!table || !findRow(*table, key)) {
+    bool written = false;
+    if (table) {
+      try {
+        appendRow(*table, {{"ckey", std::string(key)},
+                           {"cfunction", std::string(function)},
+                           {"coriginal", std::string(text)},
+                           {"ctimeout", "vx_timeout"},
+                           {"cscheme", "Dialog"},
+                           {"cguivisual", image},
+                           {"crettype", kind}});
+        written = true;
+      } catch (const rt::Error&) {
+        // A read-only table: the message is shown from the row kept below.
+      }
+    }
+    if (!written) {
+      MessageRow row;
+      row.function = std::string(function);
+      row.kind = kind;
+      row.visual = image;
+      row.text = std::string(text);
+      unwrittenRows()[lookupKey(key)] = std::move(row);
+    }
   }
   s.select(former);
 }
@@ -407,6 +453,7 @@ std::string messageText(std::string_view key) {
   int former = s.selected();
   std::string text;
   if (rt::WorkArea* table = messageTable(); table && findRow(*table, key)) text = rowText(*table);
+  else if (const MessageRow* kept = unwrittenRow(key)) text = kept->text;
   s.select(former);
   return text;
 }
@@ -471,20 +518,35 @@ std::string LoadConfig() {
   }
   if (name.empty() || upper(name) == "NOCONFIG") return "NoConfig";
 
-  // The existence check: any error on this event means the program cannot be used.
+  // The existence check: any error on this event means the program cannot be used. The first error says
+  // why (a program that does not compile names its file and line).
   bool failed = false;
+  std::string why;
   {
-    rt::ErrorTrap trap([&](const rt::ErrorInfo&) { failed = true; });
+    rt::ErrorTrap trap([&](const rt::ErrorInfo& e) {
+      failed = true;
+      if (!why.empty()) return;
+      why = e.message;
+      if (!e.procedure.empty()) why += " (" + e.procedure + (e.line > 0 ? ", line " + std::to_string(e.line) : "") + ")";
+    });
     try {
       std::vector<rt::CallArg> args(1);
       args[0].value = rt::Value::text("EXISTENCE CHECK");
       rt::callProgram(name, std::move(args));
-    } catch (const rt::Error&) {
+    } catch (const rt::Error& e) {
+      // Not found, or its file does not compile: the file is named with the error (and its line).
       failed = true;
+      const std::string file = rt::scriptState().findProgram(name);
+      if (why.empty()) why = (file.empty() ? std::string() : file + ": ") + e.message();
     }
   }
   if (failed) {
-    msgsvc(rt::Value::text("Can't find configuration file!"), rt::Value::text(name));
+    for (char& c : why)
+      if (c == '~' || c == '\r' || c == '\n') c = ' ';
+    constexpr std::string_view kNoConfig = "Can't find configuration file!";
+    msgsvcverify(kNoConfig, "OK", "Can't find configuration file!|%C1%: %C2%", "STOP.BMP");
+    msgsvc(rt::Value::text(std::string(kNoConfig)), rt::Value::text(name + "~" + why));
+    logProblem(std::string(kNoConfig) + " " + name + ": " + why);
     return "NoConfig";
   }
   return name;

@@ -27,6 +27,9 @@ std::string logStamp() {
 void logProblem(std::string_view text) {
   std::ofstream out(errorLogFile(), std::ios::app);
   if (out) out << logStamp() << ' ' << text << '\n';
+  // A log that cannot be written (a folder the user may not write) does not swallow the problem.
+  if (!out || !out.flush()) std::fprintf(stderr, "kelvane: %s (the log %s cannot be written)\n", std::string(text).c_str(),
+                                         errorLogFile().c_str());
 }
 
 }  // namespace shell

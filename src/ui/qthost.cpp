@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -496,6 +497,13 @@ bool QtHost::fontOffered(std::string_view face, double size) {
   for (const auto& [from, to] : compatible)
     if (wanted.toLower() == from && matched == to) return true;
   return false;
+}
+
+bool QtHost::setClipboardText(const std::string& text) {
+  QClipboard* board = QGuiApplication::clipboard();
+  if (!board) return false;
+  board->setText(q(text));
+  return true;
 }
 
 bool QtHost::openDocument(const std::string& pathOrUrl) {

@@ -59,6 +59,7 @@ class QtHost : public QObject, public rt::Host {
   // to a family with the same metrics (Liberation Sans for Arial, ...).
   bool fontOffered(std::string_view face, double size) override;
   bool openDocument(const std::string& pathOrUrl) override;
+  bool setClipboardText(const std::string& text) override;
   // Qt's printer dialog on a printer set up from the request; printing to a file is not offered.
   std::optional<rt::PrinterSetup> printerDialog(const rt::PrinterDialogRequest& request) override;
 

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QSocketNotifier>
 #include <QTabBar>
 #include <QTreeView>
@@ -49,6 +51,8 @@ QString textOf(const QWidget* w) {
   if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
   if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
   if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
+  if (auto* t = qobject_cast<const QPlainTextEdit*>(w)) return t->toPlainText();
+  if (auto* t = qobject_cast<const QTextEdit*>(w)) return t->toPlainText();
   return {};
 }
 
@@ -126,6 +130,9 @@ class Map {
 void answer(int listener) {
   int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   if (client < 0) return;
+  // Layouts still to be done (a window just maximized) are done first, so that the map shows where the
+  // widgets are when the next event comes.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   Map map;
   for (QWidget* top : QApplication::topLevelWidgets())
     if (top->isVisible() && top->internalWinId()) map.widget(top->internalWinId(), top);

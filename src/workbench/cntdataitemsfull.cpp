@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -154,7 +155,11 @@ cntdataitemsfull::cntdataitemsfull(QWidget* parent)
     }
     act({});
   });
-  connect(List1, &QListWidget::itemDoubleClicked, this, [this] { act([this] { logic_.add(); }); });
+  // The row under the pointer goes over, whatever row was current before.
+  connect(List1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    const int row = item ? List1->row(item) : -1;
+    act([this, row] { logic_.addRow(row); });
+  });
   connect(List2, &QListWidget::itemDoubleClicked, this, [this] { act([this] { logic_.remove(); }); });
   connect(List2, &ui::vx80listbox::rowMoved, this, [this](int from, int to) { act([this, from, to] { logic_.move(from, to); }); });
   connect(List1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -225,6 +230,7 @@ void fill(ui::vx80listbox& list, const std::vector<std::vector<std::string>>& ro
 void select(ui::vx80listbox& list, const std::vector<int>& rows, int current) {
   list.clearSelection();
   if (current >= 0 && current < list.count()) list.setCurrentRow(current, QItemSelectionModel::NoUpdate);
+  else list.setCurrentItem(nullptr, QItemSelectionModel::NoUpdate);
   for (int r : rows)
     if (r >= 0 && r < list.count()) list.item(r)->setSelected(true);
 }
@@ -290,16 +296,29 @@ void cntdataitemsfull::Resize() {
   const int bottomRows = 2 * (kRow + 2);
   const int listTop = kTop + kRow + 2;
   const int strip = SumButtons->isVisibleTo(this) ? SumButtons->height() + kGap : 0;
-  const int listHeight = std::max(h - listTop - bottomRows - 2 * kLabel - strip, 40);
   const int side = std::max((w - 2 * kMargin - kButtons - 2 * kGap) / 2, 120);
+  const int middle = kMargin + side + kGap;
+  int right = middle + kButtons + kGap;
+  const int wanted = side;
+  const int rightWidth = std::max(std::min(wanted, w - kMargin - right), 120);
+
+  // Under the selected list: the count of items selected at the left, the line lengths at the right, each
+  // label as wide as its text. When they do not fit side by side the lengths go below the count.
+  auto textWidth = [](const ui::vx80label* l) { return QFontMetrics(l->font()).horizontalAdvance(l->text()) + 4; };
+  const int countWidth = std::max(24, textWidth(lblItemsSel));
+  const int countCaption = textWidth(lblItemsSelCap);
+  const int lengthCaption = std::max(textWidth(lblLine1Cap), textWidth(lblLine2Cap));
+  const int figure = std::max({36, textWidth(lblLine1), textWidth(lblLine2)});
+  const bool oneRow = countWidth + 4 + countCaption + 8 + lengthCaption + 4 + figure <= rightWidth;
+  const int totalRows = oneRow ? 2 : 3;
+  const int listHeight = std::max(h - listTop - bottomRows - totalRows * kLabel - strip, 40);
 
   lblAvailable->setGeometry(kMargin, kTop + 3, 50, kLabel);
   cboGroup->setGeometry(kMargin + 54, kTop, side - 54, kRow);
   List1->setGeometry(kMargin, listTop, side, listHeight);
   // The strip stands below the line totals.
-  SumButtons->move(kMargin, listTop + listHeight + 2 + 2 * kLabel);
+  SumButtons->move(kMargin, listTop + listHeight + 2 + totalRows * kLabel);
 
-  const int middle = kMargin + side + kGap;
   int y = listTop;
   for (ui::vxcmdbtn* b : {cmdAdd, cmdRemove, cmdHide, cmdNew}) {
     b->setGeometry(middle, y, kButtons, kRow);
@@ -307,15 +326,12 @@ void cntdataitemsfull::Resize() {
   }
 
   // Narrow: the selected list moves next to the buttons, and out of sight when it still does not fit.
-  int right = middle + kButtons + kGap;
-  const int wanted = side;
   const bool fits = right + wanted + kMargin <= w;
   const bool narrow = !fits && middle + kButtons + kGap + 120 > w;
   List2->setVisible(!narrow);
   cmdRemove->setVisible(!narrow);
   lblSelected->setVisible(!narrow);
   if (narrow) cmdHide->setVisible(false);
-  const int rightWidth = std::max(std::min(wanted, w - kMargin - right), 120);
   lblSelected->setGeometry(right + List2->moverWidth(), kTop + 3, rightWidth - 60, kLabel);
   lblWidth->setGeometry(right + rightWidth - 56, kTop + 3, 50, kLabel);
   List2->setGeometry(right, listTop, rightWidth, listHeight);
@@ -323,12 +339,14 @@ void cntdataitemsfull::Resize() {
   List2->setColumnWidths({std::max(inside - 40, 60), 36});
 
   const int totals = listTop + listHeight + 2;
-  lblItemsSel->setGeometry(right, totals, 24, kLabel);
-  lblItemsSelCap->setGeometry(right + 28, totals, 90, kLabel);
-  lblLine1Cap->setGeometry(right + rightWidth - 140, totals, 96, kLabel);
-  lblLine1->setGeometry(right + rightWidth - 40, totals, 36, kLabel);
-  lblLine2Cap->setGeometry(right + rightWidth - 140, totals + kLabel, 96, kLabel);
-  lblLine2->setGeometry(right + rightWidth - 40, totals + kLabel, 36, kLabel);
+  lblItemsSel->setGeometry(right, totals, countWidth, kLabel);
+  lblItemsSelCap->setGeometry(right + countWidth + 4, totals, countCaption, kLabel);
+  const int lengths = oneRow ? totals : totals + kLabel;
+  const int figureLeft = right + rightWidth - 4 - figure;
+  lblLine1Cap->setGeometry(figureLeft - 4 - lengthCaption, lengths, lengthCaption, kLabel);
+  lblLine1->setGeometry(figureLeft, lengths, figure, kLabel);
+  lblLine2Cap->setGeometry(figureLeft - 4 - lengthCaption, lengths + kLabel, lengthCaption, kLabel);
+  lblLine2->setGeometry(figureLeft, lengths + kLabel, figure, kLabel);
 
   const int descTop = h - bottomRows;
   const int listRight = right + rightWidth;

@@ -36,6 +36,7 @@ class cntdataitemsfull : public cnttabcontainer {
   void Requery(rt::ObjectRef request) override;
   void Destroy() override;
   int nLastSelected() const override { return logic_.nLastSelected; }
+  void resetLastSelected() override { logic_.nLastSelected = 0; }
 
   // The shortcut menus as a right-click or the menu key shows them.
   QMenu* availableMenu();

@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -158,7 +159,21 @@ void openSummary(QWidget* owner, const std::shared_ptr<model::orequest>& r, int 
 
 void showText(ui::lblvxbase* label, const std::string& text, const rt::Font& font) {
   label->setCaption(text);
-  label->resize(std::max(rt::current().host().textWidth(text, font) + 4, label->width()), label->height());
+  // As wide as the text is in the label's own font (bold, italic and all), never cut.
+  const int shown = QFontMetrics(label->Label->font()).horizontalAdvance(QString::fromStdString(label->Caption()));
+  label->resize(std::max({rt::current().host().textWidth(text, font) + 4, shown + 4, label->width()}), label->height());
+}
+
+void showValue(ui::lblvxbase* label, const std::string& text, DetailRect& place, int align) {
+  label->setCaption(text);
+  const int needed = QFontMetrics(label->Label->font()).horizontalAdvance(QString::fromStdString(label->Caption())) + 4;
+  const int more = needed - std::max(place.w, label->width());
+  if (more > 0) {
+    place.w = std::max(place.w, label->width()) + more;
+    if (align == 1) place.x = std::max(0, place.x - more);
+  }
+  place.w = std::max(place.w, label->width());
+  label->setGeometry(place.x, label->y(), std::max(place.w, 1), label->height());
 }
 
 void openDetailLabel(QWidget* band, int column) {
@@ -457,6 +472,9 @@ void TotalsBand::ArrangeLabels() {
   columnsDrawn().shrink = lShrink;
   arrangeTotals(totalsDrawn(), columnsDrawn(), width());
   place();
+  // The totals stand under their columns, each as wide as its value needs.
+  for (FooterTotal& t : totalsDrawn())
+    if (lblautosum* l = t.summed ? total(t.position) : nullptr) showValue(l, l->Caption(), t.total, t.align);
 }
 
 void TotalsBand::ClearLabels() {
@@ -599,20 +617,20 @@ void cntgroupfooter::drawItems(const PreviewBand& band, const std::vector<std::s
   };
   if (drawing_.empty) return;
   if (drawing_.captionShown) next();
-  for (const FooterTotal& t : drawing_.totals) {
+  for (FooterTotal& t : drawing_.totals) {
     if (!t.summed) continue;
     next();
     const int v = next();
     if (lblautosum* total = this->total(t.position); total && v >= 0 && static_cast<size_t>(v) < texts.size())
-      total->setCaption(std::string(rt::chars::trim(texts[static_cast<size_t>(v)])) + (t.hidden ? " " : ""));
+      showValue(total, std::string(rt::chars::trim(texts[static_cast<size_t>(v)])) + (t.hidden ? " " : ""), t.total, t.align);
   }
   const auto calcs = summaries();
   for (size_t c = 0; c < drawing_.calculations.size(); ++c) {
     next();
     const int v = next();
+    FooterCalculation& calc = drawing_.calculations[c];
     if (c < calcs.size() && v >= 0 && static_cast<size_t>(v) < texts.size())
-      showText(calcs[c], drawing_.calculations[c].caption + ": " + std::string(rt::chars::trim(texts[static_cast<size_t>(v)])),
-               drawing_.font);
+      showValue(calcs[c], calc.caption + ": " + std::string(rt::chars::trim(texts[static_cast<size_t>(v)])), calc.label, 0);
   }
 }
 

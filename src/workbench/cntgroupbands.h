@@ -43,6 +43,10 @@ void showChanges(QWidget* w, bool noRedraw);
 void openSummary(QWidget* owner, const std::shared_ptr<model::orequest>& r, int group, int number);
 // Shows a text in a label sized to its text, never narrower than it was.
 void showText(ui::lblvxbase* label, const std::string& text, const rt::Font& font);
+// A value shown in a label of the band's drawing: the label takes the width its text needs (growing to the
+// left when it is right-aligned), and so does its place in the drawing, which the band lays out again at
+// each change of width.
+void showValue(ui::lblvxbase* label, const std::string& text, DetailRect& place, int align);
 // The double click of the detail band's label of a column, when there is one.
 void openDetailLabel(QWidget* band, int column);
 }  // namespace bandparts

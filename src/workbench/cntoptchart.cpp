@@ -40,7 +40,7 @@ cntoptchart::cntoptchart(QWidget* parent)
       txtValue(titleBox(this, "txtValue", 1454)),
       txtExtraTitle(titleBox(this, "txtExtraTitle", 1455)) {
   cOutput = "Chart";
-  cFileExt = "XLS";
+  cFileExt = "xlsx";
   cboChart->setObjectName("cboChart");
   cboChart->vxhelpno = rt::Value::number(1456);
   cboChart->setFocusPolicy(Qt::StrongFocus);

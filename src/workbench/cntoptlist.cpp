@@ -54,7 +54,7 @@ void cntoptnone::resizeEvent(QResizeEvent* event) {
   lblNone->setGeometry(kMargin, kTop, std::max(width() - 2 * kMargin, 0), kCaptionHeight * 2);
 }
 
-cntoptpivot::cntoptpivot(QWidget* parent) : cntoptnone(parent) { cFileExt = "XLS"; }
+cntoptpivot::cntoptpivot(QWidget* parent) : cntoptnone(parent) { cFileExt = "xlsx"; }
 
 // ---- cntoptbrowse
 

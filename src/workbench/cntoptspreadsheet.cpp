@@ -24,7 +24,7 @@ cntoptspreadsheet::cntoptspreadsheet(QWidget* parent)
       chkLaunch(panelControl(new ui::vxchkbox("&Launch after creating", this), "chkLaunch", 1442)) {
   cOutput = "Excel";
   cAlias = "Options";
-  cFileExt = "XLS";
+  cFileExt = "xlsx";
   for (const SheetFormat& f : sheetFormats()) cboFormat->addItem(QString::fromStdString(shell::vxmemloc(f.caption)));
   lblFormat->setBuddy(cboFormat);
   lblFormat->setGeometry(kMargin, kTop, 190, kCaptionHeight);

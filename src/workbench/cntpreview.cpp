@@ -297,6 +297,15 @@ PreviewLayout cntpreview::modelOf(const model::orequest& request) const {
   return PreviewLayout::fromRequest(request, form ? width() : width() - 10, detail && detail->lShrink);
 }
 
+int cntpreview::columnsWidth() const {
+  // The bands stand 5 pixels in from either side; their rules follow the band's width.
+  int right = 0;
+  for (const PreviewBand& b : model_.bands)
+    for (const PreviewItem& it : b.items)
+      if (it.kind != PreviewItem::Kind::Line) right = std::max(right, it.x + std::max(it.w, 1));
+  return right > 0 ? right + 10 : 0;
+}
+
 void cntpreview::setShrink(bool on) {
   for (auto& [name, b] : bands_) b->lShrink = on;
 }
@@ -425,7 +434,9 @@ void cntpreview::Arrange() {
     place("cntGroupFooter" + std::to_string(i + 1), a.groupFooters[i]);
   }
   if (cntpreviewband* d = band("Detail")) d->raise();
-  if (a.height != height()) resize(width(), a.height);
+  // Columns that run past the page width widen the preview, so that the scroll area reaches them.
+  const int wide = std::max(width(), columnsWidth());
+  if (a.height != height() || wide != width()) resize(wide, a.height);
   arranging_ = false;
 }
 

@@ -84,6 +84,9 @@ class cntpreviewband : public ui::cntrepband {
   // Makes the item widgets of the band's part of the model; a band that builds its own widgets from the
   // request only takes the texts over.
   virtual void drawItems(const PreviewBand& band, const std::vector<std::string>& texts);
+  // A band that made its widgets again from the request shows the stored texts: the next redraw of the
+  // preview shows the sample's texts in them again, whether or not the model changed.
+  void forgetShown() { band_ = {}, texts_.clear(); }
 
  private:
   PreviewBand band_;
@@ -110,6 +113,7 @@ class cntpreview : public QFrame, public ui::HighlightSurface, public RequestPre
   void Requery(std::shared_ptr<model::orequest> request) override;
   void RequeryTitle() override;
   void setShrink(bool on) override;
+  int columnsWidth() const override;
   void HighlightTab(int tab) override;
   void ClearGroups();
   void ClearHighlight() override;

@@ -256,6 +256,7 @@ void cntrepsummary::Requery(rt::ObjectRef ref) {
   auto r = requestOf(oRequest);
   if (!r) return;
   ClearLabels();
+  forgetShown();
   drawing_ = drawSummaryBand(*r, width(), lShrink, rt::current().host());
   for (ui::lblvxbase* l : {lblTotal, lblTally}) styleLabel(l, drawing_.font.font, true, false, false, false);
   lblTally->setCaption(drawing_.tally);
@@ -303,16 +304,17 @@ void cntrepsummary::drawItems(const PreviewBand& band, const std::vector<std::st
   // The model's items are the summed totals, then each calculation's caption and value.
   if (band.items.size() != texts.size()) return;
   size_t k = 0;
-  for (const FooterTotal& t : drawing_.totals) {
+  for (FooterTotal& t : drawing_.totals) {
     if (!t.summed || k >= texts.size()) continue;
-    if (lblautosum* l = total(t.position)) l->setCaption(std::string(rt::chars::trim(texts[k])));
+    if (lblautosum* l = total(t.position)) showValue(l, std::string(rt::chars::trim(texts[k])), t.total, t.align);
     ++k;
   }
   const auto calcs = summaries();
   for (size_t c = 0; c < drawing_.calculations.size() && k + 1 < texts.size(); ++c, k += 2) {
-    FooterCalculation shown = drawing_.calculations[c];
+    FooterCalculation& calc = drawing_.calculations[c];
+    FooterCalculation shown = calc;
     shown.value = std::string(rt::chars::trim(texts[k + 1]));
-    if (c < calcs.size()) showText(calcs[c], summaryCalculationText(shown), drawing_.font.font);
+    if (c < calcs.size()) showValue(calcs[c], summaryCalculationText(shown), calc.label, 0);
   }
 }
 

@@ -122,6 +122,10 @@ void cntreqtabs::addPanel(int page, const std::string& className, const std::str
   panels_[page] = panel;
 }
 
+void cntreqtabs::resetLastSelected(int page) {
+  if (cnttabcontainer* panel = Interface(page)) panel->resetLastSelected();
+}
+
 void cntreqtabs::requeryPanel(int page) {
   cnttabcontainer* panel = Interface(page);
   if (!panel || !request_) return;

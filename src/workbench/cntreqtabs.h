@@ -41,6 +41,7 @@ class cntreqtabs : public ui::vxpageframe, public TabFrame {
   bool hasPanel(int page) const override { return Interface(page) != nullptr; }
   void addPanel(int page, const std::string& className) override;
   void requeryPanel(int page) override;
+  void resetLastSelected(int page) override;
   void updatePanel(int page) override;
   void enablePanel(int page, bool on) override;
   bool storeOpenLine(int page) override;

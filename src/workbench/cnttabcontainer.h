@@ -26,6 +26,8 @@ class cnttabcontainer : public ui::cntobjcontainer {
   virtual void Enable(bool) {}
   // The row last selected in the panel's list; 0 without a list.
   virtual int nLastSelected() const { return 0; }
+  // Forgets the remembered selection, so that the next Requery fills the lists whole.
+  virtual void resetLastSelected() {}
   // The panel's filter-line editor; nullptr when it has none.
   virtual editor::FilterLineEdit* cFilterLine() { return nullptr; }
   // Stores a line open in the panel's line editor as its accept button does; false, with the editor

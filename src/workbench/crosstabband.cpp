@@ -256,8 +256,12 @@ void CrossTabBandLogic::showSamples() {
   };
   auto show = [&](size_t axis, std::array<std::string, 3>& labels, bool& down) {
     const std::vector<rt::Value>& samples = axis == 1 ? columns->SampleX : columns->SampleY;
-    if (lines < axis || samples.size() < 3 || model::textValue(samples[0]).empty()) return;
-    down = columns->Count() >= axis && descending(axis);
+    if (samples.size() < 3 || model::textValue(samples[0]).empty()) return;
+    // A chosen axis item without a sort line of its own (a stored cross-tab may have fewer lines than
+    // axes) shows its samples too, in ascending order.
+    const bool sorted = lines >= axis;
+    if (!sorted && !(axis == 1 ? hasRowItem() : hasColumnItem())) return;
+    down = sorted && columns->Count() >= axis && descending(axis);
     for (size_t i = 0; i < 3; ++i) labels[i] = model::textValue(samples[down ? 2 - i : i]);
   };
   show(1, rowValues, rowDescending);

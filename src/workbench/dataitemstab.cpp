@@ -339,6 +339,15 @@ void DataItemsTabLogic::add() {
   showColumn();
 }
 
+void DataItemsTabLogic::addRow(int row) {
+  if (!availableEnabled || row < 0 || row >= static_cast<int>(available.size())) return;
+  availableSelected = {row};
+  availableCurrent = row;
+  add();
+  availableSelected.clear();
+  availableCurrent = -1;
+}
+
 void DataItemsTabLogic::remove() {
   if (!oRequest || locked()) return;
   const int remembered = selectedCurrent;

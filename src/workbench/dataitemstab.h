@@ -139,6 +139,9 @@ class DataItemsTabLogic : public SumButtonsTab {
   void RemoveItem(const std::string& caption);
   // Add: the button, a double-click, Ins, the menu and rows dropped on the selected list.
   void add();
+  // A double-click on a row of the available list: that row's item goes over, and afterwards no row is
+  // chosen (the item that moved up into its place is not offered as the next one to add).
+  void addRow(int row);
   // Remove: the button, a double-click, Del, the menu and rows dropped on the selected list.
   void remove();
   // An item label of the preview dropped on the available list: its column goes.

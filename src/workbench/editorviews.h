@@ -41,6 +41,8 @@ class TabFrame {
   virtual void addPanel(int page, const std::string& className) = 0;
   // The page's panel filled from the request; an error it raises goes to the error handler.
   virtual void requeryPanel(int page) = 0;
+  // The page's panel forgets its remembered selection (its nLastSelected becomes 0).
+  virtual void resetLastSelected(int page) { (void)page; }
   // Writes the page's pending values into the request (the panel's Update).
   virtual void updatePanel(int page) = 0;
   // The panel's Enable: false closes the Filters tab's line editor, storing a changed line first.
@@ -107,6 +109,9 @@ class FloatingView : public EditorWindow, public PanelHost {
   // rolled down unless the user rolled them up; and the hide operation, which stores where it stood.
   virtual void showWindow() = 0;
   virtual void hideWindow() = 0;
+  // At the first opening, before the stored size applies: the window grows from the size it was designed
+  // with to what the controls of every tab need on this screen's fonts (never smaller).
+  virtual void fitControls() {}
 };
 
 // The design preview window.

@@ -1,11 +1,18 @@
 #include "workbench/frmreqedit.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QTabWidget>
+#include <QResizeEvent>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
 
 #include "runtime/filecase.h"
 #include "shell/msgsvc.h"
@@ -19,13 +26,14 @@ namespace workbench {
 frmreqedit::frmreqedit(QWidget* parent) : ui::vxform(parent) {
   setObjectName("frmreqedit");
   setModal(false);
-  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  // Above its design window (which raises it, frmvxreport.cpp), but not above every window of the
+  // screen: the dialogs the editor opens over the design window stay in front of it.
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle("Workbench");
   setMinimumSize(406, 265);
   vxhelpno = rt::Value::number(2000);
   setProperty("HelpContextID", 335);
-  resize(440, 282);
+  resize(kDesignedWidth, kDesignedHeight);
   DefaultHeight = height();
 
   tabsWidget_ = makeTabFrame(*this, this);
@@ -99,6 +107,82 @@ void frmreqedit::layout() {
   layingOut_ = false;
   // An error of the site's program at this event goes to the error handler.
   shell::hook("DESIGNER RESIZE");
+}
+
+namespace {
+
+// Lays a widget out at a size as its resize does, also while its window is hidden (when Qt keeps the
+// resize for the showing).
+void layOutAt(QWidget& w, QSize size) {
+  const QSize old = w.size();
+  w.resize(size);
+  QResizeEvent resized(size, old);
+  QCoreApplication::sendEvent(&w, &resized);
+}
+
+// The least size from `start` on at which every control the panel shows lies inside it: the panels place
+// their controls from their width and height, so the panel grows until nothing reaches past its edges.
+// A control that keeps reaching past by as much after the panel grew follows the panel's edge: growing
+// does not help it, and the panel stops there.
+QSize controlsSize(QWidget& panel, QSize start) {
+  QSize size = start;
+  int lastOverWidth = INT_MAX, lastOverHeight = INT_MAX;
+  for (int pass = 0; pass < 8; ++pass) {
+    layOutAt(panel, size);
+    QRect used;
+    for (QWidget* w : panel.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (!w->isHidden() && !w->isWindow()) used |= w->geometry();
+    const int overWidth = used.right() + 1 - size.width(), overHeight = used.bottom() + 1 - size.height();
+    QSize next = size;
+    if (overWidth > 0 && overWidth < lastOverWidth) next.setWidth(size.width() + overWidth + 2);
+    if (overHeight > 0 && overHeight < lastOverHeight) next.setHeight(size.height() + overHeight + 2);
+    if (next == size) break;
+    lastOverWidth = overWidth, lastOverHeight = overHeight;
+    size = next;
+  }
+  return size;
+}
+
+}  // namespace
+
+void frmreqedit::fitControls() {
+  auto* frame = qobject_cast<QTabWidget*>(tabsWidget_);
+  if (!frame || lRolled) return;
+  QSize wanted = size().expandedTo(QSize(kDesignedWidth, kDesignedHeight));
+  // The pages first: each panel at the page's share of the window, grown to what its controls take; the
+  // tab frame's least size then holds the largest of them with the tab bar and the frame around it.
+  std::vector<std::pair<QWidget*, QSize>> minimums;
+  const QSize page(std::max(1, wanted.width() - 8), std::max(1, wanted.height() - 60));
+  for (int i = 0; i < frame->count(); ++i) {
+    QWidget* panel = frame->widget(i) ? frame->widget(i)->findChild<QWidget*>("Interface") : nullptr;
+    if (!panel) continue;
+    minimums.emplace_back(panel, panel->minimumSize());
+    panel->setMinimumSize(controlsSize(*panel, page));
+  }
+  const int statusHeight = StatusBar->sizeHint().height();
+  const QSize framed = frame->minimumSizeHint();
+  for (auto& [panel, minimum] : minimums) panel->setMinimumSize(minimum);
+  wanted = wanted.expandedTo(QSize(framed.width() + 1, framed.height() + statusHeight));
+  // Then the tab bar: its captions follow the frame's width, and every one is shown whole.
+  for (int pass = 0; pass < 4; ++pass) {
+    layOutAt(*frame, QSize(wanted.width() - 1, wanted.height() - statusHeight));
+    const QWidget* corner = frame->cornerWidget(Qt::TopRightCorner);
+    const int bar = frame->tabBar()->sizeHint().width() + (corner ? corner->sizeHint().width() : 0) + 8;
+    if (bar <= wanted.width() - 1) break;
+    wanted.setWidth(bar + 1);
+  }
+  // On the main window: moved in from its right and bottom edges rather than made smaller.
+  WindowRect r = windowRect();
+  const WindowRect main = mainArea();
+  r.width = wanted.width(), r.height = wanted.height();
+  if (main.width > 0) {
+    r.width = std::min(r.width, main.width), r.height = std::min(r.height, main.height);
+    r.left = std::max(0, std::min(r.left, main.width - r.width));
+    r.top = std::max(0, std::min(r.top, main.height - r.height));
+  }
+  setWindowRect(r);
+  DefaultHeight = height();
+  layout();
 }
 
 void frmreqedit::resizeEvent(QResizeEvent* event) {

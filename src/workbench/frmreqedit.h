@@ -15,6 +15,8 @@ namespace workbench {
 class frmreqedit : public ui::vxform, public FloatingView {
   Q_OBJECT
  public:
+  // The size it was designed with; fitControls grows it where this screen's fonts need more.
+  static constexpr int kDesignedWidth = 440, kDesignedHeight = 282;
   explicit frmreqedit(QWidget* parent = nullptr);
   ~frmreqedit() override;
 
@@ -54,6 +56,7 @@ class frmreqedit : public ui::vxform, public FloatingView {
   void layout() override;
   void showWindow() override;
   void hideWindow() override;
+  void fitControls() override;
 
   // PanelHost
   void ShowChanges(bool noRedraw = false, bool reload = false) override;

@@ -95,7 +95,12 @@ template <class View>
 std::shared_ptr<View> owned(QObject* object, View* view) {
   QPointer<QObject> guard(object);
   return std::shared_ptr<View>(view, [guard](View*) {
-    if (guard) guard->deleteLater();
+    if (!guard) return;
+    guard->deleteLater();
+    // The form set goes once its modal run has returned, often inside an event loop that goes on running
+    // (the request manager's, from Run to the editor opening again), where a deferred deletion would wait
+    // for that loop to end: the window and its panels go now.
+    QCoreApplication::sendPostedEvents(guard, QEvent::DeferredDelete);
   });
 }
 
@@ -115,8 +120,8 @@ rt::ObjectRef makeFormSet(shell::ObjectArgs& args) {
     floatingWidget = own;
   }
   // The floating Workbench is a tool window of the design window, so it stays usable while the design
-  // window runs modally.
-  floatingWidget->setParent(designWidget, Qt::Tool);
+  // window runs modally; it keeps its own title bar and buttons (the design window keeps it above itself).
+  floatingWidget->setParent(designWidget, floatingWidget->windowFlags() | Qt::Tool);
   floatingWidget->hide();
   auto set = std::make_shared<vxrepset>(owned(form1.release(), design), owned(form2.release(), floating));
   const rt::Value request = !args.empty() ? args[0] : rt::Value();
@@ -256,7 +261,9 @@ void frmvxreport::layout() {
   }
   scroll_->setGeometry(0, top, width(), std::max(0, height() - top));
   const int room = scroll_->viewport()->height() - 5;
-  previewWidget_->resize(logic_.nRealWidth, std::max(previewWidget_->height(), room));
+  // The page width, or the width of columns that run past it.
+  const int wide = std::max(logic_.nRealWidth, preview_ ? preview_->columnsWidth() : 0);
+  previewWidget_->resize(wide, std::max(previewWidget_->height(), room));
   layingOut_ = false;
   logic_.laidOut(windowRect(), maximised(), height() <= minimumHeight(), width() <= minimumWidth());
 }
@@ -314,14 +321,35 @@ void frmvxreport::activated() {
   if (logic_.activated()) Timer1->setEnabled(true);
 }
 
+// The floating Workbench is a tool window of this one, but a window manager raises a modal window above
+// the tool windows it owns (openbox does, when it is clicked and when a dialog over it ends), and one that
+// was shown before this window was mapped is not stacked with it at all. So each activation and each
+// click of this window puts the Workbench back above it.
+void frmvxreport::raiseWorkbench() {
+  vxrepset* set = logic_.formSet();
+  auto* floating = set ? dynamic_cast<QWidget*>(set->Form2()) : nullptr;
+  if (floating && floating->isVisible() && isVisible()) floating->raise();
+}
+
 bool frmvxreport::event(QEvent* e) {
   const bool handled = ui::vxform::event(e);
-  if (e->type() == QEvent::WindowActivate) activated();
+  if (e->type() == QEvent::WindowActivate) {
+    activated();
+    raiseWorkbench();
+  }
   return handled;
+}
+
+bool frmvxreport::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonPress)
+    if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == this) raiseWorkbench();
+  return ui::vxform::eventFilter(watched, e);
 }
 
 void frmvxreport::showEvent(QShowEvent* e) {
   ui::vxform::showEvent(e);
+  // A click anywhere in the window raises it: the Workbench goes back above it.
+  qApp->installEventFilter(this);
   // A window shown without a window system (an unattended run) is never activated by one.
   if (!shownOnce_) {
     shownOnce_ = true;
@@ -334,6 +362,7 @@ void frmvxreport::hideEvent(QHideEvent* e) {
   // stand on the main screen over the next window and take its keys (Ctrl+R among them). Showing and
   // activating the window again starts the count again.
   if (Timer1) Timer1->setEnabled(false);
+  qApp->removeEventFilter(this);
   ui::vxform::hideEvent(e);
 }
 

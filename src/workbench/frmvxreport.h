@@ -92,12 +92,15 @@ class frmvxreport : public ui::vxform, public DesignView {
   void activated();
   // The designer menu bar, installed once over the main screen's own.
   void installMenuBar();
+  // Puts the floating Workbench, when it shows, above this window again.
+  void raiseWorkbench();
 
  public slots:
   void reject() override;
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

@@ -24,6 +24,8 @@ class RequestPreview {
   virtual void RequeryTitle() {}
   // Whether the bands fit their items into the page width.
   virtual void setShrink(bool) {}
+  // The width the preview needs to show every item of its bands whole; 0 when it needs none of its own.
+  virtual int columnsWidth() const { return 0; }
   // Highlights the band of a Workbench tab (1 title, 2 detail, 3 filters, 4 sorts), clearing every other
   // band's highlight; tabs 5 and 6 highlight nothing.
   virtual void HighlightTab(int) {}

@@ -231,7 +231,8 @@ void calculationItems(PreviewBand& g, const FooterCalculation& c, const std::str
   v.x = label.x + label.w, v.w = std::max(40, c.label.w - label.w), v.line = g.sortLine;
   const Column* col = nullptr;
   for (const Column& k : cols)
-    if (!c.field.empty() && rt::chars::upper(k.item->text("FieldName")) == rt::chars::upper(c.field)) col = &k;
+    if (!c.field.empty() && rt::chars::upper(rt::chars::trim(k.item->text("FieldName"))) == rt::chars::upper(rt::chars::trim(c.field)))
+      col = &k;
   if (c.total == 1 && !cols.empty()) col = col ? col : &cols.front();
   if (col && c.total > 0) {
     v.kind = PreviewItem::Kind::Value;

@@ -59,7 +59,7 @@ const std::array<Destination, kDestinations>& destinations() {
       {"Printer", "Printer", "print.bmp", ""},
       {"File", "File", "outfile.bmp", ""},
       {"PDF", "PDF", "outpdf.bmp", "PDF"},
-      {"Excel Formatted", "XLS", "outxl.bmp", "XLS"},
+      {"Excel Formatted", "XLS", "outxl.bmp", "xlsx"},
       {"Word Document", "DOC", "outdoc.bmp", "DOC"},
       {"RTF Document", "RTF", "outfile.bmp", "RTF"},
       {"OpenOffice Calc", "ODS", "outxl.bmp", "ODS"},

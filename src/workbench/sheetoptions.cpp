@@ -7,7 +7,7 @@ namespace workbench {
 
 const std::vector<SheetFormat>& sheetFormats() {
   static const std::vector<SheetFormat> formats = {
-      {"Excel", "XLS", "Spreadsheet-Excel (XLS) -- Launch", "Spreadsheet-Excel (XLS) -- File Only"},
+      {"Excel", "xlsx", "Spreadsheet-Excel (XLS) -- Launch", "Spreadsheet-Excel (XLS) -- File Only"},
       {"Lotus 1-2-3 (WK1)", "WK1", "", "Spreadsheet-Lotus (WK1)"},
       {"Lotus 1-2-3 (WKS)", "WKS", "", "Spreadsheet-Lotus (WKS)"},
   };

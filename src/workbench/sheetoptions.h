@@ -41,7 +41,7 @@ class SpreadsheetLogic {
 
   int format = 0;
   bool launch = false;
-  std::string cFileExt = "XLS";
+  std::string cFileExt = "xlsx";
 
  private:
   void store();

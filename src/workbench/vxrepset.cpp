@@ -174,6 +174,8 @@ bool vxrepset::Open(const rt::ObjectRef& request, const std::string&, const std:
   WindowRect floating = form2_->windowRect();
   floating.left = form1_->windowRect().width / 2;
   form2_->setWindowRect(floatingPlacement(read, floating, form2_->designedHeight(), main));
+  // Without a size the user gave it, it opens as large as its tabs' controls need.
+  if (setting("RequestWorkBenchWidth").empty() && setting("RequestWorkBenchHeight").empty()) form2_->fitControls();
 
   ButtonBar& bar = form1_->cntButtons();
   bar.showPin();
@@ -317,7 +319,8 @@ void vxrepset::Dock() {
   form2_->setShown(false);
   TabFrame& docked = form1_->Tabs();
   docked.setActivePage(tab);
-  if (tab == 2) docked.requeryPanel(2);
+  // The docked lists were not kept up while the Workbench floated: filled whole.
+  if (tab == 2) docked.resetLastSelected(2), docked.requeryPanel(2);
   form1_->layout();
 }
 
@@ -333,7 +336,7 @@ void vxrepset::Undock() {
   floating.EnableTabs();
   floating.setActivePage(tab);
   form2_->setShown(true);
-  if (tab == 2) floating.requeryPanel(2);
+  if (tab == 2) floating.resetLastSelected(2), floating.requeryPanel(2);
   form2_->layout();
   form1_->layout();
 }

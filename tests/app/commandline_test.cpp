@@ -42,7 +42,8 @@ TEST(CommandLine, MapsOntoTheSevenParametersOfTheEntryCall) {
 }
 
 TEST(CommandLine, LeftOutParametersAreFalse) {
-  CommandLine cl = parse({"--headless"});
+  // A caller's command table holds the function word of each of its rows.
+  CommandLine cl = parse({"--headless", "--batch", "mine.dbf"});
   ASSERT_EQ(cl.error, "");
   EXPECT_TRUE(cl.headless);
   for (const rt::Value* v : {&cl.entry.function, &cl.entry.userId, &cl.entry.department, &cl.entry.config,
@@ -79,6 +80,8 @@ TEST(CommandLine, BadCommandLinesSayWhy) {
       {{"--timeout", "-1"}, "the time-out must be a whole number of seconds from 0 to 9999, not \"-1\""},
       {{"--timeout", "10000"}, "the time-out must be a whole number of seconds from 0 to 9999, not \"10000\""},
       {{"--macros=yes"}, "option --macros takes no value"},
+      {{"--home", "X"}, "no function word: say what to do (REQUEST, IMPORT, DATA ITEM, UTILITIES or UPDATE)"},
+      {{"-f", " "}, "no function word: say what to do (REQUEST, IMPORT, DATA ITEM, UTILITIES or UPDATE)"},
   };
   for (const Case& c : cases) EXPECT_EQ(parseCommandLine(c.args).error, c.error) << c.args.front();
 }
@@ -105,6 +108,10 @@ TEST(Kelvane, HeadlessHelpWorksWithoutADisplay) {
   EXPECT_NE(out.find("--headless"), std::string::npos);
   EXPECT_EQ(runKelvane("--timeout soon", out), 2);
   EXPECT_NE(out.find("the time-out must be"), std::string::npos) << out;
+  // Without a function word: why, and the usage that lists the function words and options.
+  EXPECT_EQ(runKelvane("--headless --home /nonexistent", out), 2);
+  EXPECT_NE(out.find("kelvane: no function word"), std::string::npos) << out;
+  EXPECT_NE(out.find(usageText()), std::string::npos) << out;
 }
 
 TEST(Kelvane, HeadlessRunWritesWhatItShowsToTheLog) {

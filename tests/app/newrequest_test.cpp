@@ -244,7 +244,7 @@ const Destination kDestinations[] = {
     {"Report-Columns", "", "Screen", "", "", "Report Preview"},
     {"Report-Columns", "", "Printer", "printed", ""},  // the printer of the suite's own print system
     {"Report-Columns", "", "PDF", "pdf", "PDF"},
-    {"Report-Columns", "", "Excel Formatted", "xlsx", "XLS"},  // an XLSX workbook under that name
+    {"Report-Columns", "", "Excel Formatted", "xlsx", "XLSX"},  // an XLSX workbook, named so
     {"Report-Columns", "", "Word Document", "rtf", "DOC"},      // RTF under that name
     {"Report-Columns", "", "RTF Document", "rtf", "RTF"},
     {"Report-Columns", "", "OpenOffice Calc", "ods", "ODS"},

@@ -89,6 +89,7 @@ TEST_F(SampleRequests, EachRunsHeadlessIntoAFileThatItsReaderReadsBackRight) {
       {"BUYER MERGE", "BUYERMERGE.TXT"},     // a word processor's merge data file, Python's csv
       {"SALES BY MAKE", "SALESMAKE.PDF"},    // a grouped report with group and grand totals, pdftotext
       {"MODEL SUMMARY", "MODELSUMMARY.PDF"}, // two group levels, totals only, pdftotext
+      {"SALES CHART", "SALESCHART.PDF"},     // totals only, each make's once, with a chart, pdftotext
       {"BUYER LABELS", "BUYERLABELS.PDF"},   // labels three across, pdftotext
       {"BUYERS SHEET", "BUYERS.XLSX"},       // a workbook with a heading row and date cells, openpyxl
       {"SELLER MONTHS", "SELLERMONTHS.XLSX"}, // a cross-tab: sellers down, months across, openpyxl
@@ -192,6 +193,56 @@ TEST_F(SampleRequests, ACrossTabWorkbookIsHeadedColumnByColumn) {
   std::string log;
   ASSERT_EQ(request("SELLER MONTHS", log), 0) << log;
   EXPECT_EQ(check("SELLER MONTHS HEADED", "SMLAUNCH.XLSX"), "OK");
+}
+
+// What inpage.py makes of a report's PDF or HTML file: "OK" or what lies outside its page or out of line.
+std::string inPage(const std::string& file, const std::string& sample) {
+  std::string out = kvtest::runPython(std::string(KV_TEST_DIR) + "/samples/inpage.py", {file, sample}).output;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// Every shipped request runs unattended to its own destination, and every report or label request also as a
+// PDF file and as an HTML page: no printed text lies outside its page (no question about a report wider than
+// its paper comes up), the figures of a column share one right edge, and the page laid out in a real browser
+// (headless Chromium) has the PDF's pages with every word where the PDF prints it, within a point.
+TEST_F(SampleRequests, EveryShippedRequestPrintsInsideItsPagesOnPaperAndInABrowser) {
+  kvtest::requireProgram("pdftotext");
+  kvtest::requireProgram("chromium");
+  struct Stored {
+    std::string name, type, file;
+  };
+  std::vector<Stored> stored;
+  {
+    std::shared_ptr<rt::Table> t = rt::Table::open(home_.path() + "/DBFS/VXREQMAS.DBF");
+    auto field = [&](uint32_t r, const char* name) {
+      return std::string(rt::chars::trim(t->get(t->record(r), t->fieldIndex(name)).asString()));
+    };
+    for (uint32_t r = 1; r <= t->recordCount(); ++r)
+      stored.push_back({field(r, "rq_name"), field(r, "out_type"), field(r, "out_file")});
+  }
+  ASSERT_GE(stored.size(), 10u);
+  const std::string sample = home_.path() + "/SAMPLE", out = home_.path() + "/OUTPUT/";
+  for (const Stored& r : stored) {
+    SCOPED_TRACE(r.name);
+    std::string log;
+    ASSERT_EQ(request(r.name, log), 0) << log;
+    EXPECT_EQ(log.find("wider than the paper"), std::string::npos) << log;
+    if (r.type.rfind("Report", 0) != 0 && r.type.rfind("Labels", 0) != 0) continue;
+    const std::string stem = fs::path(r.file).stem().string();
+    for (const char* kind : {"PDF", "HTM"}) {
+      changeStored(home_.path(), rt::chars::upper(r.name), [&](rt::WorkArea& row) {
+        row.replace("out_sendto", rt::Value::text(kind));
+        row.replace("out_file", rt::Value::text(stem + "." + kind));
+      });
+      ASSERT_EQ(request(r.name, log), 0) << log;
+      EXPECT_EQ(log.find("wider than the paper"), std::string::npos) << log;
+      EXPECT_EQ(inPage(out + stem + "." + kind, sample), "OK") << kind;
+    }
+    const kvtest::ProgramRun laidOut = kvtest::runPython(std::string(KV_TEST_DIR) + "/samples/browser.py",
+                                                         {out + stem + ".HTM", out + stem + ".PDF", home_.path()});
+    EXPECT_EQ(laidOut.output, "OK\n");
+  }
 }
 
 // The charted sample, whose name holds blanks: the chart is drawn from the run's result into the request's
@@ -416,13 +467,14 @@ TEST_F(SampleRequestsWithoutAPrinter, ReportAndLabelFilesAreWritten) {
 // a reader of its own, the grand total against SQLite's sum over the sample tables, the pictures' pages
 // against the PDF's.
 TEST_F(SampleRequestsWithoutAPrinter, EachFileDestinationWritesItsFile) {
-  auto sendTo = [&](const std::string& kind) {
+  auto sendTo = [&](const std::string& kind, const std::string& file) {
     std::shared_ptr<rt::Table> t = rt::Table::open(home_.path() + "/DBFS/VXREQMAS.DBF");
-    const int name = t->fieldIndex("rq_name"), to = t->fieldIndex("out_sendto");
+    const int name = t->fieldIndex("rq_name"), to = t->fieldIndex("out_sendto"), named = t->fieldIndex("out_file");
     for (uint32_t r = 1; r <= t->recordCount(); ++r) {
       std::string row(t->record(r), static_cast<size_t>(t->recordLength()));
       if (rt::chars::trimRight(t->get(row.data(), name).asString()) != "SALES BY MAKE") continue;
       t->put(row, to, rt::Value::text(kind));
+      t->put(row, named, rt::Value::text(file));
       t->writeRecord(r, row);
       return;
     }
@@ -435,19 +487,30 @@ TEST_F(SampleRequestsWithoutAPrinter, EachFileDestinationWritesItsFile) {
   const int pages = std::stoi(info.substr(info.find("Pages:") + 6));
   struct Case {
     const char* sendto;
-    const char* file;  // the stored SALESMAKE.PDF with the destination's extension
-  } cases[] = {{"RTF", "SALESMAKE.RTF"}, {"ODT", "SALESMAKE.ODT"}, {"ODS", "SALESMAKE.ODS"},
-               {"TIF", "SALESMAKE.TIF"}, {"JPG", "SALESMAKE_1.JPG"}};
+    const char* stored;  // the request's output file
+    const char* file;    // the file written: the stored name with the destination's extension
+    bool columns;        // the report's columns read back (reportcolumns.py)
+  } cases[] = {{"RTF", "SALESMAKE.PDF", "SALESMAKE.RTF", true},   {"ODT", "SALESMAKE.PDF", "SALESMAKE.ODT", true},
+               {"ODS", "SALESMAKE.PDF", "SALESMAKE.ODS", true},   {"XLS", "SALESMAKE.XLSX", "SALESMAKE.XLSX", true},
+               {"TIF", "SALESMAKE.PDF", "SALESMAKE.TIF", false},  {"JPG", "SALESMAKE.PDF", "SALESMAKE_1.JPG", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sendto);
-    sendTo(c.sendto);
+    sendTo(c.sendto, c.stored);
     ASSERT_EQ(request("SALES BY MAKE", log), 0) << log;
     const std::string file = home_.path() + "/OUTPUT/" + c.file;
     ASSERT_TRUE(fs::exists(file)) << log;
-    EXPECT_EQ(kvtest::runPython(std::string(KV_TEST_DIR) + "/samples/destinations.py",
-                                {c.sendto, file, home_.path() + "/SAMPLE", std::to_string(pages)})
-                  .output,
-              "OK\n");
+    if (std::string(c.sendto) != "XLS")
+      EXPECT_EQ(kvtest::runPython(std::string(KV_TEST_DIR) + "/samples/destinations.py",
+                                  {c.sendto, file, home_.path() + "/SAMPLE", std::to_string(pages)})
+                    .output,
+                "OK\n");
+    // Headings above their values, the grand total's caption on its row, amounts as numbers with their
+    // picture, and in a text document each amount at the right tab stop of its column.
+    if (c.columns)
+      EXPECT_EQ(kvtest::runPython(std::string(KV_TEST_DIR) + "/samples/reportcolumns.py",
+                                  {c.sendto, file, home_.path() + "/SAMPLE"})
+                    .output,
+                "OK\n");
   }
   // A spreadsheet program reads the OpenDocument spreadsheet.
   const kvtest::ProgramRun converted =

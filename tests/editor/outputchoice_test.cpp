@@ -185,7 +185,7 @@ TEST_F(OutputChoiceTest, TypeChangeKeepsOrResetsTheSubOptionAndFollowsTheFileNam
       {"Spreadsheet-Lotus (WK1)", "SALES.XLS", 7, 0, "ASCII-SDF (fixed length)", "SALES.SDF"},
       {"Spreadsheet-Excel (XLS) -- Launch", "SALES", 7, 0, "ASCII-DELIMITED (Standard)", "SALES.ASC"},
       {"Data-Cursor", "", 2, 0, "Browse", ""},
-      {"Report-Columns", "out.d/SALES.TXT", 5, 0, "Spreadsheet-Excel (XLS) -- File Only", "out.d/SALES.XLS"},
+      {"Report-Columns", "out.d/SALES.TXT", 5, 0, "Spreadsheet-Excel (XLS) -- File Only", "out.d/SALES.xlsx"},
   };
   set("vx_excel", Value::logical(true));
   set("pf_execute", Value::logical(true));

@@ -154,20 +154,32 @@ TEST_F(BatchDialogs, NamesThatAreNoPlainFileNamesAreRefused) {
   EXPECT_FALSE(fs::exists(dir.file("up.DBF")));
 }
 
-TEST_F(BatchDialogs, ScheduleMakesTheFileAndShortcutAndSaysThereIsNoScheduler) {
+TEST_F(BatchDialogs, ScheduleGivesTheStepsForTheDesktopsSchedulerAndTheCommandOnTheClipboard) {
   workingSet({"STOCK", "SALES"});
   const std::string file = dir.file("Batches/Weekly.DBF");
   RunBatchLogic l("Weekly", false, folders);
-  host->queue({rt::Answer::button(1), rt::Answer::button(2)});  // the message, then No to running now
-  EXPECT_EQ(l.schedule(), "");
+  // No to the steps: the dialog stays open; the file and the shortcut remain.
+  host->queue(rt::Answer::button(2));
+  EXPECT_EQ(l.schedule(), std::nullopt);
   EXPECT_TRUE(fs::exists(file));
   EXPECT_TRUE(fs::exists(shortcutFile("Weekly")));
+  EXPECT_EQ(host->clipboard(), "");
   const std::string said = host->texts(rt::Shown::Kind::Message).at(0);
+  const std::string command = "/opt/kelvane/bin/kelvane --home " + fs::path(dir.path()).string() + " --batch " + file;
   EXPECT_NE(said.find("shortcut named Weekly"), std::string::npos) << said;
-  EXPECT_NE(said.find("/opt/kelvane/bin/kelvane --home " + fs::path(dir.path()).string() + " --batch " + file),
-            std::string::npos)
-      << "the message names the command: " << said;
-  EXPECT_NE(said.find("Scheduling is not available on this platform"), std::string::npos) << said;
+  EXPECT_NE(said.find("0 6 * * 1-5 " + command + "\n"), std::string::npos) << "a crontab line: " << said;
+  EXPECT_NE(said.find("ExecStart=" + command + ","), std::string::npos) << "a systemd user service: " << said;
+  EXPECT_NE(said.find("OnCalendar="), std::string::npos) << said;
+  EXPECT_NE(said.find("On Yes the command is put on the clipboard."), std::string::npos) << said;
+  EXPECT_EQ(said.find("not available"), std::string::npos) << said;
+
+  // Yes (the file there is kept, as it is asked about first: Yes rewrites it): the command on the
+  // clipboard, then running now is answered No.
+  host->clearShown();
+  host->queue({rt::Answer::button(1), rt::Answer::button(1), rt::Answer::button(2)});
+  EXPECT_EQ(l.schedule(), "");
+  EXPECT_EQ(host->clipboard(), command);
+  EXPECT_NE(host->texts(rt::Shown::Kind::Message).back().find("run the batch now"), std::string::npos);
 
   // Over the existing file it asks first: No keeps the file as it was and the dialog open.
   const std::string before = slurp(file);
@@ -181,6 +193,15 @@ TEST_F(BatchDialogs, ScheduleMakesTheFileAndShortcutAndSaysThereIsNoScheduler) {
   host->queue({rt::Answer::button(1), rt::Answer::button(1), rt::Answer::button(1)});
   EXPECT_EQ(l.schedule(), "Now");
   EXPECT_NE(slurp(file), before);
+}
+
+// A command with a blank or a quote in it reaches the shell as the shortcut's own arguments.
+TEST(ScheduleCommand, QuotesWhatTheShellWouldSplit) {
+  plat::Shortcut s;
+  s.target = "/opt/kelvane/bin/kelvane";
+  s.arguments = {"--home", "/srv/Car Broker", "--batch", "/srv/Car Broker/Batches/O'Brien.DBF"};
+  EXPECT_EQ(scheduleCommand(s),
+            "/opt/kelvane/bin/kelvane --home '/srv/Car Broker' --batch '/srv/Car Broker/Batches/O'\\''Brien.DBF'");
 }
 
 TEST_F(BatchDialogs, RunDialogFormHandsBackItsChoice) {

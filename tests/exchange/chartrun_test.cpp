@@ -14,6 +14,9 @@
 #include "../run/samplerun.h"
 #include "../ui/uitest.h"
 #include "exchange/vxbldchart.h"
+#include "platform/chartscale.h"
+#include "run/vxreqrun.h"
+#include "runtime/error.h"
 #include "runtime/host/scriptedhost.h"
 #include "shell/paths.h"
 #include "shell/runlog.h"
@@ -142,6 +145,56 @@ TEST_F(ChartRun, AnErrorIsAskedOnlyWhereSomeoneAnswersAndTheNextRunStillDraws) {
     EXPECT_TRUE(runOnce()) << batch("error");
     EXPECT_EQ(batch("error"), "");
     EXPECT_GT(fs::file_size(image), 1000u);
+  }
+}
+
+// The chart's calculation as the report options store it (a number) or as older requests do (a word): the
+// run groups the result by the category, names the series by the calculation and the item, gives a count a
+// scale without decimals, and says so of a calculation it does not know.
+TEST_F(ChartRun, TheCalculationIsANumberOrAWordAndNamesTheSeries) {
+  array("fld_key", {Value::text("Make"), Value::text("Sale Amount")});
+  array("fld_agop", {Value::text(""), Value::text("")});
+  set("rq_name", Value::text("SOLD"));
+  rt::FieldDef make, price;
+  make.name = "MAKE", make.type = 'C', make.width = 10;
+  price.name = "PRICE", price.type = 'N', price.width = 10, price.decimals = 2;
+  rt::WorkArea& sold = rt::session().createCursor("SOLD", {make, price});
+  for (const auto& [m, p] : {std::pair{"Volvo", 300.0}, std::pair{"Audi", 40.0}, std::pair{"Volvo", 100.0}}) {
+    sold.appendBlank();
+    sold.replace(std::vector<std::pair<int, Value>>{{0, Value::text(m)}, {1, Value::number(p, 10, 2)}});
+  }
+  struct Case {
+    Value calculation;
+    std::vector<double> values;  // Audi, Volvo
+    const char* series;
+    const char* topLabel;  // of the value scale
+  } cases[] = {
+      {Value::number(2), {40, 400}, "Sum of Sale Amount", "400.00"},
+      {Value::text("Sum"), {40, 400}, "Sum of Sale Amount", "400.00"},
+      {Value::number(1), {1, 2}, "Count of Sale Amount", "2"},
+      {Value::number(3), {40, 200}, "Average of Sale Amount", "200.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.series);
+    set("cal_outcalc", c.calculation);
+    const plat::ChartSpec spec = chartSpecOf(run::chartRequestOf(), "");
+    EXPECT_EQ(spec.categories, (std::vector<std::string>{"Audi", "Volvo"}));
+    ASSERT_EQ(spec.series.size(), 1u);
+    EXPECT_EQ(spec.series[0].values, c.values);
+    EXPECT_EQ(spec.series[0].name, c.series);
+    const plat::ValueScale scale = plat::valueScale(spec);
+    ASSERT_FALSE(scale.labels.empty());
+    EXPECT_EQ(scale.labels.back(), c.topLabel);
+  }
+  for (const Value& unknown : {Value::number(7), Value::text("Median")}) {
+    set("cal_outcalc", unknown);
+    try {
+      chartSpecOf(run::chartRequestOf(), "");
+      ADD_FAILURE() << "no error for " << unknown.asString();
+    } catch (const rt::Error& e) {
+      EXPECT_NE(e.message().find("calculation"), std::string::npos) << e.message();
+      EXPECT_NE(e.message().find("not known"), std::string::npos) << e.message();
+    }
   }
 }
 

@@ -25,6 +25,8 @@
 #include "runtime/index/indexes.h"
 #include "runtime/session/session.h"
 #include "runtime/table/dbf.h"
+#include "shell/outputname.h"
+#include "shell/values.h"
 #include "shell/help.h"
 #include "shell/text.h"
 #include "shell/vxbatch.h"
@@ -448,7 +450,13 @@ class DdeRuns : public DdeService {
     };
     run::runStages().output = [this] {
       outputType = t->names().value("out_type").asString();
-      if (writesFile) std::ofstream(t->names().value("out_file").asString()) << "rows";
+      // As the output step writes: a workbook under ".xlsx", and the file named for the status line.
+      std::string file = t->names().value("out_file").asString();
+      if (outputType.starts_with("Spreadsheet-XLS")) file = shell::outputFileName(file, "xlsx");
+      if (writesFile) {
+        std::ofstream(file) << "rows";
+        shell::setSetting("vx_lastfile", Value::text(fs::absolute(file).lexically_normal().string()));
+      }
       // A question of the output nobody is there to answer.
       rt::MessageRequest box;
       box.text = "Overwrite the file?";
@@ -483,8 +491,8 @@ TEST_F(DdeRuns, ARunAnswersTheFileItWroteInTheOutputFolder) {
       {"SALES", true, true, out("SALES.RPT"), "Report-Columns"},
       {"cars", true, true, out("CARS.DBF"), "Data-DBF/Current"},
       {"Cars sold", true, true, out("CARS.DBF"), "Data-DBF/Current"},
-      {"SALES,XLS", true, true, out("SALES.XLS"), "Spreadsheet-XLS"},
-      {"SALES,XLS,x.", true, true, out("x.XLS"), "Spreadsheet-XLS"},
+      {"SALES,XLS", true, true, out("SALES.xlsx"), "Spreadsheet-XLS"},
+      {"SALES,XLS,x.", true, true, out("x.xlsx"), "Spreadsheet-XLS"},
       {"SALES,QQQ", true, true, out("SALES.QQQ"), "Data-DBF/Current"},
       {"FILED,WK1,mine.wk", true, true, out("mine.wk"), "Spreadsheet-WK1"},
       {"SAL", true, true, "refused: Invalid Request Name", ""},

@@ -308,6 +308,18 @@ class SampleRoundTrip : public ::testing::Test {
     eachLiveRow(reqs, [&] { names.push_back(std::string(rt::chars::trimRight(reqs.get("rq_name").asString()))); });
     return names;
   }
+  // Exports one request into `file` and deletes it from the request table.
+  void exportAndDelete(const std::string& name, const std::string& file) {
+    auto exporter = std::make_shared<cRqstExport>();
+    exporter->AddRequest(name);
+    exporter->cExpFile = file;
+    ASSERT_TRUE(exporter->RunExport());
+    exporter.reset();
+    rt::WorkArea& reqs = rt::session().byAlias("Rpt_Rqst");
+    eachLiveRow(reqs, [&] {
+      if (rt::chars::trimRight(reqs.get("rq_name").asString()) == name) reqs.deleteRecord();
+    });
+  }
   // Exports every request into `file`, deletes them all and imports the file again.
   void exportDeleteImport(const std::string& file) {
     const std::vector<std::string> names = requestNames();
@@ -482,15 +494,7 @@ bool sleepsInATimedWait(pid_t pid) {
 // as its merge goes without the table: the request is then stored once, the first import takes it and
 // every other says that it exists already; none fails on a file in use.
 TEST_F(SampleRoundTrip, ImportsAtOnceStoreTheRequestOnce) {
-  auto exporter = std::make_shared<cRqstExport>();
-  exporter->AddRequest("SALES BY MAKE");
-  exporter->cExpFile = home + "/SALES.VXX";
-  ASSERT_TRUE(exporter->RunExport());
-  exporter.reset();
-  rt::WorkArea& reqs = rt::session().byAlias("Rpt_Rqst");
-  eachLiveRow(reqs, [&] {
-    if (rt::chars::trimRight(reqs.get("rq_name").asString()) == "SALES BY MAKE") reqs.deleteRecord();
-  });
+  exportAndDelete("SALES BY MAKE", home + "/SALES.VXX");
   constexpr size_t kCopies = 12;
   std::vector<std::string> tables, logs;
   for (size_t i = 0; i < kCopies; ++i) {
@@ -538,16 +542,7 @@ TEST_F(SampleRoundTrip, ImportsAtOnceStoreTheRequestOnce) {
 // lacks each end the run non-zero with the reason in its log and the report set's tables as they were; an
 // existing request is kept and the overwrite question is in the log.
 TEST_F(SampleRoundTrip, AHeadlessImportRowMergesOrRefusesWithTheReasonInTheLog) {
-  auto exporter = std::make_shared<cRqstExport>();
-  exporter->AddRequest("SALES BY MAKE");
-  exporter->cExpFile = home + "/SALES.VXX";
-  ASSERT_TRUE(exporter->RunExport());
-  exporter.reset();
-  rt::WorkArea& reqs = rt::session().byAlias("Rpt_Rqst");
-  for (uint32_t r = 1; r <= reqs.table().recordCount(); ++r) {
-    reqs.goTo(r);
-    if (!reqs.deleted() && rt::chars::trimRight(reqs.get("rq_name").asString()) == "SALES BY MAKE") reqs.deleteRecord();
-  }
+  exportAndDelete("SALES BY MAKE", home + "/SALES.VXX");
   rt::session().closeAll();
 
   auto read = [](const std::string& file) {

@@ -111,8 +111,7 @@ TEST_F(NewCrossTab, ItsPreviewStepsThroughEveryStripeAndItsFilesHoldEveryCell) {
   // Sent from the preview: the whole cross-tab, every stripe of it, once.
   sendTo(preview, "PDF", "XTWALK.PDF");
   EXPECT_EQ(check("MAKES BY MONTH PDF", "XTWALK.PDF"), "OK");
-  sendTo(preview, "Excel/XLS", "XTWALK.XLS");
-  fs::copy_file(home() + "/OUTPUT/XTWALK.XLS", home() + "/OUTPUT/XTWALK.xlsx");  // openpyxl reads .xlsx only
+  sendTo(preview, "Excel/XLS", "XTWALK.xlsx");
   EXPECT_EQ(check("MAKES BY MONTH WORKBOOK", "XTWALK.xlsx"), "OK");
   expectHealthy("after the sends");
 
@@ -120,8 +119,8 @@ TEST_F(NewCrossTab, ItsPreviewStepsThroughEveryStripeAndItsFilesHoldEveryCell) {
   click(widget(preview, "Close", "QPushButton"));
   EXPECT_TRUE(waitGone(preview));
   EXPECT_TRUE(waitFor([&] {
-    return outputFiles() == std::set<std::string>{"XTWALK.CSV", "XTWALK.PDF", "XTWALK.PRN", "XTWALK.XLS",
-                                                  "XTWALK._XT", "XTWALK.xlsx"};
+    return outputFiles() == std::set<std::string>{"XTWALK.CSV", "XTWALK.PDF", "XTWALK.PRN", "XTWALK._XT",
+                                                  "XTWALK.xlsx"};
   })) << *outputFiles().begin() << " ... " << outputFiles().size() << " files";
   expectHealthy("after the preview");
 }

@@ -61,7 +61,7 @@ TEST_F(PointerSweep, RequestManagerItsPanesItsMenusAndTheNewRequestWindow) {
   Window manager = windowMatching("^Request Manager");
   sweep(manager, "the request manager");
   menus(manager, "the request manager");
-  for (const std::string& pane : {"Batch Folders", "Dashboards", "Export Folders", "Import Folders", "Request Tree"}) {
+  for (std::string pane : {"Batch Folders", "Dashboards", "Export Folders", "Import Folders", "Request Tree"}) {
     SCOPED_TRACE(pane);
     click(widget(manager, "View", "action"));
     ASSERT_TRUE(waitFor([&] { return !openMenu().empty(); }));
@@ -73,7 +73,7 @@ TEST_F(PointerSweep, RequestManagerItsPanesItsMenusAndTheNewRequestWindow) {
   click(widget(manager, "New", "QToolButton"));
   Window choose = window("Select Type of New Request");
   ASSERT_NE(choose, 0u);
-  for (const std::string& kind : {"Detail", "Summary", "Cross-Tab", "Labels", "Form Filler"}) {
+  for (std::string kind : {"Detail", "Summary", "Cross-Tab", "Labels", "Form Filler"}) {
     click(widget(choose, kind, "tab"));
     sweep(choose, "Select Type of New Request, " + kind);
     if (!running()) return;
@@ -120,7 +120,7 @@ TEST_P(NewRequestSweep, DesignPreviewWorkbenchTabsAndDialogs) {
     sweep(workbench, kind + " Workbench, tab " + tab);
     if (!running()) return;
   }
-  for (const std::string& button : {"Show SQL...", "Page Setup..."}) {
+  for (std::string button : {"Show SQL...", "Page Setup..."}) {
     SCOPED_TRACE(button);
     ASSERT_TRUE(activate(preview));
     std::optional<Widget> b =

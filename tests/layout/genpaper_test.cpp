@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -158,6 +159,43 @@ TEST_F(Paper, TooWideForPortraitComesOutLandscape) {
   EXPECT_GT(gen.nfrx_width, 80000 - 2500) << "too wide for Letter portrait";
   EXPECT_LE(gen.nfrx_width, gen.npaper_width + 300) << "but it fits the landscape width";
   EXPECT_NEAR(gen.npaper_width, 105000 - 2500, 1e-6);
+
+  // The date and "Page N" end where the rules end, at the landscape right margin, not at portrait's.
+  double ruleEnd = 0;
+  std::vector<std::string> anchoredRight;
+  for (const rpt::LayoutRecord& r : layout.records()) {
+    if (r.objtype == rpt::obj::Line && r.width > 90000) ruleEnd = std::max(ruleEnd, r.hpos + r.width);
+    if (r.objtype == rpt::obj::Field && (r.expr == "DATE()" || r.expr.find("_PAGENO") != std::string::npos)) {
+      EXPECT_EQ(r.offset, 1) << r.expr;
+      anchoredRight.push_back(r.expr);
+    }
+  }
+  EXPECT_NEAR(ruleEnd, gen.npaper_width, 1) << "the rules span the landscape width";
+  for (const rpt::LayoutRecord& r : layout.records())
+    if (std::find(anchoredRight.begin(), anchoredRight.end(), r.expr) != anchoredRight.end())
+      EXPECT_NEAR(r.hpos + r.width, ruleEnd, 1) << r.expr;
+  EXPECT_EQ(anchoredRight.size(), 2u);
+
+  // On the landscape page the page number's right edge is at the margin (the header's left margin plus the
+  // usable width), read back from the PDF.
+  query("SALES.sale_id, SALES.sale_date, MAKES.make_name + ' ' + MODELS.model_name AS make_model, SALES.amount");
+  const std::string pdf = out.file("WIDE.PDF");
+  rpt::writePdf(rpt::runLayout(rpt::Layout::open(target())), pdf);
+  const std::string boxes = run("pdftotext", "-bbox -f 1 -l 1 '" + pdf + "' -");
+  const std::regex word(R"rx(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)rx");
+  const double pageWidth = [&] {
+    std::smatch m;
+    return std::regex_search(boxes, m, std::regex(R"rx(<page width="([0-9.]+)")rx")) ? std::stod(m[1]) : 0.0;
+  }();
+  EXPECT_NEAR(pageWidth, 792, 1) << "11 inches wide";
+  double pageNumberEnd = 0;
+  std::string last;
+  for (std::sregex_iterator it(boxes.begin(), boxes.end(), word), end; it != end; ++it) {
+    if (last == "Page" && (*it)[3] == "1") pageNumberEnd = std::stod((*it)[2]);
+    last = (*it)[3];
+  }
+  const double margin = layout.header("WINDOWS")->hpos;
+  EXPECT_NEAR(pageNumberEnd, (margin + gen.npaper_width) / 10000 * 72, 3) << boxes.substr(0, 2000);
 }
 
 TEST_F(Paper, FirstQuarterGroupedByMake) {

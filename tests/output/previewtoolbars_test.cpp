@@ -169,7 +169,7 @@ TEST_F(Toolbars, ACrossTabSendsItsPivotedTableOnce) {
     SCOPED_TRACE(choice);
     calls.clear(), copied.clear();
     host->clearShown();
-    const std::string file = dir.file(std::string(choice) == "Excel/XLS" ? "pivot.xls" : "chart.xls");
+    const std::string file = dir.file(std::string(choice) == "Excel/XLS" ? "pivot.xlsx" : "chart.xlsx");
     host->queue(rt::Answer::path(file));
     OutputToolbar bar;
     bar.selected = entry(bar, choice);
@@ -180,8 +180,6 @@ TEST_F(Toolbars, ACrossTabSendsItsPivotedTableOnce) {
     EXPECT_EQ(host->pendingAnswers(), 0u) << "one Save As";
     EXPECT_EQ(shell::textSetting("opb_export"), "");
   }
-  // openpyxl reads a workbook only under the .xlsx extension.
-  std::filesystem::copy_file(dir.file("chart.xls"), dir.file("chart.xlsx"));
   const std::string sheets = kvtest::runPythonCode(
       "import openpyxl,sys; b=openpyxl.load_workbook(sys.argv[1]); print([type(x).__name__ for x in b._sheets], "
       "list(b.worksheets[0].iter_rows(values_only=True)))", {dir.file("chart.xlsx")}).output;
@@ -196,7 +194,7 @@ TEST_F(Toolbars, ACrossTabSendsItsPivotedTableOnce) {
                          throw rt::Error::withMessage(rt::err::AccessDenied, "disk full");
                        }});
   host->clearShown();
-  host->queue(rt::Answer::path(dir.file("again.xls")));
+  host->queue(rt::Answer::path(dir.file("again.xlsx")));
   OutputToolbar bar;
   bar.selected = entry(bar, "Excel/XLS");
   EXPECT_NO_THROW(bar.send());

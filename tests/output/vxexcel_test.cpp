@@ -177,7 +177,8 @@ TEST_F(VxExcel, PivotSumsEachRegionAsAGroupByOverTheSampleTables) {
   }
   std::vector<std::string> rows = lines(f, "row ");
   ASSERT_EQ(rows.size(), sums.size() + 2 + static_cast<size_t>(n + 1)) << f.substr(0, 2000);
-  EXPECT_EQ(rows[0], "Region\tSUM of Amount_\tSum of Amount");
+  // The result's own total reads as its name, with no stray character after it.
+  EXPECT_EQ(rows[0], "Region\tSUM of Amount\tSum of Amount");
   size_t r = 1;
   for (const auto& [city, sum] : sums) {  // ascending
     std::istringstream in(rows[r++]);
@@ -211,7 +212,7 @@ TEST_F(VxExcel, PivotKeepsEachTotalsFunctionAsASqliteGroupByGivesIt) {
       kvtest::runPython(KV_TEST_DIR "/fixtures/salesgroups.py", {dir.path()}).output, "");
   std::vector<std::string> rows = lines(facts(file), "row ");
   ASSERT_GE(rows.size(), want.size() + 1);
-  EXPECT_EQ(rows[0], "Region\tSUM of Amount_\tAVG of Amount_\tMIN of Amount_\tMAX of Amount_\tItem Count_");
+  EXPECT_EQ(rows[0], headings) << "the headings read as the totals' names";
   for (size_t r = 0; r < want.size(); ++r) {
     std::istringstream got(rows[r + 1]), expected(want[r]);
     std::string g, e;
@@ -222,15 +223,16 @@ TEST_F(VxExcel, PivotKeepsEachTotalsFunctionAsASqliteGroupByGivesIt) {
       EXPECT_NEAR(std::stod(g), std::stod(e), 0.005) << want[r] << " column " << column + 1 << " of " << rows[r + 1];
     }
   }
-  // The pivot table itself, as another reader loads it: its source, fields and functions.
+  // The pivot table itself, as another reader loads it: its source, fields and functions; a data field is
+  // named apart from its source field by a blank after the name.
   EXPECT_EQ(kvtest::runPython(KV_TEST_DIR "/../platform/fixtures/xlsxparts.py", {"pivots", file}).output,
             "pivot Pivot Table on PivotTable source=functions!A1:F" + std::to_string(n + 1) + " refresh=True\n"
             "rows Region\n"
-            "data SUM of Amount_ field=SUM of Amount function=sum\n"
-            "data AVG of Amount_ field=AVG of Amount function=average\n"
-            "data MIN of Amount_ field=MIN of Amount function=min\n"
-            "data MAX of Amount_ field=MAX of Amount function=max\n"
-            "data Item Count_ field=Item Count function=sum\n"
+            "data SUM of Amount  field=SUM of Amount function=sum\n"
+            "data AVG of Amount  field=AVG of Amount function=average\n"
+            "data MIN of Amount  field=MIN of Amount function=min\n"
+            "data MAX of Amount  field=MAX of Amount function=max\n"
+            "data Item Count  field=Item Count function=sum\n"
             "grand rows=True cols=True\n"
             "records " + std::to_string(n) + "\n");
   // A spreadsheet program converts it without a complaint.

@@ -48,10 +48,12 @@ TEST(ResultsListWindow, SortsMovesAndCloses) {
   args.alias = "sales", args.fields = "make,region,amount", args.titles = "Make,Region,Sale/Amount", args.sorts = "make,region,amount";
   args.caption = "Request: Sales [Read Only]";
   args.exportFlag = true, args.outputGrid = true;
+  args.pictures = {"", "", "999,999.99"};  // the amount item's
   frmvxlist w(args);
   QAbstractItemModel* m = w.grdList->model();
   ASSERT_EQ(m->rowCount(), 6);
   EXPECT_EQ(m->data(m->index(0, 0)).toString(), "Volvo");
+  EXPECT_EQ(m->data(m->index(0, 2)).toString(), "18,250.00") << "an amount with its item's picture";
   EXPECT_EQ(w.lblRecords->text(), "Records: 6");
   EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), "Sale\nAmount") << "a heading's two lines";
 

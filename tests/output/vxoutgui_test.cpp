@@ -127,37 +127,46 @@ class OutputLoop : public OutputStage {
 
 TEST_F(OutputLoop, EachExportChoiceWritesItsFile) {
   sales({{"anna", "anna@buyers.test", "pen", 1.5}, {"bjorn", "bjorn@buyers.test", "ink", 2.25}});
+  // The name typed in the save dialog and the file written: the dialog adds the format's extension only to a
+  // name without one; an extension of another output type gives way to the format's, and a workbook (an XLSX
+  // package) always ends ".xlsx".
   struct Case {
     const char* choice;
-    const char* ext;       // of the save dialog; "" none
+    const char* typed;
+    const char* written;
     std::string call;      // what was called
     bool opened;
   };
   const Case cases[] = {
-      {"Excel/XLS", "XLS", "copyto TYPE XLS", false},
-      {"Excel/XLS-Launch", "XLS", "copyto TYPE XLS", true},
-      {"Excel Chart-3D Bar", "XLS", "vxexcel Chart 3 2 @ 8", false},
-      {"Excel Chart-Foo", "XLS", "vxexcel Chart 3 2 @ 10", false},
-      {"ASCII-SDF", "TXT", "copyto SDF", false},
-      {"ASCII-Std. Delimited", "TXT", "copyto DELIMITED", false},
-      {"ASCII-DELIMITED (Tab)", "TXT", "copyto DELIMITED WITH TAB", false},
-      {"Mail Merge-WordPerfect 5.x", "WP5", "merge 2", false},
-      {"Mail Merge-Generic", "TXT", "merge 2", false},
-      {"Mail Merge-Microsoft Word", "DOC", "merge 2", false},
-      {"PDF", "PDF", "export PDF", false},
-      {"Word Document", "DOC", "export DOC", false},
-      {"XML (Formatted)", "XML", "export XML", false},
-      {"DBF/Older", "DBF", "copyto TYPE XBASE2X", false},
-      {"DBF/Current", "DBF", "copyto ", false},
-      {"DBF/dBase III", "DBF", "copyto TYPE DBASE3", false},
+      {"Excel/XLS", "out.XLS", "out.xlsx", "copyto TYPE XLS", false},
+      {"Excel/XLS", "book", "book.xlsx", "copyto TYPE XLS", false},
+      {"Excel/XLS-Launch", "out.PDF", "out.xlsx", "copyto TYPE XLS", true},
+      {"Excel Chart-3D Bar", "chart.XLS", "chart.xlsx", "vxexcel Chart 3 2 @ 8", false},
+      {"Excel Chart-Foo", "out.xlsx", "out.xlsx", "vxexcel Chart 3 2 @ 10", false},
+      {"Excel-Formatted", "formatted.XLS", "formatted.xlsx", "export XLS", false},
+      {"ASCII-SDF", "out", "out.txt", "copyto SDF", false},
+      {"ASCII-Std. Delimited", "WALK_SALES.CSV", "WALK_SALES.CSV", "copyto DELIMITED", false},
+      {"ASCII-Std. Delimited", "sales.PDF", "sales.TXT", "copyto DELIMITED", false},
+      {"ASCII-DELIMITED (Tab)", "out.tab", "out.tab", "copyto DELIMITED WITH TAB", false},
+      {"Mail Merge-WordPerfect 5.x", "out.WP5", "out.WP5", "merge 2", false},
+      {"Mail Merge-Generic", "out.TXT", "out.TXT", "merge 2", false},
+      {"Mail Merge-Microsoft Word", "out.DOC", "out.DOC", "merge 2", false},
+      {"PDF", "out.PDF", "out.PDF", "export PDF", false},
+      {"PDF", "SALESMAKE.HTM", "SALESMAKE.PDF", "export PDF", false},
+      {"Word Document", "SALESMAKE.PDF", "SALESMAKE.DOC", "export DOC", false},
+      {"HTML Document", "SALESMAKE.PDF", "SALESMAKE.HTM", "export HTM", false},
+      {"XML (Formatted)", "out.XML", "out.XML", "export XML", false},
+      {"DBF/Older", "out.DBF", "out.DBF", "copyto TYPE XBASE2X", false},
+      {"DBF/Current", "out.XLS", "out.DBF", "copyto ", false},
+      {"DBF/dBase III", "out.DBF", "out.DBF", "copyto TYPE DBASE3", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.choice);
+    SCOPED_TRACE(c.choice + std::string(" ") + c.typed);
     calls.clear(), exported.clear();
     host->clearShown();
-    const std::string file = dir.file(std::string("out.") + c.ext);
+    const std::string file = dir.file(c.written);
     std::filesystem::remove(file);
-    host->queue(rt::Answer::path(file));
+    host->queue(rt::Answer::path(dir.file(c.typed)));
     ASSERT_TRUE(exportChoice(c.choice)) << shownTexts();
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(shell::textSetting("lctmpoutfile"), file);
@@ -228,7 +237,7 @@ TEST_F(OutputLoop, ExportsAfterTheMailChoiceAreMailedAndAFailedOneIsShownNotMail
   host->queue({rt::Answer::button(1), rt::Answer::cancel()});  // the failure's message, the dialog
   runLoop();
   EXPECT_TRUE(script.empty());
-  EXPECT_EQ(mails, (std::vector<std::string>{">" + dir.file("2.pdf"), ">" + dir.file("3.xls")}));
+  EXPECT_EQ(mails, (std::vector<std::string>{">" + dir.file("2.pdf"), ">" + dir.file("3.xlsx")}));
   EXPECT_NE(shownTexts().find("The export did not write a file"), std::string::npos) << shownTexts();
   EXPECT_EQ(exported.size(), 3u);
   EXPECT_EQ(shell::textSetting("out_sendto"), "Screen");

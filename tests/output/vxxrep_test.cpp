@@ -144,6 +144,14 @@ TEST_F(ReportExport, TheOtherKindsWriteUnderTheirOwnExtension) {
       {"TIF", "pictures.pdf", {"pictures.TIF"}},
       {"JPG", "page.pdf", {}},
       {"JPG", "shot.jpeg", {}},
+      // A stored request's file of another type takes the kind's name; a workbook always ends ".xlsx".
+      {"XLS", "SALESMAKE.PDF", {"SALESMAKE.xlsx"}},
+      {"XLS", "stored.XLS", {"stored.xlsx"}},
+      {"HTM", "SALESMAKE.PDF", {"SALESMAKE.HTM"}},
+      {"HTM", "page.html", {"page.html"}},
+      {"XML", "SALESMAKE.PDF", {"SALESMAKE.XML"}},
+      {"DOC", "SALESMAKE.PDF", {"SALESMAKE.DOC"}},
+      {"PDF", "SALESMAKE.HTM", {"SALESMAKE.PDF"}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.given);
@@ -156,6 +164,10 @@ TEST_F(ReportExport, TheOtherKindsWriteUnderTheirOwnExtension) {
     EXPECT_EQ(get("lctmpoutfile"), dir.file(c.written[0]));
     for (const std::string& w : c.written) EXPECT_TRUE(fs::is_regular_file(dir.file(w))) << w;
   }
+  // The workbooks open in openpyxl under the names they were written as.
+  for (const char* book : {"SALESMAKE.xlsx", "stored.xlsx"})
+    EXPECT_EQ(kvtest::runPythonCode("import openpyxl, sys; print(openpyxl.load_workbook(sys.argv[1]).active.max_row > 1)",
+                                    {dir.file(book)}).output, "True\n") << book;
   const std::string frames = kvtest::runPythonCode(
       "from PIL import Image; import sys; i = Image.open(sys.argv[1]); print(i.format, i.n_frames, i.info.get('dpi'))",
       {dir.file("pictures.tiff")}).output;
@@ -201,13 +213,15 @@ TEST_F(ReportExport, ASecondExportReplacesTheFirstAndAFailureLeavesItWhole) {
   }
 }
 
+// The sheet's columns are the report's: the detail prints the region, then the amount, so the second column
+// holds the amounts and their totals.
 TEST_F(ReportExport, DisplayItemsCarryTheirValuesSoTheSpreadsheetHoldsNumbers) {
   set("rq_detsum", "");
   rt::session().current().setFilter(rt::Condition::fromText("ALLTRIM(REGION) == 'Wales'"));
   std::string file = dir.file("detail.xlsx");
   ASSERT_TRUE(exportTo("XLS", file));
   std::string out = capture("python3", "-c \"import openpyxl,sys; s=openpyxl.load_workbook(sys.argv[1]).active; "
-                            "print(sorted({type(c).__name__ for r in s.iter_rows(values_only=True) for c in r[2:] if c is not None}))\" '" +
+                            "print(sorted({type(c).__name__ for r in s.iter_rows(values_only=True) for c in r[1:] if c is not None}))\" '" +
                             file + "'");
   EXPECT_TRUE(out == "['int']\n" || out == "['float']\n" || out == "['float', 'int']\n")
       << "the amount column holds numbers, not texts: " << out;

@@ -9,6 +9,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QtCharts/QAbstractBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <algorithm>
 #include <filesystem>
@@ -200,6 +204,53 @@ TEST_F(ChartTest, APieOfManySlicesShowsItsWholeLegend) {
   }
   s.series = {amounts};
   EXPECT_EQ(inkedRowRuns(Chart(s).image()), 17) << "the last month too";
+}
+
+// Fourteen makes' totals of up to ten million, as a grouped summary's chart draws them: laid out at the
+// image's size, every axis label is written whole, the amount axis keeps every tick's label, and the values
+// on the bars are dark whole numbers at their ends, upright on columns.
+TEST_F(ChartTest, ManyLargeValuesStayReadable) {
+  ChartSpec s;
+  s.title = "Total Sale Amount by Make";
+  s.categoryTitle = "Make";
+  s.valuePicture = "999,999,999.99";
+  s.valuesOnShapes = true;
+  ChartSeries totals{"Sum of Sale Amount", {}, std::nullopt};
+  const char* makes[] = {"Alfa Romeo", "Audi", "BMW", "Citroen", "Fiat", "Ford", "Honda",
+                         "Mazda", "Peugeot", "Renault", "Skoda", "Toyota", "Volkswagen", "Volvo"};
+  for (size_t i = 0; i < std::size(makes); ++i) {
+    s.categories.push_back(makes[i]);
+    totals.values.push_back(2241510.0 + 631000.5 * static_cast<double>(i) + 0.001);
+  }
+  s.series = {totals};
+  for (ChartKind kind : {ChartKind::Bar, ChartKind::Column}) {
+    SCOPED_TRACE(std::string(chartKindName(kind)));
+    s.kind = kind;
+    QChartView* view = Chart(s).view();
+    view->resize(s.width, s.height);
+    view->grab();  // lays the chart out at its size, and again once labels that would be cut stand upright
+    QApplication::processEvents();
+    view->grab();
+    const size_t ticks = valueScale(s).ticks.size();
+    ASSERT_GE(ticks, 3u);
+    for (QAbstractAxis* axis : view->chart()->axes()) {
+      EXPECT_FALSE(axis->labelsTruncated()) << axis->titleText().toStdString() << " " << axis->labelsAngle() << " "
+                                            << (qobject_cast<QCategoryAxis*>(axis) ? "values" : "categories");
+      if (auto* amounts = qobject_cast<QCategoryAxis*>(axis))
+        EXPECT_EQ(static_cast<size_t>(amounts->categoriesLabels().size()), ticks) << "no tick loses its label";
+    }
+    auto* bars = qobject_cast<QAbstractBarSeries*>(view->chart()->series().front());
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->labelsPosition(), QAbstractBarSeries::LabelsOutsideEnd);
+    EXPECT_EQ(bars->labelsAngle(), kind == ChartKind::Column ? -90 : 0);
+    EXPECT_GE(bars->labelsPrecision(), 10) << "whole numbers, not 1.04443e+07";
+    EXPECT_TRUE(view->chart()->localizeNumbers());
+    EXPECT_EQ(view->chart()->locale().groupSeparator(), ",");
+    QBarSet* set = bars->barSets().front();
+    EXPECT_LT(qGray(set->labelColor().rgb()), 100) << "dark digits, not white ones over the bars";
+    EXPECT_DOUBLE_EQ(set->at(0), 2241510.0) << "as the picture rounds it";
+    delete view;
+  }
 }
 
 TEST_F(ChartTest, ShownInAWindowOfItsOwnOrOnTheCallers) {

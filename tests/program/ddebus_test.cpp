@@ -3,7 +3,8 @@
 // request manager's window is open a caller lists the requests and runs one into a file. A conversation
 // belongs to one bus connection, and each gdbus call is a process of its own that leaves the bus when it
 // ends (which ends its conversation), so the conversation is held by a caller connection of the test's
-// own in another thread; gdbus makes the single calls from another process.
+// own in another thread; gdbus makes the single calls from another process, and the documented Python
+// example (docs/dde-example.py) holds a conversation of its own.
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,8 @@ TEST_F(ServiceOnTheBus, ACallerListsTheRequestsAndRunsOneIntoAFile) {
   PrivateBus bus;
   ASSERT_TRUE(bus.ready());
   std::vector<std::string> talk;
-  std::vector<kvtest::ProgramRun> single, stranger;
+  std::vector<kvtest::ProgramRun> single, stranger, example;
+  ASSERT_TRUE(kvtest::requirePythonModule("dbus"));
   ASSERT_TRUE(runProgram("siteon", [&] {
     talk = converse({{"Initiate", {"#LISTS"}},
                      {"Request", {channel(1), "#REQUESTS", "CF_TEXT"}},
@@ -182,6 +184,15 @@ TEST_F(ServiceOnTheBus, ACallerListsTheRequestsAndRunsOneIntoAFile) {
                      {"Request", {channel(2), "SELLERS SDF,DBF,../sellers.dbf", ""}},
                      {"Terminate", {channel(2)}}});
     single = callInTurn({method("Initiate", {"SYSTEM"}), nameHasOwner()});
+    // The documented example, run as it stands (one bus per test process: Qt keeps its first one).
+    QEventLoop loop;
+    std::thread caller([&] {
+      for (const char* item : {"SELLERS SDF,CSV,sellers.csv", "SELLERS SDF,XLS,sellers.xls"})
+        example.push_back(kvtest::runPython(KV_SOURCE_DIR "/docs/dde-example.py", {item}));
+      QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    loop.exec();
+    caller.join();
     // A caller of another user (the check's own user id changed, since the test runs as one user).
     exchange::ddeOwnUid() = [] { return 4242u; };
     stranger = callInTurn({method("Initiate", {"SYSTEM"})});
@@ -195,12 +206,29 @@ TEST_F(ServiceOnTheBus, ACallerListsTheRequestsAndRunsOneIntoAFile) {
   EXPECT_EQ("2", talk[3]);
   // The answer is the file the run wrote in the output folder; a file outside it is refused.
   const fs::path file = talk[4];
+  EXPECT_TRUE(file.is_absolute()) << talk[4];
   EXPECT_EQ("sellers.dbf", file.filename()) << talk[4];
   EXPECT_TRUE(fs::is_regular_file(file)) << file;
   EXPECT_GT(fs::file_size(file), 0u);
   EXPECT_EQ("error org.kelvane.DDE.Refused: The DDE file must be a plain file name!", talk[5]);
   EXPECT_FALSE(fs::exists(file.parent_path().parent_path() / "sellers.dbf"));
   EXPECT_EQ("true", talk[6]);
+
+  // The example lists the requests and prints the absolute path of the file each run wrote; asked for an
+  // .xls file, the run writes the .xlsx and answers that.
+  ASSERT_EQ(2u, example.size());
+  const char* extensions[] = {".csv", ".xlsx"};
+  for (size_t i = 0; i < example.size(); ++i) {
+    const kvtest::ProgramRun& r = example[i];
+    SCOPED_TRACE(r.output);
+    ASSERT_TRUE(r.ok()) << shownText();
+    EXPECT_NE(std::string::npos, r.output.find("SALES BY MAKE"));
+    std::string last = r.output.substr(0, r.output.size() - 1);
+    last = last.substr(last.rfind('\n') + 1);
+    EXPECT_TRUE(fs::path(last).is_absolute());
+    EXPECT_TRUE(fs::is_regular_file(last));
+    EXPECT_EQ(fs::path(last).filename().string(), std::string("sellers") + extensions[i]);
+  }
 
   ASSERT_EQ(2u, single.size());
   EXPECT_EQ("(uint32 3,)\n", single[0].output);

@@ -20,6 +20,8 @@
 #include "../shell/shellfixture.h"
 #include "../shell/standins.h"
 #include "reqmgr/freename.h"
+#include "shell/outputname.h"
+#include "shell/paths.h"
 #include "shell/dialogs.h"
 #include "model/chartoptions.h"
 #include "model/filtergroup.h"
@@ -464,19 +466,85 @@ TEST_F(RunVerbTest, EachStepOfASeriesSaysItStarts) {
   EXPECT_NE(all.find("Running A: no description"), std::string::npos) << all;
 }
 
-TEST(DefaultExtension, ByOutputType) {
+// Another run holds the request, so this one writes under a working name: CARS_IN1.CSV in place of
+// CARS_IN.CSV. It still succeeds, and says which file it wrote in a message, the problem log and the row.
+TEST_F(RunVerbTest, ARunUnderAWorkingNameSaysWhichFileItWrote) {
+  requests({request("CARS_IN", "ASCII-Std. Delimited", "File")});
+  table_->replace("out_file", text("CARS_IN.CSV"));
+  shell::testing::OtherUser other(path_, shell::testing::OtherUser::Record1);
+  freeNameDialog() = [](const std::string&, std::string&, size_t) { return true; };
+  requestRun() = [this](std::string_view) {
+    const std::string file = shell::AddOutPath(shell::text::trimAll(shell::textSetting("out_file")));
+    std::ofstream(file) << "\"CARS\",1\r\n";
+    shell::setSetting("vx_lastfile", text(file));
+    seen.push_back({});
+    return true;
+  };
+  EXPECT_EQ(runVerb("RUN"), "Done");
+  ASSERT_EQ(seen.size(), 1u);
+  const std::string held = dir.file("out/CARS_IN.CSV"), written = dir.file("out/CARS_IN1.CSV");
+  EXPECT_TRUE(fs::exists(written));
+  const std::string note = "The output file " + held + " is in use by another run. The output was written to " + written + ".";
+  EXPECT_TRUE(shown(note)) << "the message";
+  EXPECT_EQ(batchField("error"), note);
+  std::ifstream log(dir.file("VXERROR.LOG"));
+  const std::string logged{std::istreambuf_iterator<char>(log), {}};
+  EXPECT_NE(logged.find(note), std::string::npos) << logged;
+}
+
+// Every output type the output dialog offers, with the request code it is stored under and the default
+// name of its file: a workbook (the Excel spreadsheets and charts) is written as XLSX and named so.
+TEST(DefaultExtension, EveryOutputTypeAndItsDefaultName) {
   struct Case {
     const char* type;
-    bool code;
-    const char* ext;
+    const char* code;
+    const char* name;  // the default file of the request SALES; "" none
   } cases[] = {
-      {"Data-Array", true, "Ary"},         {"Data-Array", false, ""},
-      {"Spreadsheet-Lotus (WK1)", false, ".WK1"}, {"Spreadsheet-Excel (XLS) -- Launch", true, "XLS"},
-      {"Graph", false, ".DBF"},            {"Data-Cursor", false, ".DBF"},
-      {"Mail Merge-WordPerfect 5.x", true, "MMW"}, {"Report-Columns", false, ".RPT"},
-      {"Pie Excel Chart", true, "XLS"},    {"Nothing known", false, ""},
+      {"Report-Columns", "Rpt", "SALES.RPT"},
+      {"Report-Form", "Rpt", "SALES.RPT"},
+      {"Report-Master/Detail-Group Headings", "Rpt", "SALES.RPT"},
+      {"Report-Master/Detail-Page Headings", "Rpt", "SALES.RPT"},
+      {"Labels", "Lab", "SALES.LAB"},
+      {"Browse", "Brw", "SALES.BRW"},
+      {"BrowseData", "Brw", "SALES.BRW"},
+      {"Graph-Generic (GENGRAPH)", "Grf", "SALES.DBF"},
+      {"Graph-Excel Chart -- 3D Pie", "XLS", "SALES.xlsx"},
+      {"Graph-Excel Chart -- 3D Column", "XLS", "SALES.xlsx"},
+      {"Graph-Excel Chart -- 3D Bar", "XLS", "SALES.xlsx"},
+      {"Graph-Excel Chart -- 3D Line", "XLS", "SALES.xlsx"},
+      {"Graph-Excel Chart -- Pie", "XLS", "SALES.xlsx"},
+      {"Graph-Excel Chart -- Column", "XLS", "SALES.xlsx"},
+      {"Graph-Excel Chart -- Bar", "XLS", "SALES.xlsx"},
+      {"Graph-Excel Chart -- Line", "XLS", "SALES.xlsx"},
+      {"Spreadsheet-Excel (XLS) -- File Only", "XLS", "SALES.xlsx"},
+      {"Spreadsheet-Excel (XLS) -- Launch", "XLS", "SALES.xlsx"},
+      {"Spreadsheet-Excel (XLS) -- Launch Pivot Table", "XLS", "SALES.xlsx"},
+      {"Spreadsheet-Lotus (WKS)", "WKS", "SALES.WKS"},
+      {"Spreadsheet-Lotus (WK1)", "WK1", "SALES.WK1"},
+      {"Mail Merge-Microsoft Word", "DOC", "SALES.DOC"},
+      {"Mail Merge-WordPerfect 5.x", "MMW", "SALES.MMW"},
+      {"Mail Merge-Generic Wordprocessor", "MMG", "SALES.MMG"},
+      {"Mail Merge-Custom Wordprocessor", "MMC", "SALES.MMC"},
+      {"ASCII-SDF (fixed length)", "SDF", "SALES.SDF"},
+      {"ASCII-DELIMITED (Standard)", "ASC", "SALES.ASC"},
+      {"ASCII-Std. Delimited", "ASC", "SALES.ASC"},
+      {"ASCII-DELIMITED (Custom)", "CDL", "SALES.CDL"},
+      {"Data-DBF/Current", "DBF", "SALES.DBF"},
+      {"Data-DBF/Older", "DBF", "SALES.DBF"},
+      {"Data-DBF/dBase III", "DBF", "SALES.DBF"},
+      {"Data-Cursor", "Cur", "SALES.DBF"},
+      {"Data-Array", "Ary", ""},
+      {"XML", "XML", "SALES.XML"},
+      {"Nothing known", "", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(rq_DftExt(c.type, c.code), c.ext) << c.type << " " << c.code;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    EXPECT_EQ(rq_DftExt(c.type, true), c.code);
+    const std::string ext = rq_DftExt(c.type);
+    EXPECT_EQ(ext.empty() ? std::string() : "SALES" + ext, c.name);
+    // The default name already says the format written: the writers keep it as it is.
+    if (!ext.empty()) EXPECT_EQ(shell::outputFileName(c.name, ext), c.name);
+  }
 }
 
 TEST_F(RunVerbTest, AHeldRequestRunsUnderAWorkingNameThatIsUndoneAfterwards) {

@@ -11,6 +11,7 @@
 
 #include "../reports/builder.h"
 #include "output/vxdorepo.h"
+#include "output/vxlist.h"
 #include "output/vxoutgui.h"
 #include "query/mailsender.h"
 #include "run/vxreqrun.h"
@@ -297,6 +298,31 @@ TEST_F(OutputStep, LotusWorksheetsAndTheWorkbookReadBack) {
                    "  print(tuple(v.date().isoformat() if hasattr(v, 'date') else v for v in r))\n"));
 }
 
+// Every road of the run that writes a workbook writes an XLSX package, so its name ends ".xlsx" whatever the
+// stored name says (".XLS" named the older binary format), the status line names that file, and openpyxl
+// opens it under that name.
+TEST_F(OutputStep, EveryWorkbookIsWrittenAndNamedAsXlsx) {
+  const struct Case {
+    const char* type;
+    const char* given;
+    const char* written;
+  } cases[] = {
+      {"Spreadsheet-Excel (XLS) -- File Only", "out/CARS.XLS", "out/CARS.xlsx"},
+      {"Spreadsheet-XLS", "out/SALESMAKE.PDF", "out/SALESMAKE.xlsx"},
+      {"Spreadsheet-Excel (XLS) -- Launch", "out/launch.xls", "out/launch.xlsx"},
+      {"Graph-Excel Chart -- 3D Pie", "out/INSTOCK.DBF", "out/INSTOCK.xlsx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_TRUE(runTo(c.type, dir.file(c.given)));
+    const std::string written = fs::absolute(dir.file(c.written)).lexically_normal().string();
+    EXPECT_EQ(shell::textSetting("vx_lastfile"), written);
+    EXPECT_FALSE(fs::exists(dir.file(c.given)));
+    EXPECT_EQ(python("import openpyxl\nprint(openpyxl.load_workbook('" + written + "').worksheets[0]['A1'].value)\n"),
+              "NAME\n");
+  }
+}
+
 class FolderHost : public rt::ScriptedHost {
  public:
   std::optional<std::string> putFile(const rt::FileRequest& r) override {
@@ -424,13 +450,16 @@ TEST_F(OutputStep, ResultsListGetsTheReportedColumnsAndItsAnswerIsTheRunsResult)
     const std::string n = trim(d.get("rdi_name").asString());
     d.replace("rdi_hdr1", Value::text(n == "Price" ? "Sale" : ""));
     d.replace("rdi_hdr2", Value::text(n));
+    d.replace("rdi_otpict", Value::text(n == "Price" ? "999,999.99" : ""));
   }
   t->names().array("fld_rpt").at(4) = Value::logical(false);
   std::vector<output::ListArguments> shown;
+  std::string price;  // a price as the list shows it
   bool escapeDuringList = true;
   bool goAgain = true;
   outputServices().frmvxlist = [&](const output::ListArguments& a) {
     shown.push_back(a);
+    price = output::VxList(a).cellText(2, Value::number(41900, 9, 2));
     escapeDuringList = rt::current().sets().escape;
     rt::current().names().assign("plgoagain", Value::logical(goAgain));
   };
@@ -442,6 +471,8 @@ TEST_F(OutputStep, ResultsListGetsTheReportedColumnsAndItsAnswerIsTheRunsResult)
   EXPECT_EQ(shown[0].fields, shown[0].sorts);
   EXPECT_EQ("Name,Sold,Sale/Price", shown[0].titles);
   EXPECT_EQ("Request: CARS SOLD [Read Only]", shown[0].caption);
+  EXPECT_EQ(shown[0].pictures, (std::vector<std::string>{"", "", "999,999.99"})) << "the items' pictures";
+  EXPECT_EQ(price, "41,900.00") << "amounts with their thousands separators";
   EXPECT_FALSE(escapeDuringList);
   EXPECT_TRUE(rt::current().sets().escape) << "Esc checking comes back";
   goAgain = false;

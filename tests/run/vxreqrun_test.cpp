@@ -15,10 +15,15 @@
 
 #include "output/vxsavfrm.h"
 #include "query/runservices.h"
+#include "runtime/besidefile.h"
+#include "runtime/host/scriptedhost.h"
+#include "runtime/error.h"
 #include "runtime/index/indexes.h"
 #include "runtime/session/transfer.h"
 #include "runtime/sql/sql.h"
+#include "shell/paths.h"
 #include "shell/runlog.h"
+#include "shell/values.h"
 #include "shell/vxbatch.h"
 #include "samplerun.h"
 #include "../support/programs.h"
@@ -331,6 +336,77 @@ TEST_F(RequestRun, AChartThatCannotBeDrawnFailsTheRunAfterItsOutput) {
       EXPECT_NE(text.find("The chart of SOLD was not drawn. Error: Alias 'SOLD' is not found."), std::string::npos) << text;
     }
   }
+}
+
+// A chart picture that cannot be written: the run fails, and the row, the status line (a headless run's log)
+// and the problem log say which file and why; a problem log that cannot be written either goes to the
+// error output.
+TEST_F(RequestRun, AChartPictureThatCannotBeWrittenSaysWhichFileAndWhy) {
+  set("cal_outgraph", Value::number(12));
+  set("cal_outcalc", Value::text("Sum")), set("cal_outYAxis2", Value::text(""));
+  set("cal_outxaxis", Value::text("make")), set("cal_outyaxis", Value::text(""));
+  array("fld_name", {Value::text("sale_no"), Value::text("make")});
+  const std::string picture = shell::requestChartFile("SOLD");
+  query::runServices().vxbldchart = [&](const query::ChartRequest&) {
+    // The picture's place is taken by a folder, as an unwritable installation folder refuses it.
+    std::error_code ec;
+    fs::create_directory(picture, ec);
+    try {
+      rt::writeFileBeside(picture, "jpeg");
+    } catch (const rt::Error& e) {
+      return e.message();
+    }
+    return std::string();
+  };
+  runStages().engine = [](std::string_view, Value&, Value& n, Value&, Value&) {
+    n = Value::number(2);
+    return true;
+  };
+  runStages().output = [] { return true; };
+  auto host = std::make_shared<rt::ScriptedHost>();
+  t->setHost(host);
+  // The problem log's folder is gone: the line reaches the error output.
+  set("vx_errlog", Value::text(dir.file("no/such/folder/VXERROR.LOG")));
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(vxreqrun("RUN"));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(batch("error").find(picture), std::string::npos) << batch("error");
+  EXPECT_NE(batch("error").find("cannot be written"), std::string::npos) << batch("error");
+  const auto statuses = host->texts(rt::Shown::Kind::Status);
+  EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [&](const std::string& s) { return s == batch("error"); }))
+      << "the status line names the file";
+  EXPECT_NE(err.find(batch("error")), std::string::npos) << err;
+}
+
+// A request whose mail was not sent fails the run, so that a scheduler can tell: mail format "M" with no
+// mail server in an unattended run cannot be sent.
+TEST_F(RequestRun, AMailThatWasNotSentFailsTheRun) {
+  runStages().engine = [](std::string_view, Value&, Value& n, Value&, Value&) {
+    n = Value::number(2);
+    return true;
+  };
+  const std::string file = dir.file("SOLD.PDF");
+  runStages().output = [&] {
+    std::ofstream(file) << "%PDF";
+    shell::setSetting("lctmpoutfile", Value::text(file));
+    return true;
+  };
+  t->setHost(std::make_shared<rt::ScriptedHost>());
+  set("rq_email", Value::text("boss@example.com"));
+  set("rq_mailfmt", Value::text("M"));
+  set("rq_msgsvr", Value::text("")), set("pf_msgsvr", Value::text(""));
+  EXPECT_FALSE(vxreqrun("RUN"));
+  EXPECT_EQ(batch("error"), "The mail with " + file + " was not sent.");
+  // A mail that went leaves the run a success.
+  rt::session().byAlias("VX_Batch").replace("error", Value::memo(""));
+  std::vector<std::string> mails;
+  runStages().sendMail = [&](const std::string& f, const std::string& to, const std::string&) {
+    mails.push_back(f + "|" + to);
+    return true;
+  };
+  EXPECT_TRUE(vxreqrun("RUN"));
+  EXPECT_EQ(mails, std::vector<std::string>{file + "|boss@example.com"});
+  EXPECT_EQ(batch("error"), "");
 }
 
 TEST_F(RequestRun, NoResultsMailGoesOnlyWhenTheSetHasAText) {

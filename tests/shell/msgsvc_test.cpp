@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/sendmail.h"
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
@@ -200,11 +202,33 @@ TEST_F(MsgsvcTest, WaitRowsShowWhileTheWorkGoesOnAndThermRowsAsAThermometer) {
   EXPECT_EQ(host->progress().firstLine.find("THERM"), std::string::npos) << host->progress().firstLine;
 }
 
-TEST_F(MsgsvcTest, NoMessageTableAnswersEmpty) {
+// A message table that cannot take the program's rows (opened read-only, or not there at all): the message
+// is shown as the program gave it, and nothing fails.
+TEST_F(MsgsvcTest, AMessageWhoseRowCannotBeWrittenIsStillShown) {
+  messages({{"Existing", "OK", "Edited by the site", "", "", ""}});
+  rt::UseOptions o;
+  o.alias = "VXMSGSVC", o.area = 0, o.readOnly = true;
+  rt::session().use(dir.file("VXMSGSVC.DBF"), o);
+  msgsvcverify("Nothing selected", "YN", "Nothing is selected in %C1%.|Go on?");
+  host->queue(Answer::button(2));
+  const Value answer = msgsvc(Value::text("Nothing selected"), Value::text("the list"));
+  EXPECT_EQ(lastMessage(), "Nothing is selected in the list.\nGo on?");
+  EXPECT_TRUE(answer.type() == rt::Type::Logical && !answer.asLogical()) << "answered as the row's kind says";
+  EXPECT_EQ(messageText("Nothing selected"), "Nothing is selected in %C1%.|Go on?");
+  host->queue(Answer::button(1));
+  msgsvc(Value::text("A key of its own"));
+  EXPECT_EQ(lastMessage(), "A key of its own");
+  host->queue(Answer::button(1));
+  msgsvc(Value::text("Existing"));
+  EXPECT_EQ(lastMessage(), "Edited by the site");
+  EXPECT_EQ(keys(), std::vector<std::string>{"Existing"});
+
+  rt::session().close(rt::session().byAlias("VXMSGSVC").number());
   t->names().assign("vx_msgfl", Value::text(dir.file("missing/VXMSGSVC.DBF")));
-  host->queue(Answer::cancel());  // the user does not locate the file
-  EXPECT_EQ(msgsvc(Value::text("Anything")).asString(), "");
-  EXPECT_TRUE(host->texts(rt::Shown::Kind::Message).empty());
+  host->queue({Answer::cancel(), Answer::cancel(), Answer::button(1)});  // the user does not locate the file
+  msgsvcverify("Could not save", "OK", "The file %C1% could not be saved.");
+  msgsvc(Value::text("Could not save"), Value::text("a.txt"));
+  EXPECT_EQ(lastMessage(), "The file a.txt could not be saved.");
 }
 
 // The configuration program: chosen per command row, tested with "EXISTENCE CHECK", then told the events.
@@ -213,6 +237,7 @@ class ConfigTest : public MsgsvcTest {
   ConfigTest() {
     rt::scriptState().programPath = {std::string(KV_TEST_DIR) + "/fixtures/config"};
     t->names().assign("vx_tempdir", Value::text(dir.path()));
+    t->names().assign("vx_errlog", Value::text(dir.file("VXERROR.LOG")));
     messages({});
   }
   std::string trace() {
@@ -229,14 +254,17 @@ TEST_F(ConfigTest, ChoiceFollowsTheCommandRow) {
     std::string rowConfig;
     std::string want;
     bool complaint;
+    std::string why = {};  // what the complaint says after the program's name
   } cases[] = {
       {"no command table, a program named", Value::text("VXCONFIG"), false, "", "VXCONFIG", false},
       {"no command table, none named", Value::text(""), false, "", "NoConfig", false},
       {"command row without one", Value::text("VXCONFIG"), true, "", "NoConfig", false},
       {"command row naming the configured one", Value::text("VXCONFIG"), true, "  vxconfig ", "vxconfig", false},
       {"command row naming NoConfig", Value::text("VXCONFIG"), true, "noconfig", "NoConfig", false},
-      {"missing program", Value::text("NOSUCH"), false, "", "NoConfig", true},
-      {"fails on the existence check", Value::text("STRICT"), false, "", "NoConfig", true},
+      {"missing program", Value::text("NOSUCH"), false, "", "NoConfig", true, "NOSUCH: File 'NOSUCH.prg' does not exist."},
+      {"fails on the existence check", Value::text("STRICT"), false, "", "NoConfig", true, "STRICT: Unrecognized command verb. (STRICT, line 7)"},
+      {"does not compile", Value::text("BROKEN"), false, "", "NoConfig", true,
+       "BROKEN: " + std::string(KV_TEST_DIR) + "/fixtures/config/broken.prg: a block that is not closed (line 3)"},
   };
   for (const auto& c : cases) {
     rt::session().closeAll();
@@ -251,10 +279,17 @@ TEST_F(ConfigTest, ChoiceFollowsTheCommandRow) {
     }
     host->queue(Answer::button(1));
     EXPECT_EQ(LoadConfig(), c.want) << c.name;
-    bool complained = false;
+    // The message and the problem log say why the program cannot be used.
+    std::string complaint;
     for (const auto& m : host->texts(rt::Shown::Kind::Message))
-      complained |= m == "Can't find configuration file!";
-    EXPECT_EQ(complained, c.complaint) << c.name;
+      if (m.starts_with("Can't find configuration file!")) complaint = m;
+    EXPECT_EQ(!complaint.empty(), c.complaint) << c.name;
+    if (c.complaint) {
+      EXPECT_EQ(complaint, "Can't find configuration file!\n" + c.why);
+      std::ifstream log(dir.file("VXERROR.LOG"));
+      const std::string logged{std::istreambuf_iterator<char>(log), {}};
+      EXPECT_NE(logged.find("Can't find configuration file! " + c.why), std::string::npos) << logged;
+    }
     if (c.batch) {
       EXPECT_EQ(rt::session().byAlias("VX_Batch").get("error").asString(), "") << c.name;
     }

@@ -75,6 +75,7 @@ inline const std::vector<OutsideProgram>& outsidePrograms() {
       // A private session bus for the service's tests, and a caller on it.
       {"dbus-daemon", "dbus-daemon", ""},
       {"gdbus", "libglib2.0-bin", ""},
+      {"chromium", "chromium", ""},
   };
   return table;
 }
@@ -89,7 +90,7 @@ inline const std::vector<PythonModule>& pythonModules() {
   static const std::vector<PythonModule> table = {
       {"dbf", "python3-dbf"},           {"dbfread", "python3-dbfread"}, {"openpyxl", "python3-openpyxl"},
       {"aiosmtpd", "python3-aiosmtpd"}, {"reportlab", "python3-reportlab"}, {"pypdf", "python3-pypdf"},
-      {"PIL", "python3-pil"},
+      {"PIL", "python3-pil"},           {"dbus", "python3-dbus"},
   };
   return table;
 }

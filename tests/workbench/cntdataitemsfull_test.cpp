@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 
 #include "../ui/uitest.h"
@@ -137,6 +138,46 @@ TEST_F(DataItemsPanelTest, ALockDisablesEveryChange) {
   docked->List2->setCurrentRow(0);
   key(docked->List2, Qt::Key_Delete);
   EXPECT_EQ(other(), (Texts{"Amount"}));
+}
+
+// A double click adds the row under the pointer; afterwards no row is current, so that a second double
+// click on another row adds that row and not the one that moved up into the first one's place.
+TEST_F(DataItemsPanelTest, ADoubleClickAddsTheRowItIsOn) {
+  auto r = request("Detail", {"Amount"});
+  open(r);
+  const Texts before = listRows(docked->List1);
+  ASSERT_GE(before.size(), 3u);
+  const std::string first = docked->List1->cell(0, 2), third = docked->List1->cell(2, 2);
+  docked->List1->setCurrentRow(0);
+  emit docked->List1->itemDoubleClicked(docked->List1->item(0));
+  EXPECT_EQ(listRows(docked->List2), (Texts{"Amount", first}));
+  EXPECT_EQ(docked->List1->currentRow(), -1) << "no row left chosen";
+  EXPECT_TRUE(docked->List1->selectedItems().isEmpty());
+  // The second double click lands on the row that now holds the third item; the current row is elsewhere.
+  const int at = rowOf(docked->List1, third);
+  emit docked->List1->itemDoubleClicked(docked->List1->item(at));
+  EXPECT_EQ(listRows(docked->List2), (Texts{"Amount", first, third}));
+}
+
+// The count of items selected and the line length under the selected list never overlap, and each shows
+// its whole text, at any width the panel is given.
+TEST_F(DataItemsPanelTest, TheCountAndTheLengthStandApart) {
+  auto r = request("Detail", {"Amount", "Region", "Coast"});
+  ASSERT_TRUE(r->columns()->additem("Amount Due", false, ""));
+  open(r);
+  ASSERT_EQ(docked->lblItemsSel->text().toStdString(), "4");
+  for (int width : {420, 560, 760, 1000}) {
+    SCOPED_TRACE(width);
+    docked->resize(width, 300);
+    const QWidget* parts[] = {docked->lblItemsSel, docked->lblItemsSelCap, docked->lblLine1Cap, docked->lblLine1};
+    for (const QWidget* a : parts)
+      for (const QWidget* b : parts)
+        if (a != b) EXPECT_FALSE(a->geometry().intersects(b->geometry())) << a->objectName().toStdString() << " over " << b->objectName().toStdString();
+    for (const ui::vx80label* l : {docked->lblItemsSel, docked->lblItemsSelCap, docked->lblLine1Cap, docked->lblLine1})
+      EXPECT_GE(l->width(), QFontMetrics(l->font()).horizontalAdvance(l->text())) << l->objectName().toStdString();
+    EXPECT_GE(docked->lblItemsSel->y(), docked->List2->geometry().bottom()) << "under the list";
+    EXPECT_LE(docked->lblLine1->geometry().bottom(), docked->lblDesc->y()) << "above the description";
+  }
 }
 
 TEST_F(DataItemsPanelTest, LooksRight) {

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -209,6 +210,39 @@ TEST_F(GroupBandWidgetsTest, WithASampleTheFooterShowsTheFirstGroupsValues) {
   EXPECT_EQ(band->summaries()[0]->Caption(), "Count of Items: " + std::to_string(count));
   ASSERT_NE(band->total(1), nullptr);
   EXPECT_EQ(std::string(rt::chars::trim(band->total(1)->Caption())), total);
+}
+
+// A calculation's value is drawn whole in its label: an average with decimals in a bold footer font is not
+// cut to the width of the stored sample's text, neither when drawn nor after the preview is laid out again.
+TEST_F(GroupBandWidgetsTest, ACalculationsValueIsDrawnWhole) {
+  auto r = withGroups({"Name"});
+  r->set("OutputType", text("Report-Columns"));
+  groupCalcs(*r, 1)->additem("Average", "Amount");
+  const std::pair<const char*, double> rows[] = {{"Ann", 21091}, {"Ann", 21092}, {"Bob", 7}};
+  std::vector<std::pair<std::string, double>> sample(std::begin(rows), std::end(rows));
+  cntpreview sampled(nullptr, bandtest::salesSample(sample));
+  sampled.resize(750, 600);
+  sampled.show();
+  sampled.Requery(r);
+  emit sampled.tmrRefresh->timer();
+  auto whole = [&](const char* when) {
+    auto* band = dynamic_cast<cntgroupfooter*>(sampled.band("cntGroupFooter1"));
+    ASSERT_NE(band, nullptr);
+    ASSERT_EQ(band->summaries().size(), 1u);
+    lblsummary* calc = band->summaries()[0];
+    EXPECT_EQ(calc->Caption(), "Average of Amount: 21091.50") << when;
+    const int needed = QFontMetrics(calc->Label->font()).horizontalAdvance(QString::fromStdString(calc->Caption()));
+    EXPECT_GE(calc->width(), needed) << when;
+    EXPECT_GE(calc->Label->width(), needed) << when;
+    EXPECT_GE(band->width(), calc->x() + needed) << when;
+  };
+  whole("drawn");
+  sampled.Requery(nullptr);
+  whole("requeried");
+  sampled.setShrink(true);
+  sampled.resize(700, 600);
+  sampled.Requery(nullptr);
+  whole("shrunk");
 }
 
 }  // namespace

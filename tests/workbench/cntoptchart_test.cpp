@@ -155,7 +155,7 @@ TEST_F(ChartPanelTest, TabReachesEveryControlAndTheCaptionsTheirBoxes) {
   EXPECT_EQ(p->lblExtraTitle->buddy(), p->txtExtraTitle);
   EXPECT_EQ(p->cboChart->vxhelpno.asNumber(), 1456);
   EXPECT_EQ(p->cboTrend->vxhelpno.asNumber(), 1457);
-  EXPECT_EQ(p->cFileExt, "XLS");
+  EXPECT_EQ(p->cFileExt, "xlsx");
 }
 
 TEST(ChartPanelArrangement, TheDepthBoxAndTheExtraTitleMoveWhenTheyDoNotFit) {

@@ -208,6 +208,24 @@ TEST_F(CrossTabBandTest, AxisSamplesComeFromTheSampleSource) {
   EXPECT_EQ(texts(req->columns()->SampleY), (Texts{"One  ", "Two  ", "Three"}));
 }
 
+// A stored cross-tab may hold fewer sort lines than axes (none, or only the one the items panel adds for
+// the column axis): both axes still show their sampled values, not "Sample".
+TEST_F(CrossTabBandTest, BothAxesShowTheirSamplesWithFewerSortLinesThanAxes) {
+  for (int lines : {0, 1}) {
+    SCOPED_TRACE(lines);
+    crossTab({{"Colour", ""}, {"Make", ""}});
+    if (lines == 1) {
+      ASSERT_TRUE(req->sorts()->additem("Make"));
+    }
+    source.answers = {{1, samples({{"Red", text("Red")}, {"Blue", text("Blue")}, {"Green", text("Green")}})},
+                      {2, samples({{"Ford", text("Ford")}, {"Audi", text("Audi")}, {"Kia", text("Kia")}})}};
+    CrossTabBandLogic band(&window, &source);
+    band.Requery(req);
+    EXPECT_EQ(Texts(band.rowValues.begin(), band.rowValues.end()), (Texts{"Blue", "Green", "Red"}));
+    EXPECT_EQ(Texts(band.columnValues.begin(), band.columnValues.end()), (Texts{"Audi", "Ford", "Kia"}));
+  }
+}
+
 // The query engine as the sample source: a cross-tab whose statement cannot be built yet (its row item chosen,
 // its column still the placeholder) shows the band's fixed samples and puts up no box of the engine's at
 // each redraw.

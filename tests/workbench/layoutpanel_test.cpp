@@ -156,17 +156,17 @@ TEST_F(LayoutPanelTest, TheSpreadsheetTypeEachChoiceStores) {
     const char* storedType;
     const char* ext;
   } cases[] = {
-      {"Spreadsheet-Excel (XLS) -- Launch", Load, 0, "Excel", true, true, "Spreadsheet-Excel (XLS) -- Launch", "XLS"},
-      {"Spreadsheet-Excel (XLS) -- File Only", Launch, 0, "Excel", true, true, "Spreadsheet-Excel (XLS) -- Launch", "XLS"},
+      {"Spreadsheet-Excel (XLS) -- Launch", Load, 0, "Excel", true, true, "Spreadsheet-Excel (XLS) -- Launch", "xlsx"},
+      {"Spreadsheet-Excel (XLS) -- File Only", Launch, 0, "Excel", true, true, "Spreadsheet-Excel (XLS) -- Launch", "xlsx"},
       {"Spreadsheet-Excel (XLS) -- Launch", Unlaunch, 0, "Excel", false, true, "Spreadsheet-Excel (XLS) -- File Only",
-       "XLS"},
+       "xlsx"},
       {"Spreadsheet-Excel (XLS) -- Launch", Format, 1, "Lotus 1-2-3 (WK1)", true, false, "Spreadsheet-Lotus (WK1)", "WK1"},
       {"Spreadsheet-Excel (XLS) -- File Only", Format, 2, "Lotus 1-2-3 (WKS)", false, false, "Spreadsheet-Lotus (WKS)",
        "WKS"},
       {"Spreadsheet-Lotus (WKS)", Load, 0, "Lotus 1-2-3 (WKS)", false, false, "Spreadsheet-Lotus (WKS)", "WKS"},
-      {"Spreadsheet-Lotus (WK1)", Format, 0, "Excel", false, true, "Spreadsheet-Excel (XLS) -- File Only", "XLS"},
+      {"Spreadsheet-Lotus (WK1)", Format, 0, "Excel", false, true, "Spreadsheet-Excel (XLS) -- File Only", "xlsx"},
       // A type naming neither Lotus file opens on Excel.
-      {"Report-Columns", PickType, 0, "Excel", false, true, "Spreadsheet-Excel (XLS) -- File Only", "XLS"},
+      {"Report-Columns", PickType, 0, "Excel", false, true, "Spreadsheet-Excel (XLS) -- File Only", "xlsx"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.stored) + " " + std::to_string(c.act));

@@ -327,12 +327,14 @@ TEST_F(OutputTabTest, AFileNamedForTheFileDestinationFollowsTheTypeChosen) {
     const char* stored;
   } cases[] = {
       // The name of a PDF report does not carry over to the spreadsheet the request now writes.
-      {"Report-Columns", "PDF", "SALES.PDF", "Excel Data Only", "SALES.XLS"},
+      {"Report-Columns", "PDF", "SALES.PDF", "Excel Data Only", "SALES.xlsx"},
       {"ASCII-Std. Delimited", "File", "out/sales.csv", "DBF Table", "out/sales.DBF"},
       {"Data-DBF/Current", "File", "SALES", "XML File", "SALES.XML"},
-      {"Data-DBF/Current", "File", "SALES.dbf", "Excel Pivot Table", "SALES.XLS"},
-      // A name that already carries the type's extension, in any case, stays as the user wrote it.
-      {"Spreadsheet-XLS-Pivot Table", "File", "sales.xls", "Excel Data Only", "sales.xls"},
+      {"Data-DBF/Current", "File", "SALES.dbf", "Excel Pivot Table", "SALES.xlsx"},
+      // A name that already carries the type's extension, in any case, stays as the user wrote it; a
+      // workbook is written as XLSX, so the older ".xls" gives way.
+      {"Spreadsheet-XLS-Pivot Table", "File", "sales.XLSX", "Excel Data Only", "sales.XLSX"},
+      {"Spreadsheet-XLS-Pivot Table", "File", "sales.xls", "Excel Data Only", "sales.xlsx"},
       // A report goes back to the screen: its file name is not the File destination's.
       {"Spreadsheet-Excel (XLS) -- File Only", "File", "SALES.XLS", "Report-Columns", "SALES.XLS"},
       // Opening a request never renames its stored file.

@@ -27,6 +27,7 @@
 #include "runtime/host/scriptedhost.h"
 #include "runtime/runtime.h"
 #include "runtime/session/session.h"
+#include "ui/designerbases.h"
 #include "workbench/previewlayout.h"
 #include "workbench/previewsample.h"
 
@@ -302,6 +303,39 @@ TEST_F(PreviewTest, ASummarysGrandTotalsAddUpItsGroupsCountsAndSums) {
   for (const std::string& s : shownTexts(*m.band("Summary"), doc)) totals.push_back(std::string(rt::chars::trim(s)));
   EXPECT_NE(std::find(totals.begin(), totals.end(), "610"), totals.end()) << ::testing::PrintToString(totals);
   EXPECT_NE(std::find(totals.begin(), totals.end(), "8618770.00"), totals.end()) << ::testing::PrintToString(totals);
+}
+
+// A grouped request: the grand totals band shows the sum of the sample rows the preview draws, and keeps
+// showing it when the preview is requeried without a change (as after a dialog closes).
+TEST_F(PreviewTest, TheGrandTotalsAreTheSampleRowsSumAfterEveryRequery) {
+  request->columns()->column(2)->setProperty("Subtotal", t("Yes"));
+  ASSERT_TRUE(request->sorts()->additem("Make"));
+  PreviewSample::Engine e = counting();
+  e.read = [this] {
+    ++reads;
+    rt::ResultSet rs;
+    rs.columns = {{"MAKE", 'C', 10, 0, false}, {"PRICE", 'N', 10, 2, false}};
+    const std::pair<const char*, double> rows[] = {{"Audi", 100.25}, {"Audi", 200}, {"Fiat", 50}};
+    for (const auto& [make, price] : rows) rs.rows.push_back({rt::Value::text(make), rt::Value::number(price, 10, 2)});
+    rt::deliverCursor(query::kSampleAlias, std::move(rs));
+    query::Sample s;
+    s.ok = true;
+    return s;
+  };
+  cntpreview preview(nullptr, e);
+  preview.resize(750, 500);
+  preview.Requery(request);
+  auto caption = [&](const char* band) {
+    auto* total = preview.band(band)->findChild<ui::lblvxbase*>("lblasum2");
+    return total ? std::string(rt::chars::trim(total->Caption())) : std::string("(none)");
+  };
+  EXPECT_EQ(caption("Summary"), "350.25");
+  for (int i = 0; i < 2; ++i) {
+    preview.Requery(nullptr);
+    emit preview.tmrRefresh->timer();
+    EXPECT_EQ(caption("Summary"), "350.25") << "requery " << i;
+  }
+  EXPECT_EQ(reads, 1);
 }
 
 TEST_F(PreviewTest, TheSampleIsReadOnlyWhenTheStatementChanges) {

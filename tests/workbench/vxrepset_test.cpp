@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include "editorfixture.h"
 #include "reqmgr/dispatcher.h"
 
@@ -291,6 +294,33 @@ TEST_F(EditorTest, ARedrawEnablesTheVerbsAndRedrawsThePreview) {
   calls().clear();
   set->setNTabPage(5);
   EXPECT_EQ(calls(), std::vector<std::string>{"highlight 5"});
+}
+
+// The editor opened, released and opened again, as Run does each time, while an outer event loop runs (the
+// request manager's): each released form set takes its two windows with it, so no "Workbench for"
+// window is left over however often the user runs.
+TEST_F(EditorTest, AReleasedEditorLeavesNoWindowsBehind) {
+  auto leftOver = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowTitle().startsWith("Workbench for") || w->windowTitle().startsWith("Design Preview for")) ++n;
+    return n;
+  };
+  ASSERT_EQ(leftOver(), 0);
+  std::vector<int> counts;
+  QEventLoop outer;
+  QTimer::singleShot(0, &outer, [&] {
+    for (int run = 0; run < 3; ++run) {
+      if (!open(sales())) break;
+      set->Release();
+      set.reset();
+      QCoreApplication::processEvents();
+      counts.push_back(leftOver());
+    }
+    outer.quit();
+  });
+  outer.exec();
+  EXPECT_EQ(counts, (std::vector<int>{0, 0, 0}));
 }
 
 TEST_F(EditorTest, TheWindowsOpenWhereTheSettingsSayInsideTheMainWindow) {

@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolButton>
@@ -13,6 +19,8 @@
 #include "model/lineitems.h"
 #include "model/partlock.h"
 #include "shell/handlers.h"
+#include "workbench/cntdataitemsfull.h"
+#include "workbench/cntpreview.h"
 #include "workbench/cntreqbuttons.h"
 #include "workbench/cntreqtabs.h"
 #include "workbench/frmreqedit.h"
@@ -140,6 +148,141 @@ TEST_F(WorkbenchTest, DockingAndUndockingLeaveThePendingChangesAsTheyWere) {
   EXPECT_TRUE(bar().pinPressed());
   EXPECT_NE(design().tabsHeight(), height);
   EXPECT_FALSE(set->released());
+}
+
+// Columns added and removed while the Workbench floats: after docking (and undocking again) the Data Items
+// lists of the frame that comes into view offer what the request now lacks, and not what it holds.
+TEST_F(WorkbenchTest, TheDataItemsListsAreFilledWholeAfterDockingAndUndocking) {
+  ASSERT_NE(open(sales()), nullptr);
+  floating().setActivePage(2);
+  auto* floatingItems = dynamic_cast<cntdataitemsfull*>(floating().Interface(2));
+  auto* dockedItems = dynamic_cast<cntdataitemsfull*>(docked().Interface(2));
+  ASSERT_NE(floatingItems, nullptr);
+  ASSERT_NE(dockedItems, nullptr);
+  auto offered = [](cntdataitemsfull* panel) {
+    std::vector<std::string> out;
+    for (const AvailableRow& a : panel->logic().available) out.push_back(a.name);
+    return out;
+  };
+  auto has = [](const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  ASSERT_FALSE(offered(floatingItems).empty());
+  const std::string added = offered(floatingItems).front();
+  // One column in, the other out: the column count is what it was.
+  floatingItems->logic().addRow(0);
+  set->oRequest->columns()->remove(Value::text("Price"));
+  set->Requery(2);
+  ASSERT_EQ(set->oRequest->columns()->Count(), 1u);
+  bar().setPinPressed(true);
+  EXPECT_EQ(docked().ActivePage(), 2);
+  EXPECT_TRUE(has(offered(dockedItems), "Price")) << "a removed column's item is offered again";
+  EXPECT_FALSE(has(offered(dockedItems), added)) << "an added one is not";
+  // And the other way round.
+  dockedItems->logic().addRow(0);
+  const std::string second = set->oRequest->columns()->column(2)->text("DataItemName");
+  set->oRequest->columns()->remove(Value::text(added));
+  set->Requery(2);
+  bar().setPinPressed(false);
+  EXPECT_TRUE(has(offered(floatingItems), added));
+  EXPECT_FALSE(has(offered(floatingItems), model::trimmedRight(second)));
+}
+
+// Automatic orientation draws the page 750 pixels wide; columns that run past it widen the preview, so
+// that the scroll area reaches the last of them, and a requery does not widen it further.
+TEST_F(WorkbenchTest, ThePreviewIsAsWideAsItsColumns) {
+  auto r = sales([](Row& row) {
+    for (auto& [name, value] : row)
+      if (name == "rq_fldvars")
+        value = text(model::testing::columnGroup({{"Price", "price", Value::number(40)}, {"Region", "region", Value::number(40)},
+                                                  {"Make", "make", Value::number(40)}, {"Model", "model", Value::number(40)}})
+                         .c_str());
+  });
+  ASSERT_EQ(r->columns()->Count(), 4u);
+  ASSERT_NE(open(r), nullptr);
+  auto* preview = dynamic_cast<cntpreview*>(design().previewWidget());
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(design().logic().nRealWidth, 750);
+  cntpreviewband* detail = preview->band("Detail");
+  ASSERT_NE(detail, nullptr);
+  int right = 0;
+  for (QWidget* w : detail->itemWidgets()) right = std::max(right, detail->mapTo(preview, w->geometry().bottomRight()).x());
+  ASSERT_GT(right, 750) << "the columns run past the page width";
+  EXPECT_GE(preview->width(), right + 1);
+  EXPECT_GE(detail->width() + detail->x(), right + 1) << "the band holds its last column";
+  auto* area = design().findChild<QScrollArea*>("PreviewArea");
+  ASSERT_NE(area, nullptr);
+  design().show();
+  QApplication::processEvents();
+  EXPECT_GE(area->horizontalScrollBar()->maximum() + area->viewport()->width(), right + 1) << "it can be scrolled to";
+  const int wide = preview->width();
+  set->Requery(0);
+  set->Form1()->ShowChanges();
+  EXPECT_EQ(preview->width(), wide);
+}
+
+// What of a tab's controls is not whole: a control reaching past the page, a caption wider than its
+// control, two controls over each other.
+std::vector<std::string> cutControls(QWidget& page) {
+  std::vector<std::string> out;
+  std::vector<QWidget*> shown;
+  for (QWidget* w : page.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w->isVisibleTo(&page) && !w->isWindow()) shown.push_back(w);
+  auto name = [](const QWidget* w) { return w->objectName().toStdString(); };
+  auto plain = [](QString text) { return text.remove('&'); };
+  for (QWidget* w : shown) {
+    if (!page.rect().contains(w->geometry())) out.push_back(name(w) + " reaches past the page");
+    int needed = 0;
+    if (auto* check = qobject_cast<QCheckBox*>(w)) needed = check->sizeHint().width();
+    else if (auto* button = qobject_cast<QPushButton*>(w)) needed = button->fontMetrics().horizontalAdvance(plain(button->text())) + 6;
+    else if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap() && label->textFormat() != Qt::RichText)
+      needed = label->fontMetrics().horizontalAdvance(label->buddy() ? plain(label->text()) : label->text());
+    if (needed > w->width()) out.push_back(name(w) + " cuts its caption");
+  }
+  for (size_t i = 0; i < shown.size(); ++i)
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      const bool controls = qobject_cast<QAbstractButton*>(shown[i]) && qobject_cast<QAbstractButton*>(shown[j]);
+      if (controls && shown[i]->geometry().intersects(shown[j]->geometry()))
+        out.push_back(name(shown[i]) + " over " + name(shown[j]));
+    }
+  return out;
+}
+
+// At the size it opens with, with no size of the user's stored, every tab of the floating Workbench shows
+// its controls whole, and the tab bar shows every caption; a size the user gave it is kept.
+TEST_F(WorkbenchTest, AtItsOpeningSizeEveryTabsControlsAreWhole) {
+  auto r = sales();
+  ASSERT_NE(open(r), nullptr);
+  frmreqedit& w = workbench();
+  ASSERT_TRUE(w.isShown());
+  EXPECT_GE(w.width(), 440);
+  EXPECT_GE(w.height(), 282);
+  // The tab bar shows every caption and the pages hold their controls, unless the window already takes
+  // the main window's whole width (the screen here is 800 pixels wide; the real-window tests open it on
+  // a wider one).
+  const bool room = w.width() < set->Form1()->mainArea().width;
+  QTabBar* bar = floating().tabBar();
+  if (room) {
+    EXPECT_LE(bar->sizeHint().width(), bar->width()) << "no caption is cut";
+  }
+  for (int page = 1; page <= floating().count(); ++page) {
+    SCOPED_TRACE(page);
+    floating().setCurrentIndex(page - 1);
+    QApplication::processEvents();
+    QWidget* panel = floating().Interface(page);
+    ASSERT_NE(panel, nullptr);
+    std::vector<std::string> cut = cutControls(*panel);
+    if (!room) std::erase_if(cut, [](const std::string& s) { return s.ends_with(" reaches past the page"); });
+    EXPECT_EQ(cut, std::vector<std::string>{});
+    ui::testing::shoot(w, ("workbench-opening-tab" + std::to_string(page)).c_str());
+  }
+  set->Release();
+  // The user's size stays.
+  setting("RequestWorkBenchWidth", "500");
+  setting("RequestWorkBenchHeight", "300");
+  ASSERT_NE(open(sales()), nullptr);
+  EXPECT_EQ(workbench().width(), 500);
+  EXPECT_EQ(workbench().height(), 300);
 }
 
 TEST_F(WorkbenchTest, RollingUpAndDown) {

@@ -110,6 +110,8 @@ std::string withExtension(const std::string& path, const std::vector<std::string
     for (const std::string& e : extensions) {
       std::string want = e;
       want.erase(0, want.find_first_not_of(" .*"));
+      // "*" on the list (any file) takes whatever extension was typed.
+      if (want.empty() && e.find('*') != std::string::npos) return path;
       if (upper(want) == have) return path;
     }
   }
@@ -183,6 +185,8 @@ void Host::progressDestroy() {
 }
 
 void Host::setStatus(const std::string& text) { status_ = text; }
+
+bool Host::setClipboardText(const std::string&) { return false; }
 
 bool Host::escapePressed() {
   processEvents();

@@ -263,6 +263,9 @@ class Host {
   // Opens a file or an address with the program the desktop associates with it; false when none could.
   virtual bool openDocument(const std::string& pathOrUrl) = 0;
 
+  // Puts a text on the desktop's clipboard; false for a host without one.
+  virtual bool setClipboardText(const std::string& text);
+
   // The printer dialog: the printer and settings chosen, or nothing when cancelled. A host that cannot
   // show one answers as cancelled.
   virtual std::optional<PrinterSetup> printerDialog(const PrinterDialogRequest& request);

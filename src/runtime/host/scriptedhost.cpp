@@ -275,6 +275,11 @@ void ScriptedHost::processEvents() {
   }
 }
 
+bool ScriptedHost::setClipboardText(const std::string& text) {
+  clipboard_ = text;
+  return true;
+}
+
 bool ScriptedHost::openDocument(const std::string& pathOrUrl) {
   record(Shown::Kind::Open, {}, pathOrUrl, openResult_ ? "opened" : "failed");
   return openResult_;

@@ -83,6 +83,8 @@ class ScriptedHost : public Host {
 
   // What openDocument() reports.
   void setOpenResult(bool ok) noexcept { openResult_ = ok; }
+  // What was put on the clipboard last.
+  const std::string& clipboard() const noexcept { return clipboard_; }
   int beeps() const noexcept { return beeps_; }
 
   MessageAnswer messageBox(const MessageRequest& request) override;
@@ -106,10 +108,12 @@ class ScriptedHost : public Host {
   int maxCharWidth(const Font& font) override;
   bool fontOffered(std::string_view face, double size) override;
   bool openDocument(const std::string& pathOrUrl) override;
+  bool setClipboardText(const std::string& text) override;
   // Without an answer queued, the printer dialog is cancelled, as file dialogs are.
   std::optional<PrinterSetup> printerDialog(const PrinterDialogRequest& request) override;
 
  private:
+  std::string clipboard_;
   std::optional<Answer> next();
   void record(Shown::Kind kind, std::string title, std::string text, std::string answer);
   std::optional<std::string> fileDialog(Shown::Kind kind, const std::string& title);

@@ -335,6 +335,26 @@ def model_summary():
         problems.append(f"{len(lines)} model lines for {models} models sold")
 
 
+def sales_chart():
+    """Totals only: each make's number of sales and total amount once, then those of all sales."""
+    text = pdf_text()
+    if re.search(r"\bSA\d{5}\b", text):
+        problems.append("a summary prints no sales")
+    if "Count of" in text or "Sum of" in text:
+        problems.append("a make's count or sum is printed twice: under the columns and in the calculations")
+    sales = query(SALES_OF_MAKES)
+    wanted = []
+    found = figures(text)
+    for make in sorted({r[0] for r in sales}):
+        amounts = [money(r[4]) for r in sales if r[0] == make]
+        wanted += [Decimal(len(amounts)), sum(amounts)]
+        if found.count(sum(amounts)) != 1:
+            problems.append(f"the total of {make}, {sum(amounts):,}, is printed {found.count(sum(amounts))} times")
+    wanted += [Decimal(len(sales)), sum(money(r[4]) for r in sales)]
+    in_order("count and total of each make, then of all sales", found, wanted)
+    grouped_pages(text)
+
+
 def buyer_labels():
     # A row of labels is three lines (name, city, region), its labels side by side.
     lines = pdf_text().replace("\f", "\n\n").split("\n")
@@ -567,6 +587,7 @@ CHECKS = {
     "BIG SALES 2025": big_sales,
     "SALES BY MAKE": sales_by_make,
     "MODEL SUMMARY": model_summary,
+    "SALES CHART": sales_chart,
     "BUYER LABELS": buyer_labels,
     "BUYERS SHEET": buyers_sheet,
     "SELLER MONTHS": seller_months,

@@ -227,6 +227,7 @@ TEST(HostRules, FileFiltersAndTheSaveExtension) {
             (std::vector<std::string>{"DBF files (*.dbf *.DBF)", "TXT files (*.txt *.TXT)",
                                       "PDF files (*.pdf *.PDF)", "All files (*)"}));
   EXPECT_EQ(fileFilters({}), (std::vector<std::string>{"All files (*)"}));
+  EXPECT_EQ(fileFilters({"TXT", "*"}), (std::vector<std::string>{"TXT files (*.txt *.TXT)", "All files (*)"}));
   struct Case {
     const char* in;
     std::vector<std::string> exts;
@@ -237,6 +238,9 @@ TEST(HostRules, FileFiltersAndTheSaveExtension) {
       {"/tmp/report.v1", {"VXX"}, "/tmp/report.v1.vxx"},
       {"/tmp/v1.0/report", {"DBF", "TXT"}, "/tmp/v1.0/report.dbf"},
       {"/tmp/a.txt", {"DBF", "TXT"}, "/tmp/a.txt"},
+      // "*" on the list keeps any extension typed; a name without one still takes the first.
+      {"/tmp/WALK_SALES.CSV", {"TXT", "*"}, "/tmp/WALK_SALES.CSV"},
+      {"/tmp/WALK_SALES", {"TXT", "*"}, "/tmp/WALK_SALES.txt"},
       {"/tmp/report", {}, "/tmp/report"},
   };
   for (const Case& c : cases) EXPECT_EQ(withExtension(c.in, c.exts), c.out) << c.in;
