@@ -134,6 +134,7 @@ TEST_F(FormNamePanelTest, ThePartsGiveTheSampleNameAndAreStored) {
 TEST_F(FormNamePanelTest, TheSampleNameOfANewRequest) {
   request->set("OutputFile", text(".PDF"));
   request->set("RequestName", text("BUYFORM"));
+  request->columns()->column(2)->setProperty("Sample", text(""));
   auto p = panel();
   pick(p->cboPart[0], "Form Name");
   pick(p->cboPart[1], "Price");
