@@ -299,12 +299,13 @@ rt::ObjectRef requestObject() {
   const std::string view = textOf("rq_view");
   const Value now = propertyOf(request, "View");
   if (!(now.isText() && now.asString() == view)) request->setProperty("View", Value::text(view));
-  // The manager holds the prefix from its start, empty until the settings give one.
-  const std::string prefix = shell::textSetting("pg_newreqprefix");
-  request->setProperty("RequestName", Value::text(trimAll(prefix).empty() ? std::string("NEWREQ") : prefix));
+  // The name box starts from the site's prefix (empty unless a site sets one), as for every new request.
+  request->setProperty("RequestName", Value::text(shell::textSetting("pg_newreqprefix")));
   request->setProperty("Description", Value::text(""));
   const std::string folder = ManagerState::folder();
   request->setProperty("RequestGroup", Value::text(beginsWith(folder, "Requests") ? std::string() : folder));
+  // A new request is owned by the preference set's owner; the lock rules go by it.
+  request->setProperty("User", Value::text(shell::textSetting("pf_user")));
   return request;
 }
 

@@ -2,6 +2,7 @@
 // and the procedural entry that sets up the paper and fonts before the cross-tab body runs.
 
 #include "layout/vxfrxgui.h"
+#include "layout/vxgenxtb.h"
 
 #include <tuple>
 #include <vector>
@@ -137,8 +138,10 @@ bool xtabgen::bandcheck() {
 
 bool xtabgen::vxescape() { return trapEscape && shell::vxescape(true, "Abort Cross-Tab Layout generation?"); }
 
-std::string xtabgen::stripeName(int n) const {
-  std::string stem(lcfrxfile);
+std::string xtabgen::stripeName(int n) const { return stripeFile(lcfrxfile, n); }
+
+std::string stripeFile(const std::string& base, int n) {
+  std::string stem(base);
   const size_t slash = stem.find_last_of("/\\:");
   const size_t dot = stem.rfind('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stem.erase(dot);

@@ -28,6 +28,10 @@ class xtabgen;
 // heading-only mode). lcfrx_pform: "GUI" or "CHARACTER"; the layouts are graphical either way.
 // When more than 26 stripes would be needed, 26 are written, the message gives the number of value
 // columns left out, the call succeeds and `leftOut` (when given) receives that number (0 otherwise).
+// The file of stripe n (1 = "A") of the base layout `base`: its name without the extension, the letter and
+// ".FRX". Every part of a run that writes, prints, steps through or removes stripes names them so.
+std::string stripeFile(const std::string& base, int n);
+
 bool vxgenxtb(const rt::Array* lafrxlist, double& lnfrxcount, int lncolcount, const rt::Array* gapsettings,
               const std::string& lcfrxfile, bool llheadonly, const std::string& lcfrx_pform, int* leftOut = nullptr,
               xtabgen* generator = nullptr);

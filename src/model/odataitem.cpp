@@ -404,6 +404,7 @@ void odataitem::readRecord(rt::WorkArea& area) {
   std::string letter = hasField(area, "rdi_fldtyp") ? trimmedRight(valueText(area.get("rdi_fldtyp"))) : "C";
   std::string type = text("FieldType");
   std::string sample = text("Sample");
+  storedSample_ = trimmedRight(sample);
   if (sample.empty() && beginsWith(type, "L")) sample = "Yes";
   if (beginsWith(sample, "XXXXXX")) {
     double width = number("ReportWidth");

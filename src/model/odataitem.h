@@ -73,6 +73,10 @@ class odataitem : public sitem {
   std::string fillassociateditems();
   std::string getassociateditems() const;
 
+  // The sample as the dictionary stores it, before the reading rules (a numeric item's empty sample
+  // reads "0" as Sample).
+  const std::string& storedSample() const { return storedSample_; }
+
   bool lBeenUsed = false;
   int dataitemlength = 28;
   std::string cMessage;
@@ -96,6 +100,7 @@ class odataitem : public sitem {
   std::vector<std::string> usedIn_, aUsedIn_;
   int usedCount_ = 0;
   std::vector<rt::Value> loaded_;  // the record's fields when it was read or last written
+  std::string storedSample_;
 };
 
 }  // namespace model

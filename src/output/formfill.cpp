@@ -354,7 +354,7 @@ int cpdfform::fill(std::string_view formFile, std::string_view outputFile, const
   double back[3], fore[3];
   const bool hasBack = colour("MergeBackColor", back), hasFore = colour("MergeTextColor", fore);
   rt::WorkArea& result = rt::session().area(resultArea_);
-  int files = 0, row = 1;
+  int files = 0, row = 0;  // the record being filled, from 1: the note goes up to 90
   int total = 0;
   for (result.goTop(); !result.eof(); result.skip()) ++total;
   for (result.goTop(); !result.eof(); result.skip()) {
@@ -364,8 +364,9 @@ int cpdfform::fill(std::string_view formFile, std::string_view outputFile, const
     try {
       plat::PdfForm pdf(form);
       for (const Link& l : links) {
-        const std::string v = fieldValue(l.resultField, false);
-        if (trimAll(v).empty() || l.position < 1) continue;
+        // Trimmed: a text field's trailing blanks would show in centred and comb fields.
+        const std::string v = fieldValue(l.resultField, true);
+        if (v.empty() || l.position < 1) continue;
         pdf.setValue(l.position, v);
         if (hasBack) pdf.setBackgroundColor(l.position, back[0], back[1], back[2]);
         if (hasFore) pdf.setTextColor(l.position, fore[0], fore[1], fore[2]);
@@ -380,6 +381,7 @@ int cpdfform::fill(std::string_view formFile, std::string_view outputFile, const
   }
   rt::session().select(resultArea_);
   shell::msgsvc(rt::Value::text("Generating forms Therm"), rt::Value::number(100));
+  rt::current().host().clearWait();  // the last "Generating forms" note goes with the work
   shell::msgsvcverify("Forms Filled", "OK", "A total of %C% forms were created in %C2%.");
   shell::msgsvc(rt::Value::text("Forms Filled"),
                 rt::Value::text(std::to_string(files) + "~" + shell::textSetting("pf_outdir")));

@@ -16,6 +16,7 @@
 #include "runtime/session/session.h"
 #include "shell/help.h"
 #include "shell/msgsvc.h"
+#include "shell/outerror.h"
 #include "shell/text.h"
 #include "shell/values.h"
 #include "shell/outputtypes.h"
@@ -138,6 +139,28 @@ OutputToolbar::OutputToolbar() : entries(sendToEntries()) {
   editLayoutVisible = userRight("ModifyReportLayout", "lg_editfrx");
   editLayoutEnabled = shell::fullAccessLevel() || shell::flagSetting("pf_editfrx");
   browseVisible = upper(layout::applicationUserSetting("ShowBrowseInPreview")) == "YES";
+  if (shell::flagSetting("glxtab")) {
+    stripeCount = static_cast<int>(shell::numberSetting("lnstripcnt"));
+    stripe = std::clamp(static_cast<int>(shell::numberSetting("lnstrip", 1)), 1, std::max(1, stripeCount));
+  }
+}
+
+std::string OutputToolbar::stripeCaption() const {
+  return "Stripe " + std::to_string(stripe) + " of " + std::to_string(stripeCount);
+}
+
+void OutputToolbar::nextStripe() {
+  if (!stripesVisible()) return;
+  set("opb_form", Value::text("Next"));
+  if (closePreviewWindow) closePreviewWindow();
+  closeTheHost();  // the output loop steps and previews again
+}
+
+void OutputToolbar::previousStripe() {
+  if (!stripesVisible()) return;
+  set("opb_form", Value::text("Prev"));
+  if (closePreviewWindow) closePreviewWindow();
+  closeTheHost();
 }
 
 void OutputToolbar::closeTheHost() {
@@ -148,7 +171,9 @@ void OutputToolbar::send() {
   const Value snapshot = names().exists("pg_createsnapshot") ? names().value("pg_createsnapshot") : Value::logical(false);
   set("pg_createsnapshot", Value::logical(false));
   rt::Session& s = rt::session();
-  if (rt::WorkArea* result = s.find(trim(shell::textSetting("run_resultcursor")))) s.select(result->number());
+  // What is sent is what the report shows: a cross-tab's pivoted table, not the rows it was built from.
+  const std::string shown = shell::flagSetting("glxtab") ? "gcxtbalias" : "run_resultcursor";
+  if (rt::WorkArea* result = s.find(trim(shell::textSetting(shown)))) s.select(result->number());
   const int area = s.selected();
 
   set("opb_export", Value::text(""));
@@ -171,23 +196,35 @@ void OutputToolbar::send() {
     set("pg_createsnapshot", snapshot);
     return;
   }
-  bool exported = false, written = false;
-  if (printing) {
-    printOutput();
-  } else if (choiceSet("opb_form")) {
+  if (choiceSet("opb_form") && !printing) {
     closeTheHost();  // the output loop steps or edits
     set("pg_createsnapshot", snapshot);
     return;
-  } else if (choiceSet("opb_export")) {
-    const std::string what = trim(shell::textSetting("opb_export"));
-    exported = true;
-    std::optional<bool> done = exportByTable(what);
-    if (!done) {
-      shell::hook("EXPORT");  // a site's own entry
-      exported = false;
-    } else {
-      written = *done;
+  }
+  bool exported = false, written = false;
+  // A print or an export says here what failed: nothing of it may leave the toolbar's event, nor stay
+  // chosen for the output loop to do again.
+  try {
+    if (printing) {
+      printOutput();
+    } else if (choiceSet("opb_export")) {
+      const std::string what = trim(shell::textSetting("opb_export"));
+      exported = true;
+      std::optional<bool> done = exportByTable(what);
+      if (!done) {
+        shell::hook("EXPORT");  // a site's own entry
+        exported = false;
+      } else {
+        written = *done;
+      }
     }
+  } catch (const rt::Error& e) {
+    s.select(area);
+    clearChoices(true);
+    set("pg_createsnapshot", snapshot);
+    shell::rq_error(e.message(), printing ? "was encountered during the report." : "was encountered during the export.",
+                    printing ? "Report Cancelled!" : "Export Cancelled!");
+    return;
   }
   s.select(area);
   if (exported && written && shell::flagSetting("opb_sendmail"))

@@ -3,7 +3,7 @@
 // (previewtoolbarwidgets.h) show what these classes hold and pass their clicks here.
 //
 // vxtlbar ("Output Options"): a Send To list with Send, and Close, Browse Data, Edit Request, Edit
-// Layout, Show SQL and Help. Its buttons set the output loop's opb_ choice and close the host form where
+// Layout, Show SQL and Help; on a cross-tab, Previous and Next between its stripes and which is shown. Its buttons set the output loop's opb_ choice and close the host form where
 // the loop must act; Send carries out a print or an export at once while the preview stays open.
 //
 // dynamicfiltertoolbar ("Dynamic Filters"): up to three value lists, one per dynamic filter line of the
@@ -50,6 +50,14 @@ class OutputToolbar {
   std::string closeCaption = "Close";
   bool closeVisible = false, closeWide = false, editRequestVisible = true, browseVisible = false,
        editLayoutVisible = true, editLayoutEnabled = true, showSqlVisible = true;
+
+  // A cross-tab's preview shows one stripe of its columns at a time: which one of how many (lnstrip,
+  // lnstripcnt of the output loop), and Next / Previous step to the neighbouring stripe through the loop.
+  int stripe = 0, stripeCount = 0;
+  bool stripesVisible() const { return stripeCount > 0; }
+  std::string stripeCaption() const;
+  void nextStripe();
+  void previousStripe();
 
   void send();
   void close();

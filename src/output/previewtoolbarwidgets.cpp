@@ -49,6 +49,16 @@ vxtlbar::vxtlbar(QWidget* parent) : QToolBar("Output Options", parent) {
   cmdEditRequest = button("&Edit Request", "cmdEditRequest", "Edit the Request", 169, &OutputToolbar::editRequest);
   cmdEditLayout = button("Edit &Layout", "cmdEditLayout", "Modify the report layout", 169, &OutputToolbar::editLayout);
   cmdShowSql = button("Show S&QL", "cmdShowSql", "Display the SQL run for this request", 641, &OutputToolbar::showSql);
+  if (logic_.stripesVisible()) {
+    addSeparator();
+    cmdPrevStripe = button("&Previous", "cmdPrevStripe", "Show the previous stripe of the cross-tab's columns", 0,
+                           &OutputToolbar::previousStripe);
+    lblStripe = new QLabel(QString::fromStdString(logic_.stripeCaption()), this);
+    lblStripe->setObjectName("lblStripe");
+    addWidget(lblStripe);
+    cmdNextStripe = button("&Next", "cmdNextStripe", "Show the next stripe of the cross-tab's columns", 0,
+                           &OutputToolbar::nextStripe);
+  }
   addSeparator();
   cmdHelp = button("&Help", "cmdHelp", "Display Help for Previewing a report", 641, &OutputToolbar::help);
   // Esc answers Close.

@@ -13,6 +13,7 @@
 #include "ui/basecontrols.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
@@ -30,7 +31,9 @@ class vxtlbar : public QToolBar {
   QLineEdit* sendToLabel = nullptr;
   QComboBox* sendTo = nullptr;
   QToolButton *cmdSend = nullptr, *cmdClose = nullptr, *cmdBrowse = nullptr, *cmdEditRequest = nullptr,
-              *cmdEditLayout = nullptr, *cmdShowSql = nullptr, *cmdHelp = nullptr;
+              *cmdEditLayout = nullptr, *cmdShowSql = nullptr, *cmdHelp = nullptr, *cmdPrevStripe = nullptr,
+              *cmdNextStripe = nullptr;
+  QLabel* lblStripe = nullptr;  // "Stripe n of m" on a cross-tab
 
  private:
   QToolButton* button(const QString& caption, const QString& objectName, const QString& tip, int helpNumber,

@@ -341,4 +341,18 @@ int g_runapp(std::string_view application) {
   return -1;
 }
 
+// ---- in the function registry, for the output loop and user code: VXEXCEL(function, ...) ----
+
+namespace {
+
+const rt::FunctionRegistrar registrar{
+    {"VXEXCEL", 1, 11,
+     [](std::vector<rt::CallArg>& a) {
+       const std::string function = a[0].value.isText() ? a[0].value.asString() : std::string();
+       return vxexcel(function, std::vector<rt::CallArg>(a.begin() + 1, a.end()));
+     }},
+};
+
+}  // namespace
+
 }  // namespace output

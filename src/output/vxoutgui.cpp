@@ -101,10 +101,12 @@ std::string element(const char* name, size_t i) {
 
 int requestColumns() { return whole(names().exists("fld_cnt") ? names().value("fld_cnt") : rt::Value()); }
 
-// The cross-tab caption list without its last character.
+// The cross-tab caption list without its last character; the run's list of the heads, parted by tabs,
+// when no caption list was handed over.
 std::string crossTabCaptions() {
   std::string c = shell::textSetting("lcpivcsv");
-  if (!c.empty()) c.pop_back();
+  if (c.empty()) return shell::textSetting("gcxtbtabs");
+  c.pop_back();
   return c;
 }
 
@@ -114,6 +116,13 @@ int crossTabHeads() {
 }
 
 bool crossTab() { return shell::flagSetting("glxtab"); }
+
+// The columns of the pivoted table: the run's count (the row item, the row totals when asked for, the
+// heads), else the heads and the row item.
+int crossTabColumns() {
+  const int counted = static_cast<int>(shell::numberSetting("gnxtbcols"));
+  return counted > 0 ? counted : crossTabHeads() + 1;
+}
 
 // The two heading lines of the data item of a request column (found by its upper-cased key), each
 // expanded as a macro text.
@@ -150,7 +159,7 @@ bool excelExport(const std::string& choice) {
     int rows = 0;
     for (a.goTop(); !a.eof(); a.skip()) ++rows;
     a.goTop();
-    int cols = crossTab() ? crossTabHeads() + 1 : requestColumns();
+    int cols = crossTab() ? crossTabColumns() : requestColumns();
     callRegistered("VXEXCEL", {rt::Value::text("Chart"), rt::Value::number(rows + 1), rt::Value::number(cols),
                                rt::Value::text(file), rt::Value::number(chartCode(choice)),
                                rt::Value::text(shell::textSetting("rq_desc")),
@@ -158,7 +167,7 @@ bool excelExport(const std::string& choice) {
   } else if (upper(choice).find("LAUNCH") != std::string::npos) {
     if (crossTab())
       callRegistered("VXEXCEL", {rt::Value::text("Launch"), rt::Value::text(file), rt::Value::text(crossTabCaptions()),
-                                 rt::Value::text(""), rt::Value::number(0), rt::Value::number(crossTabHeads() + 1)});
+                                 rt::Value::text(""), rt::Value::number(0), rt::Value::number(crossTabColumns())});
     else
       rt::current().host().openDocument(file);
   }

@@ -133,9 +133,7 @@ bool printerPrompt(bool characterLayout, bool macintosh) {
   return true;
 }
 
-std::string stripeFile(const std::string& layout, int n) {
-  return shell::stripext(layout) + static_cast<char>(64 + n) + ".FRX";
-}
+std::string stripeFile(const std::string& layout, int n) { return layout::stripeFile(layout, n); }
 
 std::string pdfCaptureFile() {
   std::error_code ec;

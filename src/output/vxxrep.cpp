@@ -6,6 +6,8 @@
 #include "output/drilldown.h"
 #include "output/exportfiles.h"
 #include "output/exportodf.h"
+#include "output/vxrunrpt.h"
+#include "layout/vxgenxtb.h"
 #include "reports/command.h"
 #include "reports/document.h"
 #include "reports/painter.h"
@@ -79,8 +81,53 @@ std::string reportTitle(const std::string& layout) {
   return fs::path(layout).stem().string();
 }
 
-// The pages of a layout over the selected cursor handed to `sink`, the selected work area kept.
-void renderLayout(const rpt::ReportCommand& c, rpt::PageSink& sink) {
+const rt::Array* namedArray(std::string_view name) {
+  const rt::Variable* v = rt::current().names().find(name);
+  return v && v->isArray() ? v->array.get() : nullptr;
+}
+
+// The layouts the report of `layout` prints, in order: for a cross-tab its stripes, one after the other
+// over the same result (made here when the run has not made them yet: a run to a file), else the layout.
+std::vector<std::string> printedLayouts(const std::string& layout) {
+  if (!shell::flagSetting("glxtab")) return {layout};
+  std::error_code ec;
+  double count = shell::numberSetting("gnnooffrxs");
+  if (!fs::exists(layout::stripeFile(layout, 1), ec)) {
+    if (!layout::vxgenxtb(namedArray("gafrxlist"), count, static_cast<int>(shell::numberSetting("gnxtabcol")),
+                          namedArray("gapsettings"), layout, false, "GUI"))
+      throw rt::Error::withMessage(rt::err::InvalidPath, "The cross-tab layouts were not made.");
+    setSetting("gnnooffrxs", Value::number(count));
+    for (int n = 1; n <= static_cast<int>(count); ++n) stufftags(layout::stripeFile(layout, n));
+  }
+  std::vector<std::string> out;
+  for (int n = 1; n <= std::min(26, static_cast<int>(count)); ++n) out.push_back(layout::stripeFile(layout, n));
+  if (out.empty()) throw rt::Error::withMessage(rt::err::InvalidPath, "The cross-tab has no layouts to print.");
+  return out;
+}
+
+// Several reports into one sink: begun with the first, ended after the last. The stripes' bookmarks
+// would point at pages of their own report, so the joined file has none.
+class JoinedSink : public rpt::PageSink {
+ public:
+  explicit JoinedSink(rpt::PageSink& out) : out_(out) {}
+  void begin(const rpt::Document& settings) override {
+    if (!begun_) out_.begin(settings);
+    begun_ = true;
+  }
+  void page(rpt::Page&& page) override { out_.page(std::move(page)); }
+  void end(const rpt::Document&) override {}
+  void finish() {
+    if (begun_) out_.end(rpt::Document{});
+  }
+
+ private:
+  rpt::PageSink& out_;
+  bool begun_ = false;
+};
+
+// The pages of the report over the selected cursor handed to `sink`, the selected work area kept; a
+// cross-tab's every stripe unless `oneLayout`.
+void renderLayout(const rpt::ReportCommand& c, rpt::PageSink& sink, bool oneLayout = false) {
   rt::Session& s = rt::session();
   int area = s.selected();
   struct Reselect {
@@ -88,7 +135,20 @@ void renderLayout(const rpt::ReportCommand& c, rpt::PageSink& sink) {
     int area;
     ~Reselect() { s.select(area); }
   } reselect{s, area};
-  rpt::render(c, sink);
+  const std::vector<std::string> layouts = oneLayout ? std::vector<std::string>{c.layout} : printedLayouts(c.layout);
+  if (layouts.size() == 1 && layouts.front() == c.layout) return rpt::render(c, sink);
+  // The stripes print the pivoted result, whatever the run selected last.
+  if (rt::WorkArea* pivoted = s.find(trimmedSetting("gcxtbalias")); pivoted && pivoted->used()) area = pivoted->number();
+  JoinedSink joined(sink);
+  for (const std::string& layout : layouts) {
+    rpt::ReportCommand stripe = c;
+    stripe.layout = layout;
+    stripe.layoutVariable.clear();
+    stripe.summary = false;  // a cross-tab's detail and summary are its "NO ZERO" cells, never totals only
+    s.select(area);
+    rpt::render(stripe, joined);
+  }
+  joined.finish();
 }
 
 // The same pages as one document, titled for the request.
@@ -99,11 +159,11 @@ rpt::Document renderLayout(const rpt::ReportCommand& c) {
   return std::move(all.doc);
 }
 
-// A PDF file of the layout, written as its pages are made.
-void writeLayoutPdf(const rpt::ReportCommand& c, const std::string& file) {
+// A PDF file of the report, written as its pages are made.
+void writeLayoutPdf(const rpt::ReportCommand& c, const std::string& file, bool oneLayout = false) {
   rpt::PdfStream pdf(file);
   pdf.setTitle(reportTitle(c.layout));
-  renderLayout(c, pdf);
+  renderLayout(c, pdf, oneLayout);
 }
 
 std::string errorText(const std::exception& e) { return e.what(); }
@@ -180,7 +240,7 @@ std::string vxpdf(const std::string& command, const std::string& tool) {
 
   if (proper == "Adobe" || proper == "Amyuni" || proper == "Win2pdf") {
     try {
-      writeLayoutPdf(commandFor(layout), pdf);
+      writeLayoutPdf(commandFor(layout), pdf, /*oneLayout=*/true);  // a cross-tab's stripe on its own
     } catch (const rt::Error& e) {
       tellFailure(pdf + "~" + errorText(e));
       return {};

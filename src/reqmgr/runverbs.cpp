@@ -309,6 +309,9 @@ std::optional<std::string> loadRequestRow(rt::WorkArea& area, std::string_view f
   // takes its server, sender name and login from them.
   for (const char* field : {"rq_msgsvr", "rq_msgfm", "rq_msgusr"})
     if (area.table().fieldIndex(field) >= 0) n.assign(field, area.get(field));
+  // So is the after-output code that the run hands to vxexecut once the output is made: a Form Filler
+  // request fills its forms by it.
+  if (area.table().fieldIndex("out_aftout") >= 0) n.assign("out_aftout", area.get("out_aftout"));
   putText("out_file", trimAll(val("out_file")));
   putText("cal_caption", "GRAND TOTALS");
   for (const char* field : {"rq_fldvars", "rq_srtvars", "rq_calvars", "rq_joins", "rq_grpvars"})

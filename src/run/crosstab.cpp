@@ -131,8 +131,13 @@ bool crossTabStep() {
   const std::string rowKey = element("fld_key", 1);
   std::string tabs = trim(rowKey), csv = rowKey, prn = "\"" + rowKey + "\"";
   const bool totals = number("fld_totrow") == 1 || (arrayOf("fld_totrow") && isOn(arrayOf("fld_totrow")->at(1)));
+  // The row totals' column, where the pivoted table has one, stands second: the tab-parted list that heads
+  // the workbooks' columns names it there too.
+  bool totalsColumn = false;
+  if (rt::WorkArea* w = s.find(alias); w && w->used()) totalsColumn = w->table().fieldIndex("SUBTTL") >= 0;
   if (totals) {
     const std::string word = trim(element("fld_agtype", 1));
+    if (totalsColumn) tabs += "\t" + word;
     csv += "," + word;
     prn += ",\"" + word + "\"";
   }
@@ -146,7 +151,7 @@ bool crossTabStep() {
   }
   assignValue("gcxtbtabs", Value::text(tabs));
   assignValue("gcxtbcsv", Value::text(csv));
-  assignValue("gnxtbcols", Value::number(count + 1));
+  assignValue("gnxtbcols", Value::number(count + 1 + (totals && totalsColumn ? 1 : 0)));
   // 4: the concordance files.
   if (shell::flagSetting("pg_xtbcon", true) && ok && !begins(text("run_opt"), "COUNT")) writeConcordance(heads, csv, prn);
   // 5, 6

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "layout/vxgenxtb.h"
 #include "output/vxrunrpt.h"
 #include "output/vxsavfrm.h"
 #include "reports/layout.h"
@@ -112,6 +113,9 @@ void removeRunLayout() {
   if (!realfrx.empty() && frx != realfrx) remove(frx);
   if (!copy.empty() && copy != realfrx && copy != frx) remove(copy);
   if (generated && !realfrx.empty()) remove(realfrx);
+  // A cross-tab's stripes are named after the layout the run worked on; none of them is kept.
+  if (flag("glxtab") && !frx.empty())
+    for (int n = 1; n <= 26; ++n) remove(layout::stripeFile(frx, n));
   removeRunTempFolder();
 }
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "layout/printertags.h"
+#include "layout/vxgenxtb.h"
 #include "output/printers.h"
 #include "output/printprep.h"
 #include "platform/printers.h"
@@ -179,9 +180,8 @@ void fnModRptSets(const rt::Array& settings, rt::Array& saved, size_t stripes) {
   if (saved.size() < 9) saved.redimension(9, 0);
   const auto value = [&](size_t i) { return i <= settings.size() ? num(settings.at(i)) : 0.0; };
   if (flag("glxtab")) {
-    const std::string stem = STRIPEXT(file);
     for (size_t i = 0; i < std::max<size_t>(1, stripes) && i < 26; ++i) {
-      const std::string stripe = stem + static_cast<char>('A' + i) + ".frx";
+      const std::string stripe = layout::stripeFile(file, static_cast<int>(i) + 1);
       if (!fs::exists(stripe)) continue;
       rpt::Layout layout = rpt::Layout::open(stripe);
       rpt::LayoutRecord* h = dosHeader(layout);

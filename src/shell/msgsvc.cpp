@@ -314,9 +314,14 @@ rt::Value vxmsgsvc(const rt::Value& key, const rt::Value& values, const rt::Valu
       host.progressUpdate(static_cast<int>(number->asNumber()), line);
       return rt::Value::text("");
     }
+    // A thermometer that is not open yet: a finished one (100 and more) leaves nothing behind; any other
+    // amount opens the row's thermometer at that amount. "THERM" is the row's function, never its text.
+    if (number->asNumber() >= 100) return rt::Value::text("");
     progress = true;
     std::string rowKey = textArg.empty() ? "Therm Default" : textArg;
-    return msgsvc(rt::Value::text(rowKey), rt::Value::text("THERM"));
+    msgsvc(rt::Value::text(rowKey), rt::Value::text("THERM"));
+    if (number->asNumber() > 0 && host.progress().open) host.progressUpdate(static_cast<int>(number->asNumber()));
+    return rt::Value::text("");
   }
 
   // No arguments: close an open working window.
@@ -373,7 +378,8 @@ rt::Value vxmsgsvc(const rt::Value& key, const rt::Value& values, const rt::Valu
   const int64_t timeout = timeoutSeconds(row.timeout);
   std::string message = row.text;
 
-  if (key.isText() && values.isText()) message = substitute(message, values.asString());
+  if (key.isText() && values.isText())
+    message = substitute(message, forProgress && upper(values.asString()) == "THERM" ? std::string() : values.asString());
   for (auto& c : message)
     if (c == '|') c = '\n';
   // The first message shown without a readable table also says why.
@@ -384,10 +390,13 @@ rt::Value vxmsgsvc(const rt::Value& key, const rt::Value& values, const rt::Valu
 
   std::string f = upper(trimAll(function));
   if (f == "TEXT") return rt::Value::text(message);
-  if (f == "WORKING") {
+  // "WAIT" a wait message that waits for a key; "WAIT NOWAIT" and "WORKING" one shown while the work
+  // goes on, until the next one or until it is cleared.
+  if (f == "WORKING" || f == "WAIT" || f == "WAIT NOWAIT") {
     rt::WaitRequest request;
     request.text = message;
-    request.wait = false;
+    request.wait = f == "WAIT";
+    request.timeoutMs = f == "WAIT" ? timeout * 1000 : 0;
     host.waitWindow(request);
     return rt::Value::text("");
   }

@@ -230,12 +230,26 @@ QWidget* QtHost::makeWaitWindow(const rt::WaitRequest& request) {
 }
 
 rt::WaitAnswer QtHost::waitWindow(const rt::WaitRequest& request) {
+  rt::WaitAnswer answer;
+  // A note shown while the work goes on takes the place of the one before it (a long loop shows one per
+  // step) and is painted at once: the program's own loop runs again only when the work is done.
+  if (!request.wait && request.timeoutMs <= 0 && !request.at && wait_ && wait_->property("goesOn").toBool()) {
+    if (auto* label = qobject_cast<QLabel*>(wait_.data())) {
+      label->setText(q(request.text));
+      label->adjustSize();
+      const QRect area = main_ ? main_->geometry() : QApplication::primaryScreen()->availableGeometry();
+      label->move(area.right() - label->width() - 8, area.top() + 8);
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      return answer;
+    }
+  }
   clearWait();
   QWidget* w = makeWaitWindow(request);
   wait_ = w;
   w->show();
-  rt::WaitAnswer answer;
   if (!request.wait) {
+    if (request.timeoutMs <= 0 && !request.at) w->setProperty("goesOn", true);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // It stays until the next one or clearWait(), or until its time-out closes it.
     if (request.timeoutMs > 0) {
       QPointer<QWidget> guard(w);

@@ -6,6 +6,7 @@
 #include "model/crqstsortline.h"
 #include "model/crqstsorts.h"
 #include "model/lineitems.h"
+#include "model/odataitem.h"
 #include "model/orequest.h"
 #include "model/partlock.h"
 #include "model/vkelinfo.h"
@@ -182,7 +183,10 @@ void CrossTabBandLogic::valueAndSums() {
       if (upper(values[i]) == upper(name)) value = static_cast<int>(i);
     if (rt::ObjectRef item = column->DataItem()) {
       sumText = trimmed(model::textProperty(item, "SummaryPicture"));
-      if (sumText.empty()) sumText = trimmed(model::textProperty(item, "Sample"));
+      // The stored sample: a numeric item's empty sample reads "0" as the item's Sample.
+      const auto* dictionary = dynamic_cast<const model::odataitem*>(item.get());
+      if (sumText.empty() && !(dictionary && dictionary->storedSample().empty()))
+        sumText = trimmed(model::textProperty(item, "Sample"));
     }
     if (sumText.empty()) sumText = kDefaultSum;
   }

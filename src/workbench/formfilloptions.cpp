@@ -80,7 +80,11 @@ void FormFillOptionsLogic::FillDataItems() {
   aItems.clear();
   AUSED.clear();
   if (!request_) return;
-  aItems.push_back({"Form Name", "RequestName", baseName(trimmed(request_->text("OutputFile")))});
+  // The output file's name stands for the request's name, which the run uses; a request whose output file
+  // has no name of its own yet (".PDF") shows its name.
+  std::string formName = baseName(trimmed(request_->text("OutputFile")));
+  if (trimmed(formName).empty()) formName = trimmed(request_->text("RequestName"));
+  aItems.push_back({"Form Name", "RequestName", formName});
   aItems.push_back({"None", "None", ""});
   aItems.push_back({"Choose", "Choose", ""});
   ShowReqItems();
@@ -96,7 +100,9 @@ void FormFillOptionsLogic::ShowReqItems() {
     if (!c) continue;
     const std::string field = trimmed(c->text("FieldName"));
     if (field.empty()) continue;
-    aItems.push_back({trimmed(c->text("Caption")), field, trimmed(c->text("Sample"))});
+    // A column without a sample value shows its caption in the sample name, as a related item its name.
+    const std::string sample = trimmed(c->text("Sample"));
+    aItems.push_back({trimmed(c->text("Caption")), field, sample.empty() ? trimmed(c->text("Caption")) : sample});
     for (const char* name : {"Caption", "DataItemName"}) AUSED.push_back(upper(trimmed(c->text(name))));
   }
 }

@@ -44,7 +44,7 @@ constexpr const char* kReplaceText =
 constexpr const char* kBadNameKey = "The file name %C% cannot be us";
 constexpr const char* kBadNameText = "The file name %C% cannot be used for a form.";
 constexpr const char* kNotCopiedKey = "The form file could not be cop";
-constexpr const char* kNotCopiedText = "The form file could not be copied into the forms folder: %C%";
+constexpr const char* kNotCopiedText = "The form file could not be copied into the forms folder %C1%: %C2%";
 constexpr const char* kUsedKey = "Item Used In %C% Requests";
 constexpr const char* kUsedText =
     "This data item is currently being used in %C% request(s) and therefore cannot be deleted.";
@@ -405,10 +405,12 @@ bool FormFillLogic::useForm(const std::string& picked) {
   }
 
   if (copy) {
+    // The forms folder is made when the installation has none yet.
     try {
+      fs::create_directories(formsFolder());
       rt::copyFileBeside(picked, target);
     } catch (const std::exception& e) {
-      tell(kNotCopiedKey, "OK", kNotCopiedText, e.what());
+      tell(kNotCopiedKey, "OK", kNotCopiedText, formsFolder().string() + "~" + e.what());
       return false;
     }
   }

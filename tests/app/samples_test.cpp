@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -160,6 +161,38 @@ void runRowTable(const std::string& table, const char* request) {
   for (auto [field, value] : {std::pair{"request", request}, {"action", "RUN"}, {"user_id", "ADMIN"}})
     t->put(row, t->fieldIndex(field), rt::Value::text(value));
   t->append(row);
+}
+
+// The cross-tab sample as a report to PDF: every stripe, one after the other, holds every seller's row
+// with the month columns that fit across the page; read back by position and compared cell by cell with
+// SQLite's sums. The run keeps the concordance files beside the output and none of its layouts.
+TEST_F(SampleRequests, ACrossTabReportHoldsEveryCellInItsStripes) {
+  changeStored(home_.path(), "SELLER MONTHS", [](rt::WorkArea& r) {
+    r.replace("out_type", rt::Value::text("Report-Columns"));
+    r.replace("out_sendto", rt::Value::text("PDF"));
+    r.replace("out_file", rt::Value::text("SMX.PDF"));
+  });
+  std::string log;
+  ASSERT_EQ(request("SELLER MONTHS", log), 0) << log;
+  EXPECT_EQ(log.find("failed"), std::string::npos) << log;
+  EXPECT_EQ(check("SELLER MONTHS PDF", "SMX.PDF"), "OK");
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(home_.path() + "/OUTPUT")) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"SELLER MONTHS.CSV", "SELLER MONTHS.PRN", "SELLER MONTHS._XT", "SMX.PDF"}))
+      << "no layout or stripe of the run is left";
+}
+
+// The cross-tab's workbook with readable headings: the row sums' column second, as in the pivoted table,
+// then one column per month, each cell under its own heading.
+TEST_F(SampleRequests, ACrossTabWorkbookIsHeadedColumnByColumn) {
+  changeStored(home_.path(), "SELLER MONTHS", [](rt::WorkArea& r) {
+    r.replace("out_type", rt::Value::text("Spreadsheet-Excel (XLS) -- Launch"));
+    r.replace("out_file", rt::Value::text("SMLAUNCH.XLSX"));
+  });
+  std::string log;
+  ASSERT_EQ(request("SELLER MONTHS", log), 0) << log;
+  EXPECT_EQ(check("SELLER MONTHS HEADED", "SMLAUNCH.XLSX"), "OK");
 }
 
 // What inpage.py makes of a report's PDF or HTML file: "OK" or what lies outside its page or out of line.

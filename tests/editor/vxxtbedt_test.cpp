@@ -66,11 +66,12 @@ TEST_F(CrossTabEntry, ANewRequestIsHandedOverInItsFolder) {
     bool prefix;  // whether pg_newreqprefix holds one (the manager starts with it empty)
     const char* name;
     const char* group;
-  } cases[] = {{"Requests", true, "XTNEW", ""}, {"SALES", false, "NEWREQ", "SALES"}};
+  } cases[] = {{"Requests", true, "XTNEW", ""}, {"SALES", false, "", "SALES"}};
   stored({{{"rq_name", text("XT ONE")}, {"rq_reqtype", text("Cross-Tab")}}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
     set("pg_newreqprefix", text(c.prefix ? "XTNEW" : ""));
+    set("pf_user", text("ADMIN"));
     ManagerState::setFolder(c.folder);
     recorder->calls.clear();
     formSet([](Handed&) {});
@@ -81,6 +82,7 @@ TEST_F(CrossTabEntry, ANewRequestIsHandedOverInItsFolder) {
     EXPECT_EQ(property(r, "RequestName"), c.name);
     EXPECT_EQ(property(r, "Description"), "");
     EXPECT_EQ(property(r, "RequestGroup"), c.group);
+    EXPECT_EQ(property(r, "User"), "ADMIN") << "owned by the preference set's owner";
     EXPECT_EQ(columns(r, "TypeAG"), "Count");
     EXPECT_EQ(columns(r, "XTabTotalRow"), "1");
     EXPECT_EQ(columns(r, "XTabTotalCol"), "1");

@@ -164,10 +164,15 @@ TEST_F(FormFill, APdfFormPerRecord) {
   EXPECT_NE(first.find("12.50"), std::string::npos) << first;
   EXPECT_NE(second.find("Bob Baker"), std::string::npos) << second;
   const std::string fields = kvtest::commandStdout("qpdf", "--json --json-key=acroform OUT/B01.PDF");
-  EXPECT_NE(fields.find("Ann Archer"), std::string::npos);
+  EXPECT_NE(fields.find("Ann Archer\""), std::string::npos) << "filled trimmed: " << fields;
+  // One run writes every form: the progress is a note that does not wait, the only box is the last one.
   const std::vector<std::string> shown = messages();
-  ASSERT_FALSE(shown.empty());
+  ASSERT_EQ(shown.size(), 1u) << shown.front();
   EXPECT_NE(shown.back().find("A total of 2 forms"), std::string::npos) << shown.back();
+  const std::vector<std::string> notes = host->texts(rt::Shown::Kind::Wait);
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes.back(), "Generating forms: 90 ...");
+  EXPECT_FALSE(host->progress().open) << "no thermometer is left behind";
 
   EXPECT_EQ(cpdfform::dec2rgb(255), "255,   0,   0");
   EXPECT_EQ(cpdfform::dec2rgb(16777215), "255, 255, 255");

@@ -4,6 +4,7 @@
 #include "output/previewtoolbars.h"
 
 #include <QComboBox>
+#include <QToolButton>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -12,8 +13,11 @@
 #include <set>
 
 #include "output/previewtoolbarwidgets.h"
+#include "output/vxexcel.h"
 #include "outputapp.h"
 #include "outputstage.h"
+#include "../shell/tempdir.h"
+#include "../support/programs.h"
 #include "platform/secrets.h"
 #include "query/mailsender.h"
 #include "runtime/functions.h"
@@ -41,6 +45,7 @@ class Toolbars : public OutputStage {
          }},
         {"COPYTO", 2, 2, [](std::vector<rt::CallArg>& a) {
            me()->calls.push_back("copyto " + a[1].value.asString());
+           me()->copied = rt::session().current().alias();
            std::ofstream(a[0].value.asString()) << "copied";
            return Value::logical(true);
          }},
@@ -71,8 +76,9 @@ class Toolbars : public OutputStage {
     rt::Array& a = n.dimension("pg_outopts", entries.size());
     for (size_t i = 0; i < entries.size(); ++i) a.at(i + 1) = Value::text(entries[i]);
   }
+  std::vector<std::string> messages() const { return host->texts(rt::Shown::Kind::Message); }
   std::vector<std::string> calls;
-  std::string editedSql;
+  std::string editedSql, copied;  // copied: the alias of the area COPYTO wrote
 };
 
 TEST_F(Toolbars, SendToListAndWhatSendDoes) {
@@ -130,6 +136,72 @@ TEST_F(Toolbars, SendToListAndWhatSendDoes) {
   EXPECT_EQ(closed, 1);
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(shell::textSetting("opb_print"), "Print");
+}
+
+// A cross-tab's preview sends what it shows: the pivoted table, once, under the name given; a chart entry
+// writes the chart workbook. A send that fails says so and stays undone: nothing of it leaves the toolbar.
+TEST_F(Toolbars, ACrossTabSendsItsPivotedTableOnce) {
+  rt::Session& s = rt::session();
+  rt::WorkArea& pivot = s.createCursor("XT PIVOT", {shell::testing::fieldDef("SELLER", 'C', 10), shell::testing::fieldDef("C_1", 'N', 10, 2)});
+  for (auto [seller, amount] : {std::pair{"anna", 1.5}, {"bjorn", 2.25}}) {
+    pivot.appendBlank();
+    pivot.replace("SELLER", Value::text(seller)), pivot.replace("C_1", Value::number(amount, 10, 2));
+  }
+  set("run_resultcursor", s.byAlias("sales").alias());
+  set("gcxtbalias", "XT PIVOT");
+  set("gcxtbtabs", "Seller\t2025-01");
+  shell::setSetting("gnxtbcols", Value::number(2));
+  shell::setSetting("glxtab", Value::logical(true));
+  shell::setSetting("plshowexcel", Value::logical(false));
+  s.select("sales");
+  // The spreadsheet writer under its registered name (another test of this program may fake it).
+  struct PutBackWriter {
+    rt::FunctionInfo f;
+    ~PutBackWriter() { rt::functions().add(f); }
+  } putBackWriter{*rt::functions().find("VXEXCEL")};
+  rt::functions().add({"VXEXCEL", 1, 11, [](std::vector<rt::CallArg>& a) {
+                         return vxexcel(a[0].value.asString(), std::vector<rt::CallArg>(a.begin() + 1, a.end()));
+                       }});
+  auto entry = [](const OutputToolbar& bar, const char* name) {
+    return static_cast<int>(std::find(bar.entries.begin(), bar.entries.end(), name) - bar.entries.begin());
+  };
+  for (const char* choice : {"Excel/XLS", "Excel Chart-Column"}) {
+    SCOPED_TRACE(choice);
+    calls.clear(), copied.clear();
+    host->clearShown();
+    const std::string file = dir.file(std::string(choice) == "Excel/XLS" ? "pivot.xlsx" : "chart.xlsx");
+    host->queue(rt::Answer::path(file));
+    OutputToolbar bar;
+    bar.selected = entry(bar, choice);
+    bar.send();
+    EXPECT_EQ(calls.size(), 1u) << "one file written";
+    EXPECT_EQ(copied, "XT PIVOT") << "the pivoted table, not the rows it was built from";
+    EXPECT_TRUE(messages().empty()) << messages().front();
+    EXPECT_EQ(host->pendingAnswers(), 0u) << "one Save As";
+    EXPECT_EQ(shell::textSetting("opb_export"), "");
+  }
+  const std::string sheets = kvtest::runPythonCode(
+      "import openpyxl,sys; b=openpyxl.load_workbook(sys.argv[1]); print([type(x).__name__ for x in b._sheets], "
+      "list(b.worksheets[0].iter_rows(values_only=True)))", {dir.file("chart.xlsx")}).output;
+  EXPECT_EQ(sheets, "['Chartsheet', 'Worksheet'] [('Seller', '2025-01'), ('anna', 1.5), ('bjorn', 2.25)]\n");
+
+  // A send whose writer fails: the message, and the choice left for nobody to carry out again.
+  struct PutBack {
+    rt::FunctionInfo f;
+    ~PutBack() { rt::functions().add(f); }
+  } putBack{*rt::functions().find("COPYTO")};
+  rt::functions().add({"COPYTO", 2, 2, [](std::vector<rt::CallArg>&) -> Value {
+                         throw rt::Error::withMessage(rt::err::AccessDenied, "disk full");
+                       }});
+  host->clearShown();
+  host->queue(rt::Answer::path(dir.file("again.xlsx")));
+  OutputToolbar bar;
+  bar.selected = entry(bar, "Excel/XLS");
+  EXPECT_NO_THROW(bar.send());
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find("disk full"), std::string::npos) << messages()[0];
+  EXPECT_NE(messages()[0].find("Export Cancelled!"), std::string::npos) << messages()[0];
+  EXPECT_EQ(shell::textSetting("opb_export"), "");
 }
 
 TEST_F(Toolbars, ButtonsFollowTheRights) {
@@ -236,6 +308,33 @@ TEST_F(Toolbars, CloseBrowseAndEditRequestLeaveTheirChoice) {
 
 // The request toolbar's text: name and description trimmed on the first line, the record count on the
 // second, the notes as the tooltip; nothing when there is no current request.
+// A cross-tab's preview steps between its stripes: the toolbar says which of how many is shown, and
+// Previous and Next close the preview for the output loop to show the neighbouring one. Other previews
+// have neither control.
+TEST_F(Toolbars, ACrossTabPreviewStepsThroughItsStripes) {
+  testing::app();
+  for (const bool crossTab : {false, true}) {
+    SCOPED_TRACE(crossTab);
+    shell::setSetting("glxtab", Value::logical(crossTab));
+    shell::setSetting("lnstripcnt", Value::number(crossTab ? 5 : 0));
+    shell::setSetting("lnstrip", Value::number(2));
+    vxtlbar bar;
+    EXPECT_EQ(bar.cmdNextStripe != nullptr, crossTab);
+    EXPECT_EQ(bar.cmdPrevStripe != nullptr, crossTab);
+    if (!crossTab) continue;
+    EXPECT_EQ(bar.lblStripe->text().toStdString(), "Stripe 2 of 5");
+    for (auto [button, choice] : {std::pair{bar.cmdNextStripe, "Next"}, {bar.cmdPrevStripe, "Prev"}}) {
+      set("opb_form", "");
+      int closed = 0;
+      bar.logic().closeHost = [&] { ++closed; };
+      button->click();
+      EXPECT_EQ(shell::textSetting("opb_form"), choice);
+      EXPECT_EQ(closed, 1);
+    }
+  }
+  set("opb_form", "");
+}
+
 TEST_F(Toolbars, TheRequestToolbarShowsTheCurrentRequest) {
   struct Case {
     const char *name, *desc, *notes, *tally;

@@ -3,6 +3,7 @@
 // compared with dbfread's sums over the sample tables. Then the failure paths and the PDF tools.
 
 #include "output/vxxrep.h"
+#include "layout/vxgenxtb.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,34 @@ TEST_F(ReportExport, DisplayItemsCarryTheirValuesSoTheSpreadsheetHoldsNumbers) {
                             file + "'");
   EXPECT_TRUE(out == "['int']\n" || out == "['float']\n" || out == "['float', 'int']\n")
       << "the amount column holds numbers, not texts: " << out;
+}
+
+// A cross-tab's report is its stripes, one after the other over the same result, in one file: the base
+// layout of the run holds the headings only.
+TEST_F(ReportExport, ACrossTabWritesEveryStripe) {
+  const std::string base = dir.file("xt_1.frx");
+  auto layoutWith = [](const std::string& heading) {
+    Builder b;
+    b.band(rpt::band::PageHeader, 1800);
+    b.band(rpt::band::Detail, 1800);
+    b.text(0, heading, 0, 0, 30000);
+    b.field(1, "MAKE", 0, 0, 30000);
+    return b.layout();
+  };
+  layoutWith("HEADINGS ONLY").save(base);
+  for (int n = 1; n <= 3; ++n) layoutWith(std::string("STRIPE ") + static_cast<char>('A' + n - 1)).save(layout::stripeFile(base, n));
+  set("ed_frxname", base);
+  set("rq_detsum", "");
+  t->names().assign("glxtab", Value::logical(true));
+  t->names().assign("gnnooffrxs", Value::number(3));
+  const std::string pdf = dir.file("xt.pdf");
+  ASSERT_TRUE(exportTo("PDF", pdf)) << (messages().empty() ? "" : messages().back());
+  const std::string text = capture("pdftotext", "'" + pdf + "' -");
+  for (const char* stripe : {"STRIPE A", "STRIPE B", "STRIPE C"}) EXPECT_NE(text.find(stripe), std::string::npos) << stripe;
+  EXPECT_LT(text.find("STRIPE A"), text.find("STRIPE B"));
+  EXPECT_LT(text.find("STRIPE B"), text.find("STRIPE C"));
+  EXPECT_EQ(text.find("HEADINGS ONLY"), std::string::npos) << "the base layout is no part of the report";
+  EXPECT_NE(text.find("Volvo"), std::string::npos) << "every stripe over the result";
 }
 
 // vxpdf as the configuration program calls it.

@@ -259,6 +259,23 @@ TEST_F(RunVerbTest, TheRowsMailSettingsReachTheRun) {
   EXPECT_EQ(mail, (std::vector<Mail>{{"smtp://mail.site.example:2525", "Sales Desk", "sales"}, {"", "", ""}}));
 }
 
+// The after-output code reaches the run from the row, as it does from the editor: a Form Filler request
+// fills its forms by it. The next request's run does not see the former one's.
+TEST_F(RunVerbTest, TheRowsAfterOutputCodeReachesTheRun) {
+  Row form = request("A", "Form-PDF", "PDF", "Form Fill");
+  form.push_back({"out_aftout", Value::memo("DO vxmergepdf WITH 'BUYERFORM.PDF'")});
+  requests({form, request("B")});
+  std::vector<std::string> code;
+  requestRun() = [&](std::string_view) {
+    code.push_back(shell::textSetting("out_aftout"));
+    return true;
+  };
+  EXPECT_EQ(runVerb("RUN"), "Done");
+  table_->skip(1);
+  EXPECT_EQ(runVerb("RUN"), "Done");
+  EXPECT_EQ(code, (std::vector<std::string>{"DO vxmergepdf WITH 'BUYERFORM.PDF'", ""}));
+}
+
 TEST_F(RunVerbTest, TheRowsSendToDecidesTheOutput) {
   const std::string out = dir.file("out") + "/";
   struct Case {

@@ -3,6 +3,7 @@
 // through xsltproc, and the arguments vxexcel gets, through a recording stand-in.
 
 #include "run/crosstab.h"
+#include "shell/values.h"
 
 #include <cstdio>
 
@@ -93,6 +94,22 @@ TEST_F(CrossTab, ConcordanceFilesMapTheFieldsToTheHeadings) {
   ASSERT_TRUE(vxreqrun("RUN"));
   EXPECT_TRUE(fs::exists(outFile("SALES BY MODEL.PRN")));
   EXPECT_EQ("\"Make\",\"H1\",\"H2\"", bytes(outFile("SALES BY MAKE.PRN")));
+}
+
+// The tab-parted list that heads the workbooks' columns (and its count) follows the pivoted table: the row
+// totals' word stands second exactly when the table holds the row-totals field there.
+TEST_F(CrossTab, TheWorkbookHeadingsFollowTheTablesColumns) {
+  std::vector<std::pair<std::string, double>> seen;
+  runStages().output = [&] {
+    seen.push_back({shell::textSetting("gcxtbtabs"), shell::numberSetting("gnxtbcols")});
+    return true;
+  };
+  for (const bool totals : {false, true}) {
+    rowTotals = totals;
+    ASSERT_TRUE(vxreqrun("RUN"));
+  }
+  using Seen = std::vector<std::pair<std::string, double>>;
+  EXPECT_EQ(seen, (Seen{{"Make\tH1\tH2", 3}, {"Make\tCount\tH1\tH2", 4}}));
 }
 
 TEST_F(CrossTab, NoConcordanceWhenSwitchedOffOnACountOrAfterAFailingBuilder) {

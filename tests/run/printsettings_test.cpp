@@ -108,25 +108,26 @@ TEST_F(PrintSettings, LayoutWithoutCharacterHeaderIsLeftAlone) {
   EXPECT_EQ(before, bytes(value("ed_frxname")));
 }
 
+// The stripes are named as the generator writes them: the layout name, the letter and ".FRX".
 TEST_F(PrintSettings, CrossTabStripesGetTheirHeights) {
   set("glxtab", Value::logical(true));
   assignValue("ed_frxname", Value::text(dir.file("out/xtab.frx")));
-  layoutWith(true, true).save(dir.file("out/xtabA.frx"));
-  layoutWith(true, true).save(dir.file("out/xtabB.frx"));
+  layoutWith(true, true).save(dir.file("out/xtabA.FRX"));
+  layoutWith(true, true).save(dir.file("out/xtabB.FRX"));
   settings().at(1) = Value::number(33);
   std::vector<rpt::LayoutRecord> seen;
   output::reportServices().runCommand = [&](const rpt::ReportCommand&, rpt::PrintJob*) {
-    for (const char* s : {"out/xtabA.frx", "out/xtabB.frx"}) seen.push_back(*dosHeader(rpt::Layout::open(dir.file(s))));
+    for (const char* s : {"out/xtabA.FRX", "out/xtabB.FRX"}) seen.push_back(*dosHeader(rpt::Layout::open(dir.file(s))));
     return true;
   };
   rpt::ReportCommand a = command(), b = command();
   a.layoutVariable.clear(), b.layoutVariable.clear();
-  a.layout = dir.file("out/xtabA.frx"), b.layout = dir.file("out/xtabB.frx");
+  a.layout = dir.file("out/xtabA.FRX"), b.layout = dir.file("out/xtabB.FRX");
   ASSERT_TRUE(fnSetOutput("File", {a, b}));
   ASSERT_EQ(4u, seen.size());
   EXPECT_EQ(33, seen[0].height);
   EXPECT_EQ(33, seen[1].height);
-  EXPECT_EQ(60, dosHeader(rpt::Layout::open(dir.file("out/xtabB.frx")))->height);
+  EXPECT_EQ(60, dosHeader(rpt::Layout::open(dir.file("out/xtabB.FRX")))->height);
 }
 
 TEST_F(PrintSettings, DocumentStartJoinsTheDriverParameters) {

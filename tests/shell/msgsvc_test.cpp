@@ -184,6 +184,24 @@ TEST_F(MsgsvcTest, ProgressCallsAndWorkingWindows) {
   EXPECT_EQ(host->texts(rt::Shown::Kind::ClearWait).size(), 1u);
 }
 
+// The function of a row says how it shows; the function itself is never shown as a text or a button.
+TEST_F(MsgsvcTest, WaitRowsShowWhileTheWorkGoesOnAndThermRowsAsAThermometer) {
+  messages({{"Generating forms window", "WAIT NOWAIT", "Generating forms: %C% ...", "", "", ""},
+            {"Generating forms Therm", "THERM", "Generating forms: %C% ...", "", "", ""}});
+  for (const char* done : {"45", "90"}) msgsvc(Value::text("Generating forms window"), Value::text(done));
+  EXPECT_EQ(host->texts(rt::Shown::Kind::Wait),
+            (std::vector<std::string>{"Generating forms: 45 ...", "Generating forms: 90 ..."}));
+  EXPECT_TRUE(host->texts(rt::Shown::Kind::Message).empty()) << "no button to press per call";
+  // A thermometer finished before it was opened leaves no panel behind ...
+  msgsvc(Value::text("Generating forms Therm"), Value::number(100));
+  EXPECT_FALSE(host->progress().open);
+  // ... and one opened at an amount shows the row's text at that amount, without its function.
+  msgsvc(Value::text("Generating forms Therm"), Value::number(30));
+  ASSERT_TRUE(host->progress().open);
+  EXPECT_EQ(host->progress().percent, 30);
+  EXPECT_EQ(host->progress().firstLine.find("THERM"), std::string::npos) << host->progress().firstLine;
+}
+
 // A message table that cannot take the program's rows (opened read-only, or not there at all): the message
 // is shown as the program gave it, and nothing fails.
 TEST_F(MsgsvcTest, AMessageWhoseRowCannotBeWrittenIsStillShown) {

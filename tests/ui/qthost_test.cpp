@@ -305,8 +305,11 @@ TEST(QtHost, WaitWindowWaitsForAKeyOrItsTimeOut) {
   QPointer<QWidget> note = f.host.waitWindowWidget();
   ASSERT_NE(note, nullptr) << "a window that does not wait stays";
   f.host.waitWindow(rt::WaitRequest{"Loading Sales...", false, 0, {}});
-  EXPECT_FALSE(note && note->isVisible()) << "the next note takes its place at once";
-  note = f.host.waitWindowWidget();
+  QWidget* now = f.host.waitWindowWidget();
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(static_cast<QLabel*>(now)->text(), "Loading Sales...") << "the next note takes its place at once";
+  EXPECT_TRUE(note == now || !(note && note->isVisible())) << "one note on the screen, the latest";
+  note = now;
   f.host.clearWait();
   EXPECT_EQ(f.host.waitWindowWidget(), nullptr);
   EXPECT_FALSE(note && note->isVisible()) << "off the screen before any event loop runs";

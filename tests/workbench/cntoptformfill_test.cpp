@@ -129,6 +129,20 @@ TEST_F(FormNamePanelTest, ThePartsGiveTheSampleNameAndAreStored) {
   EXPECT_EQ(stored()[2], "Removed_Field");
 }
 
+// A new request's output file has no name of its own yet (".PDF"), and a column may have no sample value:
+// the sample still shows the name the forms get, the request's name and the column.
+TEST_F(FormNamePanelTest, TheSampleNameOfANewRequest) {
+  request->set("OutputFile", text(".PDF"));
+  request->set("RequestName", text("BUYFORM"));
+  request->columns()->column(2)->setProperty("Sample", text(""));
+  auto p = panel();
+  pick(p->cboPart[0], "Form Name");
+  pick(p->cboPart[1], "Price");
+  EXPECT_EQ(p->lblSample->text().toStdString(), "BUYFORM-Price.PDF");
+  pick(p->cboPart[2], "Name");
+  EXPECT_EQ(p->lblSample->text().toStdString(), "BUYFORM-Price-Smith.PDF") << "a sample value as it is";
+}
+
 TEST_F(FormNamePanelTest, RelatedItemsShareAGroupWithAColumnAndAreListedOnce) {
   // The columns Name (People) and Price (Sales): the other items of those groups, sorted by name.
   const std::vector<std::string> fixed = {"Form Name", "None", "Choose", "Name", "Price", ""};

@@ -76,6 +76,7 @@ class CrossTabBandTest : public editor::testing::FilterLineFixture {
       items.replace("rdi_xtcalc", rt::Value::logical(std::count(cells.begin(), cells.end(), name) > 0));
       items.replace("rdi_xtsamp", rt::Value::logical(name != "Payment Method"));
       if (name == "Commission") items.replace("rdi_sumpic", text("99,999.99"));
+      if (name == "Asking Price") items.replace("rdi_sample", text("12,500"));
       if (name == "Mileage") items.replace("rdi_filter", text("Only"));
     }
     app->loaditems();
@@ -331,8 +332,12 @@ TEST_F(CrossTabBandTest, TheValueItemComesAfterTheAxes) {
     EXPECT_EQ(logic.sumText, "99,999.99") << "the item's summary picture";
   }
   EXPECT_EQ(std::count(logic.values.begin(), logic.values.end(), "Mileage"), 0) << "a filter-only item";
-  ASSERT_TRUE(logic.chooseValue(valueEntry("Sale Amount")));
-  EXPECT_EQ(logic.sumText, "0") << "without a summary picture, the item's sample";
+  // Without a summary picture the item's sample; with neither (an empty numeric sample is no "0") the
+  // band's own figure.
+  for (auto [item, sum] : {std::pair{"Asking Price", "12,500"}, {"Sale Amount", "999,999"}}) {
+    ASSERT_TRUE(logic.chooseValue(valueEntry(item)));
+    EXPECT_EQ(logic.sumText, sum) << item;
+  }
 
   // The row item as value item: the axes stay, the list shows the former choice, the status line says why.
   crossTab({{"Sale Amount", ""}, {"Make", ""}, {"Commission", ""}});

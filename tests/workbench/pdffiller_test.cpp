@@ -220,6 +220,36 @@ TEST_F(FormFillTest, WhatEachKindOfFormFileGives) {
   }
 }
 
+// A fresh installation without a forms folder: the pick makes it and copies the form in; where it
+// cannot be made, the message names the folder and why.
+TEST_F(FormFillTest, TheFormsFolderIsMadeWhenMissing) {
+  const std::string form = standardForm();
+  struct Case {
+    const char* folder;
+    bool plainFile;  // a file stands where the folder would be
+    bool used;
+  } cases[] = {{"fresh/PDFS", false, true}, {"taken", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    if (c.plainFile) std::ofstream(dir.file(c.folder)) << "not a folder";
+    set("vx_pdfdir", text(dir.file(c.folder).c_str()));
+    logic = FormFillLogic(&window);
+    open(formRequest());
+    host->clearShown();
+    EXPECT_EQ(logic.useForm(form), c.used);
+    EXPECT_EQ(fs::exists(dir.file(std::string(c.folder) + "/form.pdf")), c.used);
+    const Texts shown = messages();
+    if (c.used) {
+      EXPECT_EQ(logic.fileName, "form.pdf");
+      EXPECT_TRUE(shown.empty()) << shown[0];
+    } else {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_NE(shown[0].find("forms folder " + dir.file(c.folder) + ":"), std::string::npos) << shown[0];
+      EXPECT_GT(shown[0].size(), shown[0].find(dir.file(c.folder)) + dir.file(c.folder).size() + 3) << "and why";
+    }
+  }
+}
+
 TEST_F(FormFillTest, TheAfterOutputCommandReachesTheFillerWithTheNameAsGiven) {
   const Texts names = {"plain.pdf", "o'brien.pdf", "say \"hi\" o'k.htm", "x'y\"z.pdf"};
   const Texts commands = {"DO vxmergepdf WITH 'plain.pdf'", "DO vxmergepdf WITH \"o'brien.pdf\"",

@@ -436,6 +436,126 @@ def seller_months():
         problems.append(f"{len(rows[0])} columns, 14 expected (seller, total, twelve months)")
 
 
+def cross_tab_cells(sql):
+    """What SQLite sums for a cross-tab from SQL's (row, column heading, total) rows: {(row, column): total},
+    with the row sums under "Sum" and the column sums in the row "Sum"."""
+    cells = {}
+    for name, month, total in query(sql):
+        cells[(name, month)] = money(total)
+    for name in {n for n, _ in list(cells)}:
+        cells[(name, "Sum")] = sum(v for (n, _), v in cells.items() if n == name)
+    for month in {m for _, m in list(cells) if m != "Sum"}:
+        cells[("Sum", month)] = sum(v for (n, m), v in cells.items() if m == month and n != "Sum")
+    cells[("Sum", "Sum")] = sum(v for (n, m), v in cells.items() if m == "Sum" and n != "Sum")
+    return cells
+
+
+def seller_month_cells():
+    return cross_tab_cells("""SELECT se.name, strftime('%Y-%m', s.sale_date), SUM(s.amount) FROM SALES s
+                              JOIN CARS c ON c.car_id = s.car_id JOIN SELLERS se ON se.seller_id = c.seller_id
+                              WHERE s.sale_date LIKE '2025-%' GROUP BY se.name, 2""")
+
+
+def pdf_cross_tab(want):
+    """A cross-tab as a report in stripes: each page's cells read by their position under the column
+    headings (pdftotext's word boxes) and compared cell by cell with SQLite's sums; every column heading
+    once, in order, across the stripes."""
+    import html
+    out = subprocess.run(["pdftotext", "-bbox", path, "-"], capture_output=True, text=True, check=True).stdout
+    box = re.compile(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>')
+    got, stripes = {}, []
+    for page in re.findall(r"<page [^>]*>(.*?)</page>", out, re.S):
+        words = [(float(a), float(b), float(c), html.unescape(w)) for a, b, c, _, w in box.findall(page)]
+        months = [w for w in words if re.fullmatch(r"\d{4}-\d\d", w[3])]
+        if not months:
+            problems.append("a page without month headings")
+            continue
+        top = months[0][1]
+        # The headings: the months and the row sums' "Sum" on the heading line.
+        heads = [w for w in words if abs(w[1] - top) < 2 and (w in months or w[3] == "Sum")]
+        if not stripes or stripes[-1] != [h[3] for h in heads]:
+            stripes.append([h[3] for h in heads])
+        lines = {}
+        for w in words:
+            if w[1] > top + 5:
+                lines.setdefault(round(w[1]), []).append(w)
+        for y, line in sorted(lines.items()):
+            figure = [w for w in line if re.fullmatch(r"[\d,]+\.\d\d", w[3])]
+            label = " ".join(w[3] for w in sorted(line) if w not in figure)
+            if label.startswith("Page") or not figure:
+                continue
+            for x0, _, x1, text in figure:
+                # A figure stands right-aligned under its heading: the heading whose right edge is nearest.
+                head = min(heads, key=lambda h: abs(h[2] - x1))
+                if (label, head[3]) in got:
+                    problems.append(f"{label} / {head[3]} printed twice")
+                got[(label, head[3])] = amount(text)
+    same("cells of the cross-tab", sorted(got.items()), sorted(want.items()))
+    months = sorted({m for _, m in want if m != "Sum"})
+    if [h for s in stripes for h in s] != ["Sum"] + months:
+        problems.append(f"the stripes' columns {stripes}, expected Sum and the months in order, each once")
+
+
+def makes_by_month_workbook():
+    """The cross-tab made with New sent from its preview as a workbook: the pivoted table, a row per make
+    (and the row of the column sums), the make, its sum and one column per month in ascending order."""
+    import openpyxl
+    rows = list(openpyxl.load_workbook(path).active.iter_rows(values_only=True))
+    want = makes_by_month_cells()
+    months = sorted({m for _, m in want if m != "Sum"})
+    if len(rows[0]) != len(months) + 2:
+        problems.append(f"{len(rows[0])} columns, {len(months) + 2} expected (make, sum and each month): {rows[0][:4]}")
+        return
+    got = {}
+    for r in rows[1:]:
+        if not r[0]:
+            continue
+        for head, v in zip(["Sum"] + months, r[1:]):
+            if v is not None:
+                got[(r[0].rstrip(), head)] = money(v)
+    same("cells of the pivoted table", sorted(got.items()), sorted(want.items()))
+
+
+def seller_months_pdf():
+    pdf_cross_tab(seller_month_cells())
+
+
+def makes_by_month_cells():
+    """A cross-tab made with New: the sum of sale amount, make down the rows, sale month across."""
+    return cross_tab_cells("""SELECT mk.make_name, strftime('%Y-%m', s.sale_date), SUM(s.amount) FROM SALES s
+                              JOIN CARS c ON c.car_id = s.car_id JOIN MODELS m ON m.model_id = c.model_id
+                              JOIN MAKES mk ON mk.make_id = m.make_id GROUP BY 1, 2""")
+
+
+def makes_by_month_pdf():
+    pdf_cross_tab(makes_by_month_cells())
+
+
+def seller_months_headed():
+    """The cross-tab workbook headed by the row item, the row sums' word where the table has that column,
+    and the months: every cell compared with SQLite's sum under its heading."""
+    import openpyxl
+    rows = list(openpyxl.load_workbook(path).active.iter_rows(values_only=True))
+    heads = [str(h or "").strip() for h in rows[0]]
+    want = seller_month_cells()
+    months = sorted({m for _, m in want if m != "Sum"})
+    if heads[1:] not in (["Sum"] + months, months) or len(rows[1]) != len(heads):
+        problems.append(f"headings {heads} over {len(rows[1])} columns, expected the row item, Sum and the months")
+        return
+    if "Sum" not in heads:
+        want = {k: v for k, v in want.items() if k[1] != "Sum"}
+    if not any(r[0] and r[0].rstrip() == "Sum" for r in rows[1:]):
+        want = {k: v for k, v in want.items() if k[0] != "Sum"}
+    got = {}
+    for r in rows[1:]:
+        if not r[0]:
+            continue
+        for head, v in zip(heads[1:], r[1:]):
+            if v is not None:
+                got[(r[0].rstrip(), head)] = money(v)
+    same("cells under their headings", sorted(got.items()), sorted(want.items()))
+
+
 def seller_months_concordance():
     """The cross-tab's ._XT table: each month's heading names the workbook column that holds that month."""
     import os
@@ -472,6 +592,10 @@ CHECKS = {
     "BUYERS SHEET": buyers_sheet,
     "SELLER MONTHS": seller_months,
     "SELLER MONTHS CONCORDANCE": seller_months_concordance,
+    "SELLER MONTHS PDF": seller_months_pdf,
+    "SELLER MONTHS HEADED": seller_months_headed,
+    "MAKES BY MONTH PDF": makes_by_month_pdf,
+    "MAKES BY MONTH WORKBOOK": makes_by_month_workbook,
 }
 
 CHECKS[request]()
