@@ -76,7 +76,7 @@ TEST_F(OutputOptionsTest, TheTypeDecidesTheDestinationAndTheButtons) {
       {"Browse", "Printer", O::Screen, "", false, false, false, false, false, false, false, false, false, false, false},
       {"XML-Use Default Stylesheet", "Printer", O::Screen, "", false, true, true, false, false, true, true, false, false,
        false, false},
-      {"Graph-Excel Chart -- Pie", "Screen", O::File, "SALES.DBF", false, false, false, false, false, false, false,
+      {"Graph-Excel Chart -- Pie", "Screen", O::File, "SALES.xlsx", false, false, false, false, false, false, false,
        false, false, false, false},
       {"Graph-Generic (GENGRAPH)", "File...", O::Screen, "", false, false, false, false, false, false, false, false,
        false, false, false},

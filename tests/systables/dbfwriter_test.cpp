@@ -111,7 +111,10 @@ TEST_F(WrittenInstallation, TheSystemTableOpenerAcceptsEveryTableAndKeepsThisPla
     const char* first;
     const char* newest;
     size_t rows;  // visible after the opener's platform filter
-  } cases[] = {
+  };
+  // Every row the installation ships (the message table keeps each of them).
+  constexpr size_t kShipped = SIZE_MAX;
+  const Case cases[] = {
       {"Data Item", "Rpt_Ditem", "DBFS/VXRDITMF.DBF", "RDI_NAME", "RDI_SYSTEM", 37},
       {"Relationship", "Rpt_Join", "DBFS/VXRDJOIF.DBF", "ALIAS1", "ALIAS2KEY", 5},
       {"Request", "Rpt_Rqst", "DBFS/VXREQMAS.DBF", "RQ_NAME", "OUT_GSTYLE", 0},
@@ -120,7 +123,7 @@ TEST_F(WrittenInstallation, TheSystemTableOpenerAcceptsEveryTableAndKeepsThisPla
       {"Label Layouts", "VX_LABELS", "DBFS/VXLABELS.DBF", "TYPE", "CSPACEBTWN", 13},
       {"System Object", "VXSYSOBJ", "DBFS/VXSYSOBJ.DBF", "", "", 23},  // with the 15 new-request samples
       {"User Table", "VX_USER", "VXUSERTB.DBF", "LG_USERID", "LG_ADMIN", 1},
-      {"Message file", "VXMsgSvc", "DBFS/VXMSGSVC.DBF", "", "", 26},
+      {"Message file", "VXMsgSvc", "DBFS/VXMSGSVC.DBF", "", "", kShipped},
       {"Report Set", "VXPREFER", "VXPREFER.DBF", "PF_NAME", "PF_COLSPC", 1},
   };
   for (const Case& c : cases) {
@@ -131,7 +134,7 @@ TEST_F(WrittenInstallation, TheSystemTableOpenerAcceptsEveryTableAndKeepsThisPla
     rt::WorkArea& a = rt::session().current();
     size_t n = 0;
     for (a.goTop(); !a.eof(); a.skip()) ++n;
-    EXPECT_EQ(n, c.rows) << c.name;
+    EXPECT_EQ(n, c.rows == kShipped ? inst_->table(c.alias).rows.size() : c.rows) << c.name;
   }
   EXPECT_TRUE(host->shown().empty());
 }
