@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -58,9 +59,12 @@ class Player {
       // The next look is due before a step runs, since the step may open a window over its own.
       const bool again = ++turns_ < 5000;
       if (again) poll();
+      // A window played is new again only once it has gone: one still open under a dialog that closed
+      // (the step whose Finish is saving, say) is the same window.
+      std::erase_if(played_, [](const QPointer<QWidget>& p) { return !p || !p->isVisible(); });
       QWidget* w = QApplication::activeModalWidget();
-      if (w && w != last_ && w->isVisible()) {
-        last_ = w;
+      if (w && w->isVisible() && std::find(played_.begin(), played_.end(), w) == played_.end()) {
+        played_.emplace_back(w);
         turns_ = 0;
         met.push_back(w->metaObject()->className());
         if (steps_.empty()) return giveUp(*w);
@@ -88,7 +92,7 @@ class Player {
     }
   }
   std::deque<Step> steps_;
-  QPointer<QWidget> last_;  // cleared when the window goes, whose address a later one may take
+  std::vector<QPointer<QWidget>> played_;  // the windows met that are still shown
   int turns_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
