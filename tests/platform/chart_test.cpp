@@ -236,8 +236,9 @@ TEST_F(ChartTest, ManyLargeValuesStayReadable) {
     for (QAbstractAxis* axis : view->chart()->axes()) {
       EXPECT_FALSE(axis->labelsTruncated()) << axis->titleText().toStdString() << " " << axis->labelsAngle() << " "
                                             << (qobject_cast<QCategoryAxis*>(axis) ? "values" : "categories");
-      if (auto* amounts = qobject_cast<QCategoryAxis*>(axis))
+      if (auto* amounts = qobject_cast<QCategoryAxis*>(axis)) {
         EXPECT_EQ(static_cast<size_t>(amounts->categoriesLabels().size()), ticks) << "no tick loses its label";
+      }
     }
     auto* bars = qobject_cast<QAbstractBarSeries*>(view->chart()->series().front());
     ASSERT_NE(bars, nullptr);
