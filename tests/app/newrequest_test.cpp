@@ -685,7 +685,7 @@ const TypeRoad kTypeRoads[] = {
      {"Sorts: Make", "Detail: Alfa Romeo | 313 | 6,377,260.00", "Summary: 6,000 | 94,135,650.00"},
      {{"Report-Columns", "", "Screen", "", "", "Report Preview"},
       {"Report-Columns", "", "PDF", "summary-pdf", "PDF"},
-      {"Report-Columns", "", "Excel Formatted", "summary-xlsx", "XLS"}}},
+      {"Report-Columns", "", "Excel Formatted", "summary-xlsx", "XLSX"}}},
     {2, "Sales Analysis", "MAKE CHART", "MAKE_CHART", buildChart,
      {"Detail: Alfa Romeo | 313 | 6,377,260.00"},
      {{"Report-Columns", "", "PDF", "chart-pdf", "PDF"}}},
