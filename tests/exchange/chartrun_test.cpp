@@ -177,12 +177,12 @@ TEST_F(ChartRun, TheCalculationIsANumberOrAWordAndNamesTheSeries) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.series);
     set("cal_outcalc", c.calculation);
-    const plat::ChartSpec spec = chartSpecOf(run::chartRequestOf(), "");
-    EXPECT_EQ(spec.categories, (std::vector<std::string>{"Audi", "Volvo"}));
-    ASSERT_EQ(spec.series.size(), 1u);
-    EXPECT_EQ(spec.series[0].values, c.values);
-    EXPECT_EQ(spec.series[0].name, c.series);
-    const plat::ValueScale scale = plat::valueScale(spec);
+    const plat::ChartSpec chart = chartSpecOf(run::chartRequestOf(), "");
+    EXPECT_EQ(chart.categories, (std::vector<std::string>{"Audi", "Volvo"}));
+    ASSERT_EQ(chart.series.size(), 1u);
+    EXPECT_EQ(chart.series[0].values, c.values);
+    EXPECT_EQ(chart.series[0].name, c.series);
+    const plat::ValueScale scale = plat::valueScale(chart);
     ASSERT_FALSE(scale.labels.empty());
     EXPECT_EQ(scale.labels.back(), c.topLabel);
   }
