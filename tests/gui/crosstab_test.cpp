@@ -61,11 +61,7 @@ class NewCrossTab : public GuiTest {
 
 TEST_F(NewCrossTab, ItsPreviewStepsThroughEveryStripeAndItsFilesHoldEveryCell) {
   ASSERT_TRUE(startLoggedOn());
-  Window manager = windowMatching("^Request Manager");
-  click(widget(manager, "New", "QToolButton"));
-  Window kinds = window("Select Type of New Request");
-  click(widget(kinds, "Cross-Tab", "tab"));
-  click(widget(kinds, "OK", "QPushButton"));
+  ASSERT_TRUE(chooseNewRequest("Cross-Tab"));
   Window workbench = windowMatching("^Workbench for new Cross-Tab request");
   Window design = windowMatching("^Design Preview for ");
   ASSERT_NE(workbench, 0u);

@@ -419,6 +419,15 @@ Window GuiTest::windowMatching(const std::string& pattern) {
   return found;
 }
 
+bool GuiTest::chooseNewRequest(const std::string& kind) {
+  click(widget(windowMatching("^Request Manager"), "New", "QToolButton"));
+  Window choose = window("Select Type of New Request");
+  if (!choose) return false;
+  click(widget(choose, kind, "tab"));
+  click(widget(choose, "OK", "QPushButton"));
+  return true;
+}
+
 Window GuiTest::window(const std::string& titleText) {
   Window w = findWindow(titleText);
   if (!w) ADD_FAILURE() << "no window \"" << titleText << "\" came" << shownInstead();

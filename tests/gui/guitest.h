@@ -82,6 +82,9 @@ class GuiTest : public ::testing::Test {
   Window window(const std::string& title);
   // The same without failing the test: 0 when none comes within the tries.
   Window findWindow(const std::string& title, int tries = kTries);
+  // New in the request manager, the page KIND of Select Type of New Request, and OK: false (and the test
+  // failed) when the window does not come.
+  bool chooseNewRequest(const std::string& kind);
   // The visible window whose title matches the regular expression PATTERN (ECMAScript), waited for; 0 (and
   // the test failed) when none comes.
   Window windowMatching(const std::string& pattern);

@@ -79,11 +79,7 @@ class MainRoad : public GuiTest {
   // New > Detail: the Workbench with Make, Model, Sale Date and Sale Amount added on its Data Items tab
   // and the filter "Sale Amount Is More Than LIMIT" on its Filter tab.
   Window newDetailWithFilter(const std::string& limit) {
-    Window manager = windowMatching("^Request Manager");
-    click(widget(manager, "New", "QToolButton"));
-    Window choose = window("Select Type of New Request");
-    click(widget(choose, "Detail", "tab"));
-    click(widget(choose, "OK", "QPushButton"));
+    if (!chooseNewRequest("Detail")) return 0;
     Window workbench = windowMatching("^Workbench for new Detail request");
     // The design preview opens with it and takes the keyboard when it comes.
     if (!workbench || !windowMatching("^Design Preview for Detail request")) return 0;

@@ -90,12 +90,7 @@ class NewRequestSweep : public PointerSweep, public ::testing::WithParamInterfac
 TEST_P(NewRequestSweep, DesignPreviewWorkbenchTabsAndDialogs) {
   const std::string kind = GetParam();
   ASSERT_TRUE(startLoggedOn());
-  Window manager = windowMatching("^Request Manager");
-  click(widget(manager, "New", "QToolButton"));
-  Window choose = window("Select Type of New Request");
-  ASSERT_NE(choose, 0u);
-  click(widget(choose, kind, "tab"));
-  click(widget(choose, "OK", "QPushButton"));
+  ASSERT_TRUE(chooseNewRequest(kind));
   if (kind == "Labels") {
     // A label request asks for its label stock first.
     Window stock = window("Label Type");

@@ -144,12 +144,7 @@ TEST_F(WorkbenchWindows, AtItsFirstOpeningEveryTabOfTheWorkbenchIsWhole) {
 // Amount is the total of the rows it shows (one group: the one the footer shows), not 0.
 TEST_F(WorkbenchWindows, ANewDetailRequestWalkedToSaveAsKeepsTheWorkbenchInFront) {
   ASSERT_TRUE(startLoggedOn());
-  Window manager = windowMatching("^Request Manager");
-  click(widget(manager, "New", "QToolButton"));
-  Window choose = window("Select Type of New Request");
-  ASSERT_NE(choose, 0u);
-  click(widget(choose, "Detail", "tab"));
-  click(widget(choose, "OK", "QPushButton"));
+  ASSERT_TRUE(chooseNewRequest("Detail"));
   preview = windowMatching("^Design Preview");
   workbench = windowMatching("^Workbench");
   ASSERT_TRUE(preview && workbench);
